@@ -1,0 +1,33 @@
+# Sourced by the README's commands: installs what the build needs, only when it is missing.
+set -euo pipefail
+
+ws_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+ws_packages=(
+    cmake ninja-build g++ ccache pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev
+    zlib1g-dev libexpat1-dev
+    python3
+)
+
+ws_install_missing() {
+    local missing=()
+    for p in "${ws_packages[@]}" "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+    done
+    # python3 may come from elsewhere than Debian; any python3 on the PATH serves the tests.
+    if command -v python3 >/dev/null 2>&1; then
+        local kept=()
+        for p in "${missing[@]}"; do [ "$p" = python3 ] || kept+=("$p"); done
+        missing=("${kept[@]+"${kept[@]}"}")
+    fi
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo=sudo
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    fi
+}
+
+ws_jobs() { nproc 2>/dev/null || echo 2; }
