@@ -13,14 +13,22 @@ public:
     CmClassInfo(const char* className, const CmClassInfo* parent, Creator creator, uint16_t instanceSize,
                 uint16_t classVersion);
     // An alias: creates objects of the target class, and makes the target store itself under the alias.
+    // Define it after its target in the same .cpp: the target's own constructor sets its stored name.
+    // When several aliases name one target, the last one constructed gives the stored name.
     CmClassInfo(CmClassInfo& target, const char* aliasName);
+    // A record kept out of the class dictionary: a search key, or an entry of a tree of one's own.
+    struct Unregistered {};
+    CmClassInfo(const char* className, Unregistered);
 
     const char* getName() const { return m_className; }
     const char* getStoredName() const { return m_storedName; }
     const CmClassInfo* getParent() const { return m_parent; }
     uint16_t getInstanceSize() const { return m_instanceSize; }
     uint16_t getClassVersion() const { return m_classVersion; }
-    Creator getCreator() const { return m_creator; }
+    // An alias answers its target's creator, whichever record was constructed first.
+    Creator getCreator() const { return m_aliasOf ? m_aliasOf->m_creator : m_creator; }
+    // The target of an alias record, otherwise null.
+    const CmClassInfo* getAliasTarget() const { return m_aliasOf; }
 
     bool hasName(const char* name) const;
     bool isSameName(const CmClassInfo& other) const;
@@ -35,6 +43,7 @@ private:
     uint16_t m_instanceSize;
     uint16_t m_classVersion;
     Creator m_creator;
+    const CmClassInfo* m_aliasOf = nullptr;
 };
 
 template <class T>

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/archive/fxmlobject.h"
+
+class FXmlInstance;
+
+// A later occurrence of an archived object: only its ID until it is resolved to the instance with
+// that ID.
+class FXmlReference : public FXmlObject {
+    CM_DECLARE_CLASS(FXmlReference, FXmlObject)
+public:
+    explicit FXmlReference(int64_t id = 0) : FXmlObject(id) {}
+    // Resolved at once; takes the instance's ID.
+    explicit FXmlReference(FXmlInstance* instance);
+    FXmlReference(const FXmlReference& other);
+    ~FXmlReference() override;
+    FXmlReference& operator=(const FXmlReference&) = delete;
+
+    // Holds a reference to the instance (null unresolves).
+    void resolve(FXmlInstance* instance);
+    FXmlInstance* getInstance() const { return m_instance; }
+
+    CmObject* getObject() override;
+    FAttributes* getAttributes() override;
+
+private:
+    FXmlInstance* m_instance = nullptr;
+};

@@ -1,0 +1,124 @@
+#include "foundation/object/cmobject.h"
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+
+#include "foundation/message/fdependencies.h"
+#include "foundation/object/cmclassinfo.h"
+
+// The root has no parent record, so the registration macro, which names the parent, does not fit.
+static CmClassInfo s_CmObjectClassInfo(CmObject::kClassName, nullptr, &cmCreate<CmObject>,
+                                       static_cast<uint16_t>(sizeof(CmObject)), 0);
+const CmClassInfo* CmObject::ownClassInfo()
+{
+    return &s_CmObjectClassInfo;
+}
+
+const Orvantide::TUID CmObject::cmObjectIid = {0};
+
+bool cmClassNameEquals(const char* a, const char* b)
+{
+    if (a == b)
+        return true;
+    if (!a || !b)
+        return false;
+    return std::strcmp(a, b) == 0;
+}
+
+Orvantide::tresult CmObject::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    if (!obj)
+        return Orvantide::kInvalidArgument;
+    if (!iid) {
+        *obj = nullptr;
+        return Orvantide::kInvalidArgument;
+    }
+    // Handed out without a reference: it only names the object behind an interface pointer.
+    if (std::memcmp(iid, cmObjectIid, sizeof(Orvantide::TUID)) == 0) {
+        *obj = this;
+        return Orvantide::kResultOk;
+    }
+    if (std::memcmp(iid, Orvantide::FUnknown::iid, sizeof(Orvantide::TUID)) == 0) {
+        addRef();
+        *obj = static_cast<Orvantide::FUnknown*>(this);
+        return Orvantide::kResultOk;
+    }
+    *obj = nullptr;
+    return Orvantide::kNoInterface;
+}
+
+void CmObject::destroyAndDelete(int32_t flags)
+{
+    if (flags & 1)
+        delete this;
+    else
+        this->~CmObject();
+}
+
+int32_t CmObject::compare(const CmObject* other) const
+{
+    if (other == this)
+        return 0;
+    return std::less<const CmObject*>()(other, this) ? 1 : -1;
+}
+
+int32_t CmObject::hashCode(int32_t n) const
+{
+    if (n <= 0)
+        return 0;
+    return static_cast<int32_t>((reinterpret_cast<uintptr_t>(this) >> 4) % static_cast<uintptr_t>(n));
+}
+
+int32_t CmObject::addReference()
+{
+    return std::atomic_ref<int32_t>(m_refCount).fetch_add(1) + 1;
+}
+
+int32_t CmObject::releaseReference()
+{
+    const int32_t before = std::atomic_ref<int32_t>(m_refCount).fetch_sub(1);
+    if (before == 1) {
+        destroyAndDelete(1);
+        return 0;
+    }
+    // Reading the count again could touch an object another thread has just destroyed.
+    return before - 1;
+}
+
+int32_t CmObject::getRefCount() const
+{
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(m_refCount)).load(std::memory_order_relaxed);
+}
+
+void CmObject::addDependent(CmObject* dependent)
+{
+    if (FDependencies* dependencies = FDependencies::instance())
+        (void)dependencies->addDependent(this, dependent);
+}
+
+void CmObject::removeDependent(CmObject* dependent)
+{
+    if (FDependencies* dependencies = FDependencies::instance())
+        (void)dependencies->removeDependent(this, dependent);
+}
+
+void CmObject::changed(int32_t message)
+{
+    if (FDependencies* dependencies = FDependencies::instance())
+        (void)dependencies->notifyChanged(this, message);
+    onChanged();
+}
+
+void CmObject::deferChanged(int32_t message)
+{
+    if (FDependencies* dependencies = FDependencies::instance())
+        dependencies->deferChanged(this, message);
+    else
+        onChanged();
+}
+
+CmObject* castByClassName(const char* className, CmObject* object)
+{
+    return object && object->isA(className) ? object : nullptr;
+}

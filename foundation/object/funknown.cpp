@@ -1,0 +1,9 @@
+#include "foundation/object/funknown.h"
+
+namespace Orvantide {
+
+// The words 00000000 00000000 C0000000 00000046 in identifier byte order.
+const TUID FUnknown::iid = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                            0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+
+} // namespace Orvantide

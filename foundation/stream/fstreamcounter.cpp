@@ -1,0 +1,47 @@
+#include "foundation/stream/fstreamcounter.h"
+
+#include <algorithm>
+
+#include "foundation/object/cmclassinfo.h"
+
+CM_REGISTER_CLASS(FStreamCounter, 0)
+
+int64_t FStreamCounter::read(void* buffer, int64_t count)
+{
+    (void)buffer;
+    (void)count;
+    return 0;
+}
+
+int64_t FStreamCounter::write(const void* buffer, int64_t count)
+{
+    (void)buffer;
+    int64_t end = 0;
+    if (count <= 0 || __builtin_add_overflow(m_position, count, &end))
+        return 0;
+    m_position = end;
+    m_size = std::max(m_size, m_position);
+    return count;
+}
+
+int64_t FStreamCounter::seek(int64_t offset, int32_t mode)
+{
+    int64_t result = m_position;
+    switch (mode) {
+    case kSeekSet:
+        result = offset;
+        break;
+    case kSeekCurrent:
+        if (__builtin_add_overflow(m_position, offset, &result))
+            result = m_position;
+        break;
+    case kSeekEnd:
+        if (__builtin_add_overflow(m_size, offset, &result))
+            result = m_position;
+        break;
+    default:
+        break;
+    }
+    m_position = result;
+    return m_position;
+}

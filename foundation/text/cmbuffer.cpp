@@ -1,0 +1,7 @@
+#include "foundation/text/cmbuffer.h"
+
+#include "foundation/object/cmclassinfo.h"
+
+CM_REGISTER_CLASS(CmBuffer, 0)
+
+CmBuffer::CmBuffer(const void* data, uint32_t size) : m_buffer(data, size) {}
