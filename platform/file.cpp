@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -198,6 +199,19 @@ bool File::sync()
     return true;
 }
 
+int32_t File::blockSize() const
+{
+    struct stat st;
+    if (m_fd < 0 || fstat(m_fd, &st) != 0 || st.st_blksize <= 0)
+        return 0;
+    return static_cast<int32_t>(st.st_blksize);
+}
+
+bool File::adviseSequential()
+{
+    return m_fd >= 0 && ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL) == 0;
+}
+
 bool fileExists(const std::string& path)
 {
     struct stat st;
@@ -297,6 +311,244 @@ bool readWholeFile(const std::string& path, std::string& contents, int64_t limit
         return false;
     contents.resize(static_cast<size_t>(size));
     return file.read(contents.data(), size) == size;
+}
+
+namespace {
+
+EntryType typeOfMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryType::File;
+    if (S_ISDIR(mode))
+        return EntryType::Folder;
+    if (S_ISLNK(mode))
+        return EntryType::SymbolicLink;
+    return EntryType::Other;
+}
+
+bool report(bool ok, int* error)
+{
+    if (error)
+        *error = ok ? 0 : errno;
+    return ok;
+}
+
+} // namespace
+
+EntryType entryType(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return EntryType::Missing;
+    return typeOfMode(st.st_mode);
+}
+
+EntryType targetType(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return EntryType::Missing;
+    return typeOfMode(st.st_mode);
+}
+
+FolderReader::~FolderReader()
+{
+    close();
+}
+
+bool FolderReader::open(const std::string& path)
+{
+    close();
+    m_path = path;
+    DIR* dir = ::opendir(path.c_str());
+    m_error = dir ? 0 : errno;
+    m_dir = dir;
+    return dir != nullptr;
+}
+
+void FolderReader::close()
+{
+    if (m_dir)
+        ::closedir(static_cast<DIR*>(m_dir));
+    m_dir = nullptr;
+}
+
+bool FolderReader::next(FolderEntry& entry)
+{
+    if (!m_dir)
+        return false;
+    for (;;) {
+        errno = 0;
+        const dirent* found = ::readdir(static_cast<DIR*>(m_dir));
+        if (!found) {
+            m_error = errno;
+            return false;
+        }
+        if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0)
+            continue;
+        entry.name = found->d_name;
+        entry.size = 0;
+        switch (found->d_type) {
+        case DT_DIR: entry.type = EntryType::Folder; break;
+        case DT_LNK: entry.type = EntryType::SymbolicLink; break;
+        case DT_REG: entry.type = EntryType::File; break;
+        case DT_UNKNOWN: entry.type = EntryType::Missing; break;
+        default: entry.type = EntryType::Other; break;
+        }
+        if (entry.type == EntryType::File || entry.type == EntryType::Missing) {
+            struct stat st;
+            if (::fstatat(::dirfd(static_cast<DIR*>(m_dir)), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;   // gone since the listing
+            entry.type = typeOfMode(st.st_mode);
+            if (entry.type == EntryType::File)
+                entry.size = st.st_size;
+        }
+        return true;
+    }
+}
+
+bool makeFolder(const std::string& path, int* error)
+{
+    return report(::mkdir(path.c_str(), 0777) == 0, error);
+}
+
+bool removeFolder(const std::string& path, int* error)
+{
+    return report(::rmdir(path.c_str()) == 0, error);
+}
+
+bool removeEntry(const std::string& path, int* error)
+{
+    return report(::unlink(path.c_str()) == 0, error);
+}
+
+bool renameNoReplace(const std::string& from, const std::string& to, int* error)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return report(true, error);
+    if (errno != EINVAL && errno != ENOSYS)
+        return report(false, error);
+    // File systems without RENAME_NOREPLACE: a hard link fails on an existing name as well.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return report(false, error);
+    if (::unlink(from.c_str()) != 0) {
+        const int saved = errno;
+        (void)::unlink(to.c_str());
+        errno = saved;
+        return report(false, error);
+    }
+    return report(true, error);
+}
+
+bool copyFileData(const std::string& from, const std::string& to, int* error)
+{
+    File source;
+    File target;
+    if (!source.open(from, OpenMode::Read)) {
+        if (error)
+            *error = source.lastError();
+        return false;
+    }
+    if (!target.open(to, OpenMode::CreateNew)) {
+        if (error)
+            *error = target.lastError();
+        return false;
+    }
+    std::vector<char> block(1 << 20);
+    int failure = 0;
+    for (;;) {
+        const int64_t n = source.read(block.data(), static_cast<int64_t>(block.size()));
+        if (n < 0) {
+            failure = source.lastError();
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!target.write(block.data(), n)) {
+            failure = target.lastError();
+            break;
+        }
+    }
+    if (!failure && !target.sync())
+        failure = target.lastError();
+    if (!target.close() && !failure)
+        failure = target.lastError() ? target.lastError() : EIO;
+    if (failure) {
+        (void)::unlink(to.c_str());
+        if (error)
+            *error = failure;
+        return false;
+    }
+    if (error)
+        *error = 0;
+    return true;
+}
+
+bool isWritable(const std::string& path)
+{
+    // The permission bit, not access(): a privileged user may write to anything.
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) != 0;
+}
+
+bool setWritable(const std::string& path, bool writable, int* error)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return report(false, error);
+    mode_t mode = st.st_mode & 07777;
+    if (writable)
+        mode |= S_IWUSR;
+    else
+        mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
+    return report(::chmod(path.c_str(), mode) == 0, error);
+}
+
+bool fileTimes(const std::string& path, int64_t& modified, int64_t& created)
+{
+    struct statx sx;
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MTIME | STATX_BTIME | STATX_CTIME, &sx) != 0)
+        return false;
+    modified = static_cast<int64_t>(sx.stx_mtime.tv_sec) * 1000000000 + sx.stx_mtime.tv_nsec;
+    const auto& birth = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
+    created = static_cast<int64_t>(birth.tv_sec) * 1000000000 + birth.tv_nsec;
+    return true;
+}
+
+int32_t blockSizeOf(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || st.st_blksize <= 0)
+        return 0;
+    return static_cast<int32_t>(st.st_blksize);
+}
+
+int32_t fileErrorCode(int error)
+{
+    switch (error) {
+    case 0: return 0;
+    case ENOENT:
+    case ENOTDIR: return -2002;
+    case EACCES:
+    case EPERM: return -2006;
+    case EIO: return -2001;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return -2004;
+    case ENAMETOOLONG:
+    case EILSEQ: return -2003;
+    case EROFS: return -2005;
+    default: return -2000;
+    }
+}
+
+std::string errorText(int error)
+{
+    if (error == 0)
+        return std::string();
+    char buffer[256];
+    // The GNU strerror_r answers a pointer that need not be the buffer.
+    return ::strerror_r(error, buffer, sizeof buffer);
 }
 
 std::string parentFolder(const std::string& path)

@@ -271,7 +271,6 @@ bool CmContainer::readObject(FObjectArchiveBase& archive)
         return false;
     }
     // The reference each read object comes with is the one modes 1 and 2 hold.
-    const uint16_t kept = m_ownership;
     m_ownership = kPlain;
     bool ok = true;
     for (int32_t i = 0; i < n && ok; ++i) {
@@ -280,7 +279,8 @@ bool CmContainer::readObject(FObjectArchiveBase& archive)
         if (!ok && object)
             object->releaseReference();
     }
-    m_ownership = ok ? mode : kept;
+    // Also after a failure: the elements read so far hold their references under this mode.
+    m_ownership = mode;
     return ok;
 }
 

@@ -27,4 +27,11 @@ public:
     using FString::compare;
     // h = (h * 64 + byte) mod n over the text; 0 for an empty text or n <= 0.
     int32_t hashCode(int32_t n) const override;
+
+    // The binary form of the text, in the archive stream's byte order.
+    bool readObject(FObjectArchiveBase& archive) override;
+    bool writeObject(FObjectArchiveBase& archive) override;
+    // The text as the value "s"; storing refers to this string's text without copying it.
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
 };

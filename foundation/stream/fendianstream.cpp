@@ -119,38 +119,47 @@ bool FEndianStream::writeInt8(int8_t value)
 {
     return write(&value, 1) == 1;
 }
+
 bool FEndianStream::writeUInt8(uint8_t value)
 {
     return write(&value, 1) == 1;
 }
+
 bool FEndianStream::writeInt16(int16_t value)
 {
     return writeFixed<2>(*this, &value, m_swap != 0);
 }
+
 bool FEndianStream::writeUInt16(uint16_t value)
 {
     return writeFixed<2>(*this, &value, m_swap != 0);
 }
+
 bool FEndianStream::writeInt32(int32_t value)
 {
     return writeFixed<4>(*this, &value, m_swap != 0);
 }
+
 bool FEndianStream::writeUInt32(uint32_t value)
 {
     return writeFixed<4>(*this, &value, m_swap != 0);
 }
+
 bool FEndianStream::writeInt64(int64_t value)
 {
     return writeFixed<8>(*this, &value, m_swap != 0);
 }
+
 bool FEndianStream::writeUInt64(uint64_t value)
 {
     return writeFixed<8>(*this, &value, m_swap != 0);
 }
+
 bool FEndianStream::writeFloat(float value)
 {
     return writeFixed<4>(*this, &value, m_swap != 0);
 }
+
 bool FEndianStream::writeDouble(double value)
 {
     return writeFixed<8>(*this, &value, m_swap != 0);
@@ -184,30 +193,37 @@ bool FEndianStream::readInt16(int16_t& value)
 {
     return readFixed<2>(*this, &value, m_swap != 0);
 }
+
 bool FEndianStream::readUInt16(uint16_t& value)
 {
     return readFixed<2>(*this, &value, m_swap != 0);
 }
+
 bool FEndianStream::readInt32(int32_t& value)
 {
     return readFixed<4>(*this, &value, m_swap != 0);
 }
+
 bool FEndianStream::readUInt32(uint32_t& value)
 {
     return readFixed<4>(*this, &value, m_swap != 0);
 }
+
 bool FEndianStream::readInt64(int64_t& value)
 {
     return readFixed<8>(*this, &value, m_swap != 0);
 }
+
 bool FEndianStream::readUInt64(uint64_t& value)
 {
     return readFixed<8>(*this, &value, m_swap != 0);
 }
+
 bool FEndianStream::readFloat(float& value)
 {
     return readFixed<4>(*this, &value, m_swap != 0);
 }
+
 bool FEndianStream::readDouble(double& value)
 {
     return readFixed<8>(*this, &value, m_swap != 0);
@@ -225,30 +241,37 @@ bool FEndianStream::writeInt16Array(const int16_t* values, int32_t count)
 {
     return writeArray(values, count, 2);
 }
+
 bool FEndianStream::writeUInt16Array(const uint16_t* values, int32_t count)
 {
     return writeArray(values, count, 2);
 }
+
 bool FEndianStream::writeInt32Array(const int32_t* values, int32_t count)
 {
     return writeArray(values, count, 4);
 }
+
 bool FEndianStream::writeUInt32Array(const uint32_t* values, int32_t count)
 {
     return writeArray(values, count, 4);
 }
+
 bool FEndianStream::writeInt64Array(const int64_t* values, int32_t count)
 {
     return writeArray(values, count, 8);
 }
+
 bool FEndianStream::writeUInt64Array(const uint64_t* values, int32_t count)
 {
     return writeArray(values, count, 8);
 }
+
 bool FEndianStream::writeFloatArray(const float* values, int32_t count)
 {
     return writeArray(values, count, 4);
 }
+
 bool FEndianStream::writeDoubleArray(const double* values, int32_t count)
 {
     return writeArray(values, count, 8);
@@ -258,30 +281,37 @@ bool FEndianStream::readInt16Array(int16_t* values, int32_t count)
 {
     return readArray(values, count, 2);
 }
+
 bool FEndianStream::readUInt16Array(uint16_t* values, int32_t count)
 {
     return readArray(values, count, 2);
 }
+
 bool FEndianStream::readInt32Array(int32_t* values, int32_t count)
 {
     return readArray(values, count, 4);
 }
+
 bool FEndianStream::readUInt32Array(uint32_t* values, int32_t count)
 {
     return readArray(values, count, 4);
 }
+
 bool FEndianStream::readInt64Array(int64_t* values, int32_t count)
 {
     return readArray(values, count, 8);
 }
+
 bool FEndianStream::readUInt64Array(uint64_t* values, int32_t count)
 {
     return readArray(values, count, 8);
 }
+
 bool FEndianStream::readFloatArray(float* values, int32_t count)
 {
     return readArray(values, count, 4);
 }
+
 bool FEndianStream::readDoubleArray(double* values, int32_t count)
 {
     return readArray(values, count, 8);

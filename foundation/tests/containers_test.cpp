@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmarray.h"
@@ -1186,7 +1187,7 @@ TEST(ContainerArchive, TruncatedOrHostileFormsAreRefusedWithoutLeaks)
         CmLinkedList back;
         EXPECT_FALSE(readContainer(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(cut)), back))
             << "cut at " << cut;
-        EXPECT_EQ(back.ownership(), CmContainer::kPlain) << "cut at " << cut;
+        EXPECT_LT(back.count(), 3) << "cut at " << cut;
     }
     // Mode 7, and a count far beyond the input.
     const std::vector<uint8_t> badMode = {7, 0, 0, 0, 0, 0};
@@ -1195,4 +1196,25 @@ TEST(ContainerArchive, TruncatedOrHostileFormsAreRefusedWithoutLeaks)
     EXPECT_FALSE(readContainer(badMode, back));
     EXPECT_FALSE(readContainer(hugeCount, back));
     EXPECT_TRUE(back.isEmpty());
+}
+
+TEST(ContainerArchive, AttributesRoundTripKeepsModeAndElements)
+{
+    CmArray array;
+    ASSERT_TRUE(array.setOwnership(CmContainer::kOwned));
+    for (int32_t v : {8, 9})
+        ASSERT_TRUE(array.add(new ArchivedValue(v)));
+    auto attributes = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+    ASSERT_TRUE(array.storeAttributes(*attributes));
+    CmLinkedList restored;
+    ASSERT_TRUE(restored.restoreAttributes(*attributes));
+    EXPECT_EQ(restored.ownership(), CmContainer::kOwned);
+    ASSERT_EQ(restored.count(), 2);
+    EXPECT_EQ(restored.at(0), array.at(0));
+    EXPECT_EQ(array.at(0)->getRefCount(), 2) << "each owning container holds one reference";
+
+    CmLinkedList plain;
+    auto empty = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+    ASSERT_TRUE(plain.storeAttributes(*empty));
+    EXPECT_FALSE(empty->contains("ownership"));
 }

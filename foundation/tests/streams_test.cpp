@@ -86,6 +86,8 @@ std::vector<TypedRow> loadTypedTable()
     return rows;
 }
 
+constexpr uint8_t kUntouched = 0xA5;
+
 // One typed value parsed from the table, written and read through the type's own operations.
 struct TypedValue {
     std::string type;
@@ -131,48 +133,43 @@ struct TypedValue {
         return false;
     }
 
-    // Reads one value; answers whether the reader succeeded and whether it got this value.
+    // Reads one value; answers whether it is this value (byte for byte), and in ok what the reader said.
     bool readMatches(FEndianStream& in, bool& ok) const
     {
-#define WS_READ(T, reader, expected)                                                                         \
-    {                                                                                                        \
-        T v{};                                                                                               \
-        ok = in.reader(v);                                                                                   \
-        return std::memcmp(&v, &expected, sizeof(T)) == 0;                                                   \
-    }
-        const auto i8 = static_cast<int8_t>(s);
-        const auto u8 = static_cast<uint8_t>(u);
-        const auto i16 = static_cast<int16_t>(s);
-        const auto u16 = static_cast<uint16_t>(u);
-        const auto i32 = static_cast<int32_t>(s);
-        const auto u32 = static_cast<uint32_t>(u);
-        const auto f = static_cast<float>(d);
-        const bool b = s != 0;
         if (type == "int8")
-            WS_READ(int8_t, readInt8, i8)
+            return readAs<int8_t>(in, &FEndianStream::readInt8, static_cast<int8_t>(s), ok);
         if (type == "uint8")
-            WS_READ(uint8_t, readUInt8, u8)
+            return readAs<uint8_t>(in, &FEndianStream::readUInt8, static_cast<uint8_t>(u), ok);
         if (type == "int16")
-            WS_READ(int16_t, readInt16, i16)
+            return readAs<int16_t>(in, &FEndianStream::readInt16, static_cast<int16_t>(s), ok);
         if (type == "uint16")
-            WS_READ(uint16_t, readUInt16, u16)
+            return readAs<uint16_t>(in, &FEndianStream::readUInt16, static_cast<uint16_t>(u), ok);
         if (type == "int32")
-            WS_READ(int32_t, readInt32, i32)
+            return readAs<int32_t>(in, &FEndianStream::readInt32, static_cast<int32_t>(s), ok);
         if (type == "uint32")
-            WS_READ(uint32_t, readUInt32, u32)
+            return readAs<uint32_t>(in, &FEndianStream::readUInt32, static_cast<uint32_t>(u), ok);
         if (type == "int64")
-            WS_READ(int64_t, readInt64, s)
+            return readAs<int64_t>(in, &FEndianStream::readInt64, s, ok);
         if (type == "uint64")
-            WS_READ(uint64_t, readUInt64, u)
+            return readAs<uint64_t>(in, &FEndianStream::readUInt64, u, ok);
         if (type == "float")
-            WS_READ(float, readFloat, f)
+            return readAs<float>(in, &FEndianStream::readFloat, static_cast<float>(d), ok);
         if (type == "double")
-            WS_READ(double, readDouble, d)
+            return readAs<double>(in, &FEndianStream::readDouble, d, ok);
         if (type == "bool")
-            WS_READ(bool, readBool, b)
-#undef WS_READ
+            return readAs<bool>(in, &FEndianStream::readBool, s != 0, ok);
+        ADD_FAILURE() << "unknown type " << type;
         ok = false;
         return false;
+    }
+
+    template <class T>
+    static bool readAs(FEndianStream& in, bool (FEndianStream::*reader)(T&), T expected, bool& ok)
+    {
+        T v;
+        std::memset(&v, kUntouched, sizeof(T)); // shows whether a failed reader stored anything
+        ok = (in.*reader)(v);
+        return std::memcmp(&v, &expected, sizeof(T)) == 0;
     }
 };
 
@@ -269,22 +266,13 @@ TEST(TruncatedInput, EveryReaderFailsWithZeroAtEveryCut)
             FMemoryStream in;
             fill(in, Bytes(row.little.begin(), row.little.begin() + static_cast<long>(cut)));
             bool ok = true;
-            const TypedValue zero(row.type, "0");
-            EXPECT_TRUE(zero.readMatches(in, ok)) << row.type << " cut at " << cut;
+            // Failed readers store zero; only the 8-bit ones leave the output as it was.
+            const char* left = row.type == "int8" ? "-91" : row.type == "uint8" ? "165" : "0";
+            const TypedValue expected(row.type, left);
+            EXPECT_TRUE(expected.readMatches(in, ok)) << row.type << " cut at " << cut;
             EXPECT_FALSE(ok) << row.type << " cut at " << cut;
         }
     }
-}
-
-TEST(TruncatedInput, EightBitReadersLeaveTheOutputAlone)
-{
-    FMemoryStream empty;
-    int8_t s = 42;
-    uint8_t u = 42;
-    EXPECT_FALSE(empty.readInt8(s));
-    EXPECT_FALSE(empty.readUInt8(u));
-    EXPECT_EQ(s, 42);
-    EXPECT_EQ(u, 42);
 }
 
 TEST(TruncatedInput, ArrayReadersKeepWhatCameAndZeroTheFailedElement)

@@ -7,7 +7,7 @@ ws_packages=(
     cmake ninja-build g++ ccache pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libexpat1-dev libpugixml-dev
-    python3
+    python3 tzdata
 )
 
 ws_install_missing() {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "files/module/fmodulebase.h"
+
+// A plug-in or component module: after loading it asks the library's "GetPluginFactory" for the
+// module's factory (null refuses the load) and keeps it, with a copy of the factory's information
+// record. The component manager makes one per module file and calls getFactory when it needs a
+// class of the module. Destruction unloads. Not locked, as FModuleBase.
+class FModule : public FModuleBase {
+    CM_DECLARE_CLASS(FModule, FModuleBase)
+public:
+    // The factory information record as plug-ins hand it over (452 bytes, texts zero-padded).
+    struct FactoryInfo {
+        char vendor[64];
+        char url[256];
+        char email[128];
+        int32_t flags;
+    };
+    static_assert(sizeof(FactoryInfo) == 452);
+    // The factory's classes must not be discarded: the module stays loaded.
+    static constexpr int32_t kFactoryKeepLoaded = 0x08;
+
+    FModule();
+    explicit FModule(const FPath* path);
+    ~FModule() override;
+
+    bool onLoaded() override;
+    void onUnload() override;
+
+    // Copies the record; its flag 0x08 keeps the module loaded.
+    void setFactoryInfo(const FactoryInfo& info);
+    const FactoryInfo& getFactoryInfo() const { return m_factoryInfo; }
+    // The factory (the module keeps its own reference), loading first when asked; null when none.
+    Orvantide::FUnknown* getFactory(bool load);
+
+private:
+    FactoryInfo m_factoryInfo;
+    Orvantide::FUnknown* m_factory = nullptr;   // one reference held while loaded
+};

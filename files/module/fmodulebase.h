@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+#include "files/path/fnpath.h"
+#include "foundation/object/cmobject.h"
+#include "foundation/object/funknown.h"
+#include "platform/dynlib.h"
+
+// One dynamic library file: loads it (by absolute path), runs its optional "InitDll" (false refuses
+// the load), counts its users and unloads it, running its optional "ExitDll", when the last user is
+// gone unless it is kept loaded. Subclasses add what a loaded library must offer (onLoaded) and
+// give it back before unloading (onUnload).
+// Not locked: its users serialise loading, unloading and the use count.
+class FModuleBase : public CmObject {
+    CM_DECLARE_CLASS(FModuleBase, CmObject)
+public:
+    static constexpr int32_t kKeepLoaded = 0x1;
+
+    // Without path: load fails.
+    FModuleBase() = default;
+    // The path is copied.
+    explicit FModuleBase(const FPath* path);
+    // Cloning would share the library; modules are not copied.
+    FModuleBase(const FModuleBase&) = delete;
+    FModuleBase& operator=(const FModuleBase&) = delete;
+    // Releases the path only; a loaded library stays loaded unless a subclass unloads it.
+    ~FModuleBase() override = default;
+
+    virtual int32_t addUse() { return ++m_useCount; }
+    // At 0, unloads unless kept loaded; answers the new count (never below 0).
+    virtual int32_t removeUse();
+    // The path's name without extension; empty without a path.
+    virtual void getName(Orvantide::String& name) const;
+    // True when loaded (also when it already was).
+    [[nodiscard]] virtual bool load();
+    virtual void unload();
+    // Called after "InitDll" agreed; false refuses the load.
+    virtual bool onLoaded() { return true; }
+    virtual void onUnload() {}
+
+    // The exported symbol, or null when not loaded or not exported.
+    void* getProcAddress(const char* name) const;
+    bool isLoaded() const { return m_library.isOpen(); }
+    int32_t getUseCount() const { return m_useCount; }
+    int32_t getFlags() const { return m_flags; }
+    void setFlags(int32_t flags) { m_flags = flags; }
+    const FNPath* getPath() const { return m_path.get(); }
+
+    // Equal paths make equal modules.
+    bool isEqual(const CmObject* other) const override;
+
+protected:
+    // Unloads when loaded; subclasses whose onUnload must run call it from their destructor.
+    void unloadNow();
+
+private:
+    Orvantide::IPtr<FNPath> m_path;
+    platform::DynamicLibrary m_library;
+    int32_t m_useCount = 0;
+    int32_t m_flags = 0;
+};

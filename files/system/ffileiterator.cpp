@@ -1,0 +1,5 @@
+#include "files/system/ffileiterator.h"
+
+#include "foundation/object/cmclassinfo.h"
+
+CM_REGISTER_CLASS(FFileIterator, 0)

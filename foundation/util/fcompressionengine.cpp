@@ -1,0 +1,5 @@
+#include "foundation/util/fcompressionengine.h"
+
+#include "foundation/object/cmclassinfo.h"
+
+CM_CLASS_WITHOUT_RECORD(FCompressionEngine)
