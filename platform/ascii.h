@@ -31,6 +31,17 @@ inline bool asciiIsAlnum(char c)
 {
     return asciiIsAlpha(c) || asciiIsDigit(c);
 }
+// The value of a hexadecimal digit (either case), or -1.
+inline int asciiHexValue(char c)
+{
+    if (asciiIsDigit(c))
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 inline char asciiToUpper(char c)
 {
     return asciiIsLower(c) ? static_cast<char>(c - 32) : c;

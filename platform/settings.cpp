@@ -8,6 +8,7 @@
 
 #include "platform/file.h"
 #include "platform/folders.h"
+#include "platform/ascii.h"
 
 namespace platform {
 
@@ -31,17 +32,6 @@ std::string escape(const std::string& text, const char* special)
     return out;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 bool unescape(const std::string& text, std::string& out)
 {
     out.clear();
@@ -52,8 +42,8 @@ bool unescape(const std::string& text, std::string& out)
         }
         if (i + 3 >= text.size() || text[i + 1] != 'x')
             return false;
-        const int hi = hexDigit(text[i + 2]);
-        const int lo = hexDigit(text[i + 3]);
+        const int hi = platform::asciiHexValue(text[i + 2]);
+        const int lo = platform::asciiHexValue(text[i + 3]);
         if (hi < 0 || lo < 0)
             return false;
         out += static_cast<char>(hi * 16 + lo);
@@ -163,8 +153,8 @@ bool Settings::loadLocked()
             value.kind = Kind::Bytes;
             bool ok = true;
             for (size_t i = 0; i < payload.size(); i += 2) {
-                const int hi = hexDigit(payload[i]);
-                const int lo = hexDigit(payload[i + 1]);
+                const int hi = platform::asciiHexValue(payload[i]);
+                const int lo = platform::asciiHexValue(payload[i + 1]);
                 ok = ok && hi >= 0 && lo >= 0;
                 value.bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
             }

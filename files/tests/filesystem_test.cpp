@@ -316,12 +316,15 @@ TEST(FileIterator, ListsEntriesAsTheyStand)
     while (FPath* entry = iterator.next()) {
         const std::string name = entry->getName().getText();
         names.insert(name);
-        if (name == "README")
+        if (name == "README") {
             EXPECT_TRUE(entry->isFolder());
-        if (name == "Song.LNK" || name == "link")
+        }
+        if (name == "Song.LNK" || name == "link") {
             EXPECT_TRUE(entry->isShortcut()) << name;
-        if (name == "ReadMe.txt")
+        }
+        if (name == "ReadMe.txt") {
             EXPECT_TRUE(entry->isFile());
+        }
         EXPECT_EQ(entry->isVisible(), name != ".hidden") << name;
     }
     EXPECT_EQ(names, (std::set<std::string>{"README", "ReadMe.txt", "README.TXT", "Song.LNK", ".hidden", "link"}));
@@ -412,7 +415,7 @@ TEST(FileSystem, TreeOperations)
     CmArray results(0, 10);
     results.setOwnership(CmContainer::kOwned);
     EXPECT_TRUE(fs.findFiles("file", pathOf(temp.path(), FPath::kFolder), results));
-    EXPECT_EQ(results.count(), 4);   // src/a, mirror? no: src/a, copy/a, src/c/a, src/c/c? see below
+    EXPECT_EQ(results.count(), 3);   // src/a/file, copy/a/file, src/c/a/file
 
     FNPath emptyRoot = pathOf(temp.file("mirror"), FPath::kFolder);
     EXPECT_TRUE(fs.removeEmptyFolders(emptyRoot));

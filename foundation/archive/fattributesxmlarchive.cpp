@@ -27,6 +27,7 @@
 #include "foundation/xml/fxmlattribute.h"
 #include "foundation/xml/fxmlparser.h"
 #include "foundation/xml/fxmlwriter.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -115,17 +116,6 @@ double parseDouble(const char* text)
         return 0.0;
     }
     return negative ? -value : value;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // Holds a reference for as long as it lives.
@@ -702,7 +692,7 @@ protected:
         }
         m_bytes.clear();
         for (int32_t i = 0; i < length; ++i) {
-            const int value = hexValue(text[i]);
+            const int value = platform::asciiHexValue(text[i]);
             if (value < 0)
                 continue;
             context.digits[context.pendingDigits++] = static_cast<uint8_t>(value);

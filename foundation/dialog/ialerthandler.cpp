@@ -38,3 +38,11 @@ void showMessageBox(const char* title, const char* message, IAlertHandler::Icon 
     else
         std::fprintf(stderr, "%s\n%s\n", orEmpty(title), orEmpty(message));
 }
+
+int32_t runQuestionAlert(const char* message, const char* const* buttons, int32_t count)
+{
+    if (!s_handler || !buttons || count <= 0)
+        return -1;
+    const int32_t chosen = s_handler->runQuestionAlert(orEmpty(message), buttons, count);
+    return chosen >= 0 && chosen < count ? chosen : -1;
+}

@@ -1,5 +1,7 @@
 #include "foundation/settings/fsettingsfile.h"
 
+#include "foundation/dialog/ialerthandler.h"
+
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fattributesxmlarchive.h"
 #include "foundation/settings/fapplicationidentity.h"
@@ -55,14 +57,12 @@ FFileStream* openSettingsFileForReading(const char* fileName)
     return nullptr;
 }
 
-FSettingsReplaceQuestion s_replaceQuestion = nullptr;
-
+// Without anyone to answer (no alert handler) nothing is replaced.
 bool askToReplace(const std::string& name)
 {
-    if (!s_replaceQuestion)
-        return false;
     const std::string question = std::string(translateText("Do you want to replace ")) + name + "?";
-    return s_replaceQuestion(question.c_str(), translateText("Replace"), translateText("Cancel"));
+    const char* buttons[] = {translateText("Replace"), translateText("Cancel")};
+    return runQuestionAlert(question.c_str(), buttons, 2) == 0;
 }
 
 template <class Write> bool saveSettings(const char* fileName, bool ask, Write write)
@@ -119,11 +119,6 @@ template <class Write> bool saveSettings(const char* fileName, bool ask, Write w
 }
 
 } // namespace
-
-void setSettingsReplaceQuestion(FSettingsReplaceQuestion question)
-{
-    s_replaceQuestion = question;
-}
 
 std::string userSettingsFolder()
 {

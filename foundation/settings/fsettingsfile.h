@@ -34,13 +34,6 @@ class FStream;
 bool settingsFileExists(const char* fileName);
 bool deleteSettingsFile(const char* fileName);
 
-// How a save asks before replacing a file: answers true for "Replace". The window system installs
-// one at start-up, tests their own; without one nothing is replaced (the save answers false).
-// Stands in until the alert handler offers questions with buttons.
-using FSettingsReplaceQuestion = bool (*)(const char* question, const char* replaceButton,
-                                          const char* cancelButton);
-void setSettingsReplaceQuestion(FSettingsReplaceQuestion question);
-
 // Where the program keeps the user's settings: $XDG_CONFIG_HOME/<company>/<product> ("Orvantide/...").
 std::string userSettingsFolder();
 // The full path of a settings file in the user settings folder, extension added.

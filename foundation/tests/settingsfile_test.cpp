@@ -10,6 +10,7 @@
 #include "foundation/archive/fattributes.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/settings/fsettingsfile.h"
+#include "foundation/dialog/ialerthandler.h"
 #include "foundation/stream/fmemorystream.h"
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
@@ -66,17 +67,19 @@ std::string contents(const std::string& path)
 }
 
 // What the user answers when a save asks to replace a file.
-struct Asked {
+struct Asked : IAlertHandler {
     static inline bool s_answer = false;
     static inline int s_count = 0;
     static inline std::string s_question, s_replace, s_cancel;
-    static bool answer(const char* question, const char* replace, const char* cancel)
+    void runWarningAlert(const char*) override {}
+    void showMessageBox(const char*, const char*, Icon) override {}
+    int32_t runQuestionAlert(const char* question, const char* const* buttons, int32_t count) override
     {
         ++s_count;
         s_question = question;
-        s_replace = replace;
-        s_cancel = cancel;
-        return s_answer;
+        s_replace = count > 0 ? buttons[0] : "";
+        s_cancel = count > 1 ? buttons[1] : "";
+        return s_answer ? 0 : 1;
     }
 };
 
@@ -89,16 +92,18 @@ protected:
         m_hadConfig = old != nullptr;
         ::setenv("XDG_CONFIG_HOME", m_folder.path().c_str(), 1);
         Asked::s_count = 0;
-        setSettingsReplaceQuestion(&Asked::answer);
+        setAlertHandler(&m_asked);
     }
     void TearDown() override
     {
-        setSettingsReplaceQuestion(nullptr);
+        setAlertHandler(nullptr);
         if (m_hadConfig)
             ::setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1);
         else
             ::unsetenv("XDG_CONFIG_HOME");
     }
+
+    Asked m_asked;
 
     // Nothing but the settings file itself is left in the folder.
     void expectNoLeftovers(const char* name)

@@ -29,6 +29,7 @@ public:
     {
         boxes.push_back({title, message, icon});
     }
+    int32_t runQuestionAlert(const char*, const char* const*, int32_t) override { return -1; }
     struct Box {
         std::string title, message;
         Icon icon;

@@ -5,21 +5,7 @@
 #include <cstring>
 
 #include "foundation/object/fstring.h"
-
-namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-} // namespace
+#include "platform/ascii.h"
 
 FByteBuffer::FByteBuffer(uint32_t size)
 {
@@ -309,8 +295,8 @@ bool FByteBuffer::fromHex(const char* text)
     if (!setSize(static_cast<uint32_t>(n / 2)))
         return false;
     for (uint32_t i = 0; i < m_capacity; ++i) {
-        const int high = hexDigit(text[2 * i]);
-        const int low = hexDigit(text[2 * i + 1]);
+        const int high = platform::asciiHexValue(text[2 * i]);
+        const int low = platform::asciiHexValue(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return false;
         m_data[i] = static_cast<uint8_t>(high << 4 | low);
