@@ -73,6 +73,9 @@ bool FBufferedStream::loadBlock()
     if (got <= 0)
         return false;
     (void)m_block.setLength(static_cast<uint32_t>(got));
+    // A writable block is written whole: what lies past the data must read as zero.
+    if (m_writable && got < m_blockSize)
+        std::memset(m_block.getData() + got, 0, static_cast<size_t>(m_blockSize - got));
     return true;
 }
 
@@ -88,7 +91,9 @@ bool FBufferedStream::flushBlock()
         m_dirty = false;
     }
     m_block.clear();
-    m_block.fill(0);
+    // Only a writable block is ever written whole; a read-only one is overwritten by the next load.
+    if (m_writable)
+        m_block.fill(0);
     return true;
 }
 
@@ -101,6 +106,19 @@ int64_t FBufferedStream::read(void* buffer, int64_t count)
     auto* out = static_cast<uint8_t*>(buffer);
     int64_t done = 0;
     while (done < count) {
+        // Whole aligned blocks with nothing held for them go straight to the caller.
+        const int64_t whole = std::min(count - done, m_size - m_position) / m_blockSize * m_blockSize;
+        if (whole > 0 && m_position % m_blockSize == 0 && m_block.getLength() == 0 && !m_dirty) {
+            if (m_source->seek(m_position, kSeekSet) != m_position)
+                break;
+            const int64_t got = m_source->read(out + done, whole);
+            if (got <= 0)
+                break;
+            done += got;
+            if (seek(m_position + got, kSeekSet) < 0 || got < whole)
+                break;
+            continue;
+        }
         if (m_block.getLength() == 0)
             (void)loadBlock();
         const int64_t offset = m_position % m_blockSize;

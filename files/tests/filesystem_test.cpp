@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "files/path/fnpath.h"
 #include "files/system/fnfileiterator.h"
@@ -424,4 +425,38 @@ TEST(FileSystem, TreeOperations)
     EXPECT_TRUE(fs.isFolderEmpty(emptyRoot));
     EXPECT_FALSE(fs.removeEmptyFolders(src));
     EXPECT_EQ(platform::entryType(temp.file("src/a")), platform::EntryType::Folder);
+}
+
+TEST(FileSystem, AnnouncesStreamsOpenedForWritingWhenClosed)
+{
+    class Recording : public FNFileSystem {
+    public:
+        void notifyChange(int32_t kind, const FPath& path, const FPath*) override
+        {
+            m_kinds.push_back(kind);
+            m_names.push_back(path.getName().getText());
+        }
+        std::vector<int32_t> m_kinds;
+        std::vector<std::string> m_names;
+    };
+    TempFolder temp;
+    writeFile(temp.file("shared"), "s");
+    auto fs = make(new Recording);
+    Orvantide::IPtr<FStream> reading = fs->openFile(pathOf(temp.file("shared")), FFileSystem::kInternalRead, nullptr);
+    ASSERT_TRUE(reading);
+    EXPECT_TRUE(fs->closeStream(*reading));
+    EXPECT_TRUE(fs->m_kinds.empty());
+
+    // Read access with shared writing counts as written.
+    Orvantide::IPtr<FStream> shared = fs->openFile(pathOf(temp.file("shared")), 0x09, nullptr);
+    ASSERT_TRUE(shared);
+    shared->flush();
+    EXPECT_FALSE(castTo<FFileStream>(shared.get())->hasError());
+    EXPECT_TRUE(fs->closeStream(*shared));
+    ASSERT_EQ(fs->m_kinds.size(), 1u);
+    EXPECT_EQ(fs->m_kinds[0], FFileSystem::kChangeWritten);
+    EXPECT_EQ(fs->m_names[0], "shared");
+
+    EXPECT_TRUE(fs->removeFile(pathOf(temp.file("shared"))));
+    EXPECT_EQ(fs->m_kinds.back(), FFileSystem::kChangeRemoved);
 }

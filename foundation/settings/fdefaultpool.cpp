@@ -218,7 +218,7 @@ FDefaults* FDefaultPool::getDefaults(const char* name, int32_t version, bool cre
     const std::unique_ptr<CmIterator> it = m_sets.newIterator();
     for (CmObject* element = it->current(); element; element = it->current()) {
         auto* set = static_cast<FDefaults*>(element);
-        if (set->getName().compare(name, kCompareByDefault) == 0) {
+        if (set->getName().compare(name, Orvantide::kCompareByDefault) == 0) {
             if (set->getVersion() == version)
                 return set;
             // Another layout: its owner starts again from factory values.
@@ -241,7 +241,7 @@ void FDefaultPool::removeDefaults(const char* name, int32_t version)
     const std::unique_ptr<CmIterator> it = m_sets.newIterator();
     for (CmObject* element = it->current(); element; element = it->current()) {
         auto* set = static_cast<FDefaults*>(element);
-        if (set->getName().compare(name, kCompareByDefault) == 0 && set->getVersion() == version) {
+        if (set->getName().compare(name, Orvantide::kCompareByDefault) == 0 && set->getVersion() == version) {
             (void)m_sets.removeAtIterator(*it);
             return;
         }
@@ -425,7 +425,8 @@ bool FDefaultPool::moveUnreadableFileAside()
 
 bool FDefaultPool::save(bool runSavers)
 {
-    if (!m_loaded)
+    // After shutdown the sets are gone: writing now would replace the file with an empty one.
+    if (!m_loaded || m_disabled)
         return false;
     if (runSavers)
         runHooks(savers());
@@ -517,7 +518,7 @@ bool FDefaultPool::loadFromRegistry(int32_t version)
         return false;
     m_registryVersion = version;
     for (const std::string& name : store.subKeys(key)) {
-        if (name.size() > kMaxRegistryName || Orvantide::String(name.c_str()).compare(kAutoSavers, kCompareByDefault) == 0)
+        if (name.size() > kMaxRegistryName || Orvantide::String(name.c_str()).compare(kAutoSavers, Orvantide::kCompareByDefault) == 0)
             continue;
         readRegistryDefaults(key, name, 0);
     }

@@ -64,8 +64,9 @@ public:
     [[nodiscard]] bool loadFromRegistry(int32_t version);
     // Restores the auto-savers, runs the load hooks, and allows saving. Answers true.
     bool finishLoading();
-    // With runSavers, runs the save hooks first. False, nothing written, before finishLoading, when
-    // the write failed (the old file stays), or when an unreadable file could not be moved aside.
+    // With runSavers, runs the save hooks first. False, nothing written, before finishLoading, after
+    // shutdown, when the write failed (the old file stays), or when an unreadable file could not be
+    // moved aside.
     [[nodiscard]] bool save(bool runSavers);
     // Deletes every set, forgets the auto-savers; from then on no set is handed out.
     void shutdown();

@@ -178,7 +178,7 @@ int32_t FDefaults::compare(const CmObject* other) const
     const auto* set = castTo<FDefaults>(const_cast<CmObject*>(other));
     if (!set)
         return CmObject::compare(other);
-    return m_name.compareString(set->m_name, kCompareIgnoreCase);
+    return m_name.compareString(set->m_name, Orvantide::kCompareIgnoreCase);
 }
 
 bool FDefaults::storeAttributes(FAttributes& attributes)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/message/fdependencies.h"
+
 #include "foundation/object/cmclassdictionary.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmobject.h"
@@ -264,7 +266,7 @@ TEST(ObjectOrder, CompareAndHashCode)
     EXPECT_EQ(a.hashCode(-5), 0);
 }
 
-TEST(ObjectChanges, WithoutManagerBothFormsCallOnChangedAtOnce)
+TEST(ObjectChanges, ChangedRunsOnChangedAtOnceDeferChangedOnDelivery)
 {
     TestSquare square;
     TestSquare other;
@@ -273,6 +275,8 @@ TEST(ObjectChanges, WithoutManagerBothFormsCallOnChangedAtOnce)
     square.changed(1);
     EXPECT_EQ(s_changes, 1);
     square.deferChanged(2);
+    EXPECT_EQ(s_changes, 1) << "a deferred change waits for the user-interface loop";
+    FDependencies::instance()->deliverDeferredChanges(nullptr);
     EXPECT_EQ(s_changes, 2);
     square.removeDependent(&other);
 }

@@ -24,7 +24,7 @@ FAllocator* FAllocator::instance()
 
 void* FAllocator::allocate(int64_t size)
 {
-    if (size < 0 || static_cast<uint64_t>(size) > SIZE_MAX - kOverhead)
+    if (size < 0 || size > INT64_MAX - kOverhead || static_cast<uint64_t>(size) > SIZE_MAX - kOverhead)
         return nullptr;
     void* raw = std::malloc(static_cast<size_t>(size + kOverhead));
     if (!raw)

@@ -1,0 +1,13 @@
+#include "files/tests/modules/testfactory.h"
+
+WS_MODULE_EXPORT bool ExitDll()
+{
+    moduleLog("exit");
+    return true;
+}
+
+WS_MODULE_EXPORT Orvantide::FUnknown* GetPluginFactory()
+{
+    moduleLog("factory");
+    return nullptr;
+}

@@ -1,0 +1,28 @@
+#include "transport/time/itransport.h"
+
+bool ITransport::locatePrepare(const TTime& position)
+{
+    (void)position;
+    return true;
+}
+
+bool ITransport::locateFinished()
+{
+    return true;
+}
+
+bool ITransport::positionJumped()
+{
+    return true;
+}
+
+double ITransport::getPrerollTime()
+{
+    return 0.0;
+}
+
+bool ITransport::setTransportMode(int32_t mode)
+{
+    m_transportMode.store(mode, std::memory_order_release);
+    return true;
+}

@@ -1,0 +1,343 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "foundation/object/cmidlinkedlist.h"
+#include "foundation/object/cmtlinkedlist.h"
+#include "foundation/thread/flock.h"
+#include "transport/time/itransformerengine.h"
+#include "transport/time/iwakeup.h"
+#include "transport/time/ttime.h"
+#include "transport/time/ttransport.h"
+
+namespace Orvantide {
+class IRefClock;
+}
+namespace platform {
+class Clock;
+}
+class IRecord;
+class ITransportDeviceLink;
+class TGTransportClock;
+class TTask;
+class TWakeup;
+
+// The program's one transport engine: position, locators, cycle and punch, recording, the display
+// and project domains. Commands (start, stop, locate, recording) come from any thread into a queue
+// that the engine's "Timer" thread executes on its next tick (every 0.01 s); each tick maps clock
+// time through the reference clock to running (eternal) time, maps that onto project time through
+// the program-wide TEternalToProjectTransformer, advances the position in steps of at most 0.01 s,
+// fires the tasks and wake-ups, and sends the ITransport notifications of its TTransport part.
+//
+// Called on itself, its ITransport face is the command face: transportStarted starts,
+// transportStopped stops, positionSet locates, cycleRangeChanged sets the locators.
+//
+// Modes (ITransport::Mode): 1 offline: ticks do nothing, commands run at once on the caller's
+// thread and the caller drives the position with advanceTo; 2 preview: as normal, but a locate
+// resets the transformer without force.
+//
+// Threads and locks, always in this order: the engine lock (recursive; each tick, command
+// execution, task registration, lockEngine); the command lock (queue access only, never held
+// while calling out); the listener lock of TTransport (one notification fan-out); the wake-up
+// lock; the record lock. The timer thread never takes the window system's lock: what the user
+// interface must do is posted to its thread (the messenger) or announced with deferred change
+// notices (deferChanged, code 1). Position, eternal time, clock time and the states are written
+// and read whole; readers that need several of them consistent take lockEngine.
+//
+// Tests drive the engine without its thread: setTimeSource (a manual clock), startClock(false),
+// then stepClock for each tick.
+class TGTransport : public TTransport, public IWakeup, public ITransformerEngine {
+    CM_DECLARE_CLASS(TGTransport, TTransport)
+
+public:
+    enum EngineState : int32_t { kStopped = 0, kLocated = 1, kWaiting = 2, kRunning = 3 };
+    // The engine's own wake-up tags: punch-in (or one-shot record start) and punch-out.
+    static constexpr int32_t kPunchInTag = 10000;
+    static constexpr int32_t kPunchOutTag = 10001;
+    static constexpr double kClockPeriod = 0.01;
+    static constexpr double kMaxStep = 0.01;
+    static constexpr double kMinLead = 0.2;
+
+    TGTransport();
+    TGTransport(const TGTransport&) = delete;
+    TGTransport& operator=(const TGTransport&) = delete;
+    ~TGTransport() override;
+
+    // The most recently made engine still alive, or null.
+    static TGTransport* instance();
+
+    // --- the command face (any thread; queued unless offline)
+    bool transportStarted() override;
+    bool transportStopped() override;
+    bool positionSet(const TTime& position) override;
+    bool cycleRangeChanged(const TTime& left, const TTime& right) override;
+    // The lead: seconds between a start command's execution and the start of playback.
+    double getPrerollTime() override;
+    // Stores the mode, tells the listeners, realigns the clock tasks.
+    bool setTransportMode(int32_t mode) override;
+
+    // Starts playback at a reference time at a position (synchronisation sources). Ignored offline.
+    void startAt(double referenceTime, const TTime& position);
+    // Locates at once, then starts again when a start had been requested.
+    void locateAndResume(const TTime& position);
+    // From located back to stopped, then locate to the time, or (null) to the located target when a
+    // locate was requested last, else to the position.
+    void relocate(const TTime* position);
+    void requestStartRecording();
+    void requestStopRecording();
+    // The engine stops when the eternal time passes t; with locateAfter it locates to t afterwards.
+    void setStopTime(double eternalTime, bool locateAfter);
+    double getStopTime() const { return m_stopTime.load(std::memory_order_acquire); }
+    // Waits, 5 ms at a time, until the queue is empty; false after 5000 ms with commands left.
+    bool waitForCommands();
+    bool hasPendingCommands() const { return m_commandCount.load(std::memory_order_acquire) > 0; }
+    // The queue's commands, in order (the timer thread, or the caller offline).
+    void executeCommands();
+
+    // --- the clock
+    // Resets eternal time and position, makes and starts the clock. With runThread false the
+    // caller ticks it with stepClock.
+    void startClock(bool runThread = true);
+    void stopClock();
+    bool isClockStarted() const;
+    // Stamps the clock's system time from the time source and ticks once, on the calling thread.
+    void stepClock();
+    // The source the clock stamps (null: the system clock); set before startClock.
+    void setTimeSource(const platform::Clock* source);
+    // The clock time of the last tick; the eternal time offline.
+    double getClockTime() const;
+    // One tick of the clock (the timer thread).
+    void tick();
+
+    // --- tasks and wake-ups (the engine owns them; the pointers are handles)
+    // Periodic calls: kind 0 in ticks against the musical position, else seconds against the
+    // eternal time; clockTime: seconds against the clock time in every state (kind 0 is then put in
+    // no list). Due at once. Null for a missing target or an interval not above 0.
+    TTask* addTask(IWakeup* target, int32_t tag, double interval, int32_t kind = 1, bool clockTime = false);
+    // Removes and deletes; a task removed while its list is being fired is deleted when the firing is
+    // over, and is not called again. False for null or a task this engine does not hold.
+    bool removeTask(TTask* task);
+    // Due at the next check; the interval changes only to a value above 0.
+    void setTaskInterval(TTask* task, double interval);
+    // At an eternal time, after those of equal time; null for a missing target.
+    TWakeup* addWakeup(IWakeup* target, int32_t tag, double time, bool oneShot);
+    // False when it is not listed (the list is left as it is).
+    bool removeWakeup(TWakeup* wakeup);
+    int32_t countTasks() const;
+    int32_t countWakeups() const;
+    void addRecordListener(IRecord* listener);
+    void removeRecordListener(IRecord* listener);
+    void lockEngine() { m_engineLock.lock(); }
+    void unlockEngine() { m_engineLock.unlock(); }
+
+    // --- recording
+    // False unless in normal mode.
+    bool startRecording(double time);
+    // False when neither recording nor pre-recording.
+    bool stopRecording(double time);
+    bool isRecording() const { return m_recording.load(std::memory_order_acquire); }
+    bool isPreRecording() const { return m_preRecording.load(std::memory_order_acquire); }
+    // The engine's own wake-ups: punch-in starts recording, punch-out stops it outside a cycle.
+    void wakeup(int32_t tag, double time) override;
+    // "PreRecording" sets pre-recording; the engine's own "ClearPrerolling" reaches the device link.
+    int32_t notify(FMessage& message) override;
+
+    // --- locators, cycle and punch
+    // Ignored while recording or when unchanged.
+    void setCycle(bool on);
+    bool isCycleOn() const;
+    bool isCycleEngaged() const;
+    bool isSkipEngaged() const;
+    double getCycleLength() const;
+    bool isCycleTransformerActive() const;
+    bool isPlayOrderActive() const;
+    void setPunchIn(bool on);
+    void setPunchOut(bool on);
+    void setPunchInPosition(const TTime& position);
+    void setPunchOutPosition(const TTime& position);
+    // A one-shot recording start in place of the punch-in wake-up.
+    void setRecordStart(const TTime& position);
+    bool isPunchIn() const;
+    bool isPunchOut() const;
+    TTime getPunchInPosition() const;
+    TTime getPunchOutPosition() const;
+    TTime getLeftLocator() const;
+    TTime getRightLocator() const;
+    double getLeftLocatorSeconds() const { return m_leftLocator.load(std::memory_order_acquire); }
+    double getRightLocatorSeconds() const { return m_rightLocator.load(std::memory_order_acquire); }
+
+    // --- tracks, domains and formats
+    // Null makes a new track through the host-class registry.
+    void setTempoTrack(Orvantide::ITempoTrack* track);
+    void setSignatureTrack(Orvantide::ISignatureTrack* track);
+    Orvantide::ITempoTrack* getTempoTrack() const { return m_tempoTrack; }
+    Orvantide::ISignatureTrack* getSignatureTrack() const { return m_signatureTrack; }
+    double getTempoAtTicks(double ticks) const;
+    double getTempoAt(const TTime& time) const;
+    double secondsToTicks(double seconds) const;
+    double ticksToSeconds(double ticks) const;
+    // False without an answer from the signature track.
+    bool getSignatureAt(double ticks, int32_t& numerator, int32_t& denominator) const;
+    TTimeDomain getDisplayDomain() const;
+    TTimeDomain getProjectDomain() const;
+    bool isDisplayMusical() const { return m_displayMusical; }
+    // 0 bars and beats, 10 samples at the sample rate, other codes their linear domain.
+    void setDisplayFormat(int32_t format);
+    void setSampleRate(double rate);
+    double getSampleRate() const { return m_sampleRate; }
+    void setFrameRateFormat(int32_t format);
+    int32_t getFrameRateFormat() const { return m_frameRateFormat; }
+    double getFrameRate() const;
+    void setFilmSpeedFactor(double factor);
+    double getPulledSampleRate() const;
+    // The transport device, when it exists (not counted); the device clears it before it goes.
+    void setDeviceLink(ITransportDeviceLink* link);
+
+    // --- time mapping
+    // Null installs a new TReferenceClock.
+    void setReferenceClock(Orvantide::IRefClock* clock);
+    double toReference(double transportSeconds) const;
+    double toTransport(double referenceSeconds) const;
+    double toReferenceTime(const TTime& time) const;
+    double referenceToProject(double referenceSeconds) const;
+    double eternalToProject(double eternalSeconds) const;
+
+    // --- state (any thread)
+    TTime getPosition() const override;
+    double getPositionSeconds() const { return m_position.load(std::memory_order_acquire); }
+    // The eternal time in seconds.
+    double getLocatedPositionSeconds() const { return getEternalTime(); }
+    double getEternalTime() const { return m_eternalTime.load(std::memory_order_acquire); }
+    double getMusicalPosition() const { return m_musicalPosition.load(std::memory_order_acquire); }
+    double getLocatedTarget() const { return m_locatedTarget.load(std::memory_order_acquire); }
+    int32_t getEngineState() const { return m_engineState.load(std::memory_order_acquire); }
+    int32_t getRequestedState() const { return m_requestedState.load(std::memory_order_acquire); }
+    double getStartClockTime() const { return m_startClockTime.load(std::memory_order_acquire); }
+    double getLead() const { return m_lead.load(std::memory_order_acquire); }
+    // Microseconds of the last position update.
+    int64_t getUpdateStamp() const { return m_updateStamp.load(std::memory_order_acquire); }
+
+    // --- offline rendering (mode 1): walks the eternal time up to x, firing tasks and wake-ups.
+    void advanceTo(double eternalTime);
+    // After the audio engine rebuilt its graph: restart so that playback continues where it would
+    // have been one lead later.
+    void resynchronise();
+
+    // The tempo and signature tracks' changes re-apply the musical locators.
+    void update(CmObject* sender, int32_t message) override;
+
+    // What the time transformers read.
+    void getTransformerState(ITransformerEngine::State& state) override;
+    void lockListeners() override { getListenerLock().lock(); }
+    void unlockListeners() override { getListenerLock().unlock(); }
+
+private:
+    enum CommandType : int32_t {
+        kStopCommand = 0,
+        kStartCommand = 1,
+        kStartWhenLocatedCommand = 2,
+        kLocateCommand = 3,
+        kStartRecordingCommand = 4,
+        kStopRecordingCommand = 5,
+    };
+    struct Slices;
+
+    void queueCommand(int32_t type, double argument = 0.0);
+    void queueCommandLocked(int32_t type, double argument = 0.0);
+    void executeOne(int32_t type, double argument);
+    void executeStop();
+    void executeStart();
+    void executeStartWhenLocated();
+    void executeLocate();
+    void executeNowWhenOffline();
+    // max(largest listener pre-roll + 0.1, 0.2), stored as the lead.
+    void updateLead();
+
+    // The tick's parts, under the engine lock.
+    bool runSlices(double from, double to, bool offline);
+    bool advanceStep(double step, bool offline);
+    bool stopCheck();
+    void fireWakeups(bool strictlyLater);
+    void fireTasks(CmIDLinkedList& list, double value);
+    void realignTasks(CmIDLinkedList& list, double value);
+    void purgeRemovedTasks();
+    void purgeRemovedWakeups();
+    void removeOneShotWakeups();
+    void recomputeNextWakeup();
+    void eraseWakeup(TWakeup* wakeup);
+    Orvantide::IPtr<Orvantide::IRefClock> referenceClock() const;
+    void updateMusicalPosition();
+    void takeUpdateStamp();
+    void clearPrerollingLater();
+    void setLocatorsFromSeconds(double left, double right);
+    void reapplyPunch(bool in);
+    void applyTracks();
+
+    // Lists of tasks (owned).
+    CmIDLinkedList m_musicalTasks;
+    CmIDLinkedList m_timeTasks;
+    CmIDLinkedList m_clockTasks;
+    int32_t m_firingTasks = 0;
+    bool m_tasksRemovedWhileFiring = false;
+
+    FLock m_wakeupLock;
+    CmIDLinkedList m_wakeups; // ascending time, owned
+    TWakeup* m_nextWakeup = nullptr;
+    TWakeup* m_addedWhileFiring = nullptr; // the earliest wake-up added during a firing
+    int32_t m_firingWakeups = 0;
+    bool m_wakeupsRemovedWhileFiring = false;
+    uint32_t m_wakeupEpoch = 0; // changes whenever the next wake-up is recomputed
+
+    FLock m_commandLock;
+    CmIDLinkedList m_commands; // first in, first out, owned
+    std::atomic<int32_t> m_commandCount{0};
+    bool m_executing = false;            // under the engine lock
+    std::atomic<int32_t> m_tickThread{0}; // the thread in a tick, 0 outside
+
+    FLock m_recordLock;
+    CmTLinkedList<IRecord*> m_recordListeners;
+
+    FLock m_engineLock;
+
+    std::atomic<int64_t> m_updateStamp{0};
+    std::atomic<double> m_position{0.0};
+    std::atomic<double> m_locatedTarget{0.0};
+    std::atomic<double> m_eternalTime{0.0};
+    std::atomic<double> m_musicalPosition{0.0};
+    std::atomic<double> m_stopTime{-1.0};
+    std::atomic<bool> m_locateAfterStop{false};
+    TTimeDomain m_displayDomain;
+    TTimeDomain m_projectDomain;
+    std::atomic<double> m_punchInPosition{0.0};
+    std::atomic<double> m_punchOutPosition{0.0};
+    double m_recordStartPosition = 0.0;
+    TWakeup* m_punchInWakeup = nullptr;
+    TWakeup* m_punchOutWakeup = nullptr;
+    std::atomic<bool> m_punchIn{false};
+    std::atomic<bool> m_punchOut{false};
+    bool m_displayMusical = false;
+    std::atomic<double> m_leftLocator{0.0};
+    std::atomic<double> m_rightLocator{0.0};
+    double m_musicalLeft = 0.0;
+    double m_musicalRight = 0.0;
+    std::atomic<bool> m_cycleOn{false};
+    std::atomic<bool> m_cycleEngaged{false};
+    std::atomic<bool> m_recording{false};
+    std::atomic<bool> m_preRecording{false};
+    std::atomic<bool> m_recordAtStart{false};
+    std::atomic<double> m_clockTime{0.0};
+    std::atomic<int32_t> m_engineState{kStopped};
+    std::atomic<int32_t> m_requestedState{kStopped};
+    std::atomic<double> m_lead{kMinLead};
+    TGTransportClock* m_clock = nullptr; // owned
+    const platform::Clock* m_timeSource = nullptr;
+    mutable FLock m_referenceLock;                    // guards the pointer only
+    Orvantide::IRefClock* m_referenceClock = nullptr; // counted
+    std::atomic<double> m_startClockTime{0.0};
+    Orvantide::ITempoTrack* m_tempoTrack = nullptr;         // counted
+    Orvantide::ISignatureTrack* m_signatureTrack = nullptr; // counted
+    double m_sampleRate = 44100.0;
+    int32_t m_frameRateFormat = TTimeDomain::kFrames25;
+    std::atomic<ITransportDeviceLink*> m_deviceLink{nullptr};
+};

@@ -1,0 +1,70 @@
+#include "transport/time/tsingletempotrack.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "foundation/archive/fpersistentclasses.h"
+#include "foundation/object/cmclassinfo.h"
+
+CM_REGISTER_CLASS(TSingleTempoTrack, 0)
+CM_REGISTER_PERSISTENT(TSingleTempoTrack)
+
+double tempoSecondsToTicks(double seconds, float tempo)
+{
+    // seconds / (60 / tempo) x 480, rounded once: x 8 is exact.
+    return seconds * static_cast<double>(tempo) * 8.0;
+}
+
+double tempoTicksToSeconds(double ticks, float tempo)
+{
+    return ticks / (static_cast<double>(tempo) * 8.0);
+}
+
+namespace {
+bool isUsableTempo(float tempo)
+{
+    return std::isfinite(tempo) && tempo > 0.0f;
+}
+} // namespace
+
+TSingleTempoTrack::TSingleTempoTrack(float tempo) : m_tempo(isUsableTempo(tempo) ? tempo : 120.0f) {}
+
+Orvantide::tresult TSingleTempoTrack::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    if (iid && obj && std::memcmp(iid, Orvantide::ITempoTrack::iid, sizeof(Orvantide::TUID)) == 0) {
+        addRef();
+        *obj = static_cast<Orvantide::ITempoTrack*>(this);
+        return Orvantide::kResultOk;
+    }
+    return CmObject::queryInterface(iid, obj);
+}
+
+float TSingleTempoTrack::getTempoAtTicks(double ticks)
+{
+    (void)ticks;
+    return m_tempo;
+}
+
+float TSingleTempoTrack::getTempoAtSeconds(double seconds)
+{
+    (void)seconds;
+    return m_tempo;
+}
+
+double TSingleTempoTrack::secondsToTicks(double seconds)
+{
+    return tempoSecondsToTicks(seconds, m_tempo);
+}
+
+double TSingleTempoTrack::ticksToSeconds(double ticks)
+{
+    return tempoTicksToSeconds(ticks, m_tempo);
+}
+
+void TSingleTempoTrack::setFixedTempo(float tempo)
+{
+    if (!isUsableTempo(tempo) || tempo == m_tempo)
+        return;
+    m_tempo = tempo;
+    changed(1);
+}
