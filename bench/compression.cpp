@@ -20,7 +20,7 @@ const std::vector<uint8_t>& original()
 {
     static const std::vector<uint8_t> data = [] {
         static const char* const words[] = {"<event time=\"", "\" length=\"", "\"/>\n", "<track name=\"",
-                                            "Audio ", "MIDI ", "\">\n", "</track>\n"};
+                                            "Audio ",         "MIDI ",        "\">\n",  "</track>\n"};
         std::vector<uint8_t> bytes;
         bytes.reserve(kSize);
         uint32_t state = 17;
@@ -93,8 +93,8 @@ void BM_Decompress64MB_ours(benchmark::State& state)
     for (auto _ : state) {
         source.rewind();
         auto decompressor = engine.createDecompressor();
-        if (!decompressor->open(source) || decompressor->read(out.data(), int32_t(kSize)) != int32_t(kSize)
-            || !decompressor->close())
+        if (!decompressor->open(source) || decompressor->read(out.data(), int32_t(kSize)) != int32_t(kSize) ||
+            !decompressor->close())
             state.SkipWithError("decompression failed");
         benchmark::DoNotOptimize(out.data());
     }

@@ -7,6 +7,8 @@
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/settings/fdefaultpool.h"
+#include "foundation/settings/fdefaults.h"
 #include "foundation/settings/fsettingsfile.h"
 #include "foundation/stream/ffilestream.h"
 #include "foundation/text/ftranslationtable.h"
@@ -717,5 +719,30 @@ bool FNPath::restoreAttributes(FAttributes& attributes)
     if (!isFolder())
         (void)attributes.restoreObject("FileType", &m_fileType);
     completeFolder();
+    return true;
+}
+
+void FNPath::storeDefaultPath(const char* key) const
+{
+    if (!key || !*key)
+        return;
+    Orvantide::String text;
+    if (!getFullPath(text))
+        return;
+    if (FDefaults* set = FDefaultPool::global().getDefaults(kDefaultPathsSet, 0, true))
+        set->setString(key, text.getText());
+}
+
+bool FNPath::loadDefaultPath(const char* key)
+{
+    if (!key || !*key)
+        return false;
+    FDefaults* set = FDefaultPool::global().getDefaults(kDefaultPathsSet, 0, false);
+    const char* text = set ? set->getString(key) : nullptr;
+    if (!text)
+        return false;
+    const uint16_t bits = getAttributeBits();
+    setFullPath(text, getKind());
+    setAttributeBits(bits);
     return true;
 }

@@ -57,6 +57,15 @@ public:
     void determineFileType(bool readContent) override;
     // Native: the folder begins with '/'.
     bool isAbsolute() const override;
+    // The stored-defaults set of default paths: one full path text per key ("Global Default",
+    // or per file type: Default Path for ".wav" Files).
+    static constexpr const char* kDefaultPathsSet = "Default Paths";
+    // Nothing for an empty key.
+    void storeDefaultPath(const char* key) const;
+    // Name, file type and folder from the stored text; kind and attribute bits stay this path's own.
+    // False, and the path unchanged, when nothing is stored.
+    [[nodiscard]] bool loadDefaultPath(const char* key);
+
     bool getFullPath(Orvantide::String& out) const override;
     void setFullPath(const char* text, int16_t kind) override;
     // The file system under native paths tells letter cases apart.

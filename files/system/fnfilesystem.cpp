@@ -9,6 +9,7 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmcontainer.h"
 #include "foundation/object/fstring.h"
+#include "foundation/settings/fdefaultpool.h"
 #include "foundation/stream/ffilestream.h"
 #include "foundation/text/ftranslationtable.h"
 #include "platform/file.h"
@@ -51,6 +52,28 @@ FNFileSystem& FNFileSystem::global()
     static FNFileSystem s_global;
     return s_global;
 }
+
+FNPath& FNFileSystem::globalDefaultPath()
+{
+    if (!m_globalDefaultPath)
+        m_globalDefaultPath = Orvantide::IPtr<FNPath>::adopt(new FNPath(FPath::kFolder));
+    return *m_globalDefaultPath;
+}
+
+namespace {
+
+constexpr const char* kGlobalDefaultKey = "Global Default";
+
+// Keeps the folder of the last file dialog across runs, through the stored defaults.
+struct GlobalDefaultPathSaver {
+    GlobalDefaultPathSaver()
+    {
+        registerDefaultsSaver([] { FNFileSystem::global().globalDefaultPath().storeDefaultPath(kGlobalDefaultKey); });
+        registerDefaultsLoader([] { (void)FNFileSystem::global().globalDefaultPath().loadDefaultPath(kGlobalDefaultKey); });
+    }
+} s_globalDefaultPathSaver;
+
+} // namespace
 
 bool FNFileSystem::systemText(const FPath& path, std::string& text)
 {

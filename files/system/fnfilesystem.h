@@ -4,9 +4,10 @@
 #include <string>
 
 #include "files/system/ffilesystem.h"
+#include "files/path/fnpath.h"
+#include "foundation/object/funknown.h"
 
 class CmContainer;
-class FNPath;
 
 // The file system of the disk. Paths must be FNPaths (any other path fails). One instance, made on
 // first use, serves the whole program (global()); tests may make their own.
@@ -23,6 +24,10 @@ public:
     FNFileSystem(const FNFileSystem&) = default;
 
     static FNFileSystem& global();
+
+    // The folder last chosen in a file dialog when no other default applies; stored as the default
+    // path "Global Default" whenever the stored defaults are saved, and loaded back after they load.
+    FNPath& globalDefaultPath();
 
     Orvantide::IPtr<FStream> createFile(const FPath& path, uint32_t mode, int32_t* error) override;
     Orvantide::IPtr<FStream> openFile(const FPath& path, uint32_t mode, int32_t* error) override;
@@ -79,4 +84,7 @@ public:
 protected:
     // The UTF-8 text of an FNPath, or false for any other path.
     static bool systemText(const FPath& path, std::string& text);
+
+private:
+    Orvantide::IPtr<FNPath> m_globalDefaultPath; // made on first use
 };

@@ -122,9 +122,9 @@ TEST(HostAllocator, IsHandedOutByItsIdentifierAndCountsNothing)
     stamp(bytes, 100, 5);
     bytes = static_cast<uint8_t*>(allocator->reallocate(bytes, 100000));
     ASSERT_NE(bytes, nullptr);
-    EXPECT_TRUE(hasStamp(bytes, 100, 5)); // realloc keeps the contents
+    EXPECT_TRUE(hasStamp(bytes, 100, 5));                // realloc keeps the contents
     EXPECT_EQ(allocator->reallocate(bytes, 0), nullptr); // frees
-    void* fresh = allocator->reallocate(nullptr, 10);     // allocates
+    void* fresh = allocator->reallocate(nullptr, 10);    // allocates
     EXPECT_NE(fresh, nullptr);
     allocator->free(fresh);
     allocator->free(nullptr);
@@ -222,7 +222,8 @@ TEST(FixedSizePool, AllocatesAChunkPer500Elements)
         sorted.push_back(addressOf(e));
     }
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "an element handed out twice";
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+        << "an element handed out twice";
 
     // A freed element is the next one handed out; no new chunk.
     pool.free(elements[42]);

@@ -27,7 +27,8 @@ using Bytes = std::vector<uint8_t>;
 // Words drawn from a small vocabulary: compresses well, but not trivially.
 Bytes textData(size_t size, uint32_t seed = 1)
 {
-    static const char* const words[] = {"tempo ", "marker ", "track ", "audio ", "event ", "\n", "mixer ", "part "};
+    static const char* const words[] = {"tempo ", "marker ", "track ", "audio ",
+                                        "event ", "\n",      "mixer ", "part "};
     Bytes bytes;
     uint32_t state = seed;
     while (bytes.size() < size) {
@@ -201,7 +202,8 @@ TEST(ZlibEngine, IsFoundByItsIdentifier)
     Orvantide::FUnknown* unknown = createHostClassObject(PZlibEngine::engineID().data());
     ASSERT_NE(unknown, nullptr);
     CmObject* object = nullptr;
-    ASSERT_EQ(unknown->queryInterface(CmObject::cmObjectIid, reinterpret_cast<void**>(&object)), Orvantide::kResultOk);
+    ASSERT_EQ(unknown->queryInterface(CmObject::cmObjectIid, reinterpret_cast<void**>(&object)),
+              Orvantide::kResultOk);
     auto* engine = castTo<FCompressionEngine>(object);
     ASSERT_NE(engine, nullptr);
     EXPECT_STREQ(engine->getClassName(), "FCompressionEngine");
@@ -238,7 +240,8 @@ TEST(ZlibCompressor, PythonReadsWhatWeWrite)
         folder.put(data.name, data.data);
         for (const auto& level : levels) {
             folder.put(std::to_string(index) + ".z", compress(data.data, level.level));
-            manifest += std::to_string(index) + " " + data.name + " " + std::to_string(level.zlibLevel) + "\n";
+            manifest +=
+                std::to_string(index) + " " + data.name + " " + std::to_string(level.zlibLevel) + "\n";
             ++index;
         }
     }
@@ -262,7 +265,8 @@ for line in open(d + '/manifest'):
     int seen = 0;
     std::string i, name, level, oursHeader, theirsHeader, version;
     int same = 0, header = 0, identical = 0;
-    while (lines >> i >> name >> level >> same >> header >> oursHeader >> theirsHeader >> identical >> version) {
+    while (lines >> i >> name >> level >> same >> header >> oursHeader >> theirsHeader >> identical >>
+           version) {
         ++seen;
         const std::string what = name + " at zlib level " + level;
         EXPECT_EQ(same, 1) << "Python could not read " << what;
@@ -302,7 +306,8 @@ print('done')
                 const auto result = decompress(compressed, readSize);
                 EXPECT_TRUE(result.opened);
                 EXPECT_TRUE(result.closed) << data.name << " level " << level << " read " << readSize;
-                EXPECT_TRUE(result.data == data.data) << data.name << " level " << level << " read " << readSize;
+                EXPECT_TRUE(result.data == data.data)
+                    << data.name << " level " << level << " read " << readSize;
             }
         }
     }
@@ -401,8 +406,10 @@ TEST(ZlibDecompressor, RefusesATruncatedStream)
     }
     // A stream of several input blocks, cut at block edges, in the data and in the trailer.
     const Bytes large = compress(noiseData(200000), 0.5f);
-    for (const size_t cut : {size_t(65536), size_t(65537), size_t(131072), large.size() - 4, large.size() - 1}) {
-        const auto result = decompress(Bytes(large.begin(), large.begin() + static_cast<ptrdiff_t>(cut)), 1 << 20);
+    for (const size_t cut :
+         {size_t(65536), size_t(65537), size_t(131072), large.size() - 4, large.size() - 1}) {
+        const auto result =
+            decompress(Bytes(large.begin(), large.begin() + static_cast<ptrdiff_t>(cut)), 1 << 20);
         EXPECT_TRUE(result.opened);
         EXPECT_FALSE(result.closed) << "cut at " << cut;
         EXPECT_TRUE(result.data.empty()) << "the call that meets the cut answers 0; cut at " << cut;

@@ -96,7 +96,8 @@ void* FChunkHeap::allocate(int32_t size)
     if (size < 0 || size > kMaxBlockSize)
         return nullptr;
     // At least one granule: a size of 0 would read as the untouched rest of the chunk.
-    const uint32_t n = size == 0 ? kGranule : (static_cast<uint32_t>(size) + kGranule - 1) / kGranule * kGranule;
+    const uint32_t n =
+        size == 0 ? kGranule : (static_cast<uint32_t>(size) + kGranule - 1) / kGranule * kGranule;
 
     FScopedLock guard(&m_lock);
     uint8_t* header = nullptr;

@@ -54,7 +54,8 @@ void* FFixedSizePool::allocate()
     FScopedLock guard(&m_lock);
     if (!m_freeList) {
         const size_t elementSize = static_cast<size_t>(m_elementSize);
-        auto* chunk = static_cast<uint8_t*>(::operator new(elementSize * static_cast<size_t>(m_elementsPerChunk)));
+        auto* chunk =
+            static_cast<uint8_t*>(::operator new(elementSize* static_cast<size_t>(m_elementsPerChunk)));
         if (!m_chunks.add(chunk)) {
             ::operator delete(chunk);
             throw std::bad_alloc();

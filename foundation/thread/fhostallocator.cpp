@@ -5,8 +5,8 @@
 
 #include "foundation/object/fhostclasses.h"
 
-using Orvantide::TUID;
 using Orvantide::tresult;
+using Orvantide::TUID;
 
 const TUID Orvantide::IMemoryAllocator::iid = {0xA6, 0x27, 0x66, 0x30, 0xD0, 0x94, 0x79, 0x48,
                                                0x82, 0x8E, 0x02, 0x15, 0x64, 0x7E, 0xA9, 0xA3};
@@ -18,9 +18,8 @@ Orvantide::FUnknown* hostAllocator()
     return FHostAllocator::instance();
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
-    (void)registerHostClass(FUID(Orvantide::IMemoryAllocator::iid), &hostAllocator);
-});
+[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(
+    0, [] { (void)registerHostClass(FUID(Orvantide::IMemoryAllocator::iid), &hostAllocator); });
 
 bool sameIid(const TUID a, const TUID b)
 {

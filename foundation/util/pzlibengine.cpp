@@ -12,9 +12,8 @@ Orvantide::FUnknown* createZlibEngine()
 }
 
 // Until the component registry exists, the engine is found by its identifier alone.
-[[maybe_unused]] const int32_t s_engineRegistration = registerStartupFunction(0, [] {
-    (void)registerHostClass(PZlibEngine::engineID(), &createZlibEngine);
-});
+[[maybe_unused]] const int32_t s_engineRegistration =
+    registerStartupFunction(0, [] { (void)registerHostClass(PZlibEngine::engineID(), &createZlibEngine); });
 
 } // namespace
 

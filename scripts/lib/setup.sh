@@ -7,7 +7,8 @@ ws_packages=(
     cmake ninja-build g++ ccache pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libexpat1-dev libpugixml-dev
-    python3 tzdata
+    python3 tzdata file
+    libpng-dev libjpeg-dev
 )
 
 ws_install_missing() {

@@ -4,7 +4,8 @@
 // locators and cycle switch, all in seconds, and its listener lock, which is taken before a change of
 // transformer so that no notification runs while the mapping changes. The engine implements it and
 // registers itself with TEternalToProjectTransformer::setEngine; tests inject their own.
-// Called from the timer thread, players' threads and the user-interface thread.
+// Called from the timer thread, players' threads and the user-interface thread, with the
+// transformer's lock held: getTransformerState reads the fields whole and takes no lock of its own.
 class ITransformerEngine {
 public:
     struct State {

@@ -121,8 +121,8 @@ constexpr Row kRows[] = {
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == TChannelParameterPaths::kRowCount);
 
 constexpr int32_t kInsertIndexBase = TChannelParameterPaths::kRowCount;
-constexpr int32_t kLastInsertIndex =
-    kInsertIndexBase + (TChannelParameterPaths::kLastInsertTag - TChannelParameterPaths::kFirstInsertTag);
+// Indexes reach the tags of slots 1 to 16; slot 17's one tag is reached by tag only.
+constexpr int32_t kLastInsertIndex = 4193;
 
 void insertPath(int32_t tag, Orvantide::String& out)
 {

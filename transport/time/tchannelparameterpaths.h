@@ -20,7 +20,7 @@ public:
     // The computed insert path for 6000..10096, otherwise the first row carrying the tag; false (out
     // untouched) when none does.
     [[nodiscard]] static bool pathForTag(int32_t tag, Orvantide::String& out);
-    // Rows 0..97, then the computed insert paths of tags 6000.. from index 98 to 4193; false (out
+    // Rows 0..97, then the computed insert paths of tags 6000..10095 from index 98 to 4193; false (out
     // untouched) for any other index.
     [[nodiscard]] static bool pathForIndex(int32_t index, Orvantide::String& out);
 };

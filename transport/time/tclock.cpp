@@ -13,20 +13,15 @@ void tickClock(TClock* clock)
 }
 } // namespace
 
-TClock::TClock(double period, bool running) : m_interval(gSecondsDomain, 0.0), m_period(period), m_running(running)
+TClock::TClock(double period, bool running)
+    : m_interval(gSecondsDomain, 0.0), m_period(period), m_running(running)
 {
 }
 
 TClock::TClock(const TClock& other)
-    : CmObject(other),
-      m_nextClock(other.m_nextClock),
-      m_previousClock(other.m_previousClock),
-      m_timer(other.m_timer),
-      m_interval(other.m_interval),
-      m_period(other.m_period),
-      m_running(other.m_running),
-      m_ownsTimer(false),
-      m_priority(other.m_priority)
+    : CmObject(other), m_nextClock(other.m_nextClock), m_previousClock(other.m_previousClock),
+      m_timer(other.m_timer), m_interval(other.m_interval), m_period(other.m_period),
+      m_running(other.m_running), m_ownsTimer(false), m_priority(other.m_priority)
 {
 }
 

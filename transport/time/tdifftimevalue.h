@@ -41,7 +41,7 @@ public:
 
 private:
     void musicalToFields(TTimeFields& out) const;
-    void musicalFromFields(const TTimeFields& fields);
+    bool musicalFromFields(const TTimeFields& fields);
     void moveEnd(int32_t direction);
 
     TTime m_start;

@@ -1,10 +1,14 @@
 #include "transport/time/tfixedsignaturetrack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "foundation/archive/fattributes.h"
+#include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
+#include "foundation/stream/fstream.h"
 #include "foundation/object/cmclassinfo.h"
 
 CM_REGISTER_CLASS(TFixedSignatureTrack, 0)
@@ -67,34 +71,41 @@ bool TFixedSignatureTrack::getBarPosition(double ticks, Orvantide::BarPosition* 
 {
     if (!out || !std::isfinite(ticks) || std::fabs(ticks) > kMaxTicks)
         return false;
-    // A position within 1e-7 below a whole tick counts as that tick, with a slightly negative fraction.
-    const double whole = std::floor(ticks + 0.0000001);
-    const double fraction = ticks - whole;
-    const int64_t u = static_cast<int64_t>(whole);
+    // The signature tracks' rule: whole ticks are counted on the magnitude (a position within 1e-7
+    // below a whole tick counts as that tick), and the fraction is added within the beat on either
+    // side of 0. Callers round before they ask, so that the fraction is what they expect.
+    const double magnitude = std::fabs(ticks);
+    const double whole = std::floor(magnitude + 0.0000001);
+    const double fraction = magnitude - whole;
+    int64_t u = static_cast<int64_t>(whole + 0.5);
+    if (u == 2147483647)
+        u = 2147483646;
     const int64_t barLength = barTicks();
     const int64_t beatLength = beatTicks();
-    int64_t bar = u / barLength;
-    int64_t r = u % barLength;
-    if (r < 0) {
-        r += barLength;
-        bar -= 1;
-    }
-    out->barStart = bar * barLength;
-    out->nextBarStart = out->barStart + barLength;
-    out->bar = bar;
-    out->beat = static_cast<int32_t>(r / beatLength);
     out->reserved = 0;
-    out->tick = static_cast<double>(r % beatLength) + fraction;
     out->signaturePosition = 0;
-    out->nextSignaturePosition = kNoNextSignature;
-    if (bar < 0) {
-        // Before the start, bars are measured back from 0.
-        if (out->nextBarStart > 0)
-            out->nextBarStart = 0;
-        out->nextSignaturePosition = 0;
-    }
     out->numerator = static_cast<int16_t>(m_numerator);
     out->denominator = static_cast<int16_t>(m_denominator);
+    if (ticks >= 0.0) {
+        const int64_t r = u % barLength;
+        out->barStart = u - r;
+        out->nextBarStart = out->barStart + barLength;
+        out->bar = u / barLength;
+        out->beat = static_cast<int32_t>(r / beatLength);
+        out->tick = static_cast<double>(r % beatLength) + fraction;
+        out->nextSignaturePosition = kNoNextSignature;
+        return true;
+    }
+    // Before the start, bars are measured back from 0.
+    const int64_t q = u / barLength;
+    const int64_t r = u % barLength;
+    const int64_t m = r != 0 ? barLength - r : 0;
+    out->barStart = -(u + m);
+    out->nextBarStart = std::min<int64_t>(out->barStart + barLength, 0);
+    out->bar = -q - (m != 0 ? 1 : 0);
+    out->beat = static_cast<int32_t>(m / beatLength);
+    out->tick = static_cast<double>(m % beatLength) + fraction;
+    out->nextSignaturePosition = 0;
     return true;
 }
 
@@ -158,4 +169,41 @@ int32_t TFixedSignatureTrack::snapToBar32(int32_t position, int32_t mode, int32_
 {
     const int64_t snapped = snapToBar(position, mode, threshold);
     return fitsInt32(snapped) ? static_cast<int32_t>(snapped) : position;
+}
+
+bool TFixedSignatureTrack::writeObject(FObjectArchiveBase& archive)
+{
+    FStream* stream = archive.getStream();
+    return stream && stream->writeInt16(static_cast<int16_t>(m_numerator)) &&
+           stream->writeInt16(static_cast<int16_t>(m_denominator));
+}
+
+bool TFixedSignatureTrack::readObject(FObjectArchiveBase& archive)
+{
+    FStream* stream = archive.getStream();
+    int16_t numerator = 0;
+    int16_t denominator = 0;
+    if (!stream || !stream->readInt16(numerator) || !stream->readInt16(denominator) ||
+        !isValidSignature(numerator, denominator))
+        return false;
+    m_numerator = numerator;
+    m_denominator = denominator;
+    return true;
+}
+
+bool TFixedSignatureTrack::storeAttributes(FAttributes& attributes)
+{
+    return attributes.setInt64("Numerator", m_numerator) && attributes.setInt64("Denominator", m_denominator);
+}
+
+bool TFixedSignatureTrack::restoreAttributes(FAttributes& attributes)
+{
+    int32_t numerator = 0;
+    int32_t denominator = 0;
+    if (!attributes.getInt32("Numerator", numerator) || !attributes.getInt32("Denominator", denominator) ||
+        !isValidSignature(numerator, denominator))
+        return false;
+    m_numerator = numerator;
+    m_denominator = denominator;
+    return true;
 }

@@ -31,7 +31,8 @@ public:
     void setSignatureAt32(int32_t position, int32_t numerator, int32_t denominator) override;
     int32_t snapToBar32(int32_t position, int32_t mode, int32_t threshold) override;
     bool isSignatureMapModified32() override { return false; }
-    // False for a position that is not finite or beyond 64-bit ticks.
+    // False for a position that is not finite or beyond 64-bit ticks. Before 0 the fraction of a
+    // position is added within the beat, as the project's signature track does.
     bool getBarPosition(double ticks, Orvantide::BarPosition* out) override;
     double barsToTicks(int64_t bar, int32_t beat, double tick) override;
     // Only a change at position 0 applies: there is one signature.
@@ -39,6 +40,13 @@ public:
     // The nearest bar line (a negative position gives 0); mode and threshold are not used.
     int64_t snapToBar(int64_t position, int32_t mode, int32_t threshold) override;
     bool isSignatureMapModified() override { return false; }
+
+    // Numerator and denominator as int16 each / "Numerator", "Denominator", so that a stored musical
+    // domain keeps its signature. Reading refuses a signature setSignature refuses.
+    bool writeObject(FObjectArchiveBase& archive) override;
+    bool readObject(FObjectArchiveBase& archive) override;
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
 
 private:
     int32_t m_numerator = 4;

@@ -67,7 +67,8 @@ public:
     // The most recently made engine still alive, or null.
     static TGTransport* instance();
 
-    // --- the command face (any thread; queued unless offline)
+    // --- the command face (any thread; queued unless offline). Times that are not finite are
+    // refused (false, nothing queued).
     bool transportStarted() override;
     bool transportStopped() override;
     bool positionSet(const TTime& position) override;
@@ -122,7 +123,8 @@ public:
     void setTaskInterval(TTask* task, double interval);
     // At an eternal time, after those of equal time; null for a missing target.
     TWakeup* addWakeup(IWakeup* target, int32_t tag, double time, bool oneShot);
-    // False when it is not listed (the list is left as it is).
+    // False when it is not listed (the list is left as it is), e.g. a one-shot wake-up that has
+    // fired; such a stale handle is only compared, never touched.
     bool removeWakeup(TWakeup* wakeup);
     int32_t countTasks() const;
     int32_t countWakeups() const;
@@ -181,7 +183,7 @@ public:
     bool getSignatureAt(double ticks, int32_t& numerator, int32_t& denominator) const;
     TTimeDomain getDisplayDomain() const;
     TTimeDomain getProjectDomain() const;
-    bool isDisplayMusical() const { return m_displayMusical; }
+    bool isDisplayMusical() const { return m_displayMusical.load(); }
     // 0 bars and beats, 10 samples at the sample rate, other codes their linear domain.
     void setDisplayFormat(int32_t format);
     void setSampleRate(double rate);
@@ -241,7 +243,6 @@ private:
         kStartRecordingCommand = 4,
         kStopRecordingCommand = 5,
     };
-    struct Slices;
 
     void queueCommand(int32_t type, double argument = 0.0);
     void queueCommandLocked(int32_t type, double argument = 0.0);
@@ -292,7 +293,7 @@ private:
     FLock m_commandLock;
     CmIDLinkedList m_commands; // first in, first out, owned
     std::atomic<int32_t> m_commandCount{0};
-    bool m_executing = false;            // under the engine lock
+    bool m_executing = false;             // under the engine lock
     std::atomic<int32_t> m_tickThread{0}; // the thread in a tick, 0 outside
 
     FLock m_recordLock;
@@ -316,7 +317,7 @@ private:
     TWakeup* m_punchOutWakeup = nullptr;
     std::atomic<bool> m_punchIn{false};
     std::atomic<bool> m_punchOut{false};
-    bool m_displayMusical = false;
+    std::atomic<bool> m_displayMusical{false};
     std::atomic<double> m_leftLocator{0.0};
     std::atomic<double> m_rightLocator{0.0};
     double m_musicalLeft = 0.0;

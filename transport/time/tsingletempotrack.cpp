@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/archive/fattributes.h"
+#include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
+#include "foundation/stream/fstream.h"
 #include "foundation/object/cmclassinfo.h"
 
 CM_REGISTER_CLASS(TSingleTempoTrack, 0)
@@ -67,4 +70,34 @@ void TSingleTempoTrack::setFixedTempo(float tempo)
         return;
     m_tempo = tempo;
     changed(1);
+}
+
+bool TSingleTempoTrack::writeObject(FObjectArchiveBase& archive)
+{
+    FStream* stream = archive.getStream();
+    return stream && stream->writeFloat(m_tempo);
+}
+
+bool TSingleTempoTrack::readObject(FObjectArchiveBase& archive)
+{
+    FStream* stream = archive.getStream();
+    float tempo = 0.0f;
+    if (!stream || !stream->readFloat(tempo) || !isUsableTempo(tempo))
+        return false;
+    m_tempo = tempo;
+    return true;
+}
+
+bool TSingleTempoTrack::storeAttributes(FAttributes& attributes)
+{
+    return attributes.setDouble("Tempo", m_tempo);
+}
+
+bool TSingleTempoTrack::restoreAttributes(FAttributes& attributes)
+{
+    float tempo = 0.0f;
+    if (!attributes.getFloat("Tempo", tempo) || !isUsableTempo(tempo))
+        return false;
+    m_tempo = tempo;
+    return true;
 }

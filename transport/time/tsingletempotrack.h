@@ -29,6 +29,13 @@ public:
     bool isFixedMode() override { return true; }
     bool isTempoMapModified() override { return false; }
 
+    // The tempo as float32 / "Tempo", so that a stored musical domain keeps its tempo. Reading
+    // refuses a tempo that is not a finite positive number.
+    bool writeObject(FObjectArchiveBase& archive) override;
+    bool readObject(FObjectArchiveBase& archive) override;
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
+
 private:
     float m_tempo;
 };

@@ -149,17 +149,19 @@ TTimeDomain& TTimeDomain::operator=(const TTimeDomain& other)
 {
     // References are taken before the old ones go, so assigning a domain over the same tracks (or
     // to itself) never lets a track reach a count of 0.
-    if (other.m_tempoTrack)
-        other.m_tempoTrack->addRef();
-    if (other.m_signatureTrack)
-        other.m_signatureTrack->addRef();
+    Orvantide::ITempoTrack* tempo = other.m_tempoTrack;
+    Orvantide::ISignatureTrack* signature = other.m_signatureTrack;
+    if (tempo)
+        tempo->addRef();
+    if (signature)
+        signature->addRef();
     releaseTracks();
     m_format = other.m_format;
     m_period = other.m_period;
     m_rateNum = other.m_rateNum;
     m_rateDen = other.m_rateDen;
-    m_tempoTrack = other.m_tempoTrack;
-    m_signatureTrack = other.m_signatureTrack;
+    m_tempoTrack = tempo;
+    m_signatureTrack = signature;
     return *this;
 }
 

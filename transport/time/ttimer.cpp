@@ -30,8 +30,6 @@ public:
         (void)waitForEnd(-1);
     }
 
-    const char* getName() const override { return "TTimer"; }
-
     int32_t run() override
     {
         const int64_t period = static_cast<int64_t>(m_sleepMs) * 1'000'000;

@@ -13,8 +13,7 @@ TTransport::TTransport(const TTransport& other) : CmObject(other), ITransport(ot
 
 TTransport::~TTransport() = default;
 
-template <class Call>
-void TTransport::fanOut(Call call)
+template <class Call> void TTransport::fanOut(Call call)
 {
     FScopedLock lock(&m_listenerLock);
     for (int32_t i = 0; i < m_listeners.count(); ++i)

@@ -54,8 +54,7 @@ protected:
     double largestListenerPreroll();
 
 private:
-    template <class Call>
-    void fanOut(Call call);
+    template <class Call> void fanOut(Call call);
 
     mutable FLock m_listenerLock;
     CmTLinkedList<ITransport*> m_listeners;

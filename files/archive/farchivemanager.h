@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/object/cmobject.h"
+#include "foundation/object/fstring.h"
+#include "foundation/object/funknown.h"
+
+class CmContainer;
+class FFileIterator;
+class FFileSystem;
+class FPath;
+class FUID;
+
+// One registered archive: scheme, name (the identifier as 32 upper-case hex digits) and the file
+// system that serves it (not owned: whoever registers keeps it alive while it is registered).
+class ArchiveEntry : public CmObject {
+    CM_DECLARE_CLASS(ArchiveEntry, CmObject)
+public:
+    ArchiveEntry() = default;
+    ArchiveEntry(const char* scheme, const char* name, FFileSystem* fileSystem)
+        : m_scheme(scheme), m_name(name), m_fileSystem(fileSystem)
+    {
+    }
+
+    const FString& getScheme() const { return m_scheme; }
+    const FString& getName() const { return m_name; }
+    FFileSystem* getFileSystem() const { return m_fileSystem; }
+
+private:
+    FString m_scheme;
+    FString m_name;
+    FFileSystem* m_fileSystem = nullptr;
+};
+
+// The program-wide registry of archives addressed by content URLs: a scheme, ':', two separators
+// ("//", or "\\" in texts of older versions), the archive's identifier, then the path inside the
+// archive ("zyksound://0123...CDEF/Drums/Kick.wav"). The path operations below parse such texts;
+// the manager maps an identifier to the file system that serves the archive. Inner paths never
+// leave their archive: "." and ".." components make a path no content URL of any archive.
+// Used on the user-interface thread.
+class FArchiveManager : public CmObject {
+    CM_DECLARE_CLASS(FArchiveManager, CmObject)
+public:
+    static constexpr int32_t kBuckets = 10;
+
+    FArchiveManager();
+    FArchiveManager(const FArchiveManager&) = delete;
+    FArchiveManager& operator=(const FArchiveManager&) = delete;
+    ~FArchiveManager() override;
+
+    static FArchiveManager& instance();
+    static void releaseInstance();
+
+    // --- path operations
+    // The full text begins with "zyksound:" or "vorlantise:".
+    static bool isContentUrl(const FPath& path);
+    static bool getScheme(const FPath& path, Orvantide::String& scheme);
+    // Upper case; false when empty.
+    static bool getArchiveName(const FPath& path, Orvantide::String& name);
+    static bool getRootText(const FPath& path, Orvantide::String& text);
+    // The path inside the archive ("/" for the root itself), with the path's kind; null for a text
+    // that is no content URL or holds "." or ".." components.
+    static Orvantide::IPtr<FPath> getInnerPath(const FPath& path);
+    static bool isArchiveRoot(const FPath& path);
+
+    // --- registry
+    // False without file system, scheme or valid identifier, and when the name is registered.
+    bool registerArchive(FFileSystem* fileSystem, const char* scheme, const FUID& identifier);
+    // The name unchanged, then in upper case, then in lower case.
+    ArchiveEntry* findEntry(const char* name) const;
+    bool isRegisteredName(const char* name) const { return findEntry(name) != nullptr; }
+    bool isRegistered(const FPath& path) const;
+    bool isRegisteredUrl(const char* text) const;
+    FFileSystem* getFileSystem(const FPath& path) const;
+    Orvantide::IPtr<FFileIterator> newIterator(const FPath& folder) const;
+    // A folder path "scheme://NAME"; null when not registered.
+    Orvantide::IPtr<FPath> makeRootPath(const char* name) const;
+    // Adds the root path of every archive in table order; each carries a new reference, which an
+    // owning container (mode 1) takes over.
+    void listRoots(CmContainer& roots) const;
+    bool checkEntry(const char* scheme, const FUID& identifier) const;
+
+private:
+    static int32_t bucketOf(const char* name);
+
+    std::vector<Orvantide::IPtr<ArchiveEntry>> m_buckets[kBuckets];
+};

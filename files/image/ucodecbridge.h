@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+
+class FStream;
+class UDIBitmap;
+
+// What the PNG and JPEG handlers share: moving whole files between streams and memory, and
+// pictures between platform::Image and UDIBitmap.
+namespace ucodecbridge {
+
+// The bytes from the stream's position to its end; false when they cannot be read or exceed the
+// limit.
+[[nodiscard]] bool readRest(FStream& stream, int64_t limit, std::vector<uint8_t>& bytes);
+// 24 or 32 bits (alpha premultiplied) as the image's depth says; false without memory.
+[[nodiscard]] bool toBitmap(const platform::Image& image, UDIBitmap& bitmap);
+// Straight alpha, top row first; alpha 255 below 32 bits.
+void fromBitmap(const UDIBitmap& bitmap, platform::Image& image);
+
+} // namespace ucodecbridge

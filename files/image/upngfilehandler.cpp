@@ -1,0 +1,72 @@
+#include "files/image/upngfilehandler.h"
+
+#include "files/image/ucodecbridge.h"
+#include "files/image/udibitmap.h"
+#include "files/image/ugraphicfilehandlerregistry.h"
+#include "files/image/ugraphicformat.h"
+#include "files/path/ffiletyperegistry.h"
+#include "foundation/object/cmclassinfo.h"
+#include "foundation/stream/fstream.h"
+
+CM_REGISTER_CLASS(UPngFileHandler, 0)
+
+namespace {
+
+FFileType& fileType()
+{
+    static FFileType s_type("PNG File", "PNGf", "png", "png", "image/png", nullptr);
+    return s_type;
+}
+
+const FFileType* detect(const uint8_t* bytes, int32_t count)
+{
+    return count >= 8 && bytes[0] == 0x89 && bytes[1] == 0x50 && bytes[2] == 0x4E && bytes[3] == 0x47 ? &fileType() : nullptr;
+}
+
+} // namespace
+
+void UPngFileHandler::registerHandler()
+{
+    registerFileType(&fileType());
+    registerFileTypeDetector(&detect);
+    (void)registerGraphicFileHandler(fileType(), new UPngFileHandler);
+}
+
+bool UPngFileHandler::readBitmap(UDIBitmap& bitmap, FStream& stream, int32_t depth, int32_t flags, UGraphicFormat* format)
+{
+    (void)depth;
+    std::vector<uint8_t> bytes;
+    // A compressed picture is smaller than its pixels, which the pixel limit bounds.
+    if (!ucodecbridge::readRest(stream, UDIBitmap::kMaxPixels * 4, bytes))
+        return reportError("The file could not be read!");
+    platform::Image image;
+    std::string error;
+    if (!platform::decodePng(bytes.data(), int64_t(bytes.size()), UDIBitmap::kMaxPixels, image, error))
+        return reportError(error.c_str());
+    if (format) {
+        format->size = UPoint{image.width, image.height};
+        format->depth = image.depth;
+        format->colorKind = UGraphicFormat::kDirectColor;
+    }
+    if (flags & kFormatOnly)
+        return true;
+    if (!ucodecbridge::toBitmap(image, bitmap))
+        return reportError("Out of memory");
+    return true;
+}
+
+bool UPngFileHandler::writeBitmap(const UDIBitmap& bitmap, FStream& stream, int32_t flags)
+{
+    (void)flags;
+    if (!bitmap.hasPixels())
+        return reportError("The bitmap has no pixels!");
+    platform::Image image;
+    ucodecbridge::fromBitmap(bitmap, image);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!platform::encodePng(image, bitmap.getDepth() == 32, bytes, error))
+        return reportError(error.c_str());
+    if (stream.write(bytes.data(), int64_t(bytes.size())) != int64_t(bytes.size()))
+        return reportError("The picture could not be written!");
+    return true;
+}

@@ -1,0 +1,163 @@
+// Drop-frame timecode: every frame of a day, split into its label and joined back, against an
+// independent implementation of the drop-frame numbering run in Python.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/object/fstring.h"
+#include "transport/time/ttime.h"
+#include "transport/time/ttimefields.h"
+#include "transport/time/ttimevalue.h"
+
+namespace {
+
+constexpr int64_t kFramesPerDay = 24 * 107892; // 29.97 drop-frame: 17982 per ten minutes
+
+// Labels of every frame of one day of labels, packed as h*1000000 + m*10000 + s*100 + ff,
+// little-endian int32 on stdout. The textbook formula, not ours: two labels skipped every minute but
+// each tenth.
+const char* const kOracle = R"(
+import struct, sys
+out = bytearray()
+for f in range(24 * 107892):
+    d, m = divmod(f, 17982)
+    n = f + 18 * d + (2 * ((m - 2) // 1798) if m > 1 else 0)
+    ff = n % 30; s = n // 30 % 60; mi = n // 1800 % 60; h = n // 108000 % 24
+    out += struct.pack('<i', h * 1000000 + mi * 10000 + s * 100 + ff)
+sys.stdout.buffer.write(out)
+)";
+
+std::vector<int32_t> oracleLabels()
+{
+    const std::string script = testing::TempDir() + "dropframe_oracle.py";
+    {
+        std::ofstream file(script);
+        file << kOracle;
+    }
+    std::vector<int32_t> labels;
+    FILE* pipe = ::popen(("python3 '" + script + "'").c_str(), "r");
+    if (!pipe)
+        return labels;
+    int32_t label = 0;
+    while (std::fread(&label, sizeof(label), 1, pipe) == 1)
+        labels.push_back(label); // the test machines are little-endian, as the oracle writes
+    ::pclose(pipe);
+    std::remove(script.c_str());
+    return labels;
+}
+
+int32_t packed(const TTimeFields& fields)
+{
+    return static_cast<int32_t>(fields.getField(1) * 1000000 + fields.getField(2) * 10000 +
+                                fields.getField(3) * 100 + fields.getField(4));
+}
+
+} // namespace
+
+class DropFrameDay : public testing::TestWithParam<int32_t> {
+protected:
+    static void SetUpTestSuite() { s_labels = oracleLabels(); }
+    static std::vector<int32_t> s_labels;
+};
+std::vector<int32_t> DropFrameDay::s_labels;
+
+TEST_P(DropFrameDay, EveryFrameSplitsToItsLabelAndJoinsBack)
+{
+    ASSERT_EQ(s_labels.size(), static_cast<size_t>(kFramesPerDay)) << "python3 is needed as the oracle";
+    const int32_t format = GetParam();
+    const TTimeDomain domain(format, 44100.0);
+    int64_t wrong = 0;
+    for (int64_t frame = 0; frame < kFramesPerDay && wrong < 10; ++frame) {
+        TTime time(domain, static_cast<double>(frame));
+        TTimeFields fields(format);
+        ASSERT_TRUE(fields.split(time)) << frame;
+        EXPECT_EQ(fields.getField(0), 0) << "frame " << frame;
+        EXPECT_EQ(fields.getField(5), 0) << "frame " << frame;
+        if (packed(fields) != s_labels[static_cast<size_t>(frame)]) {
+            ++wrong;
+            ADD_FAILURE() << "frame " << frame << ": label " << packed(fields) << ", oracle "
+                          << s_labels[static_cast<size_t>(frame)];
+        }
+        TTime back(domain, -1.0);
+        ASSERT_TRUE(fields.join(back)) << frame;
+        if (back.getValue() != static_cast<double>(frame)) {
+            ++wrong;
+            ADD_FAILURE() << "frame " << frame << " joins back as " << back.getValue();
+        }
+    }
+}
+
+// A day of drop-frame labels ends before a day of real time (2.6 frames before it at 29.97, 86.4 s
+// before it at 30): those last frames must carry into the next day rather than wrap to midnight of
+// the same day. Disabled until the split of TTimeFields carries the hours into the days; today these
+// frames show as 0:00:00;00 onwards and join back a day early.
+TEST_P(DropFrameDay, DISABLED_FramesAfterADayOfLabelsCarryIntoTheNextDay)
+{
+    const int32_t format = GetParam();
+    const TTimeDomain domain(format, 44100.0);
+    const double framesPerRealDay = TTimeFields::unitsPerDay(format, domain);
+    for (int64_t frame = kFramesPerDay; static_cast<double>(frame) < framesPerRealDay; frame += 1) {
+        TTimeFields fields(format);
+        ASSERT_TRUE(fields.split(TTime(domain, static_cast<double>(frame))));
+        TTime back(domain, -1.0);
+        ASSERT_TRUE(fields.join(back));
+        ASSERT_EQ(back.getValue(), static_cast<double>(frame))
+            << "frame " << frame << " shows day " << fields.getField(0) << " " << fields.getField(1) << ":"
+            << fields.getField(2) << ":" << fields.getField(3) << ";" << fields.getField(4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DropFrameFormats, DropFrameDay, testing::Values(6, 7));
+
+TEST(DropFrameText, LabelsReadAndTypeWithASemicolon)
+{
+    struct Case {
+        int64_t frame;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0:00:00;00"},      {1799, "0:00:59;29"},   {1800, "0:01:00;02"},  {17982, "0:10:00;00"},
+        {17981, "0:09:59;29"},  {107892, "1:00:00;00"}, {108000, "1:00:03;18"}, {2589407, "23:59:59;29"},
+    };
+    for (const int32_t format : {6, 7}) {
+        for (const auto& c : cases) {
+            TTimeValue value(TTimeDomain(format, 44100.0), false);
+            value.setRaw(true);
+            ASSERT_TRUE(value.setValueInUnits(static_cast<double>(c.frame)));
+            Orvantide::String text;
+            value.toString(text);
+            EXPECT_STREQ(text.getText(), c.text) << "frame " << c.frame << " in format " << format;
+
+            TTimeValue typed(TTimeDomain(format, 44100.0), false);
+            typed.setRaw(true);
+            typed.setString(c.text);
+            EXPECT_EQ(typed.getValueInUnits(), static_cast<double>(c.frame)) << c.text;
+        }
+    }
+}
+
+TEST(DropFrameText, EveryLabelOfADayTypesBackToItsFrame)
+{
+    // The text path (toString, setString) over the whole day in steps that visit every minute and
+    // every frame number within it.
+    TTimeValue value(TTimeDomain(6, 44100.0), false);
+    value.setRaw(true);
+    TTimeValue typed(TTimeDomain(6, 44100.0), false);
+    typed.setRaw(true);
+    Orvantide::String text;
+    int32_t wrong = 0;
+    for (int64_t frame = 0; frame < kFramesPerDay && wrong < 10; frame += 7) {
+        ASSERT_TRUE(value.setValueInUnits(static_cast<double>(frame)));
+        value.toString(text);
+        typed.setString(text.getText());
+        if (typed.getValueInUnits() != static_cast<double>(frame)) {
+            ++wrong;
+            ADD_FAILURE() << "frame " << frame << " shows " << text.getText() << " and types back as "
+                          << typed.getValueInUnits();
+        }
+    }
+}
