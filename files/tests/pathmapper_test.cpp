@@ -112,7 +112,7 @@ TEST(PathMapper, CollectsSubfoldersFourLevelsDown)
     // root, side, l1 .. l4; l5 is five levels down.
     EXPECT_EQ(mapper.countSearchFolders(), 6);
     for (int32_t i = 0; i < mapper.countSearchFolders(); ++i)
-        EXPECT_EQ(full(*mapper.getSearchFolder(i)).find("l5"), std::string::npos);
+        EXPECT_EQ(full(*mapper.getSearchFolder(i)).find("/l5"), std::string::npos);
     ASSERT_TRUE(mapper.collectSubfolders(nullptr)); // nothing twice
     EXPECT_EQ(mapper.countSearchFolders(), 6);
     const FNPath missing(temp.file("missing").c_str(), FPath::kFolder);

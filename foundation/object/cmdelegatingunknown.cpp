@@ -3,12 +3,14 @@
 #include <atomic>
 
 #include "foundation/archive/fattributes.h"
+#include "foundation/archive/fpersistentclasses.h"
 #include "foundation/dialog/iplugstate.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmuid.h"
 #include "foundation/object/fuid.h"
 
 CM_REGISTER_CLASS(CmDelegatingUnknown, 0)
+CM_REGISTER_PERSISTENT(CmDelegatingUnknown)
 
 using Orvantide::IPlugState;
 using Orvantide::IPtr;

@@ -4,11 +4,13 @@
 
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
+#include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/fstring.h"
 #include "foundation/stream/fstream.h"
 
 CM_REGISTER_CLASS(CmUID, 0)
+CM_REGISTER_PERSISTENT(CmUID)
 
 namespace {
 

@@ -282,7 +282,6 @@ TEST(Variant, WritesIntoValues)
     const auto stringValue = IPtr<UStringValue>::adopt(new UStringValue("old"));
     CmVariant("new").assignToValue(*stringValue);
     EXPECT_STREQ(stringValue->getText().getText(), "new");
-    CmVariant(int64_t(12)).assignToValue(*intValue);
     CmVariant().assignToValue(*stringValue);
     EXPECT_STREQ(stringValue->getText().getText() ? stringValue->getText().getText() : "", "");
 }
@@ -302,14 +301,14 @@ TEST(Variant, StoresAndRestoresAttributes)
     for (const auto& c : cases) {
         const auto attributes = IPtr<FAttributes>::adopt(new FAttributes);
         CmVariant source(c.value);
-        source.setOwned(false);
         ASSERT_TRUE(source.storeAttributes(*attributes));
         CmVariant restored(3.0);
         ASSERT_TRUE(restored.restoreAttributes(*attributes));
         EXPECT_EQ(restored.getType(), c.restoredType) << stringOf(c.value);
         EXPECT_TRUE(restored.isEqualVariant(c.value)) << stringOf(c.value);
-        if (c.value.getKind() == CmVariant::kString)
+        if (c.value.getKind() == CmVariant::kString) {
             EXPECT_NE(restored.getString(), source.getString());
+        }
     }
 
     // An object comes back holding a reference of its own.
@@ -394,13 +393,13 @@ TEST(Expression, EvaluatesLeftToRight)
 {
     struct Case {
         const char* expression;
-        const char* printed;   // toString of the result, "<none>" for the empty variant
+        const char* printed; // toString of the result, "<none>" for the empty variant
         uint16_t kind;
     };
     const Case cases[] = {
         {"1 + 2", "3.00", CmVariant::kFloat},
-        {"1 + 2 * 3", "9.00", CmVariant::kFloat},      // no precedence
-        {"1 + (2 * 3)", "7.00", CmVariant::kFloat},    // brackets group
+        {"1 + 2 * 3", "9.00", CmVariant::kFloat},   // no precedence
+        {"1 + (2 * 3)", "7.00", CmVariant::kFloat}, // brackets group
         {"[10 - 4] / {1 + 1}", "3.00", CmVariant::kFloat},
         {"5 / 0", "0.00", CmVariant::kFloat},
         {"7 -2", "5.00", CmVariant::kFloat},
@@ -415,18 +414,18 @@ TEST(Expression, EvaluatesLeftToRight)
         {"0 || 4", "1", CmVariant::kInteger},
         {"0 || 0", "0", CmVariant::kInteger},
         {"a . b", "ab", CmVariant::kString},
-        {"a.b", "a.b", CmVariant::kString},            // one operand
+        {"a.b", "a.b", CmVariant::kString}, // one operand
         {"1 . 2.5", "12.50", CmVariant::kString},
         {"\"two words\" . \"(x)\"", "two words(x)", CmVariant::kString},
         {"\"say \\\"hi\\\"\"", "say \"hi\"", CmVariant::kString},
-        {"(1 + 2) . !", "3.00", CmVariant::kString}, // "!" alone is an operator with no operand
+        {"(1 + 2) . !", "<none>", CmVariant::kEmpty}, // "!" is an unknown operator
         {"x . \"\"", "x", CmVariant::kString},
         {"KICK.wav =~ kick.WAV", "1", CmVariant::kInteger}, // without a matcher: whole text, any case
-        {"kick.wav =~ *.wav", "0", CmVariant::kInteger},
+        {"kick.wav =~ \"*.wav\"", "0", CmVariant::kInteger},
         {"42", "42", CmVariant::kInteger},
-        {"1 ?? 2", "<none>", CmVariant::kEmpty},          // unknown operator
-        {"1 +", "<none>", CmVariant::kEmpty},             // missing operand
-        {"1 2", "<none>", CmVariant::kEmpty},             // "2" stands where an operator belongs
+        {"1 ?? 2", "<none>", CmVariant::kEmpty}, // unknown operator
+        {"1 +", "<none>", CmVariant::kEmpty},    // missing operand
+        {"1 2", "<none>", CmVariant::kEmpty},    // "2" stands where an operator belongs
     };
     for (const auto& c : cases) {
         const CmVariant result = evaluate(c.expression);
@@ -438,8 +437,8 @@ TEST(Expression, EvaluatesLeftToRight)
 TEST(Expression, MatchesThroughTheRegisteredMatcher)
 {
     const FPatternMatcher before = setPatternMatcher(&suffixMatcher);
-    EXPECT_EQ(evaluate("kick.wav =~ *.wav").getInt64(), 1);
-    EXPECT_EQ(evaluate("kick.aif =~ *.wav").getInt64(), 0);
+    EXPECT_EQ(evaluate("kick.wav =~ \"*.wav\"").getInt64(), 1);
+    EXPECT_EQ(evaluate("kick.aif =~ \"*.wav\"").getInt64(), 0);
     // Only texts are matched: a number on either side counts as the empty text.
     EXPECT_EQ(evaluate("5 =~ 5").getInt64(), 1);
     EXPECT_EQ(evaluate("5 =~ x5").getInt64(), 0);

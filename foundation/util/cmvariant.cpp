@@ -33,8 +33,7 @@ char* duplicateText(const char* text)
 }
 
 // Truncation toward zero that stays defined for every double: NaN gives 0, the rest saturates.
-template <class Int>
-Int truncateSaturated(double value)
+template <class Int> Int truncateSaturated(double value)
 {
     if (std::isnan(value))
         return 0;
@@ -404,6 +403,12 @@ int32_t CmVariant::compareVariant(const CmVariant& other) const
         if (kind == kString && m_value.text && other.m_value.text) {
             const int result = std::strcmp(m_value.text, other.m_value.text); // unsigned bytes
             return result < 0 ? -1 : (result > 0 ? 1 : 0);
+        }
+        // Doubles cannot tell integers above 2^53 apart; equality already uses all 64 bits.
+        if (kind == kInteger) {
+            if (m_value.integer == other.m_value.integer)
+                return 0;
+            return m_value.integer > other.m_value.integer ? 1 : -1;
         }
         if (kind == kObject && m_value.object && other.m_value.object) {
             const int32_t result = m_value.object->compare(other.m_value.object);

@@ -29,8 +29,7 @@ bool isSpace(char c)
 
 } // namespace
 
-template <class T>
-void FDataNode<T>::evaluate(T& result, FExpressionContext* context) const
+template <class T> void FDataNode<T>::evaluate(T& result, FExpressionContext* context) const
 {
     (void)context;
     result.assign(m_value);
@@ -38,12 +37,12 @@ void FDataNode<T>::evaluate(T& result, FExpressionContext* context) const
 
 template <class T>
 FOperationNode<T>::FOperationNode(const T& left, int32_t kind, const T& right)
-    : m_kind(kind), m_left(std::make_unique<FDataNode<T>>(left)), m_right(std::make_unique<FDataNode<T>>(right))
+    : m_kind(kind), m_left(std::make_unique<FDataNode<T>>(left)),
+      m_right(std::make_unique<FDataNode<T>>(right))
 {
 }
 
-template <class T>
-void FOperationNode<T>::evaluate(T& result, FExpressionContext* context) const
+template <class T> void FOperationNode<T>::evaluate(T& result, FExpressionContext* context) const
 {
     if (m_kind == kNone || !m_left || !m_right || m_kind > kOr || m_kind < kNone) {
         result.assign(T(static_cast<int64_t>(0)));
@@ -97,8 +96,7 @@ void FOperationNode<T>::evaluate(T& result, FExpressionContext* context) const
     result.assign(T(static_cast<int64_t>(truth ? 1 : 0)));
 }
 
-template <class T>
-std::unique_ptr<FExpressionNode<T>> FExpressionParser<T>::parse(const char*& cursor)
+template <class T> std::unique_ptr<FExpressionNode<T>> FExpressionParser<T>::parse(const char*& cursor)
 {
     if (!cursor)
         return nullptr;
@@ -107,8 +105,7 @@ std::unique_ptr<FExpressionNode<T>> FExpressionParser<T>::parse(const char*& cur
     return failed ? nullptr : std::move(root);
 }
 
-template <class T>
-int32_t FExpressionParser<T>::operatorKind(const char* text) const
+template <class T> int32_t FExpressionParser<T>::operatorKind(const char* text) const
 {
     static const char* const operators[] = {"+", "-", "*", "/", ">", "<", "==", "!=", "&&", "||"};
     if (!text)
@@ -185,8 +182,8 @@ std::unique_ptr<FExpressionNode<T>> FExpressionParser<T>::parseLevel(const char*
                 } else if (d == '\\' && cursor[1] == '"') {
                     token += '"';
                     cursor += 2;
-                } else if (quoted || !(isSpace(d) || isOperatorChar(d) || isOpeningBracket(d) ||
-                                       isClosingBracket(d))) {
+                } else if (quoted ||
+                           !(isSpace(d) || isOperatorChar(d) || isOpeningBracket(d) || isClosingBracket(d))) {
                     token += d;
                     ++cursor;
                 } else {

@@ -23,16 +23,14 @@ public:
     virtual ~FExpressionContext() = default;
 };
 
-template <class T>
-class FExpressionNode {
+template <class T> class FExpressionNode {
 public:
     virtual ~FExpressionNode() = default;
     virtual void evaluate(T& result, FExpressionContext* context) const = 0;
 };
 
 // A constant: evaluating yields a copy of the value.
-template <class T>
-class FDataNode : public FExpressionNode<T> {
+template <class T> class FDataNode : public FExpressionNode<T> {
 public:
     explicit FDataNode(const T& value) : m_value(value) {}
     void evaluate(T& result, FExpressionContext* context) const override;
@@ -45,8 +43,7 @@ private:
 // A binary operation; kind 0 (unknown operator) or a missing operand evaluates to the integer 0.
 // Kinds: 1 +, 2 -, 3 *, 4 / (0 when dividing by 0), all on doubles; 5 >, 6 <, 7 ==, 8 !=, 9 &&,
 // 10 || giving the integer 1 or 0.
-template <class T>
-class FOperationNode : public FExpressionNode<T> {
+template <class T> class FOperationNode : public FExpressionNode<T> {
 public:
     enum Kind : int32_t {
         kNone = 0,
@@ -81,8 +78,7 @@ protected:
     std::unique_ptr<FExpressionNode<T>> m_right;
 };
 
-template <class T>
-class FExpressionParser {
+template <class T> class FExpressionParser {
 public:
     // Brackets nested deeper than this make the parse fail rather than exhaust the stack.
     static constexpr int32_t kMaxDepth = 256;
