@@ -3,6 +3,9 @@
 #include <cinttypes>
 #include <cmath>
 
+#include "foundation/text/cmdate.h"
+#include "foundation/text/cmtime.h"
+#include "foundation/text/fdatetimetext.h"
 #include "foundation/text/ftranslationtable.h"
 
 void FFormat::formatValue(Orvantide::String& out, int64_t value, int32_t type)
@@ -26,12 +29,27 @@ void FFormat::formatValue(Orvantide::String& out, int64_t value, int32_t type)
     case kByteSize:
         formatByteSize(out, value);
         break;
+    case kDateTime:
+        formatDateTime(out, value);
+        break;
     case kDuration:
         formatDurationWords(out, value, true);
         break;
     default:
         break;
     }
+}
+
+void FFormat::formatDateTime(Orvantide::String& out, int64_t seconds)
+{
+    const CmTime time(seconds);
+    Orvantide::String date;
+    Orvantide::String clock;
+    if (!time.date().format(date, 0) || !time.formatTime(clock, true))
+        return;
+    out = date;
+    out.appendChars(' ');
+    out.appendString(clock);
 }
 
 void FFormat::formatSampleRate(Orvantide::String& out, int64_t hertz)
@@ -127,21 +145,8 @@ void FFormat::formatDuration(Orvantide::String& out, int64_t seconds, bool padde
 
 void FFormat::formatDurationWords(Orvantide::String& out, int64_t seconds, bool dropSeconds)
 {
-    if (seconds <= 60) {
-        out.printf("%" PRId64 " %s", seconds, unitName(kSeconds, seconds == 1));
-        return;
-    }
-    const int64_t parts[] = {seconds / 3600, seconds / 60 % 60, seconds % 60};
-    out = "";
-    for (int32_t unit = kHours; unit <= kSeconds; ++unit) {
-        if (parts[unit] == 0 || (unit == kSeconds && dropSeconds && parts[kHours] != 0))
-            continue;
-        Orvantide::String part;
-        part.printf("%" PRId64 " %s", parts[unit], unitName(unit, parts[unit] == 1));
-        if (!out.isEmpty())
-            out.append(", ");
-        out.appendString(part);
-    }
+    // The foundation's date classes show durations with the same words.
+    ::formatDuration(out, seconds, dropSeconds);
 }
 
 void FFormat::formatDecimal(Orvantide::String& out, double value, int32_t decimals)

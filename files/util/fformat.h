@@ -16,7 +16,7 @@ public:
         kBitDepth = 2,
         kBitRate = 3,     // bit/s, shown in kBit/s
         kByteSize = 4,
-        kDateTime = 5,    // not formatted here yet: the output stays as it was
+        kDateTime = 5,    // seconds as CmTime keeps them: the local date, a blank, the local time
         kDuration = 6,    // seconds, in words, seconds dropped when there are hours
     };
     enum Unit : int32_t { kHours = 0, kMinutes = 1, kSeconds = 2 };
@@ -27,6 +27,8 @@ public:
 
     // Any other type leaves the output untouched.
     static void formatValue(Orvantide::String& out, int64_t value, int32_t type);
+    // Unchanged when the date or time cannot be shown.
+    static void formatDateTime(Orvantide::String& out, int64_t seconds);
     static void formatSampleRate(Orvantide::String& out, int64_t hertz);
     static void formatChannels(Orvantide::String& out, int64_t channels);
     static void formatBitDepth(Orvantide::String& out, int64_t bits);

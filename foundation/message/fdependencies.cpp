@@ -11,7 +11,7 @@
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
 
-CM_REGISTER_ABSTRACT_CLASS(FDependencies, 1)
+CM_REGISTER_ABSTRACT_CLASS(FDependencies, 0)
 
 namespace {
 
@@ -293,12 +293,12 @@ int32_t FDependencies::countDeferredChanges() const
 
 namespace Orvantide {
 // The words F52B7AAE DE72416D 8AF18ACE 9DD7BD5E in the identifier byte layout.
-const TUID IDependent::iid = {0xAE, 0x7A, 0x2B, 0xF5, 0x6D, 0x41, 0x72, 0xDE,
+const TUID IDependent::iid = {0xAE, 0x7A, 0x2B, 0xF5, 0x72, 0xDE, 0x6D, 0x41,
                               0x8A, 0xF1, 0x8A, 0xCE, 0x9D, 0xD7, 0xBD, 0x5E};
 } // namespace Orvantide
 
-// F5246D56 86544D60 B026AFB5 7B697B37
-const Orvantide::TUID IDependencyService::iid = {0x56, 0x6D, 0x24, 0xF5, 0x60, 0x4D, 0x54, 0x86,
+// The words F5246D56 86544D60 B026AFB5 7B697B37 in the identifier byte layout.
+const Orvantide::TUID IDependencyService::iid = {0x56, 0x6D, 0x24, 0xF5, 0x54, 0x86, 0x60, 0x4D,
                                                  0xB0, 0x26, 0xAF, 0xB5, 0x7B, 0x69, 0x7B, 0x37};
 
 namespace {

@@ -11,7 +11,7 @@
 #include "foundation/object/fuid.h"
 #include "foundation/stream/fstream.h"
 
-CM_REGISTER_CLASS(FMessage, 1)
+CM_REGISTER_CLASS(FMessage, 0)
 CM_REGISTER_PERSISTENT(FMessage)
 
 // 9B3554AA 04E94449 9034D05B 61F454F0 in identifier byte order.

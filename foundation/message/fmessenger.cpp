@@ -11,7 +11,7 @@
 #include "foundation/object/fuid.h"
 
 // A record without creator: a messenger made by class name would never be freed.
-CM_REGISTER_ABSTRACT_CLASS(FMessenger, 1)
+CM_REGISTER_ABSTRACT_CLASS(FMessenger, 0)
 
 // C3BB1A7E 4A0042AB 95143F8E 6042499D in identifier byte order.
 const Orvantide::TUID IMessagePoster::iid = {0x7E, 0x1A, 0xBB, 0xC3, 0x00, 0x4A, 0xAB, 0x42,

@@ -5,7 +5,7 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/thread/flock.h"
 
-CM_REGISTER_CLASS(FReceiver, 1)
+CM_REGISTER_CLASS(FReceiver, 0)
 
 namespace {
 

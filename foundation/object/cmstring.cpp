@@ -5,7 +5,7 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fstream.h"
 
-CM_REGISTER_CLASS(CmString, 1)
+CM_REGISTER_CLASS(CmString, 0)
 
 bool CmString::isEqual(const CmObject* other) const
 {

@@ -19,7 +19,7 @@
 #include "foundation/value/ivaluetouchobserver.h"
 #include "foundation/value/uplugtarget.h"
 
-CM_REGISTER_CLASS(UValue, 1)
+CM_REGISTER_CLASS(UValue, 0)
 
 namespace Orvantide {
 // The words 0466B780 A08611D5 BECC00A0 C9A636BC in the identifier byte layout.

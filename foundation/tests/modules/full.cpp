@@ -1,9 +1,9 @@
-#include "files/tests/modules/testfactory.h"
+#include "foundation/tests/modules/testfactory.h"
 
 WS_MODULE_EXPORT bool InitDll()
 {
     moduleLog("init");
-    return false;
+    return true;
 }
 
 WS_MODULE_EXPORT bool ExitDll()

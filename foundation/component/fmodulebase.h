@@ -1,16 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-#include "files/path/fnpath.h"
 #include "foundation/object/cmobject.h"
 #include "foundation/object/funknown.h"
 #include "platform/dynlib.h"
 
-// One dynamic library file: loads it (by absolute path), runs its optional "InitDll" (false refuses
-// the load), counts its users and unloads it, running its optional "ExitDll", when the last user is
-// gone unless it is kept loaded. Subclasses add what a loaded library must offer (onLoaded) and
-// give it back before unloading (onUnload).
+namespace Orvantide {
+class String;
+}
+
+// One dynamic library file: loads it (by absolute native path), runs its optional "InitDll" (false
+// refuses the load), counts its users and unloads it, running its optional "ExitDll", when the last
+// user is gone unless it is kept loaded. Subclasses add what a loaded library must offer (onLoaded)
+// and give it back before unloading (onUnload).
 // Not locked: its users serialise loading, unloading and the use count.
 class FModuleBase : public CmObject {
     CM_DECLARE_CLASS(FModuleBase, CmObject)
@@ -19,8 +23,8 @@ public:
 
     // Without path: load fails.
     FModuleBase() = default;
-    // The path is copied.
-    explicit FModuleBase(const FPath* path);
+    // A native path (UTF-8); a relative one never loads.
+    explicit FModuleBase(const std::string& path);
     // Cloning would share the library; modules are not copied.
     FModuleBase(const FModuleBase&) = delete;
     FModuleBase& operator=(const FModuleBase&) = delete;
@@ -30,9 +34,9 @@ public:
     virtual int32_t addUse() { return ++m_useCount; }
     // At 0, unloads unless kept loaded; answers the new count (never below 0).
     virtual int32_t removeUse();
-    // The path's name without extension; empty without a path.
+    // The path's file name without extension; empty without a path.
     virtual void getName(Orvantide::String& name) const;
-    // True when loaded (also when it already was).
+    // True when loaded (also when it already was). errorText tells why not.
     [[nodiscard]] virtual bool load();
     virtual void unload();
     // Called after "InitDll" agreed; false refuses the load.
@@ -45,7 +49,9 @@ public:
     int32_t getUseCount() const { return m_useCount; }
     int32_t getFlags() const { return m_flags; }
     void setFlags(int32_t flags) { m_flags = flags; }
-    const FNPath* getPath() const { return m_path.get(); }
+    const std::string& getPath() const { return m_path; }
+    // Why the last load failed; empty after a successful one.
+    const std::string& errorText() const { return m_error; }
 
     // Equal paths make equal modules.
     bool isEqual(const CmObject* other) const override;
@@ -53,9 +59,11 @@ public:
 protected:
     // Unloads when loaded; subclasses whose onUnload must run call it from their destructor.
     void unloadNow();
+    void setError(std::string text) { m_error = std::move(text); }
 
 private:
-    Orvantide::IPtr<FNPath> m_path;
+    std::string m_path;
+    std::string m_error;
     platform::DynamicLibrary m_library;
     int32_t m_useCount = 0;
     int32_t m_flags = 0;

@@ -1,4 +1,4 @@
-#include "files/module/fmodule.h"
+#include "foundation/component/fmodule.h"
 
 #include <cstring>
 
@@ -17,7 +17,7 @@ FModule::FModule()
     std::memset(&m_factoryInfo, 0, sizeof m_factoryInfo);
 }
 
-FModule::FModule(const FPath* path) : FModuleBase(path)
+FModule::FModule(const std::string& path) : FModuleBase(path)
 {
     std::memset(&m_factoryInfo, 0, sizeof m_factoryInfo);
 }
@@ -31,9 +31,13 @@ FModule::~FModule()
 bool FModule::onLoaded()
 {
     auto getFactoryProc = reinterpret_cast<FactoryProc>(getProcAddress("GetPluginFactory"));
-    if (!getFactoryProc)
+    if (!getFactoryProc) {
+        setError("the module has no \"GetPluginFactory\": " + getPath());
         return false;
+    }
     m_factory = getFactoryProc();
+    if (!m_factory)
+        setError("the module answered no factory: " + getPath());
     return m_factory != nullptr;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-#include "files/module/fmodulebase.h"
+#include "foundation/component/fmodulebase.h"
+#include "foundation/component/ipluginfactory.h"
 
 // A plug-in or component module: after loading it asks the library's "GetPluginFactory" for the
 // module's factory (null refuses the load) and keeps it, with a copy of the factory's information
@@ -11,19 +13,12 @@
 class FModule : public FModuleBase {
     CM_DECLARE_CLASS(FModule, FModuleBase)
 public:
-    // The factory information record as plug-ins hand it over (452 bytes, texts zero-padded).
-    struct FactoryInfo {
-        char vendor[64];
-        char url[256];
-        char email[128];
-        int32_t flags;
-    };
-    static_assert(sizeof(FactoryInfo) == 452);
+    using FactoryInfo = PFactoryInfo;
     // The factory's classes must not be discarded: the module stays loaded.
-    static constexpr int32_t kFactoryKeepLoaded = 0x08;
+    static constexpr int32_t kFactoryKeepLoaded = PFactoryInfo::kKeepLoaded;
 
     FModule();
-    explicit FModule(const FPath* path);
+    explicit FModule(const std::string& path);
     ~FModule() override;
 
     bool onLoaded() override;

@@ -1,4 +1,4 @@
-#include "files/tests/modules/testfactory.h"
+#include "foundation/tests/modules/testfactory.h"
 
 WS_MODULE_EXPORT Orvantide::FUnknown* GetPluginFactory()
 {

@@ -3,19 +3,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/module/fmodule.h"
-#include "files/path/fnpath.h"
+#include "foundation/component/fmodule.h"
 #include "foundation/object/fstring.h"
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 
 namespace {
 
-FNPath modulePath(const char* name)
+std::string modulePath(const char* name)
 {
-    FNPath path;
-    path.setSystemText(std::string(WS_TEST_MODULES) + "/" + name + ".so", FPath::kFile);
-    return path;
+    return std::string(WS_TEST_MODULES) + "/" + name + ".so";
 }
 
 template <class T>
@@ -43,8 +40,8 @@ protected:
 
 TEST_F(ModuleTest, LoadsAndUnloadsAModuleWithOnlyAFactory)
 {
-    const FNPath path = modulePath("plain");
-    auto module = make(new FModule(&path));
+    const std::string path = modulePath("plain");
+    auto module = make(new FModule(path));
     EXPECT_EQ(module->getFactory(false), nullptr) << "no load without the flag";
     EXPECT_FALSE(module->isLoaded());
     ASSERT_NE(module->getFactory(true), nullptr);
@@ -59,8 +56,8 @@ TEST_F(ModuleTest, LoadsAndUnloadsAModuleWithOnlyAFactory)
 
 TEST_F(ModuleTest, RunsTheEntryPointsInOrder)
 {
-    const FNPath path = modulePath("full");
-    auto module = make(new FModule(&path));
+    const std::string path = modulePath("full");
+    auto module = make(new FModule(path));
     ASSERT_TRUE(module->load());
     EXPECT_EQ(module->addUse(), 1);
     EXPECT_EQ(module->addUse(), 2);
@@ -73,8 +70,8 @@ TEST_F(ModuleTest, RunsTheEntryPointsInOrder)
 
 TEST_F(ModuleTest, KeepsAModuleLoadedWhenItsFactorySaysSo)
 {
-    const FNPath path = modulePath("full");
-    auto module = make(new FModule(&path));
+    const std::string path = modulePath("full");
+    auto module = make(new FModule(path));
     FModule::FactoryInfo info{};
     info.flags = FModule::kFactoryKeepLoaded;
     module->setFactoryInfo(info);
@@ -100,8 +97,8 @@ TEST_F(ModuleTest, RefusedLoadsLeaveTheModuleUnloaded)
     };
     for (const Case& c : cases) {
         (void)platform::removeFile(m_temp.file("log"));
-        const FNPath path = modulePath(c.module);
-        auto module = make(new FModule(&path));
+        const std::string path = modulePath(c.module);
+        auto module = make(new FModule(path));
         EXPECT_FALSE(module->load()) << c.module;
         EXPECT_FALSE(module->isLoaded()) << c.module;
         EXPECT_EQ(module->getFactory(true), nullptr) << c.module;
@@ -111,20 +108,18 @@ TEST_F(ModuleTest, RefusedLoadsLeaveTheModuleUnloaded)
 
     auto noPath = make(new FModule);
     EXPECT_FALSE(noPath->load());
-    FNPath relative;
-    relative.setSystemText("plain.so", FPath::kFile);
-    auto notAbsolute = make(new FModule(&relative));
+    auto notAbsolute = make(new FModule(std::string("plain.so")));
     EXPECT_FALSE(notAbsolute->load()) << "modules load by absolute path only";
 }
 
 TEST_F(ModuleTest, ModulesOfEqualPathsAreEqual)
 {
-    const FNPath a = modulePath("full");
-    const FNPath b = modulePath("full");
-    const FNPath c = modulePath("plain");
-    auto first = make(new FModuleBase(&a));
-    auto second = make(new FModule(&b));
-    auto third = make(new FModuleBase(&c));
+    const std::string a = modulePath("full");
+    const std::string b = modulePath("full");
+    const std::string c = modulePath("plain");
+    auto first = make(new FModuleBase(a));
+    auto second = make(new FModule(b));
+    auto third = make(new FModuleBase(c));
     EXPECT_TRUE(first->isEqual(second.get()));
     EXPECT_FALSE(first->isEqual(third.get()));
     EXPECT_EQ(first->clone(), nullptr) << "a module is not copied";

@@ -1,6 +1,6 @@
 // Lets the foundation's delegating wrappers keep the modules that made their objects loaded.
 
-#include "files/module/fmodulebase.h"
+#include "foundation/component/fmodulebase.h"
 #include "foundation/object/cmdelegatingunknown.h"
 
 namespace {

@@ -1,10 +1,4 @@
-#include "files/tests/modules/testfactory.h"
-
-WS_MODULE_EXPORT bool InitDll()
-{
-    moduleLog("init");
-    return true;
-}
+#include "foundation/tests/modules/testfactory.h"
 
 WS_MODULE_EXPORT bool ExitDll()
 {
@@ -15,5 +9,5 @@ WS_MODULE_EXPORT bool ExitDll()
 WS_MODULE_EXPORT Orvantide::FUnknown* GetPluginFactory()
 {
     moduleLog("factory");
-    return new TestFactory;
+    return nullptr;
 }

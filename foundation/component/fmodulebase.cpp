@@ -1,4 +1,4 @@
-#include "files/module/fmodulebase.h"
+#include "foundation/component/fmodulebase.h"
 
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/fstring.h"
@@ -12,11 +12,7 @@ using ExitProc = bool (*)();
 
 } // namespace
 
-FModuleBase::FModuleBase(const FPath* path)
-{
-    if (auto* native = castTo<FNPath>(const_cast<FPath*>(path)))
-        m_path = Orvantide::IPtr<FNPath>::adopt(new FNPath(*native));
-}
+FModuleBase::FModuleBase(const std::string& path) : m_path(path) {}
 
 int32_t FModuleBase::removeUse()
 {
@@ -31,29 +27,38 @@ int32_t FModuleBase::removeUse()
 
 void FModuleBase::getName(Orvantide::String& name) const
 {
-    name.assign("");
-    if (m_path)
-        (void)m_path->getNameWithoutExtension(name, false);
+    const size_t slash = m_path.find_last_of('/');
+    std::string file = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+    const size_t dot = file.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        file.resize(dot);
+    name.assign(file.c_str());
 }
 
 bool FModuleBase::load()
 {
     if (isLoaded())
         return true;
-    if (!m_path) {
-        unload();
+    m_error.clear();
+    if (m_path.empty()) {
+        m_error = "no module path";
         return false;
     }
-    if (!m_library.open(m_path->getSystemText()))
+    if (!m_library.open(m_path)) {
+        m_error = m_library.errorText().empty() ? "cannot load " + m_path : m_library.errorText();
         return false;
+    }
     if (auto init = reinterpret_cast<InitProc>(getProcAddress("InitDll")); init && !init()) {
         // Refused: freed without "ExitDll", which belongs to a successful "InitDll".
         (void)m_library.close();
+        m_error = "the module refused to start: " + m_path;
         return false;
     }
     if (onLoaded())
         return true;
-    unload();
+    if (m_error.empty())
+        m_error = "the module offers nothing to use: " + m_path;
+    unloadNow();
     return false;
 }
 
@@ -83,7 +88,7 @@ bool FModuleBase::isEqual(const CmObject* other) const
     const auto* module = castTo<FModuleBase>(const_cast<CmObject*>(other));
     if (!module)
         return CmObject::isEqual(other);
-    if (!m_path || !module->m_path)
-        return module == this || (!m_path && !module->m_path);
-    return m_path->isSamePath(*module->m_path);
+    if (m_path.empty() || module->m_path.empty())
+        return module == this || (m_path.empty() && module->m_path.empty());
+    return m_path == module->m_path;
 }

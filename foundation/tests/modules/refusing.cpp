@@ -1,4 +1,10 @@
-#include "files/tests/modules/testfactory.h"
+#include "foundation/tests/modules/testfactory.h"
+
+WS_MODULE_EXPORT bool InitDll()
+{
+    moduleLog("init");
+    return false;
+}
 
 WS_MODULE_EXPORT bool ExitDll()
 {
@@ -9,5 +15,5 @@ WS_MODULE_EXPORT bool ExitDll()
 WS_MODULE_EXPORT Orvantide::FUnknown* GetPluginFactory()
 {
     moduleLog("factory");
-    return nullptr;
+    return new TestFactory;
 }
