@@ -5,6 +5,7 @@
 #include <new>
 
 #include "files/image/udibitmap.h"
+#include "files/image/ugraphicformat.h"
 #include "foundation/stream/fstream.h"
 
 namespace ucodecbridge {
@@ -68,3 +69,29 @@ void fromBitmap(const UDIBitmap& bitmap, platform::Image& image)
 }
 
 } // namespace ucodecbridge
+
+bool ucodecbridge::readBitmap(Decoder decode, FStream& stream, bool formatOnly, UGraphicFormat* format,
+                              UDIBitmap& bitmap, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    // A compressed picture is smaller than its pixels, which the pixel limit bounds.
+    if (!readRest(stream, UDIBitmap::kMaxPixels * 4, bytes)) {
+        error = "The file could not be read!";
+        return false;
+    }
+    platform::Image image;
+    if (!decode(bytes.data(), int64_t(bytes.size()), UDIBitmap::kMaxPixels, image, error))
+        return false;
+    if (format) {
+        format->size = UPoint{image.width, image.height};
+        format->depth = image.depth;
+        format->colorKind = UGraphicFormat::kDirectColor;
+    }
+    if (formatOnly)
+        return true;
+    if (!toBitmap(image, bitmap)) {
+        error = "Out of memory";
+        return false;
+    }
+    return true;
+}

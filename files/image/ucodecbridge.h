@@ -8,6 +8,7 @@
 
 class FStream;
 class UDIBitmap;
+class UGraphicFormat;
 
 // What the PNG and JPEG handlers share: moving whole files between streams and memory, and
 // pictures between platform::Image and UDIBitmap.
@@ -18,6 +19,12 @@ namespace ucodecbridge {
 [[nodiscard]] bool readRest(FStream& stream, int64_t limit, std::vector<uint8_t>& bytes);
 // 24 or 32 bits (alpha premultiplied) as the image's depth says; false without memory.
 [[nodiscard]] bool toBitmap(const platform::Image& image, UDIBitmap& bitmap);
+using Decoder = bool (*)(const uint8_t* data, int64_t size, int64_t maxPixels, platform::Image& image,
+                        std::string& error);
+// The rest of the stream decoded into the bitmap (or only its format, with formatOnly); on failure
+// the error says why.
+[[nodiscard]] bool readBitmap(Decoder decode, FStream& stream, bool formatOnly, UGraphicFormat* format,
+                              UDIBitmap& bitmap, std::string& error);
 // Straight alpha, top row first; alpha 255 below 32 bits.
 void fromBitmap(const UDIBitmap& bitmap, platform::Image& image);
 

@@ -35,24 +35,9 @@ void UPngFileHandler::registerHandler()
 bool UPngFileHandler::readBitmap(UDIBitmap& bitmap, FStream& stream, int32_t depth, int32_t flags, UGraphicFormat* format)
 {
     (void)depth;
-    std::vector<uint8_t> bytes;
-    // A compressed picture is smaller than its pixels, which the pixel limit bounds.
-    if (!ucodecbridge::readRest(stream, UDIBitmap::kMaxPixels * 4, bytes))
-        return reportError("The file could not be read!");
-    platform::Image image;
     std::string error;
-    if (!platform::decodePng(bytes.data(), int64_t(bytes.size()), UDIBitmap::kMaxPixels, image, error))
-        return reportError(error.c_str());
-    if (format) {
-        format->size = UPoint{image.width, image.height};
-        format->depth = image.depth;
-        format->colorKind = UGraphicFormat::kDirectColor;
-    }
-    if (flags & kFormatOnly)
-        return true;
-    if (!ucodecbridge::toBitmap(image, bitmap))
-        return reportError("Out of memory");
-    return true;
+    return ucodecbridge::readBitmap(&platform::decodePng, stream, (flags & kFormatOnly) != 0, format, bitmap, error) ||
+           reportError(error.c_str());
 }
 
 bool UPngFileHandler::writeBitmap(const UDIBitmap& bitmap, FStream& stream, int32_t flags)

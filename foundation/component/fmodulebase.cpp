@@ -1,6 +1,7 @@
 #include "foundation/component/fmodulebase.h"
 
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cmdelegatingunknown.h"
 #include "foundation/object/fstring.h"
 
 CM_REGISTER_CLASS(FModuleBase, 0)
@@ -9,6 +10,20 @@ namespace {
 
 using InitProc = bool (*)();
 using ExitProc = bool (*)();
+
+// Lets the foundation's delegating wrappers keep the modules that made their objects loaded.
+void changeModuleUse(CmObject* module, int32_t delta)
+{
+    auto* owner = castTo<FModuleBase>(module);
+    if (!owner)
+        return;
+    if (delta > 0)
+        owner->addUse();
+    else
+        owner->removeUse();
+}
+
+const bool s_useCounterSet = (CmDelegatingUnknown::setModuleUseCounter(&changeModuleUse), true);
 
 } // namespace
 

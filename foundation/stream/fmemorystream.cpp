@@ -7,6 +7,8 @@
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/fhostclasses.h"
+#include "foundation/object/fuid.h"
 
 CM_REGISTER_CLASS(FMemoryStream, 0)
 
@@ -19,6 +21,15 @@ namespace {
 constexpr int64_t kGrain = 4096;
 // Above this a rounded capacity would not fit in 64 bits (nor in any address space).
 constexpr int64_t kLargestSize = INT64_MAX - kGrain;
+
+Orvantide::FUnknown* createHostStream()
+{
+    return (new FMemoryStream)->hostUnknown();
+}
+
+[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
+    (void)registerHostClass(FUID(FMemoryStream::classIid), &createHostStream);
+});
 
 } // namespace
 

@@ -92,10 +92,9 @@ TEST_P(DropFrameDay, EveryFrameSplitsToItsLabelAndJoinsBack)
 }
 
 // A day of drop-frame labels ends before a day of real time (2.6 frames before it at 29.97, 86.4 s
-// before it at 30): those last frames must carry into the next day rather than wrap to midnight of
-// the same day. Disabled until the split of TTimeFields carries the hours into the days; today these
-// frames show as 0:00:00;00 onwards and join back a day early.
-TEST_P(DropFrameDay, DISABLED_FramesAfterADayOfLabelsCarryIntoTheNextDay)
+// before it at 30): those last frames carry into the next day rather than wrap to midnight of the
+// same day, and join back from there.
+TEST_P(DropFrameDay, FramesAfterADayOfLabelsCarryIntoTheNextDay)
 {
     const int32_t format = GetParam();
     const TTimeDomain domain(format, 44100.0);
@@ -111,7 +110,71 @@ TEST_P(DropFrameDay, DISABLED_FramesAfterADayOfLabelsCarryIntoTheNextDay)
     }
 }
 
+TEST_P(DropFrameDay, DaysCountDaysOfLabels)
+{
+    const int32_t format = GetParam();
+    const TTimeDomain domain(format, 44100.0);
+    struct Case {
+        double frames;
+        uint16_t flags;
+        std::vector<int64_t> fields; // days, h, m, s, frames, subframes
+        bool negative;
+    };
+    const Case cases[] = {
+        {kFramesPerDay, 0, {1, 0, 0, 0, 0, 0}, false},
+        {kFramesPerDay + 1802.5, 0, {1, 0, 1, 0, 4, 40}, false},
+        {kFramesPerDay - 0.0001, 0, {1, 0, 0, 0, 0, 0}, false}, // subframes round up to midnight
+        {-1.0, 0, {1, 23, 59, 59, 29, 0}, true},                // the last label of the day before
+        {-kFramesPerDay, 0, {1, 0, 0, 0, 0, 0}, true},
+        {-kFramesPerDay - 1.0, 0, {2, 23, 59, 59, 29, 0}, true},
+        {2.0 * kFramesPerDay + 17982.0, TTimeFields::kDuration, {2, 0, 10, 0, 0, 0}, false},
+        {-kFramesPerDay - 1.0, TTimeFields::kDuration, {1, 0, 0, 0, 1, 0}, true},
+    };
+    for (const Case& c : cases) {
+        TTimeFields fields(format);
+        fields.setFlags(c.flags);
+        ASSERT_TRUE(fields.split(TTime(domain, c.frames))) << c.frames;
+        EXPECT_EQ(fields.isNegative(), c.negative) << c.frames;
+        for (int32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(fields.getField(i), c.fields[static_cast<size_t>(i)]) << c.frames << " field " << i;
+        TTime back(domain, 12345.0);
+        ASSERT_TRUE(fields.join(back));
+        EXPECT_NEAR(back.getValue(), c.frames, 0.001) << c.frames;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(DropFrameFormats, DropFrameDay, testing::Values(6, 7));
+
+// Around and beyond the end of a day, in every clock format, as positions and as lengths, of either
+// sign: the fields stay within their radices and join back to the time (to the smallest unit shown).
+TEST(DayBoundaries, EveryClockFormatJoinsBackAcrossDays)
+{
+    const int32_t formats[] = {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15};
+    const double seconds[] = {0.5, 86399.9, 86399.99999999, 86400.0, 86400.04, 86413.6, 90000.25,
+                              2.5 * 86400.0, 40.0 * 86400.0 + 7.0};
+    for (const int32_t format : formats) {
+        const TTimeDomain domain(format, 44100.0);
+        const double unit = format == 1 ? 0.001 : 1.0 / 80.0;
+        for (const double s : seconds) {
+            for (const double sign : {1.0, -1.0}) {
+                for (const uint16_t flags : {uint16_t(0), uint16_t(TTimeFields::kDuration)}) {
+                    const double value = sign * gSecondsDomain.convert(domain, s);
+                    TTimeFields fields(format);
+                    fields.setFlags(flags);
+                    ASSERT_TRUE(fields.split(TTime(domain, value)));
+                    EXPECT_LT(fields.getField(1), 24) << "format " << format << " value " << value;
+                    for (int32_t i = 2; i <= 3; ++i)
+                        EXPECT_LT(fields.getField(i), 60) << "format " << format << " value " << value;
+                    TTime back(domain, 12345.0);
+                    ASSERT_TRUE(fields.join(back));
+                    EXPECT_NEAR(back.getValue(), value, unit * 1.01)
+                        << "format " << format << " value " << value << " flags " << flags << " day "
+                        << fields.getField(0) << " " << fields.getField(1) << ":" << fields.getField(2);
+                }
+            }
+        }
+    }
+}
 
 TEST(DropFrameText, LabelsReadAndTypeWithASemicolon)
 {

@@ -322,6 +322,16 @@ double TTimeFields::fromUnits(int64_t units) const
     return static_cast<double>(units);
 }
 
+// A day of drop-frame labels is shorter than one of real time (by 2.6 frames at 29.97 frames a
+// second, by 86.4 s at 30), so those codes count days of labels: every label of a day is then used
+// once and a split always joins back, where real days would show the last frames of a day twice.
+double TTimeFields::dayLength(const TTimeDomain& domain) const
+{
+    if (TTimeDomain::isDropFrame(m_format))
+        return static_cast<double>(labelsToFrames(24 * 108000));
+    return unitsPerDay(m_format, domain);
+}
+
 double TTimeFields::unitsPerDay(int32_t format, const TTimeDomain& domain)
 {
     if (format == TTimeDomain::kSeconds)
@@ -392,38 +402,45 @@ bool TTimeFields::splitMusical(const TTime& time)
 bool TTimeFields::splitLinear(const TTime& time)
 {
     double value = time.getValue();
-    const double perDay = unitsPerDay(m_format, time.getDomain());
+    const double perDay = dayLength(time.getDomain());
     if (!(perDay > 0.0) || !std::isfinite(perDay))
         return false;
     const double dayCount = value / perDay;
     // The day count is a 32-bit integer.
     if (!(std::fabs(dayCount) < 2147483647.0))
         return false;
-    int64_t d = (value >= 0.0 && value < perDay) ? 0 : static_cast<int32_t>(dayCount);
+    // Days as a signed count; a length keeps its days in the units and gets them from the carry below.
+    int64_t d = 0;
     if (isDuration()) {
         if (value < 0.0) {
             setNegative(true);
             value = -value;
         }
-    } else if (value >= 0.0)
+    } else {
+        d = (value >= 0.0 && value < perDay) ? 0 : static_cast<int32_t>(dayCount);
+        if (value < 0.0) {
+            if (!(std::fabs(std::fmod(-value, perDay)) < 0.001))
+                d -= 1;
+            // A negative position shows as a time of day on the day before, with the day count negative.
+            setNegative(true);
+        }
         value -= static_cast<double>(d) * perDay;
-    else {
-        if (!(std::fabs(std::fmod(-value, perDay)) < 0.001))
-            d -= 1;
-        setNegative(true);
-        // A negative position shows as a time of day on the day before, with the day count negative.
-        value -= static_cast<double>(d) * perDay;
+        // Within the tolerance of a day's start the remainder may lie just below it.
+        if (value < 0.0)
+            value = 0.0;
     }
     int64_t n = 0;
     if (!toUnits(value, n))
         return false;
     for (int64_t& field : m_fields)
         field = 0;
-    m_fields[0] = d < 0 ? -d : d;
     for (int32_t i = lastField(); i >= 1; --i) {
         m_fields[i] = n % radix(i);
         n /= radix(i);
     }
+    // Whole days left over: those of a length, or a time of day rounded up to midnight.
+    d += n;
+    m_fields[0] = d < 0 ? -d : d;
     if (allFieldsZero())
         setNegative(false);
     return true;
@@ -510,7 +527,6 @@ bool TTimeFields::joinLinear(TTime& time) const
     if (m_fields[0] == std::numeric_limits<int64_t>::min())
         return false;
     int64_t d = isNegative() ? -m_fields[0] : m_fields[0];
-    const double perDay = unitsPerDay(m_format, time.getDomain());
     int64_t w[kMaxFields];
     if (!weights(row, w))
         return false;
@@ -521,27 +537,30 @@ bool TTimeFields::joinLinear(TTime& time) const
             return false;
     }
     const int64_t perDayLabels = w[1] * 24;
-    if (n == std::numeric_limits<int64_t>::min() || d == std::numeric_limits<int64_t>::min())
+    if (n == std::numeric_limits<int64_t>::min())
         return false;
     double value = 0.0;
-    if (n < 0) {
-        if (isDuration())
-            value = -fromUnits(-n);
-        else {
-            d -= 1;
-            value = fromUnits(n + perDayLabels);
-        }
+    if (isDuration()) {
+        // The split took a length's days from its units: they go back the same way.
+        int64_t days = 0;
+        if (__builtin_mul_overflow(m_fields[0], perDayLabels, &days) || __builtin_add_overflow(n, days, &n) ||
+            n == std::numeric_limits<int64_t>::min())
+            return false;
+        value = n < 0 ? -fromUnits(-n) : fromUnits(n);
+        if (isNegative())
+            value = -value;
     } else {
-        if (!isDuration() && n >= perDayLabels) {
+        if (n < 0) {
+            d -= 1;
+            n += perDayLabels;
+        } else if (n >= perDayLabels) {
             n -= perDayLabels;
             d += 1;
         }
         value = fromUnits(n);
+        if (d != 0)
+            value += static_cast<double>(d) * dayLength(time.getDomain());
     }
-    if (isDuration() && isNegative())
-        value = -value;
-    if (d != 0)
-        value += static_cast<double>(d) * perDay;
     if (!std::isfinite(value))
         return false;
     time.setValue(value);

@@ -61,7 +61,7 @@ public:
 
     // Takes the time's code and splits its value. False, with the fields zeroed, when the value
     // cannot be split (not finite or beyond the fields' range); a musical time without a signature
-    // track leaves the fields as they are and answers false.
+    // track leaves the fields as they are and answers false. Hours that reach 24 carry into the days.
     bool split(const TTime& time);
     // Replaces the time's value when the codes match. False, and the time unchanged, when they do not,
     // when a musical time has no signature track, or when the fields give no finite value.
@@ -71,6 +71,7 @@ public:
     // (drop-frame codes count labels). False when the count would not fit 64 bits.
     [[nodiscard]] bool toUnits(double value, int64_t& units) const;
     double fromUnits(int64_t units) const;
+    // 86400 seconds in the domain's units.
     static double unitsPerDay(int32_t format, const TTimeDomain& domain);
 
 private:
@@ -79,6 +80,8 @@ private:
     bool splitFilm(double value);
     bool joinMusical(TTime& time) const;
     bool joinLinear(TTime& time) const;
+    // What one step of the days field stands for in domain units.
+    double dayLength(const TTimeDomain& domain) const;
     int64_t radix(int32_t index) const;
     bool allFieldsZero() const;
 
