@@ -134,7 +134,7 @@ bool Process::terminate()
     ::kill(m_pid, SIGTERM);
     // A grace period of half a second, then the child is forced.
     for (int step = 0; step < 50 && isRunning(); ++step) {
-        const timespec pause {0, 10'000'000};
+        const timespec pause{0, 10'000'000};
         ::nanosleep(&pause, nullptr);
     }
     if (isRunning())

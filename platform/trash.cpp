@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file.h"
 #include "platform/folders.h"
 
 namespace platform {
@@ -66,7 +67,7 @@ bool writeAll(int fd, const std::string& text)
 std::string deletionDate()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&now, &local);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
@@ -96,8 +97,8 @@ std::string encodeTrashPath(const std::string& path)
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
     for (const unsigned char c : path) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '_' || c == '.' || c == '~' || c == '/';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
         if (plain) {
             out += static_cast<char>(c);
         } else {
@@ -128,8 +129,8 @@ bool moveToTrash(const std::string& path, std::string* trashedName)
         return false;
 
     const std::string name = absolute.substr(absolute.rfind('/') + 1);
-    const std::string record = "[Trash Info]\nPath=" + encodeTrashPath(absolute) +
-        "\nDeletionDate=" + deletionDate() + "\n";
+    const std::string record =
+        "[Trash Info]\nPath=" + encodeTrashPath(absolute) + "\nDeletionDate=" + deletionDate() + "\n";
     for (int number = 1; number < 100000; ++number) {
         const std::string candidate = numberedName(name, number);
         if (candidate.size() + 10 > NAME_MAX)
@@ -145,18 +146,18 @@ bool moveToTrash(const std::string& path, std::string* trashedName)
         const bool written = writeAll(fd, record);
         const bool closed = ::close(fd) == 0;
         const std::string target = filesFolder + "/" + candidate;
-        struct stat clash {};
-        if (written && closed && ::lstat(target.c_str(), &clash) != 0) {
-            if (::rename(absolute.c_str(), target.c_str()) == 0) {
-                if (trashedName)
-                    *trashedName = candidate;
-                return true;
-            }
+        if (!written || !closed) {
             ::unlink(infoPath.c_str());
             return false;
         }
+        int error = 0;
+        if (renameNoReplace(absolute, target, &error)) {
+            if (trashedName)
+                *trashedName = candidate;
+            return true;
+        }
         ::unlink(infoPath.c_str());
-        if (!written || !closed)
+        if (error != EEXIST)
             return false;
         // An entry of that name without an info file: leave it alone and try the next name.
     }

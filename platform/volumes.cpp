@@ -133,9 +133,10 @@ std::vector<MountEntry> readMountTable()
 uint32_t volumeKindOf(const MountEntry& entry)
 {
     const std::string& type = entry.fsType;
-    if (isOneOf(type, {"proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "securityfs", "debugfs",
-                       "tracefs", "mqueue", "hugetlbfs", "pstore", "bpf", "configfs", "fusectl",
-                       "binfmt_misc", "autofs", "nsfs", "efivarfs", "selinuxfs", "rpc_pipefs"}))
+    if (isOneOf(type,
+                {"proc",    "sysfs",       "devtmpfs", "devpts",    "cgroup",   "cgroup2",   "securityfs",
+                 "debugfs", "tracefs",     "mqueue",   "hugetlbfs", "pstore",   "bpf",       "configfs",
+                 "fusectl", "binfmt_misc", "autofs",   "nsfs",      "efivarfs", "selinuxfs", "rpc_pipefs"}))
         return kVolumeUnknown;
     if (isOneOf(type, {"tmpfs", "ramfs"}))
         return kVolumeRamDisk;
@@ -157,8 +158,8 @@ bool findMount(const std::vector<MountEntry>& table, const std::string& path, Mo
     bool any = false;
     for (const auto& entry : table) {
         const std::string& point = entry.mountPoint;
-        const bool inside = point == "/" ||
-            (path.compare(0, point.size(), point) == 0 && (path.size() == point.size() || path[point.size()] == '/'));
+        const bool inside = point == "/" || (path.compare(0, point.size(), point) == 0 &&
+                                             (path.size() == point.size() || path[point.size()] == '/'));
         if (inside && (!any || point.size() > best)) {
             best = point.size();
             found = entry;

@@ -10,7 +10,7 @@ namespace platform {
 
 // Kinds as bits, so that callers can combine them into masks.
 enum VolumeKind : uint32_t {
-    kVolumeUnknown = 0,      // pseudo file systems (proc, sysfs, cgroup, ...): not volumes of files
+    kVolumeUnknown = 0, // pseudo file systems (proc, sysfs, cgroup, ...): not volumes of files
     kVolumeHardDisk = 2,
     kVolumeRemovable = 4,
     kVolumeCompactDisc = 8,

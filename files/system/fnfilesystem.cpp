@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "files/archive/farchivemanager.h"
 #include "files/path/fnpath.h"
 #include "files/system/fnfileiterator.h"
 #include "files/system/fnfolderwalker.h"
@@ -17,6 +18,26 @@
 CM_REGISTER_CLASS(FNFileSystem, 0)
 
 namespace {
+
+const FNFileSystem* s_global = nullptr;
+
+// A content URL of a registered archive: the file system that serves it and the path inside it.
+// `inner` stays null for a path the archive cannot hold (such a path reaches nothing).
+struct ArchiveTarget {
+    FFileSystem* fileSystem = nullptr;
+    Orvantide::IPtr<FPath> inner;
+};
+
+// Content URLs are never disk paths: `found` tells whether the path is one, registered or not.
+bool archiveTarget(const FPath& path, ArchiveTarget& target)
+{
+    if (!FArchiveManager::isContentUrl(path))
+        return false;
+    target.fileSystem = FArchiveManager::instance().getFileSystem(path);
+    if (target.fileSystem)
+        target.inner = FArchiveManager::getInnerPath(path);
+    return true;
+}
 
 const FNPath* nativeOf(const FPath& path)
 {
@@ -49,8 +70,18 @@ bool addCopy(CmContainer& results, const FPath& path)
 
 FNFileSystem& FNFileSystem::global()
 {
-    static FNFileSystem s_global;
-    return s_global;
+    static FNFileSystem s_instance;
+    s_global = &s_instance;
+    return s_instance;
+}
+
+FNFileSystem::~FNFileSystem()
+{
+    // The archive registry lives as long as the global file system that consults it.
+    if (this == s_global) {
+        s_global = nullptr;
+        FArchiveManager::releaseInstance();
+    }
 }
 
 FNPath& FNFileSystem::globalDefaultPath()
@@ -78,7 +109,7 @@ struct GlobalDefaultPathSaver {
 bool FNFileSystem::systemText(const FPath& path, std::string& text)
 {
     const FNPath* native = nativeOf(path);
-    if (!native)
+    if (!native || FArchiveManager::isContentUrl(path))
         return false;
     text = native->getSystemText();
     return !text.empty();
@@ -116,6 +147,16 @@ Orvantide::IPtr<FStream> FNFileSystem::openFile(const FPath& path, uint32_t mode
 {
     if (error)
         *error = 0;
+    ArchiveTarget archive;
+    if (archiveTarget(path, archive)) {
+        // Archive entries are read-only and have no sectors to align to.
+        if (!archive.inner || (mode & kDirect) || path.isFolder()) {
+            if (error)
+                *error = archive.inner ? EINVAL : ENOENT;
+            return {};
+        }
+        return archive.fileSystem->openFile(*archive.inner, kInternalRead, error);
+    }
     std::string text;
     if (!systemText(path, text) || path.isFolder()) {
         if (error)
@@ -171,12 +212,25 @@ bool FNFileSystem::removeFile(const FPath& path)
 
 bool FNFileSystem::fileExists(const FPath& path)
 {
+    ArchiveTarget archive;
+    if (archiveTarget(path, archive))
+        return archive.inner && archive.fileSystem->fileExists(*archive.inner);
     std::string text;
     return systemText(path, text) && platform::entryType(text) != platform::EntryType::Missing;
 }
 
 bool FNFileSystem::folderExists(FPath& path)
 {
+    ArchiveTarget archive;
+    if (archiveTarget(path, archive)) {
+        if (!archive.inner)
+            return false;
+        archive.inner->setKind(FPath::kFolder);
+        if (!archive.fileSystem->fileExists(*archive.inner))
+            return false;
+        path.setKind(FPath::kFolder);
+        return true;
+    }
     std::string text;
     if (!systemText(path, text) || platform::targetType(text) != platform::EntryType::Folder)
         return false;
@@ -187,7 +241,7 @@ bool FNFileSystem::folderExists(FPath& path)
 bool FNFileSystem::renameEntry(FPath& path, const char* newName)
 {
     FNPath* native = nativeOf(path);
-    if (!native || !newName || !*newName)
+    if (!native || !newName || !*newName || FArchiveManager::isContentUrl(path))
         return false;
     const FNPath old(*native);
     FNPath target(newName, FPath::kFile);
@@ -209,7 +263,8 @@ bool FNFileSystem::moveFile(FPath& source, const FPath& destination, bool adopt)
 {
     FNPath* from = nativeOf(source);
     const FNPath* to = nativeOf(destination);
-    if (!from || !to || !fileExists(source) || fileExists(destination))
+    if (!from || !to || FArchiveManager::isContentUrl(source) || FArchiveManager::isContentUrl(destination) ||
+        !fileExists(source) || fileExists(destination))
         return false;
     const std::string fromText = from->getSystemText();
     const std::string toText = to->getSystemText();
@@ -235,27 +290,40 @@ bool FNFileSystem::moveFile(FPath& source, const FPath& destination, bool adopt)
 Orvantide::IPtr<FPath> FNFileSystem::copyFile(const FPath& source, const FPath& destination, UProgressHook* progress,
                                               uint32_t openFlags)
 {
-    const FNPath* from = nativeOf(source);
     const FNPath* to = nativeOf(destination);
-    if (!from || !to || source.isFolder() || platform::targetType(from->getSystemText()) == platform::EntryType::Folder)
+    if (!to || source.isFolder() || FArchiveManager::isContentUrl(destination))
         return {};
+    // The source may be an archive entry: that archive reads it, this file system writes the copy.
+    ArchiveTarget archive;
+    FFileSystem* reader = this;
+    const FPath* from = &source;
+    if (archiveTarget(source, archive)) {
+        if (!archive.inner)
+            return {};
+        reader = archive.fileSystem;
+        from = archive.inner.get();
+        openFlags &= ~kDirect;
+    } else if (!nativeOf(source) ||
+               platform::targetType(nativeOf(source)->getSystemText()) == platform::EntryType::Folder) {
+        return {};
+    }
     const std::string toText = to->getSystemText();
     if (platform::targetType(toText) == platform::EntryType::Folder) {
-        const std::string fromText = from->getSystemText();
-        FNPath inside;
-        inside.setSystemText(platform::joinPath(toText, fromText.substr(fromText.find_last_of('/') + 1)), FPath::kFile);
-        inside.setFileType(from->fileTypeRecord());
-        return copyBetween(source, *this, inside, progress, openFlags, false);
+        FNPath inside(*to);
+        inside.setKind(FPath::kFolder);
+        inside.descend(source.getName().getText(), FPath::kFile);
+        inside.setFileType(source.fileTypeRecord());
+        return reader->copyBetween(*from, *this, inside, progress, openFlags, false);
     }
     if (destination.isFolder())
         return {};
-    return copyBetween(source, *this, destination, progress, openFlags, false);
+    return reader->copyBetween(*from, *this, destination, progress, openFlags, false);
 }
 
 bool FNFileSystem::createFolder(FPath& path)
 {
     FNPath* native = nativeOf(path);
-    if (!native || native->folderText().isEmpty())
+    if (!native || native->folderText().isEmpty() || FArchiveManager::isContentUrl(path))
         return false;
     if (!native->isFolder()) {
         FNPath parent(*native);
@@ -322,6 +390,9 @@ bool FNFileSystem::removeFolder(const FPath& path, bool recursive)
 
 bool FNFileSystem::getFileTimes(const FPath& path, int64_t* modified, int64_t* created)
 {
+    ArchiveTarget archive;
+    if (archiveTarget(path, archive))
+        return archive.inner && archive.fileSystem->getFileTimes(*archive.inner, modified, created);
     std::string text;
     int64_t m = 0;
     int64_t c = 0;
@@ -345,6 +416,9 @@ int64_t FNFileSystem::getStreamSize(FStream& stream)
 
 int64_t FNFileSystem::getFileSize(const FPath& path)
 {
+    ArchiveTarget archive;
+    if (archiveTarget(path, archive))
+        return archive.inner ? archive.fileSystem->getFileSize(*archive.inner) : 0;
     std::string text;
     if (!systemText(path, text))
         return 0;
@@ -379,6 +453,8 @@ bool FNFileSystem::makeValidFileName(Orvantide::String& name, char replacement)
 
 Orvantide::IPtr<FFileIterator> FNFileSystem::newIterator(const FPath& folder, int32_t flags)
 {
+    if (FArchiveManager::isContentUrl(folder))
+        return FArchiveManager::instance().newIterator(folder);
     if (!nativeOf(folder))
         return {};
     return Orvantide::IPtr<FFileIterator>::adopt(new FNFileIterator(folder, flags));

@@ -16,12 +16,18 @@ class CmContainer;
 // hidden bit means a name starting with '.', and a symbolic link is an entry of its own (kind
 // shortcut) that no tree operation follows: walking, counting, copying and removing trees treat
 // the link, never what it points to.
+//
+// Content URLs (FArchiveManager) are no disk paths: reading, sizes, dates, existence, copying from
+// them and iteration go to the archive that serves them, always read-only (modes with the direct
+// bit are refused); every change through such a path is refused.
 // Used on the user-interface thread.
 class FNFileSystem : public FFileSystem {
     CM_DECLARE_CLASS(FNFileSystem, FFileSystem)
 public:
     FNFileSystem() = default;
     FNFileSystem(const FNFileSystem&) = default;
+    // The global one releases the archive registry (FArchiveManager) with it.
+    ~FNFileSystem() override;
 
     static FNFileSystem& global();
 

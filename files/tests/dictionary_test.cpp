@@ -6,6 +6,7 @@
 #include "files/util/cmiteratorhelpers.h"
 #include "foundation/object/cmassociation.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cmlinkedlist.h"
 #include "foundation/object/cmorderedarray.h"
 
 namespace {
@@ -132,15 +133,15 @@ TEST(Dictionary, OwningModesReleaseEveryKeyAndValueOnce)
         EXPECT_EQ(Item::s_live, 8);
         Item key(2);
         EXPECT_TRUE(owned.remove(&key));
-        EXPECT_EQ(Item::s_live, 6);
+        EXPECT_EQ(Item::s_live, 7); // six stored, the probe
         const Item one(1);
         EXPECT_TRUE(owned.replaceValue(&one, item(7))); // the old value goes
-        EXPECT_EQ(Item::s_live, 7);
+        EXPECT_EQ(Item::s_live, 8);
 
         CmDictionary copy(owned); // clones keys and values
         EXPECT_EQ(copy.ownership(), CmContainer::kOwned);
         EXPECT_EQ(copy.count(), 3);
-        EXPECT_EQ(Item::s_live, 13);
+        EXPECT_EQ(Item::s_live, 14);
         EXPECT_NE(copy.findEqual(&one), owned.findEqual(&one));
     }
     EXPECT_EQ(Item::s_live, 0);
@@ -187,11 +188,11 @@ TEST(Dictionary, RemovalThroughIteratorAndIndexReleasesThePair)
 
 TEST(IteratorHelpers, FindStepAndMove)
 {
-    CmOrderedArray array;
-    Item a(1, 1), b(2, 2), c(1, 1), d(3, 3);
-    for (Item* element : {&a, &b, &c, &d})
-        ASSERT_TRUE(array.add(element)); // order: a c b d
-    auto iterator = array.newIterator();
+    CmLinkedList list;
+    Item a(1, 1), c(1, 1), b(2, 2), d(3, 3);
+    for (Item* element : {&a, &c, &b, &d})
+        ASSERT_TRUE(list.add(element));
+    auto iterator = list.newIterator();
     const Item probe(1, 1);
     EXPECT_EQ(findNextEqual(*iterator, &probe), &a);
     EXPECT_EQ(findNextEqual(*iterator, &probe), &c);

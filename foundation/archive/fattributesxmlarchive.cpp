@@ -19,6 +19,7 @@
 #include "foundation/archive/fxmlinstancetable.h"
 #include "foundation/archive/fxmlreference.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/funknown.h"
 #include "foundation/object/cmcontainer.h"
 #include "foundation/object/fstring.h"
 #include "foundation/stream/fmemorystream.h"
@@ -118,21 +119,6 @@ double parseDouble(const char* text)
     return negative ? -value : value;
 }
 
-// Holds a reference for as long as it lives.
-class Held {
-public:
-    explicit Held(CmObject* object) : m_object(object) {}
-    ~Held()
-    {
-        if (m_object)
-            m_object->releaseReference();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-private:
-    CmObject* m_object;
-};
 
 } // namespace
 
@@ -185,7 +171,7 @@ public:
             if (!object)
                 return false;
             auto* stored = new FAttributes;
-            Held hold(stored);
+            const auto hold = Orvantide::IPtr<CmObject>::adopt(stored);
             m_line.clear();
             m_line.append("<root");
             if (!object->storeAttributes(*stored) || !addAttribute("name", keyOf(*entry)))
@@ -535,7 +521,7 @@ private:
             attributes = stored;
             className = storedClassName(object);
         }
-        Held hold(stored);
+        const auto hold = Orvantide::IPtr<CmObject>::adopt(stored);
         m_line.clear();
         m_line.append("<obj class=\"").append(className ? className : "").append("\"");
         if (name && !addAttribute("name", name))
@@ -554,7 +540,7 @@ private:
         while (!m_pending.empty()) {
             CmObject* object = m_pending.front();
             m_pending.pop_front();
-            Held hold(object);
+            const auto hold = Orvantide::IPtr<CmObject>::adopt(object);
             if (!objectElement(object, nullptr, 1) || !emptyLine())
                 return false;
         }

@@ -8,6 +8,7 @@
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/dialog/ialerthandler.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/funknown.h"
 #include "foundation/object/cmiterator.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
@@ -64,21 +65,6 @@ bool sameId(const Orvantide::TUID a, const Orvantide::TUID b)
     return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0;
 }
 
-// Releases the reference it was given.
-class Held {
-public:
-    explicit Held(CmObject* object) : m_object(object) {}
-    ~Held()
-    {
-        if (m_object)
-            m_object->releaseReference();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-private:
-    CmObject* m_object;
-};
 
 // A decimal integer as "%ld" reads it: leading blanks, a sign, digits, anything after ignored.
 // Values outside 32 bits are refused rather than wrapped.
@@ -118,7 +104,7 @@ FMemoryStream* streamOver(const std::vector<uint8_t>& bytes)
 CmObject* readValueRecord(const std::vector<uint8_t>& bytes)
 {
     FMemoryStream* stream = streamOver(bytes);
-    Held holdStream(stream);
+    const auto holdStream = Orvantide::IPtr<CmObject>::adopt(stream);
     FObjectArchive archive(stream, false);
     FString name;
     int32_t kind = -1;
@@ -371,7 +357,7 @@ void FDefaultPool::restoreAutoSaversFromRegistry()
         if (!store.getBytes(key, saver->getClassName(), bytes) || bytes.empty())
             continue;
         FMemoryStream* stream = streamOver(bytes);
-        Held hold(stream);
+        const auto hold = Orvantide::IPtr<CmObject>::adopt(stream);
         FObjectArchive archive(stream, false);
         (void)saver->readObject(archive);
     }

@@ -14,11 +14,15 @@ using platform::Process;
 
 TEST(Process, ReportsExitCodes)
 {
-    struct Case { const char* program; std::vector<std::string> arguments; int32_t exitCode; };
+    struct Case {
+        const char* program;
+        std::vector<std::string> arguments;
+        int32_t exitCode;
+    };
     const Case cases[] = {
         {"/bin/true", {}, 0},
         {"/bin/false", {}, 1},
-        {"python3", {"-c", "import sys; sys.exit(7)"}, 7},                    // found through PATH
+        {"python3", {"-c", "import sys; sys.exit(7)"}, 7}, // found through PATH
         {"python3", {"-c", "import os, signal; os.kill(os.getpid(), signal.SIGKILL)"}, 128 + 9},
     };
     for (const auto& c : cases) {
@@ -32,12 +36,13 @@ TEST(Process, PassesArgumentsUnchanged)
 {
     TempFolder folder;
     const std::string out = folder.file("argv");
-    const std::vector<std::string> sent = {"two words", "\"quoted\"", "'single'", "$HOME", "a;b|c", "", "back\\slash",
-                                           "*"};
-    std::vector<std::string> arguments = {"-c",
-                                          "import sys\n"
-                                          "open(sys.argv[1], 'wb').write(b'\\0'.join(a.encode() for a in sys.argv[2:]))",
-                                          out};
+    const std::vector<std::string> sent = {"two words", "\"quoted\"", "'single'",    "$HOME",
+                                           "a;b|c",     "",           "back\\slash", "*"};
+    std::vector<std::string> arguments = {
+        "-c",
+        "import sys\n"
+        "open(sys.argv[1], 'wb').write(b'\\0'.join(a.encode() for a in sys.argv[2:]))",
+        out};
     arguments.insert(arguments.end(), sent.begin(), sent.end());
     int32_t exitCode = -1;
     ASSERT_TRUE(platform::runProgram("python3", arguments, exitCode));
@@ -80,8 +85,9 @@ TEST(Process, ChildGetsNoInheritedDescriptors)
     ASSERT_GE(fd, 3);
     int32_t exitCode = -1;
     ASSERT_TRUE(platform::runProgram(
-        "python3", {"-c", "import os, sys; sys.exit(1 if os.path.exists('/proc/self/fd/' + sys.argv[1]) else 0)",
-                    std::to_string(fd)},
+        "python3",
+        {"-c", "import os, sys; sys.exit(1 if os.path.exists('/proc/self/fd/' + sys.argv[1]) else 0)",
+         std::to_string(fd)},
         exitCode));
     ::close(fd);
     EXPECT_EQ(exitCode, 0);

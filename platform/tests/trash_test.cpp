@@ -97,8 +97,26 @@ TEST_F(TrashTest, MovesFoldersAndLinksThemselves)
     EXPECT_TRUE(platform::fileExists(folder + "/take")) << "the link's target stays";
     ASSERT_TRUE(platform::moveToTrash(folder + "/"));
     EXPECT_EQ(readText(trash() + "/files/songs/take"), "x");
-    EXPECT_EQ(readText(trash() + "/info/songs.trashinfo").find("Path=" + platform::encodeTrashPath(folder) + "\n"),
-              13u);
+    EXPECT_EQ(
+        readText(trash() + "/info/songs.trashinfo").find("Path=" + platform::encodeTrashPath(folder) + "\n"),
+        13u);
+}
+
+TEST_F(TrashTest, LeavesEntriesWithoutInfoAlone)
+{
+    // Left by another program: a trashed entry whose info file is gone.
+    ASSERT_EQ(::mkdir(m_folder.file("data").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(trash().c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((trash() + "/files").c_str(), 0700), 0);
+    writeText(trash() + "/files/take", "orphan");
+    writeText(m_folder.file("take"), "new");
+
+    std::string name;
+    ASSERT_TRUE(platform::moveToTrash(m_folder.file("take"), &name));
+    EXPECT_EQ(name, "take.2");
+    EXPECT_EQ(readText(trash() + "/files/take"), "orphan");
+    EXPECT_EQ(readText(trash() + "/files/take.2"), "new");
+    EXPECT_FALSE(platform::fileExists(trash() + "/info/take.trashinfo")) << "the reservation is given back";
 }
 
 TEST_F(TrashTest, RefusesWhatItCannotMove)
@@ -120,7 +138,10 @@ TEST_F(TrashTest, RefusesWhatItCannotMove)
 
 TEST(TrashPath, EncodesLikeUrls)
 {
-    struct Case { const char* path; const char* encoded; };
+    struct Case {
+        const char* path;
+        const char* encoded;
+    };
     const Case cases[] = {
         {"/home/u/a b.txt", "/home/u/a%20b.txt"},
         {"/x/100%/y", "/x/100%25/y"},
