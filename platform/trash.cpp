@@ -16,7 +16,8 @@ namespace platform {
 
 namespace {
 
-bool makeFolders(const std::string& folder)
+// Made 0700, as the trash must be: it holds what the user threw away.
+bool makePrivateFolders(const std::string& folder)
 {
     for (size_t pos = 1; pos <= folder.size(); ++pos) {
         if (pos != folder.size() && folder[pos] != '/')
@@ -119,7 +120,7 @@ bool moveToTrash(const std::string& path, std::string* trashedName)
     const std::string trash = trashFolder();
     const std::string filesFolder = trash + "/files";
     const std::string infoFolder = trash + "/info";
-    if (!makeFolders(filesFolder) || !makeFolders(infoFolder))
+    if (!makePrivateFolders(filesFolder) || !makePrivateFolders(infoFolder))
         return false;
     // Refused rather than copied: a copy of a large folder across devices is not a quick delete.
     struct stat trashInfo {};

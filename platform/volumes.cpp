@@ -1,9 +1,12 @@
 #include "platform/volumes.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -223,6 +226,62 @@ std::string volumeLabel(const MountEntry& entry)
     }
     ::closedir(dir);
     return label;
+}
+
+MountMonitor::~MountMonitor()
+{
+    close();
+}
+
+bool MountMonitor::open(std::vector<MountEntry>& table)
+{
+    close();
+    m_fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        return false;
+    if (!readTable(table)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void MountMonitor::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool MountMonitor::readTable(std::vector<MountEntry>& table)
+{
+    // Reading the whole file again is what clears the kernel's change flag.
+    if (::lseek(m_fd, 0, SEEK_SET) != 0)
+        return false;
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    table = parseMountInfo(text);
+    return true;
+}
+
+bool MountMonitor::readIfChanged(std::vector<MountEntry>& table)
+{
+    if (m_fd < 0)
+        return false;
+    pollfd watch{m_fd, POLLPRI, 0};
+    if (::poll(&watch, 1, 0) <= 0 || !(watch.revents & (POLLPRI | POLLERR)))
+        return false;
+    return readTable(table);
 }
 
 } // namespace platform

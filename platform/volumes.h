@@ -43,4 +43,26 @@ uint64_t volumeSerial(const std::string& path);
 // The label of a block device from /dev/disk/by-label; empty when it has none.
 std::string volumeLabel(const MountEntry& entry);
 
+// Watches the kernel's mount table: the table file flags every mount and unmount to a reader that
+// keeps it open. One thread at a time.
+class MountMonitor {
+public:
+    MountMonitor() = default;
+    MountMonitor(const MountMonitor&) = delete;
+    MountMonitor& operator=(const MountMonitor&) = delete;
+    ~MountMonitor();
+
+    // Opens the table and answers its present state.
+    [[nodiscard]] bool open(std::vector<MountEntry>& table);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+    // Without waiting: true, with the new table, when mounts changed since the last read.
+    [[nodiscard]] bool readIfChanged(std::vector<MountEntry>& table);
+
+private:
+    bool readTable(std::vector<MountEntry>& table);
+
+    int m_fd = -1;
+};
+
 } // namespace platform

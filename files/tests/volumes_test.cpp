@@ -9,6 +9,9 @@
 #include "files/system/fnlaunchpath.h"
 #include "files/system/fnshell.h"
 #include "files/system/fnvolumes.h"
+#include "files/system/fnvolumewatcher.h"
+#include "foundation/message/fmessage.h"
+#include "foundation/message/fmessenger.h"
 #include "foundation/object/cmarray.h"
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
@@ -359,4 +362,71 @@ TEST(Shell, ShortcutsAreLinksThatResolveToTheirTarget)
     const std::string dangling = first.getSystemText();
     EXPECT_FALSE(FNShell::resolveShortcut(first));
     EXPECT_EQ(first.getSystemText(), dangling);
+}
+
+namespace {
+
+class VolumeListener : public CmObject {
+public:
+    int32_t notify(FMessage& message) override
+    {
+        auto* root = castTo<FNPath>(message.getObjectArg(FNVolumeWatcher::kRootPath));
+        m_seen.push_back(std::string(message.getName().getText()) + " " +
+                         (root && root->isFolder() ? trimmed(root->getSystemText()) : "(no folder)"));
+        return 0;
+    }
+    std::vector<std::string> m_seen;
+};
+
+platform::MountEntry mount(const char* point, const char* type, const char* source)
+{
+    platform::MountEntry entry;
+    entry.mountPoint = point;
+    entry.fsType = type;
+    entry.source = source;
+    return entry;
+}
+
+} // namespace
+
+TEST(VolumeWatcher, PostsMediaArrivalsAndRemovalsToEachListener)
+{
+    FNVolumeWatcher watcher;
+    auto first = Orvantide::IPtr<VolumeListener>::adopt(new VolumeListener);
+    auto second = Orvantide::IPtr<VolumeListener>::adopt(new VolumeListener);
+    const std::vector<platform::MountEntry> base = {mount("/", "ext4", "/dev/nonexistent-sda1")};
+    EXPECT_EQ(watcher.applyMountTable(base), 0) << "nothing is watched without listeners";
+
+    watcher.addVolumeListener(first.get());
+    watcher.addVolumeListener(second.get());
+    EXPECT_TRUE(watcher.isWatching());
+    (void)watcher.applyMountTable(base);
+
+    auto withDisc = base;
+    withDisc.push_back(mount("/media/My CD", "iso9660", "/dev/nonexistent-sr0"));
+    withDisc.push_back(mount("/run/user/1", "tmpfs", "tmpfs"));      // no medium
+    withDisc.push_back(mount("/mnt/net", "nfs4", "server:/export")); // no medium
+    EXPECT_EQ(watcher.applyMountTable(withDisc), 1);
+    EXPECT_EQ(watcher.applyMountTable(withDisc), 0) << "an unchanged table posts nothing";
+    EXPECT_EQ(watcher.applyMountTable(base), 1);
+    FMessenger::instance()->dispatchPosted();
+
+    const std::vector<std::string> expected = {"VolMount /media/My CD", "VolUnmount /media/My CD"};
+    EXPECT_EQ(first->m_seen, expected);
+    EXPECT_EQ(second->m_seen, expected);
+
+    watcher.removeVolumeListener(first.get());
+    EXPECT_TRUE(watcher.isWatching());
+    watcher.removeVolumeListener(second.get());
+    EXPECT_FALSE(watcher.isWatching()) << "the last listener stops the watching";
+    EXPECT_EQ(watcher.applyMountTable(withDisc), 0);
+    EXPECT_EQ(watcher.checkForChanges(), 0);
+
+    // Watching again starts afresh from the system's table.
+    watcher.addVolumeListener(first.get());
+    EXPECT_TRUE(watcher.isWatching());
+    EXPECT_EQ(watcher.checkForChanges(), 0) << "nothing was mounted meanwhile";
+    watcher.removeVolumeListener(first.get());
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ(first->m_seen.size(), 2u);
 }

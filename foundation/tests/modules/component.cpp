@@ -9,6 +9,8 @@
 
 namespace {
 
+// The module links nothing of the program, so it spells the base interface out.
+constexpr Orvantide::TUID kUnknownIid = WS_IID_BYTES(0x00000000u, 0x00000000u, 0xC0000000u, 0x00000046u);
 constexpr Orvantide::TUID kFirstClass = WS_IID_BYTES(0x11111111u, 0x22222222u, 0x33333333u, 0x44444444u);
 constexpr Orvantide::TUID kSecondClass = WS_IID_BYTES(0x55555555u, 0x66666666u, 0x77777777u, 0x88888888u);
 // An interface only the instances answer, for the wrappers that go by interface.
@@ -23,7 +25,7 @@ class Instance final : public Orvantide::FUnknown {
 public:
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
     {
-        if (sameId(iid, Orvantide::FUnknown::iid) || sameId(iid, kInstanceInterface)) {
+        if (sameId(iid, kUnknownIid) || sameId(iid, kInstanceInterface)) {
             addRef();
             *obj = this;
             return Orvantide::kResultOk;
@@ -50,7 +52,7 @@ class Factory final : public Orvantide::IPluginFactory2 {
 public:
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
     {
-        if (sameId(iid, Orvantide::FUnknown::iid) || sameId(iid, Orvantide::IPluginFactory::iid) ||
+        if (sameId(iid, kUnknownIid) || sameId(iid, Orvantide::IPluginFactory::iid) ||
             sameId(iid, Orvantide::IPluginFactory2::iid)) {
             addRef();
             *obj = this;
