@@ -14,7 +14,8 @@ int32_t s_sequenceCounter = 0;
 
 FComponentDescription::FComponentDescription(const char* category, const char* name, int32_t cardinality,
                                              FComponentCreator creator, const FUID* classId)
-    : m_creator(creator), m_cardinality(cardinality), m_name(name ? name : ""), m_category(category ? category : "")
+    : m_creator(creator), m_cardinality(cardinality), m_name(name ? name : ""),
+      m_category(category ? category : "")
 {
     if (classId)
         m_classId = *classId;
@@ -38,7 +39,7 @@ Orvantide::String FComponentDescription::getEmail() const
 {
     Orvantide::String url = getUrl();
     Orvantide::String mail("info@");
-    return mail.append(url.getText() + 12);   // after "https://www."
+    return mail.append(url.getText() + 12); // after "https://www."
 }
 
 Orvantide::String FComponentDescription::getModuleName() const

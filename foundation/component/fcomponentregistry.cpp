@@ -36,8 +36,7 @@ std::string classKey(int32_t index, const char* value)
 }
 
 // Copies a text into a fixed field, cut to fit, always terminated.
-template <size_t N>
-void putFixed(char (&field)[N], const char* text)
+template <size_t N> void putFixed(char (&field)[N], const char* text)
 {
     std::memset(field, 0, N);
     if (text)
@@ -49,8 +48,7 @@ bool sameCategory(const Orvantide::String& a, const char* b)
     return a.compare(b ? b : "", Orvantide::kCompareByDefault) == 0;
 }
 
-template <class T>
-T* queryOf(Orvantide::FUnknown* object)
+template <class T> T* queryOf(Orvantide::FUnknown* object)
 {
     void* answer = nullptr;
     if (!object || object->queryInterface(T::iid, &answer) != Orvantide::kResultOk)
@@ -74,8 +72,7 @@ FComponentRegistry& FComponentRegistry::global()
     return s_registry;
 }
 
-template <class Visit>
-void FComponentRegistry::forCategory(const char* category, Visit visit) const
+template <class Visit> void FComponentRegistry::forCategory(const char* category, Visit visit) const
 {
     bool inRun = false;
     int32_t index = 0;
@@ -91,8 +88,9 @@ void FComponentRegistry::forCategory(const char* category, Visit visit) const
     }
 }
 
-FComponentDescription* FComponentRegistry::registerClass(const char* category, const char* name, int32_t cardinality,
-                                                         FComponentCreator creator, const FUID* classId)
+FComponentDescription* FComponentRegistry::registerClass(const char* category, const char* name,
+                                                         int32_t cardinality, FComponentCreator creator,
+                                                         const FUID* classId)
 {
     auto* entry = new FComponentDescription(category, name, cardinality, creator, classId);
     addEntry(entry);
@@ -105,21 +103,26 @@ void FComponentRegistry::addEntry(FComponentDescription* entry)
         return;
     auto owned = Orvantide::IPtr<FComponentDescription>::adopt(entry);
     int32_t stored = 1;
-    if (defaults().tryGetInt(availabilitySet(entry->getCategory().getText()).c_str(), entry->getName().getText(), stored))
+    if (defaults().tryGetInt(availabilitySet(entry->getCategory().getText()).c_str(),
+                             entry->getName().getText(), stored))
         entry->setAvailable(stored != 0);
     else
         entry->setAvailable(true);
-    auto at = std::upper_bound(m_entries.begin(), m_entries.end(), entry,
-                               [](const FComponentDescription* a, const Orvantide::IPtr<FComponentDescription>& b) {
-                                   return a->compare(b.get()) < 0;
-                               });
+    auto at =
+        std::upper_bound(m_entries.begin(), m_entries.end(), entry,
+                         [](const FComponentDescription* a, const Orvantide::IPtr<FComponentDescription>& b) {
+                             return a->compare(b.get()) < 0;
+                         });
     m_entries.insert(at, std::move(owned));
 }
 
 int32_t FComponentRegistry::countInCategory(const char* category) const
 {
     int32_t count = 0;
-    forCategory(category, [&](FComponentDescription*, int32_t) { ++count; return true; });
+    forCategory(category, [&](FComponentDescription*, int32_t) {
+        ++count;
+        return true;
+    });
     return count;
 }
 
@@ -242,7 +245,8 @@ Orvantide::FUnknown* FComponentRegistry::createPluginById(const FUID& classId, b
     return entry ? entry->createPluginInstance(wrapped) : nullptr;
 }
 
-FComponentDescription* FComponentRegistry::findEntryForObject(const CmObject* object, const char* category) const
+FComponentDescription* FComponentRegistry::findEntryForObject(const CmObject* object,
+                                                              const char* category) const
 {
     if (!object)
         return nullptr;
@@ -286,7 +290,8 @@ int32_t FComponentRegistry::countExtensions(const CmObject* object, const char* 
     return count;
 }
 
-const char* FComponentRegistry::getExtensionName(const CmObject* object, const char* role, int32_t index) const
+const char* FComponentRegistry::getExtensionName(const CmObject* object, const char* role,
+                                                 int32_t index) const
 {
     if (!object)
         return nullptr;
@@ -298,7 +303,8 @@ const char* FComponentRegistry::getExtensionName(const CmObject* object, const c
     return nullptr;
 }
 
-CmObject* FComponentRegistry::createExtension(CmObject* object, CmObject* context, const char* role, int32_t index)
+CmObject* FComponentRegistry::createExtension(CmObject* object, CmObject* context, const char* role,
+                                              int32_t index)
 {
     if (!object)
         return nullptr;
@@ -323,7 +329,8 @@ void FComponentRegistry::registerWrapper(const char* name, FPluginWrapFunction f
 
 void FComponentRegistry::registerWrapperById(const FUID& interfaceId, FPluginWrapFunction function)
 {
-    m_wrappers.push_back(Orvantide::IPtr<FPluginWrapper>::adopt(new FPluginWrapper("", &interfaceId, function)));
+    m_wrappers.push_back(
+        Orvantide::IPtr<FPluginWrapper>::adopt(new FPluginWrapper("", &interfaceId, function)));
 }
 
 FPluginWrapper* FComponentRegistry::getWrapper(int32_t index) const
@@ -344,7 +351,7 @@ CmObject* FComponentRegistry::wrapObject(Orvantide::FUnknown* object)
         if (object->queryInterface(wrapper->interfaceId.data(), &answer) != Orvantide::kResultOk || !answer)
             continue;
         static_cast<Orvantide::FUnknown*>(answer)->release();
-        object->addRef();   // the holder's own reference, given back when it goes
+        object->addRef(); // the holder's own reference, given back when it goes
         auto holder = Orvantide::IPtr<CmDelegatingUnknown>::adopt(new CmDelegatingUnknown(object, nullptr));
         return wrapper->function ? wrapper->function(holder.get(), nullptr) : nullptr;
     }
@@ -373,8 +380,9 @@ bool FComponentRegistry::isSkipped(const std::string& modulePath) const
     return std::find(m_skipped.begin(), m_skipped.end(), modulePath) != m_skipped.end();
 }
 
-void FComponentRegistry::addModuleClass(FModule* module, const PClassInfo& info, FDefaults* cache, int32_t index,
-                                        bool fromCache, const char* classPath, const char* description)
+void FComponentRegistry::addModuleClass(FModule* module, const PClassInfo& info, FDefaults* cache,
+                                        int32_t index, bool fromCache, const char* classPath,
+                                        const char* description)
 {
     auto* entry = new FPluginComponent(this, module, info);
     if (classPath && *classPath)
@@ -455,7 +463,8 @@ bool FComponentRegistry::registerFromModule(FDefaults& cache, FModule* module)
         for (int32_t i = 0; i < factory->countClasses(); ++i) {
             PClassInfo info;
             std::memset(&info, 0, sizeof info);
-            const Orvantide::tresult result = extended ? extended->getClassInfo2(i, &info) : factory->getClassInfo(i, &info);
+            const Orvantide::tresult result =
+                extended ? extended->getClassInfo2(i, &info) : factory->getClassInfo(i, &info);
             if (result != Orvantide::kResultOk || findEntryById(FUID(info.cid)))
                 continue;
             if (!discardable) {
@@ -466,7 +475,8 @@ bool FComponentRegistry::registerFromModule(FDefaults& cache, FModule* module)
                 (void)cache.setString(classKey(i, "Category").c_str(), fixedText(info.category).c_str());
                 (void)cache.setString(classKey(i, "Name").c_str(), fixedText(info.name).c_str());
                 (void)cache.setInt(classKey(i, "ClassFlags").c_str(), static_cast<int32_t>(info.classFlags));
-                (void)cache.setString(classKey(i, "SubCategories").c_str(), fixedText(info.subCategories).c_str());
+                (void)cache.setString(classKey(i, "SubCategories").c_str(),
+                                      fixedText(info.subCategories).c_str());
                 (void)cache.setString(classKey(i, "Vendor").c_str(), fixedText(info.vendor).c_str());
                 (void)cache.setString(classKey(i, "Version").c_str(), fixedText(info.version).c_str());
                 (void)cache.setString(classKey(i, "SdkVersion").c_str(), fixedText(info.sdkVersion).c_str());
@@ -589,7 +599,8 @@ Orvantide::tresult FComponentRegistry::registerFactoryClasses(Orvantide::FUnknow
     for (int32_t i = 0; i < classes->countClasses(); ++i) {
         PClassInfo info;
         std::memset(&info, 0, sizeof info);
-        const Orvantide::tresult result = extended ? extended->getClassInfo2(i, &info) : classes->getClassInfo(i, &info);
+        const Orvantide::tresult result =
+            extended ? extended->getClassInfo2(i, &info) : classes->getClassInfo(i, &info);
         if (result != Orvantide::kResultOk || findEntryById(FUID(info.cid)))
             continue;
         char path[Orvantide::IPluginClassTexts::kTextSize] = {};

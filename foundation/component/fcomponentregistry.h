@@ -66,7 +66,8 @@ public:
     CmObject* createForObject(CmObject* object, const char* category);
 
     // ---- extensions ----
-    void registerExtension(const char* objectClass, const char* role, const char* displayName, FViewCreator creator);
+    void registerExtension(const char* objectClass, const char* role, const char* displayName,
+                           FViewCreator creator);
     int32_t countExtensions(const CmObject* object, const char* role) const;
     const char* getExtensionName(const CmObject* object, const char* role, int32_t index) const;
     CmObject* createExtension(CmObject* object, CmObject* context, const char* role, int32_t index);
@@ -101,15 +102,15 @@ public:
     const char* getClassName(const char* category, int32_t index) override;
     Orvantide::FUnknown* createInstance(const char* category, const char* name) override;
     uint32_t releaseInstance(Orvantide::FUnknown* instance) override;
-    Orvantide::tresult registerFactoryClasses(Orvantide::FUnknown* factory, Orvantide::FUnknown* textProvider) override;
+    Orvantide::tresult registerFactoryClasses(Orvantide::FUnknown* factory,
+                                              Orvantide::FUnknown* textProvider) override;
 
 private:
-    template <class Visit>
-    void forCategory(const char* category, Visit visit) const;
+    template <class Visit> void forCategory(const char* category, Visit visit) const;
     void addModuleClass(FModule* module, const PClassInfo& info, FDefaults* cache, int32_t index,
                         bool fromCache, const char* classPath, const char* description);
 
-    std::vector<Orvantide::IPtr<FComponentDescription>> m_entries;   // sorted
+    std::vector<Orvantide::IPtr<FComponentDescription>> m_entries; // sorted
     std::vector<Orvantide::IPtr<FViewComponent>> m_extensions;
     std::vector<Orvantide::IPtr<FPluginWrapper>> m_wrappers;
     std::vector<IPluginInitHook*> m_hooks;

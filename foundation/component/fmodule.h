@@ -32,5 +32,5 @@ public:
 
 private:
     FactoryInfo m_factoryInfo;
-    Orvantide::FUnknown* m_factory = nullptr;   // one reference held while loaded
+    Orvantide::FUnknown* m_factory = nullptr; // one reference held while loaded
 };

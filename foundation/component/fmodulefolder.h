@@ -61,6 +61,6 @@ private:
     std::string m_name;
     FDefaultPool* m_defaults;
     std::vector<Orvantide::IPtr<FModule>> m_modules;
-    std::string m_folder;   // the folder being scanned
+    std::string m_folder; // the folder being scanned
     std::vector<std::string> m_refusals;
 };

@@ -71,7 +71,8 @@ Orvantide::FUnknown* FPluginComponent::createRaw()
         !classes)
         return nullptr;
     void* instance = nullptr;
-    const Orvantide::tresult result = classes->createInstance(m_classId.data(), Orvantide::FUnknown::iid, &instance);
+    const Orvantide::tresult result =
+        classes->createInstance(m_classId.data(), Orvantide::FUnknown::iid, &instance);
     classes->release();
     if (result != Orvantide::kResultOk || !instance)
         return nullptr;

@@ -11,14 +11,14 @@
 // texts in fixed fields, which a module may fill to the last byte without terminator).
 
 // Interface identifier bytes from the four words of the identifier scheme (FUID's byte order).
-#define WS_IID_BYTES(l1, l2, l3, l4)                                                                  \
-    {                                                                                                 \
-        uint8_t((l1) & 0xFF), uint8_t(((l1) >> 8) & 0xFF), uint8_t(((l1) >> 16) & 0xFF),              \
-            uint8_t(((l1) >> 24) & 0xFF), uint8_t(((l2) >> 16) & 0xFF), uint8_t(((l2) >> 24) & 0xFF), \
-            uint8_t((l2) & 0xFF), uint8_t(((l2) >> 8) & 0xFF), uint8_t(((l3) >> 24) & 0xFF),          \
-            uint8_t(((l3) >> 16) & 0xFF), uint8_t(((l3) >> 8) & 0xFF), uint8_t((l3) & 0xFF),          \
-            uint8_t(((l4) >> 24) & 0xFF), uint8_t(((l4) >> 16) & 0xFF), uint8_t(((l4) >> 8) & 0xFF),  \
-            uint8_t((l4) & 0xFF)                                                                      \
+#define WS_IID_BYTES(l1, l2, l3, l4)                                                                         \
+    {                                                                                                        \
+        uint8_t((l1)&0xFF), uint8_t(((l1) >> 8) & 0xFF), uint8_t(((l1) >> 16) & 0xFF),                       \
+            uint8_t(((l1) >> 24) & 0xFF), uint8_t(((l2) >> 16) & 0xFF), uint8_t(((l2) >> 24) & 0xFF),        \
+            uint8_t((l2)&0xFF), uint8_t(((l2) >> 8) & 0xFF), uint8_t(((l3) >> 24) & 0xFF),                   \
+            uint8_t(((l3) >> 16) & 0xFF), uint8_t(((l3) >> 8) & 0xFF), uint8_t((l3)&0xFF),                   \
+            uint8_t(((l4) >> 24) & 0xFF), uint8_t(((l4) >> 16) & 0xFF), uint8_t(((l4) >> 8) & 0xFF),         \
+            uint8_t((l4)&0xFF)                                                                               \
     }
 
 // The factory's description (452 bytes).
@@ -48,8 +48,7 @@ struct PClassInfo {
 static_assert(sizeof(PClassInfo) == 440);
 
 // A fixed text field as a text: never reads past the field, whatever the module left there.
-template <size_t N>
-std::string fixedText(const char (&field)[N])
+template <size_t N> std::string fixedText(const char (&field)[N])
 {
     return std::string(field, strnlen(field, N));
 }

@@ -14,5 +14,6 @@ class IPluginInitHook {
 public:
     virtual ~IPluginInitHook() = default;
     virtual void classFromCache(FModule* module, const PClassInfo& info, int32_t index, FDefaults* cache) = 0;
-    virtual void classFromModule(FModule* module, const PClassInfo& info, int32_t index, FDefaults* cache) = 0;
+    virtual void classFromModule(FModule* module, const PClassInfo& info, int32_t index,
+                                 FDefaults* cache) = 0;
 };

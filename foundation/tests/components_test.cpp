@@ -90,7 +90,8 @@ protected:
 TEST_F(ComponentTest, KeepsEntriesSortedByCategoryThenName)
 {
     FComponentRegistry registry(&m_pool);
-    registry.registerClass("Audio Process", "Normalize", FComponentDescription::kManyInstances, makeViewComponent, nullptr);
+    registry.registerClass("Audio Process", "Normalize", FComponentDescription::kManyInstances,
+                           makeViewComponent, nullptr);
     registry.registerClass("Audio Analyze", "Statistics", 1, makeViewComponent, nullptr);
     registry.registerClass("Audio Process", "Fade", 1, makeViewComponent, nullptr);
 
@@ -139,7 +140,8 @@ TEST_F(ComponentTest, ReadsAndStoresAvailability)
     EXPECT_FALSE(normalize->isAvailable());
     EXPECT_TRUE(registry.findEntry("Audio Process", "Fade")->isAvailable());
 
-    auto made = Orvantide::IPtr<CmObject>::adopt(registry.createInstance(nullptr, "Audio Process", "Normalize"));
+    auto made =
+        Orvantide::IPtr<CmObject>::adopt(registry.createInstance(nullptr, "Audio Process", "Normalize"));
     EXPECT_TRUE(normalize->isAvailable()) << "creation makes a class available";
 
     registry.findEntry("Audio Process", "Fade")->setAvailable(false);
@@ -162,7 +164,8 @@ TEST_F(ComponentTest, ExtensionsFallBackToBaseClasses)
     EXPECT_EQ(registry.countExtensions(&object, "Editor Window"), 1);
     EXPECT_EQ(registry.countExtensions(&object, "Inspector View"), 0);
     EXPECT_STREQ(registry.getExtensionName(&object, "Editor Window", 0), "Generic Editor");
-    auto view = Orvantide::IPtr<CmObject>::adopt(registry.createExtension(&object, nullptr, "Editor Window", 0));
+    auto view =
+        Orvantide::IPtr<CmObject>::adopt(registry.createExtension(&object, nullptr, "Editor Window", 0));
     EXPECT_TRUE(view) << "an extension of a base class serves";
     EXPECT_EQ(registry.createExtension(&object, nullptr, "Editor Window", 1), nullptr);
 
@@ -224,7 +227,8 @@ TEST_F(ComponentTest, RegistersFromTheCacheWithoutLoading)
     EXPECT_EQ(takeLog(), "") << "the module was not loaded";
     EXPECT_EQ(hook.seen, (std::vector<std::string>{"cache 0 Shimmer", "cache 1 Brighten"}));
     EXPECT_STREQ(second.getNameAt("Audio Process", 1), "Shimmer");
-    EXPECT_STREQ(castTo<FPluginComponent>(second.getEntry("Audio Process", 1))->getVendor().getText(), "Module Maker");
+    EXPECT_STREQ(castTo<FPluginComponent>(second.getEntry("Audio Process", 1))->getVendor().getText(),
+                 "Module Maker");
 
     // A changed file is loaded again.
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
@@ -327,17 +331,20 @@ TEST_F(ComponentTest, ModuleObjectsGoThroughTheWrappers)
     FComponentRegistry registry(&m_pool);
     ASSERT_EQ(registry.scanFolder(m_folder), 1);
 
-    auto holder = Orvantide::IPtr<CmObject>::adopt(registry.createInstance(nullptr, "Audio Process", "Shimmer"));
+    auto holder =
+        Orvantide::IPtr<CmObject>::adopt(registry.createInstance(nullptr, "Audio Process", "Shimmer"));
     ASSERT_TRUE(holder);
     EXPECT_TRUE(holder->isA("CmDelegatingUnknown")) << "no wrapper: the holder itself";
     EXPECT_TRUE(registry.getModule(0)->isLoaded()) << "the holder keeps the module";
     holder = {};
     EXPECT_FALSE(registry.getModule(0)->isLoaded());
 
-    registry.registerWrapper("Audio Process", [](CmDelegatingUnknown*, FComponentDescription* entry) -> CmObject* {
-        return entry ? new FViewComponent : nullptr;
-    });
-    auto wrapped = Orvantide::IPtr<CmObject>::adopt(registry.createInstance(nullptr, "Audio Process", "Shimmer"));
+    registry.registerWrapper("Audio Process",
+                             [](CmDelegatingUnknown*, FComponentDescription* entry) -> CmObject* {
+                                 return entry ? new FViewComponent : nullptr;
+                             });
+    auto wrapped =
+        Orvantide::IPtr<CmObject>::adopt(registry.createInstance(nullptr, "Audio Process", "Shimmer"));
     ASSERT_TRUE(wrapped);
     EXPECT_TRUE(wrapped->isA("FViewComponent"));
     wrapped = {};

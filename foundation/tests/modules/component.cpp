@@ -14,7 +14,8 @@ constexpr Orvantide::TUID kUnknownIid = WS_IID_BYTES(0x00000000u, 0x00000000u, 0
 constexpr Orvantide::TUID kFirstClass = WS_IID_BYTES(0x11111111u, 0x22222222u, 0x33333333u, 0x44444444u);
 constexpr Orvantide::TUID kSecondClass = WS_IID_BYTES(0x55555555u, 0x66666666u, 0x77777777u, 0x88888888u);
 // An interface only the instances answer, for the wrappers that go by interface.
-constexpr Orvantide::TUID kInstanceInterface = WS_IID_BYTES(0xABCDEF01u, 0x23456789u, 0xABCDEF01u, 0x23456789u);
+constexpr Orvantide::TUID kInstanceInterface =
+    WS_IID_BYTES(0xABCDEF01u, 0x23456789u, 0xABCDEF01u, 0x23456789u);
 
 bool sameId(const Orvantide::TUID a, const Orvantide::TUID b)
 {
@@ -103,7 +104,8 @@ public:
         }
         return result;
     }
-    Orvantide::tresult createInstance(const Orvantide::TUID classId, const Orvantide::TUID iid, void** obj) override
+    Orvantide::tresult createInstance(const Orvantide::TUID classId, const Orvantide::TUID iid,
+                                      void** obj) override
     {
         *obj = nullptr;
         if (!sameId(classId, kFirstClass) && !sameId(classId, kSecondClass))
