@@ -127,3 +127,105 @@ bool addAllSorted(CmArray& array, const CmContainer& sorted)
             element->addReference();
     return true;
 }
+
+CmOrderedArray::CmOrderedArray(const CmContainer& other) : CmArray(other.count(), 0)
+{
+    // Filled here, not by the base constructor, so that every element goes through the sorted add.
+    (void)copyFrom(other);
+}
+
+int32_t CmOrderedArray::insertPositionAfterEquals(const CmObject* object) const
+{
+    int32_t low = 0;
+    int32_t high = count();
+    while (low < high) {
+        const int32_t mid = low + (high - low) / 2;
+        if (object->compare(at(mid)) < 0)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
+}
+
+bool CmOrderedArray::add(CmObject* object)
+{
+    if (!object)
+        return false;
+    return insertAt(insertPositionAfterEquals(object), object);
+}
+
+int32_t CmOrderedArray::findIndex(const CmObject* object) const
+{
+    const int32_t n = count();
+    if (!object || n == 0)
+        return -1;
+    if (n <= 2) {
+        for (int32_t i = 0; i < n; ++i)
+            if (at(i)->isEqual(object))
+                return i;
+        return -1;
+    }
+    int32_t low = 0;
+    int32_t high = n - 1;
+    while (low <= high) {
+        const int32_t mid = low + (high - low) / 2;
+        const int32_t order = at(mid)->compare(object);
+        if (order < 0) {
+            low = mid + 1;
+        } else if (order > 0) {
+            high = mid - 1;
+        } else {
+            int32_t first = mid;
+            while (first > 0 && at(first - 1)->compare(object) == 0)
+                --first;
+            return first;
+        }
+    }
+    return -1;
+}
+
+CmObject* CmOrderedArray::findEqual(const CmObject* object) const
+{
+    const int32_t index = findIndex(object);
+    return index < 0 ? nullptr : at(index);
+}
+
+bool CmOrderedArray::remove(CmObject* object)
+{
+    const int32_t start = findIndex(object);
+    if (start < 0)
+        return false;
+    for (int32_t i = start; i < count(); ++i)
+        if (at(i)->isEqual(object))
+            return removeAt(i);
+    return false;
+}
+
+bool CmOrderedArray::removeIdentical(const CmObject* object)
+{
+    const int32_t start = findIndex(object);
+    if (start < 0)
+        return false;
+    for (int32_t i = start; i < count(); ++i)
+        if (at(i) == object)
+            return removeAt(i);
+    return false;
+}
+
+bool CmOrderedArray::removeAtIterator(CmIterator& iterator)
+{
+    // The iterator's position names its current element, also when that object is stored twice.
+    if (iterator.container() != this || iterator.isDone())
+        return false;
+    return CmArray::removeAtIterator(iterator);
+}
+
+int32_t CmOrderedArray::indexOfIteratorElement(const CmIterator& iterator) const
+{
+    if (iterator.isDone())
+        return -1;
+    if (iterator.container() == this)
+        return indexOfIterator(iterator);
+    return indexOf(iterator.current());
+}
