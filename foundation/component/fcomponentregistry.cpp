@@ -9,6 +9,8 @@
 #include "foundation/component/iplugininithook.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmdelegatingunknown.h"
+#include "foundation/object/fhostclasses.h"
+#include "foundation/object/fuid.h"
 #include "foundation/settings/fdefaultpool.h"
 #include "foundation/settings/fdefaults.h"
 #include "platform/file.h"
@@ -623,3 +625,20 @@ Orvantide::tresult FComponentRegistry::registerFactoryClasses(Orvantide::FUnknow
     classes->release();
     return Orvantide::kResultOk;
 }
+
+namespace {
+
+// Components reach the registry by its identifier; it lives for the whole run and counts nothing.
+Orvantide::FUnknown* hostComponentRegistry()
+{
+    return static_cast<Orvantide::IComponentRegistry*>(&FComponentRegistry::global());
+}
+
+void registerComponentRegistryHostClass()
+{
+    (void)registerHostClass(FUID(Orvantide::IComponentRegistry::iid), &hostComponentRegistry);
+}
+
+const int32_t s_registryHostClassQueued = registerStartupFunction(0, &registerComponentRegistryHostClass);
+
+} // namespace

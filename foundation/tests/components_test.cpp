@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/component/fcomponentregistry.h"
+#include "foundation/object/fhostclasses.h"
 #include "foundation/component/fmodule.h"
 #include "foundation/component/fplugincomponent.h"
 #include "foundation/component/iplugininithook.h"
@@ -389,4 +390,17 @@ TEST_F(ComponentTest, SkipsModulesOthersCanChange)
     fs::permissions(m_folder, fs::perms::others_write, fs::perm_options::remove);
     EXPECT_EQ(registry.scanFolder(m_folder), 1);
     EXPECT_EQ(registry.scanFolder("relative/folder"), 0);
+}
+
+TEST(ComponentRegistryHostClass, ComponentsReachTheRegistryByItsIdentifier)
+{
+    runStartupFunctions();
+    Orvantide::FUnknown* unknown = createHostClassObject(Orvantide::IComponentRegistry::iid);
+    ASSERT_NE(unknown, nullptr);
+    void* registry = nullptr;
+    ASSERT_EQ(unknown->queryInterface(Orvantide::IComponentRegistry::iid, &registry), Orvantide::kResultOk);
+    EXPECT_EQ(static_cast<Orvantide::IComponentRegistry*>(registry),
+              static_cast<Orvantide::IComponentRegistry*>(&FComponentRegistry::global()));
+    static_cast<Orvantide::IComponentRegistry*>(registry)->release();
+    unknown->release();
 }
