@@ -133,27 +133,9 @@ private:
 
 // Walks a CmTArray by index, from 0.
 template <class T>
-class CmTArrayIterator : public CmTIterator<T> {
+class CmTArrayIterator : public CmTIndexIterator<T, CmTArray<T>> {
 public:
-    explicit CmTArrayIterator(const CmTArray<T>& array) : CmTIterator<T>(&array) {}
-
-    bool isDone() const override { return m_index < 0 || m_index >= array().count(); }
-    // Done stays done: a step only happens from an element.
-    const T& next() override { return isDone() ? this->m_container->nullElement() : array().at(m_index++); }
-    const T& previous() override
-    {
-        return isDone() ? this->m_container->nullElement() : array().at(m_index--);
-    }
-    const T& current() const override { return array().at(m_index); }
-    void first() override { m_index = 0; }
-    void last() override { m_index = array().count() - 1; }
-
-    int32_t index() const { return m_index; }
-
-private:
-    const CmTArray<T>& array() const { return *static_cast<const CmTArray<T>*>(this->m_container); }
-
-    int32_t m_index = 0;
+    using CmTIndexIterator<T, CmTArray<T>>::CmTIndexIterator;
 };
 
 template <class T>

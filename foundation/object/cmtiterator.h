@@ -30,3 +30,28 @@ protected:
 
     const CmTContainer<T>* m_container;
 };
+
+// Walks a typed container that answers count() and at(index), by index from 0. Done stays done: a
+// step only happens from an element.
+template <class T, class Array>
+class CmTIndexIterator : public CmTIterator<T> {
+public:
+    explicit CmTIndexIterator(const Array& array) : CmTIterator<T>(&array) {}
+
+    bool isDone() const override { return m_index < 0 || m_index >= array().count(); }
+    const T& next() override { return isDone() ? this->m_container->nullElement() : array().at(m_index++); }
+    const T& previous() override
+    {
+        return isDone() ? this->m_container->nullElement() : array().at(m_index--);
+    }
+    const T& current() const override { return array().at(m_index); }
+    void first() override { m_index = 0; }
+    void last() override { m_index = array().count() - 1; }
+
+    int32_t index() const { return m_index; }
+
+private:
+    const Array& array() const { return *static_cast<const Array*>(this->m_container); }
+
+    int32_t m_index = 0;
+};

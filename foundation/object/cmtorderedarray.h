@@ -180,29 +180,9 @@ private:
 
 // Walks a CmTOrderedArray by index, from 0.
 template <class T>
-class CmTOrderedArrayIterator : public CmTIterator<T> {
+class CmTOrderedArrayIterator : public CmTIndexIterator<T, CmTOrderedArray<T>> {
 public:
-    explicit CmTOrderedArrayIterator(const CmTOrderedArray<T>& array) : CmTIterator<T>(&array) {}
-
-    bool isDone() const override { return m_index < 0 || m_index >= array().count(); }
-    const T& next() override { return isDone() ? this->m_container->nullElement() : array().at(m_index++); }
-    const T& previous() override
-    {
-        return isDone() ? this->m_container->nullElement() : array().at(m_index--);
-    }
-    const T& current() const override { return array().at(m_index); }
-    void first() override { m_index = 0; }
-    void last() override { m_index = array().count() - 1; }
-
-    int32_t index() const { return m_index; }
-
-private:
-    const CmTOrderedArray<T>& array() const
-    {
-        return *static_cast<const CmTOrderedArray<T>*>(this->m_container);
-    }
-
-    int32_t m_index = 0;
+    using CmTIndexIterator<T, CmTOrderedArray<T>>::CmTIndexIterator;
 };
 
 template <class T>
