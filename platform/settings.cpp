@@ -52,28 +52,13 @@ bool unescape(const std::string& text, std::string& out)
     return true;
 }
 
-// Registry keys fold ASCII letters only, whatever the process locale.
-int compareNoCase(const std::string& a, const std::string& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<unsigned char>(y - 32);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
 
 } // namespace
 
 bool Settings::NoCase::operator()(const std::string& a, const std::string& b) const
 {
-    return compareNoCase(a, b) < 0;
+    // Registry keys fold ASCII letters only, whatever the process locale.
+    return asciiCompareIgnoreCase(a.c_str(), b.c_str()) < 0;
 }
 
 Settings& Settings::user()
@@ -294,7 +279,7 @@ namespace {
 bool isBelow(const std::string& key, const std::string& parent)
 {
     return key.size() > parent.size() && key[parent.size()] == '\\' &&
-           compareNoCase(key.substr(0, parent.size()), parent) == 0;
+           asciiCompareIgnoreCase(key.substr(0, parent.size()).c_str(), parent.c_str()) == 0;
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "foundation/util/fexpressionparser.h"
 
-#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include "platform/ascii.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool isClosingBracket(char c)
 
 bool isSpace(char c)
 {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
+    return platform::asciiIsSpace(c);
 }
 
 } // namespace
