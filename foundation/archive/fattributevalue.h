@@ -42,6 +42,11 @@ public:
 
     // Releases what the value holds and zeroes it; the flags stay.
     void clear();
+    // The flag of a container ownership mode: 1 kOwned, 2 kCounted, any other 0.
+    static uint16_t flagsForOwnership(int32_t ownership)
+    {
+        return ownership == 1 ? kOwned : ownership == 2 ? kCounted : 0;
+    }
     // Ownership: kCounted (a reference is added) or kOwned (the caller's reference passes), or 0.
     void setObject(CmObject* object, uint16_t ownership);
     void setInterface(Orvantide::FUnknown* object, uint16_t ownership);

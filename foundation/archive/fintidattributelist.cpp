@@ -2,21 +2,6 @@
 
 #include "foundation/archive/fintidattribute.h"
 
-namespace {
-
-uint16_t ownershipFlags(int32_t ownership)
-{
-    switch (ownership) {
-    case 1:
-        return FAttributeValue::kOwned;
-    case 2:
-        return FAttributeValue::kCounted;
-    default:
-        return 0;
-    }
-}
-
-} // namespace
 
 FIntIDAttributeList::FIntIDAttributeList(const FIntIDAttributeList& other) : FAttributeValueList()
 {
@@ -98,7 +83,7 @@ bool FIntIDAttributeList::setObject(uint32_t key, CmObject* object, int32_t owne
         (void)remove(key);
         return true;
     }
-    obtain(key, attributeFlags)->setObject(object, ownershipFlags(ownership));
+    obtain(key, attributeFlags)->setObject(object, FAttributeValue::flagsForOwnership(ownership));
     return true;
 }
 
@@ -109,7 +94,7 @@ bool FIntIDAttributeList::setInterface(uint32_t key, Orvantide::FUnknown* object
         (void)remove(key);
         return true;
     }
-    obtain(key, attributeFlags)->setInterface(object, ownershipFlags(ownership));
+    obtain(key, attributeFlags)->setInterface(object, FAttributeValue::flagsForOwnership(ownership));
     return true;
 }
 

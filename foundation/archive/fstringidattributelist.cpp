@@ -2,21 +2,6 @@
 
 #include "foundation/archive/fstringidattribute.h"
 
-namespace {
-
-uint16_t ownershipFlags(int32_t ownership)
-{
-    switch (ownership) {
-    case 1:
-        return FAttributeValue::kOwned;
-    case 2:
-        return FAttributeValue::kCounted;
-    default:
-        return 0;
-    }
-}
-
-} // namespace
 
 FStringIDAttributeList::FStringIDAttributeList(const FStringIDAttributeList& other) : FAttributeValueList()
 {
@@ -98,7 +83,7 @@ bool FStringIDAttributeList::setObject(const char* name, CmObject* object, int32
         (void)remove(name);
         return true;
     }
-    obtain(name, attributeFlags)->setObject(object, ownershipFlags(ownership));
+    obtain(name, attributeFlags)->setObject(object, FAttributeValue::flagsForOwnership(ownership));
     return true;
 }
 
@@ -109,7 +94,7 @@ bool FStringIDAttributeList::setInterface(const char* name, Orvantide::FUnknown*
         (void)remove(name);
         return true;
     }
-    obtain(name, attributeFlags)->setInterface(object, ownershipFlags(ownership));
+    obtain(name, attributeFlags)->setInterface(object, FAttributeValue::flagsForOwnership(ownership));
     return true;
 }
 
