@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "studio/ports/pport.h"
+
+class IMidiEventReceiver;
+
+// A MIDI input port (media type "midi"): it takes MIDI events into its device by handing each
+// event it is sent to its receiver, tagged with the source kind that tells the receiver which of
+// its inputs this is. The receiver is not owned and must outlive the port (normally the device
+// that owns it). User-interface thread, or the thread the sending port runs on.
+class PMidiInput : public PInput {
+    CM_DECLARE_CLASS(PMidiInput, PInput)
+public:
+    PMidiInput() = default;
+    PMidiInput(PDeviceNode* owner, const char* name, IMidiEventReceiver* receiver, int32_t sourceKind);
+    PMidiInput(const PMidiInput& other) = default;
+
+    const char* getMediaType() const override;
+    // Hands a PMidiEvent to the receiver; false for anything else or without receiver.
+    bool sendDirect(PEvent* event) override;
+
+    IMidiEventReceiver* getReceiver() const { return m_receiver; }
+    int32_t getSourceKind() const { return m_sourceKind; }
+
+private:
+    IMidiEventReceiver* m_receiver = nullptr;
+    int32_t m_sourceKind = 0;
+};

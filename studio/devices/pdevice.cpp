@@ -1,0 +1,343 @@
+#include "studio/devices/pdevice.h"
+
+#include <cstring>
+
+#include "foundation/message/fmessage.h"
+#include "foundation/object/cmclassinfo.h"
+#include "studio/ports/pport.h"
+#include "studio/ports/pportregistry.h"
+
+using Orvantide::kCompareByDefault;
+
+CM_REGISTER_CLASS(PDevice, 0)
+
+namespace Orvantide {
+const TUID IConnector::iid = {0x21, 0x78, 0xBB, 0xDB, 0xBC, 0x0E, 0xDC, 0x4A,
+                              0xA0, 0x50, 0x7B, 0x8B, 0x47, 0x61, 0xA4, 0x11};
+} // namespace Orvantide
+
+namespace {
+
+PPort* portAt(const CmArray& list, int32_t index)
+{
+    return static_cast<PPort*>(list.at(index));
+}
+
+bool typeMatches(PPort* port, const char* typeName)
+{
+    return !typeName || !*typeName || port->getIPort()->isMediaType(typeName);
+}
+
+int32_t countOfType(const CmArray& list, const char* typeName)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < list.count(); ++i)
+        if (typeMatches(portAt(list, i), typeName))
+            ++count;
+    return count;
+}
+
+PPort* nthOfType(const CmArray& list, int32_t index, const char* typeName)
+{
+    if (index < 0)
+        return nullptr;
+    for (int32_t i = 0; i < list.count(); ++i) {
+        PPort* port = portAt(list, i);
+        if (typeMatches(port, typeName) && index-- == 0)
+            return port;
+    }
+    return nullptr;
+}
+
+PPort* findByName(const CmArray& list, const char* name)
+{
+    for (int32_t i = 0; i < list.count(); ++i) {
+        PPort* port = portAt(list, i);
+        if (port->getName().compare(name, kCompareByDefault) == 0)
+            return port;
+    }
+    return nullptr;
+}
+
+void dropPort(PPort* port)
+{
+    (void)port->disconnectAll();
+    if (port->hasFlag(PPort::kRegistered))
+        if (PPortRegistry* registry = PPortRegistry::instance())
+            (void)registry->unregisterPort(port);
+}
+
+} // namespace
+
+PDevice::PDevice(const char* name, const char* displayName) : PDeviceNode(name, displayName, nullptr)
+{
+    m_inputs.setOwnership(CmContainer::kOwned);
+    m_outputs.setOwnership(CmContainer::kOwned);
+}
+
+PDevice::PDevice(const PDevice& other)
+    : PDeviceNode(other), Orvantide::IConnector(), m_channels(other.m_channels), m_category(other.m_category),
+      m_inputs(other.m_inputs), m_outputs(other.m_outputs)
+{
+}
+
+PDevice::~PDevice()
+{
+    for (int32_t i = 0; i < m_inputs.count(); ++i)
+        dropPort(portAt(m_inputs, i));
+    for (int32_t i = 0; i < m_outputs.count(); ++i)
+        dropPort(portAt(m_outputs, i));
+    if (m_channels && indexOfChild(m_channels) >= 0 && PDeviceNode::removeChild(m_channels))
+        m_channels->releaseReference();
+    m_channels = nullptr;
+}
+
+Orvantide::tresult PDevice::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    if (obj && std::memcmp(iid, Orvantide::IConnector::iid, sizeof(Orvantide::TUID)) == 0) {
+        addReference();
+        *obj = static_cast<Orvantide::IConnector*>(this);
+        return Orvantide::kResultOk;
+    }
+    return PDeviceNode::queryInterface(iid, obj);
+}
+
+bool PDevice::removeChild(FNode* node)
+{
+    if (!PDeviceNode::removeChild(node))
+        return false;
+    if (node == m_channels)
+        m_channels = nullptr;
+    return true;
+}
+
+void PDevice::setActive(bool on)
+{
+    PDeviceNode::setActive(on);
+    if (getInputCount("midi") == 0)
+        return;
+    FMessage message("SetFreezeLock");
+    message.setInt64Arg("State", on ? 1 : 0);
+    message.setObjectArg("Device", this, false);
+    for (int32_t i = 0; PPort* input = getInputPort(i, "midi"); ++i)
+        (void)input->broadcastValue(&message);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Studio operations
+
+bool PDevice::activate()
+{
+    for (int32_t i = 0; i < m_outputs.count(); ++i)
+        (void)portAt(m_outputs, i)->open();
+    for (int32_t i = 0; i < m_inputs.count(); ++i)
+        (void)portAt(m_inputs, i)->open();
+    return true;
+}
+
+bool PDevice::deactivate()
+{
+    for (int32_t i = 0; i < m_outputs.count(); ++i)
+        (void)portAt(m_outputs, i)->close();
+    for (int32_t i = 0; i < m_inputs.count(); ++i)
+        (void)portAt(m_inputs, i)->close();
+    return true;
+}
+
+bool PDevice::restart()
+{
+    (void)deactivate();
+    (void)activate();
+    updateFromEngine();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Channels
+
+PDeviceNode* PDevice::channelsNode()
+{
+    if (!m_channels) {
+        auto* node = new PDeviceNode(kChannelsName, nullptr, nullptr);
+        if (!addChild(node)) {
+            node->releaseReference();
+            return nullptr;
+        }
+        m_channels = node;
+    }
+    return m_channels;
+}
+
+int32_t PDevice::getChannelCount() const
+{
+    return m_channels ? m_channels->countChildren() : 0;
+}
+
+PDeviceNode* PDevice::getChannel(int32_t index) const
+{
+    if (!m_channels)
+        return nullptr;
+    return castTo<PDeviceNode>(m_channels->getChild(index));
+}
+
+int32_t PDevice::findChannel(const PDeviceNode* channel) const
+{
+    return m_channels ? m_channels->indexOfChild(channel) : -1;
+}
+
+bool PDevice::addChannel(PDeviceNode* channel)
+{
+    PDeviceNode* channels = channelsNode();
+    return channels && channels->addChild(channel);
+}
+
+bool PDevice::insertChannel(PDeviceNode* channel, int32_t index)
+{
+    PDeviceNode* channels = channelsNode();
+    return channels && channels->insertChild(channel, index);
+}
+
+bool PDevice::removeChannel(PDeviceNode* channel)
+{
+    // The channels node's reference is released here: removeChannelAt's caller has no pointer with
+    // which to release it, and a caller that keeps a channel holds a reference of its own.
+    if (!m_channels || !channel || !m_channels->removeChild(channel))
+        return false;
+    channel->releaseReference();
+    return true;
+}
+
+bool PDevice::removeChannelAt(int32_t index)
+{
+    PDeviceNode* channel = getChannel(index);
+    return channel && removeChannel(channel);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Ports
+
+PPort* PDevice::findPort(const char* deviceName, const char* portName, bool input) const
+{
+    if (deviceName && *deviceName && FNode::getName().compare(deviceName, kCompareByDefault) != 0)
+        return nullptr;
+    return input ? findInputByName(portName) : findOutputByName(portName);
+}
+
+bool PDevice::disconnectAllPorts()
+{
+    for (int32_t i = 0; i < m_inputs.count(); ++i)
+        (void)portAt(m_inputs, i)->disconnectAll();
+    for (int32_t i = 0; i < m_outputs.count(); ++i)
+        (void)portAt(m_outputs, i)->disconnectAll();
+    return true;
+}
+
+bool PDevice::addInput(PPort* port, bool registerPort)
+{
+    if (!port || m_inputs.contains(port) || !m_inputs.add(port))
+        return false;
+    if (registerPort)
+        if (PPortRegistry* registry = PPortRegistry::instance())
+            (void)registry->registerPort(port);
+    return true;
+}
+
+bool PDevice::addOutput(PPort* port, bool registerPort)
+{
+    if (!port || m_outputs.contains(port) || !m_outputs.add(port))
+        return false;
+    if (registerPort)
+        if (PPortRegistry* registry = PPortRegistry::instance())
+            (void)registry->registerPort(port);
+    return true;
+}
+
+bool PDevice::removePort(CmArray& list, PPort* port)
+{
+    if (!port || !list.contains(port))
+        return false;
+    dropPort(port);
+    return list.remove(port);
+}
+
+bool PDevice::removeInput(PPort* port) { return removePort(m_inputs, port); }
+bool PDevice::removeOutput(PPort* port) { return removePort(m_outputs, port); }
+
+int32_t PDevice::getInputCount(const char* typeName) const { return countOfType(m_inputs, typeName); }
+int32_t PDevice::getOutputCount(const char* typeName) const { return countOfType(m_outputs, typeName); }
+
+PPort* PDevice::getInputPort(int32_t index, const char* typeName) const
+{
+    return nthOfType(m_inputs, index, typeName);
+}
+
+PPort* PDevice::getOutputPort(int32_t index, const char* typeName) const
+{
+    return nthOfType(m_outputs, index, typeName);
+}
+
+PPort* PDevice::findInputByName(const char* name) const { return findByName(m_inputs, name); }
+PPort* PDevice::findOutputByName(const char* name) const { return findByName(m_outputs, name); }
+
+bool PDevice::collectOutputConnections(int32_t index, CmContainer& list) const
+{
+    PPort* output = getOutputPort(index);
+    if (!output)
+        return false;
+    for (int32_t i = 0; i < output->getConnectionCount(); ++i)
+        (void)list.add(output->getConnection(i));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Category
+
+void PDevice::setCategory(const char* text)
+{
+    if (Orvantide::String(kDefaultCategory).compare(text, kCompareByDefault) == 0)
+        m_category = "";
+    else
+        m_category = text;
+}
+
+const char* PDevice::getCategory() const
+{
+    return m_category.isEmpty() ? kDefaultCategory : m_category.getText();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// IConnector
+
+PPort* PDevice::connectorPortFor(const PPort* other) const
+{
+    // An output of the other device feeds our first input, and the other way round.
+    return other->isDeviceInput() ? getOutputPort(0) : getInputPort(0);
+}
+
+Orvantide::tresult PDevice::connect(Orvantide::FUnknown* other)
+{
+    if (!other) {
+        (void)disconnectAllPorts();
+        return Orvantide::kResultOk;
+    }
+    PPort* port = PPort::fromUnknown(other);
+    if (!port)
+        return Orvantide::kInvalidArgument;
+    PPort* own = connectorPortFor(port);
+    if (!own)
+        return Orvantide::kResultFailed;
+    if (!own->getIPort()->isMediaType(port->getMediaType()))
+        return Orvantide::kInvalidArgument;
+    (void)own->disconnectAll();
+    (void)own->connect(port);
+    return Orvantide::kResultOk;
+}
+
+bool PDevice::isConnected(Orvantide::FUnknown* other)
+{
+    PPort* port = PPort::fromUnknown(other);
+    if (!port)
+        return false;
+    PPort* own = connectorPortFor(port);
+    return own && own->isConnectedTo(port);
+}

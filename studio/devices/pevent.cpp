@@ -1,0 +1,165 @@
+#include "studio/devices/pevent.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "foundation/object/cmclassinfo.h"
+#include "studio/devices/audiostream.h"
+#include "studio/devices/iprojectobject2.h"
+
+CM_REGISTER_CLASS(PEvent, 0)
+
+namespace Orvantide {
+
+const TUID IPlaybackObject::iid = {0x32, 0xEE, 0x86, 0xCE, 0x2B, 0x6E, 0x4D, 0xA1,
+                                   0xA5, 0xD5, 0x2B, 0x2B, 0x84, 0x13, 0xA8, 0xA0};
+const TUID IProjectObject2::iid = {0x00, 0x4B, 0x0A, 0xA4, 0x99, 0xC7, 0x40, 0xFC,
+                                   0xA2, 0x56, 0xEE, 0x72, 0xEA, 0xC0, 0x5A, 0xB1};
+
+} // namespace Orvantide
+
+namespace {
+
+std::atomic<PEvent::MusicalTimeConverter> s_musicalTimeConverter{nullptr};
+
+bool sameIid(const Orvantide::TUID a, const Orvantide::TUID b)
+{
+    return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0;
+}
+
+} // namespace
+
+void PEvent::setMusicalTimeConverter(MusicalTimeConverter converter)
+{
+    s_musicalTimeConverter.store(converter, std::memory_order_release);
+}
+
+PEvent::MusicalTimeConverter PEvent::getMusicalTimeConverter()
+{
+    return s_musicalTimeConverter.load(std::memory_order_acquire);
+}
+
+PEvent::PEvent(const PEvent& other)
+    : CmIDLink(other), m_priority(other.m_priority), m_sourceObject(other.m_sourceObject),
+      m_sequence(other.m_sequence), m_flags(other.m_flags), m_time(other.m_time), m_length(other.m_length),
+      m_offset(other.m_offset)
+{
+    setStream(other.m_stream);
+}
+
+PEvent& PEvent::operator=(const PEvent& other)
+{
+    if (this != &other) {
+        CmIDLink::operator=(other);
+        m_priority = other.m_priority;
+        m_sourceObject = other.m_sourceObject;
+        setStream(other.m_stream);
+        m_sequence = other.m_sequence;
+        m_flags = other.m_flags;
+        m_time = other.m_time;
+        m_length = other.m_length;
+        m_offset = other.m_offset;
+    }
+    return *this;
+}
+
+PEvent::~PEvent()
+{
+    setStream(nullptr);
+}
+
+Orvantide::tresult PEvent::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    if (iid && obj && sameIid(iid, Orvantide::IPlaybackObject::iid)) {
+        addRef();
+        *obj = playback();
+        return Orvantide::kResultOk;
+    }
+    return CmIDLink::queryInterface(iid, obj);
+}
+
+PEvent* PEvent::fromPlayback(Orvantide::IPlaybackObject* object)
+{
+    if (!object)
+        return nullptr;
+    void* found = nullptr;
+    // Answers the object behind the interface without a reference.
+    if (object->queryInterface(CmObject::cmObjectIid, &found) != Orvantide::kResultOk)
+        return nullptr;
+    return castTo<PEvent>(static_cast<CmObject*>(found));
+}
+
+void PEvent::setEnd(double value)
+{
+    const double length = value - m_time;
+    setLength(length > 0.0 ? length : 0.0);
+}
+
+void PEvent::trimStart(double delta)
+{
+    setTime(getTime() + delta);
+    setLength(getLength() - delta);
+    setOffset(getOffset() + delta);
+}
+
+void PEvent::trimEnd(double delta)
+{
+    const double length = getLength() - delta;
+    setLength(length > 0.0 ? length : 0.0);
+}
+
+void PEvent::setStream(AudioStream* stream)
+{
+    if (stream == m_stream)
+        return;
+    if (stream)
+        stream->addReference();
+    AudioStream* old = m_stream;
+    m_stream = stream;
+    if (old)
+        old->releaseReference();
+}
+
+bool PEvent::resolveTime()
+{
+    if ((m_flags & kMusicalTime) == 0)
+        return true;
+    const double time = getTime();
+    if (time >= 0.0) {
+        const MusicalTimeConverter converter = getMusicalTimeConverter();
+        if (!converter)
+            return false;
+        setTime(converter(time));
+    }
+    m_flags = static_cast<uint16_t>(m_flags & ~kMusicalTime);
+    return true;
+}
+
+Orvantide::tresult PEvent::Playback::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    return m_owner.queryInterface(iid, obj);
+}
+
+Orvantide::FUnknown* PEvent::Playback::getProjectObject()
+{
+    CmObject* source = m_owner.getSourceObject();
+    if (!source)
+        return nullptr;
+    void* found = nullptr;
+    if (source->queryInterface(Orvantide::IProjectObject2::iid, &found) != Orvantide::kResultOk || !found)
+        return nullptr;
+    auto* project = static_cast<Orvantide::IProjectObject2*>(found);
+    // Handed out without a reference: the source object keeps it alive.
+    project->release();
+    return project;
+}
+
+Orvantide::IPlaybackObject* PEvent::Playback::getNext(Orvantide::IPlaybackObject* object)
+{
+    PEvent* event = PEvent::fromPlayback(object);
+    // A link out of any list keeps stale neighbour pointers.
+    if (!event || !event->getList())
+        return nullptr;
+    PEvent* next = castTo<PEvent>(event->getNext());
+    return next ? next->playback() : nullptr;
+}

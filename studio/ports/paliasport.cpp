@@ -1,0 +1,120 @@
+#include "studio/ports/paliasport.h"
+
+#include <cstring>
+
+#include "foundation/archive/fattributes.h"
+#include "foundation/object/cmclassinfo.h"
+#include "studio/ports/pportdescriptor.h"
+#include "studio/ports/pportregistry.h"
+
+// Only the port registry makes alias ports.
+CM_CLASS_WITHOUT_RECORD(PAliasPort)
+
+const Orvantide::TUID Orvantide::IAudioPort::iid = {0xC4, 0x46, 0xB1, 0x0A, 0x2E, 0x43, 0x5D, 0xC9,
+                                                    0x90, 0x52, 0xF1, 0xFD, 0x64, 0xC2, 0xD5, 0x66};
+
+PAliasPort::PAliasPort(PPortDescriptor* descriptor) : m_descriptor(descriptor)
+{
+    if (m_descriptor)
+        m_descriptor->addReference();
+    FString name;
+    if (m_descriptor && m_descriptor->getID().extractPortName(name))
+        setName(name.getText());
+    // Read as a stored setting: an alias being made tells nobody of a new user name.
+    if (m_descriptor && !m_descriptor->getUserName().isEmpty()) {
+        FAttributes settings;
+        settings.setString("UserName", m_descriptor->getUserName());
+        (void)readAttributes(settings);
+    }
+    setFlag(kDeviceInput, !(m_descriptor && m_descriptor->getID().isInputID()));
+    setFlag(kMulti, true);
+}
+
+PAliasPort::PAliasPort(const PAliasPort& other) : PPort(other), m_descriptor(other.m_descriptor)
+{
+    if (m_descriptor)
+        m_descriptor->addReference();
+}
+
+PAliasPort::~PAliasPort()
+{
+    if (m_descriptor)
+        m_descriptor->releaseReference();
+}
+
+Orvantide::tresult PAliasPort::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    if (obj && std::memcmp(iid, Orvantide::IAudioPort::iid, sizeof(Orvantide::TUID)) == 0) {
+        addReference();
+        *obj = &m_audioView;
+        return Orvantide::kResultOk;
+    }
+    return PPort::queryInterface(iid, obj);
+}
+
+const char* PAliasPort::getMediaType() const
+{
+    return m_descriptor ? m_descriptor->getType().getText() : "";
+}
+
+bool PAliasPort::getFullName(Orvantide::String& id) const
+{
+    if (m_descriptor && m_descriptor->getID().isValid()) {
+        id = m_descriptor->getID();
+        return true;
+    }
+    return PPort::getFullName(id);
+}
+
+bool PAliasPort::getDeviceName(Orvantide::String& out) const
+{
+    return m_descriptor && m_descriptor->getID().extractDeviceName(out);
+}
+
+FString PAliasPort::getDisplayName() const
+{
+    if (m_descriptor && !m_descriptor->getSystemName().isEmpty())
+        return m_descriptor->getSystemName();
+    return getName();
+}
+
+void PAliasPort::getVisibleName(Orvantide::String& out) const
+{
+    FString plain;
+    PPort::getVisibleName(plain);
+    out = FString("Missing: ") + plain;
+}
+
+bool PAliasPort::removeConnection(PPort* other)
+{
+    const bool removed = PPort::removeConnection(other);
+    if (removed && getConnectionCount() == 0)
+        if (PPortRegistry* registry = PPortRegistry::instance())
+            registry->postCheckAliasPort(this);
+    return removed;
+}
+
+const char* PAliasPort::getRecordedSubtype() const
+{
+    return m_descriptor ? m_descriptor->getSubtype().getText() : "";
+}
+
+Orvantide::tresult PAliasPort::AudioView::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    return m_port.queryInterface(iid, obj);
+}
+
+uint32_t PAliasPort::AudioView::addRef()
+{
+    return m_port.addRef();
+}
+
+uint32_t PAliasPort::AudioView::release()
+{
+    return m_port.release();
+}
+
+const char* PAliasPort::AudioView::getRole()
+{
+    return m_port.m_descriptor ? m_port.m_descriptor->getRole().getText() : "";
+}

@@ -1,0 +1,549 @@
+#include "studio/ports/pport.h"
+
+#include <cstring>
+#include <strings.h>
+#include <thread>
+
+#include "foundation/archive/fattributes.h"
+#include "foundation/archive/fobjectarchivebase.h"
+#include "foundation/message/fmessage.h"
+#include "foundation/object/cmclassinfo.h"
+#include "foundation/stream/fstream.h"
+#include "studio/devices/pdevice.h"
+#include "studio/devices/pdevicenode.h"
+#include "studio/ports/pportregistry.h"
+
+using Orvantide::kCompareByDefault;
+
+CM_CLASS_WITHOUT_RECORD(PPortConnections)
+CM_REGISTER_ABSTRACT_CLASS(PPort, 0)
+CM_REGISTER_CLASS(PInput, 0)
+CM_REGISTER_CLASS(POutput, 0)
+CM_REGISTER_CLASS(PMultiInput, 0)
+CM_REGISTER_CLASS(PMultiOutput, 0)
+
+namespace Orvantide {
+const TUID IPort::iid = {0xBF, 0xDA, 0x99, 0xBE, 0xEC, 0xB1, 0x66, 0x41,
+                         0x98, 0x8D, 0xFD, 0x73, 0xBF, 0xAA, 0x86, 0x5F};
+} // namespace Orvantide
+
+namespace {
+
+std::atomic<int32_t> s_lastSerial{0};
+
+bool equalsIgnoringCase(const char* a, const char* b)
+{
+    return a && b && strcasecmp(a, b) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Connection views
+
+PPortConnectionView::PPortConnectionView(const PPort& port) : m_list(port.acquireConnections()) {}
+
+PPortConnectionView::~PPortConnectionView()
+{
+    // The publishing port keeps its own reference until no reader holds one, so this is never the
+    // last release and nothing is freed on a delivering thread.
+    if (m_list)
+        m_list->releaseReference();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Construction
+
+PPort::PPort() = default;
+
+PPort::PPort(PDeviceNode* owner, const char* name) : m_owner(owner), m_name(name) {}
+
+PPort::PPort(const PPort& other)
+    : CmObject(other), m_owner(other.m_owner), m_flags(other.getFlags()), m_name(other.m_name),
+      m_userName(other.m_userName), m_serial(other.m_serial)
+{
+    if (const PPortConnections* list = other.current())
+        publish(list->ports());
+}
+
+PPort::~PPort()
+{
+    // Deliveries through this port have stopped (the owner's duty); readers still inside the
+    // acquire window finish before the lists go.
+    while (m_readers.load() != 0)
+        std::this_thread::yield();
+    if (PPortConnections* list = m_connections.exchange(nullptr))
+        list->releaseReference();
+    for (PPortConnections* list : m_retired)
+        list->releaseReference();
+}
+
+PInput::PInput() { setFlag(kDeviceInput, true); }
+PInput::PInput(PDeviceNode* owner, const char* name) : PPort(owner, name) { setFlag(kDeviceInput, true); }
+PMultiInput::PMultiInput() { setFlag(kMulti, true); }
+PMultiInput::PMultiInput(PDeviceNode* owner, const char* name) : PInput(owner, name) { setFlag(kMulti, true); }
+PMultiOutput::PMultiOutput() { setFlag(kMulti, true); }
+PMultiOutput::PMultiOutput(PDeviceNode* owner, const char* name) : POutput(owner, name)
+{
+    setFlag(kMulti, true);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Publishing the connection list
+
+PPortConnections* PPort::acquireConnections() const
+{
+    // The writer frees a retired list only after this count has been seen at zero, so a list loaded
+    // inside the window is still alive when its reference is taken.
+    m_readers.fetch_add(1);
+    PPortConnections* list = m_connections.load();
+    if (list)
+        list->addReference();
+    m_readers.fetch_sub(1);
+    return list;
+}
+
+void PPort::publish(std::vector<PPort*> ports)
+{
+    PPortConnections* next = ports.empty() ? nullptr : new PPortConnections(std::move(ports));
+    PPortConnections* old = m_connections.exchange(next);
+    if (old)
+        m_retired.push_back(old);
+    purgeRetired();
+}
+
+void PPort::purgeRetired()
+{
+    if (m_retired.empty())
+        return;
+    // Any reader that loaded a retired list before the exchange has taken its reference once the
+    // window is empty; a list then held by us alone can no longer be reached.
+    while (m_readers.load() != 0)
+        std::this_thread::yield();
+    size_t kept = 0;
+    for (PPortConnections* list : m_retired) {
+        if (list->getRefCount() == 1)
+            list->releaseReference();
+        else
+            m_retired[kept++] = list;
+    }
+    m_retired.resize(kept);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Identity and names
+
+Orvantide::tresult PPort::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    if (obj && std::memcmp(iid, Orvantide::IPort::iid, sizeof(Orvantide::TUID)) == 0) {
+        addReference();
+        *obj = static_cast<Orvantide::IPort*>(&m_view);
+        return Orvantide::kResultOk;
+    }
+    return CmObject::queryInterface(iid, obj);
+}
+
+PPort* PPort::fromUnknown(Orvantide::FUnknown* unknown)
+{
+    if (!unknown)
+        return nullptr;
+    void* object = nullptr;
+    if (unknown->queryInterface(CmObject::cmObjectIid, &object) != Orvantide::kResultOk || !object)
+        return nullptr;
+    return castTo<PPort>(static_cast<CmObject*>(object));
+}
+
+bool PPort::getFullName(Orvantide::String& id) const
+{
+    FString device;
+    if (!getDeviceName(device) || m_name.isEmpty()) {
+        id = "";
+        return false;
+    }
+    // From the program's side: a port that does not take data into its device brings it in.
+    id = isDeviceInput() ? "O|" : "I|";
+    id.appendString(device).append("|").appendString(m_name);
+    return true;
+}
+
+bool PPort::prepareSocket(void* argument)
+{
+    (void)argument;
+    return false;
+}
+
+bool PPort::getDeviceName(Orvantide::String& out) const
+{
+    if (!m_owner)
+        return false;
+    out = static_cast<const FNode*>(m_owner)->getName();
+    return !out.isEmpty();
+}
+
+void PPort::setUserName(const char* text)
+{
+    if (m_userName.compare(text, kCompareByDefault) == 0)
+        return;
+    m_userName = text;
+    tellRegistry(kChangeUserName);
+}
+
+void PPort::getVisibleName(Orvantide::String& out) const
+{
+    out = m_userName.isEmpty() ? getDisplayName() : m_userName;
+}
+
+bool PPort::getDriverIndex(int32_t& index) const
+{
+    (void)index;
+    return false;
+}
+
+void PPort::setFlag(uint32_t flag, bool on)
+{
+    if (on)
+        m_flags.fetch_or(flag, std::memory_order_relaxed);
+    else
+        m_flags.fetch_and(~flag, std::memory_order_relaxed);
+}
+
+void PPort::setShown(bool shown)
+{
+    if (isShown() == shown)
+        return;
+    setFlag(kHidden, !shown);
+    tellRegistry(kChangeShown);
+}
+
+void PPort::assignSerial()
+{
+    if (m_serial == -1)
+        m_serial = s_lastSerial.fetch_add(1) + 1;
+}
+
+void PPort::tellRegistry(int32_t code)
+{
+    if (PPortRegistry* registry = PPortRegistry::instance())
+        registry->portChanged(this, code);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// State
+
+void PPort::setActive(bool active)
+{
+    setFlag(kInactive, !active);
+    PPortConnectionView partners(*this);
+    for (int32_t i = 0; i < partners.count(); ++i)
+        partners.at(i)->driverChanged(this);
+}
+
+void PPort::driverChanged(PPort* other) { (void)other; }
+
+// ---------------------------------------------------------------------------------------------------
+// Connections
+
+bool PPort::connect(PPort* other)
+{
+    if (!other || !addConnection(other))
+        return false;
+    if (other->addConnection(this))
+        return true;
+    (void)removeConnection(other);
+    return false;
+}
+
+bool PPort::disconnect(PPort* other)
+{
+    if (!other || !removeConnection(other))
+        return false;
+    (void)other->removeConnection(this);
+    return true;
+}
+
+bool PPort::disconnectAll()
+{
+    const PPortConnections* list = current();
+    if (!list)
+        return true;
+    // The list is replaced while we walk it; walk a copy of the partners.
+    const std::vector<PPort*> partners = list->ports();
+    for (PPort* partner : partners) {
+        (void)removeConnection(partner);
+        (void)partner->removeConnection(this);
+    }
+    return true;
+}
+
+int32_t PPort::getConnectionCount() const
+{
+    const PPortConnections* list = current();
+    return list ? list->count() : 0;
+}
+
+PPort* PPort::getConnection(int32_t index) const
+{
+    const PPortConnections* list = current();
+    return list ? list->at(index) : nullptr;
+}
+
+bool PPort::isConnectedTo(const PPort* other) const
+{
+    const PPortConnections* list = current();
+    if (!list || !other)
+        return false;
+    for (PPort* partner : list->ports())
+        if (partner == other)
+            return true;
+    return false;
+}
+
+bool PPort::addConnection(PPort* other)
+{
+    if (!other || isConnectedTo(other))
+        return false;
+    if (!isMulti())
+        (void)disconnectAll();
+    else if (other->hasFlag(kExclusive) || firstConnectionIsExclusive())
+        (void)disconnectAll();
+    std::vector<PPort*> ports;
+    if (const PPortConnections* list = current())
+        ports = list->ports();
+    ports.push_back(other);
+    publish(std::move(ports));
+    deferChanged(1);
+    tellRegistry(kChangeConnections);
+    return true;
+}
+
+bool PPort::removeConnection(PPort* other)
+{
+    const PPortConnections* list = current();
+    if (!list || !other)
+        return false;
+    std::vector<PPort*> ports = list->ports();
+    bool found = false;
+    for (auto it = ports.begin(); it != ports.end(); ++it) {
+        if (*it == other) {
+            ports.erase(it);
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    publish(std::move(ports));
+    deferChanged(1);
+    tellRegistry(kChangeConnections);
+    return true;
+}
+
+PPort* PPort::firstRegisteredConnection() const
+{
+    if (const PPortConnections* list = current())
+        for (PPort* partner : list->ports())
+            if (partner->hasFlag(kRegistered))
+                return partner;
+    return nullptr;
+}
+
+bool PPort::hasActiveConnection() const
+{
+    if (const PPortConnections* list = current())
+        for (PPort* partner : list->ports())
+            if (!partner->hasFlag(kInactive))
+                return true;
+    return false;
+}
+
+bool PPort::firstConnectionIsExclusive() const
+{
+    const PPort* first = getConnection(0);
+    return first && first->hasFlag(kExclusive);
+}
+
+void PPort::takeConnectionsFrom(PPort* other)
+{
+    if (!other || other == this)
+        return;
+    std::vector<Orvantide::IPtr<CmObject>> partners;
+    if (const PPortConnections* list = other->current())
+        for (PPort* partner : list->ports())
+            partners.push_back(Orvantide::IPtr<CmObject>::share(partner));
+    (void)other->disconnectAll();
+    for (const auto& partner : partners)
+        (void)connect(static_cast<PPort*>(partner.get()));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Delivery (any thread)
+
+int32_t PPort::deliverToConnections(CmObject* data)
+{
+    PPortConnectionView partners(*this);
+    int32_t result = 0;
+    for (int32_t i = 0; i < partners.count(); ++i)
+        result = partners.at(i)->deliver(data);
+    return result;
+}
+
+int32_t PPort::deliver(CmObject* data)
+{
+    if (hasFlag(kNoPassThrough) || !m_owner)
+        return 0;
+    PDevice* device = castTo<PDevice>(static_cast<FNode*>(m_owner));
+    if (!device)
+        return 0;
+    const bool fromInput = isDeviceInput();
+    const int32_t count = fromInput ? device->getOutputCount() : device->getInputCount();
+    int32_t result = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        PPort* port = fromInput ? device->getOutputPort(i) : device->getInputPort(i);
+        if (port)
+            result = port->deliverToConnections(data);
+    }
+    return result;
+}
+
+int32_t PPort::broadcastValue(FMessage* message)
+{
+    if (!message)
+        return 0;
+    PPortConnectionView partners(*this);
+    int32_t result = 0;
+    for (int32_t i = 0; i < partners.count(); ++i)
+        result = partners.at(i)->notify(*message);
+    return result;
+}
+
+void PPort::sendEvent(PEvent* event)
+{
+    PPortConnectionView partners(*this);
+    for (int32_t i = 0; i < partners.count(); ++i)
+        (void)partners.at(i)->sendDirect(event);
+}
+
+bool PPort::sendDirect(PEvent* event)
+{
+    (void)event;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Stored forms
+
+bool PPort::writeAttributes(FAttributes& attributes) const
+{
+    if (!m_userName.isEmpty() && m_userName.compareString(m_name, kCompareByDefault) != 0)
+        attributes.setString("UserName", m_userName);
+    if (hasFlag(kHidden))
+        attributes.setInt64("Hidden", 1);
+    return true;
+}
+
+bool PPort::readAttributes(const FAttributes& attributes)
+{
+    const char* userName = attributes.getText("UserName");
+    m_userName = userName ? userName : "";
+    int64_t hidden = 0;
+    if (!attributes.getInt64("Hidden", hidden))
+        hidden = 0;
+    setFlag(kHidden, hidden > 0);
+    return true;
+}
+
+bool PPort::writeObject(FObjectArchiveBase& archive)
+{
+    FStream* stream = archive.getStream();
+    bool ok = stream && m_name.writeToStream(*stream) && stream->writeInt32(0);
+    const int32_t count = getConnectionCount();
+    ok = ok && stream->writeInt32(count);
+    const FString empty;
+    for (int32_t i = 0; ok && i < count; ++i)
+        ok = empty.writeToStream(*stream) && empty.writeToStream(*stream);
+    if (!ok)
+        archive.setError(FObjectArchiveBase::kStreamError);
+    return ok;
+}
+
+bool PPort::readObject(FObjectArchiveBase& archive)
+{
+    FStream* stream = archive.getStream();
+    FString name;
+    int32_t zero = 0;
+    int32_t count = 0;
+    if (!stream || !name.readFromStream(*stream) || !stream->readInt32(zero) || !stream->readInt32(count)) {
+        archive.setError(FObjectArchiveBase::kRecordError);
+        return false;
+    }
+    // Every pair takes at least two length words; a count the input cannot hold is malformed.
+    if (count < 0 || static_cast<int64_t>(count) * 8 > archive.getBytesLeft()) {
+        archive.setError(FObjectArchiveBase::kRecordError);
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        FString first;
+        FString second;
+        if (!first.readFromStream(*stream) || !second.readFromStream(*stream)) {
+            archive.setError(FObjectArchiveBase::kRecordError);
+            return false;
+        }
+    }
+    m_name = name;
+    return archive.getError() == FObjectArchiveBase::kNoError;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The IPort view
+
+Orvantide::tresult PPort::View::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    return m_port.queryInterface(iid, obj);
+}
+
+uint32_t PPort::View::addRef() { return m_port.addRef(); }
+uint32_t PPort::View::release() { return m_port.release(); }
+
+bool PPort::View::getID(Orvantide::ITextReceiver* out)
+{
+    FString id;
+    if (!out || !m_port.getFullName(id))
+        return false;
+    out->setText(id.getText());
+    return true;
+}
+
+bool PPort::View::isMediaType(const char* type) { return equalsIgnoringCase(type, m_port.getMediaType()); }
+bool PPort::View::isSubType(const char* type) { return equalsIgnoringCase(type, m_port.getSubType()); }
+bool PPort::View::isInput() { return !m_port.isDeviceInput(); }
+
+const char* PPort::View::getDisplayName()
+{
+    m_displayName = m_port.getDisplayName();
+    return m_displayName.getText();
+}
+
+const char* PPort::View::getDeviceName()
+{
+    if (!m_port.getOwner())
+        return nullptr;
+    m_deviceName = static_cast<const FNode*>(m_port.getOwner())->getName();
+    return m_deviceName.getText();
+}
+
+const char* PPort::View::getVisibleName()
+{
+    const FString user = m_port.getUserName();
+    m_visibleName = user.isEmpty() ? m_port.getDisplayName() : user;
+    return m_visibleName.getText();
+}
+
+bool PPort::View::setUserName(const char* name)
+{
+    m_port.setUserName(name);
+    return true;
+}
+
+bool PPort::View::isShown() { return m_port.isShown(); }
+void PPort::View::setShown(bool shown) { m_port.setShown(shown); }
+bool PPort::View::isConnected() { return m_port.getConnectionCount() > 0; }

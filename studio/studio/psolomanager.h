@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/object/cmobject.h"
+#include "foundation/value/uvalue.h"
+#include "studio/studio/isolomodehandler.h"
+
+class PSoloHandler;
+
+// The one coordinator of solo and mute for every channel of the program. Channels register their
+// PSoloHandler while they are active in a mixer. A solo click solos the clicked channel's whole signal
+// path (everything feeding it and everything it feeds, transitively) and its link group; everything
+// else is muted, and the user's own mutes come back when the last solo ends. Two indicator values
+// ("Deactivate All Solo" and "Unmute All" controls) show whether anything is soloed or muted; a change
+// sent by either control runs the matching command. The key commands of the same names arrive as
+// "Interpret" messages once the manager is a command handler (`enterCommands`).
+//
+// Solo modes: 1 normal, 2 exclusive (a new solo releases the others), 3 a solo click toggles the
+// channel's solo defeat instead.
+//
+// `instance` is the program's manager; tests make their own. Handlers know the manager that lists
+// them, and either side may go first. User-interface thread only; takes no lock.
+class PSoloManager : public CmObject {
+    CM_DECLARE_CLASS(PSoloManager, CmObject)
+public:
+    static constexpr int32_t kModeNormal = 1;
+    static constexpr int32_t kModeExclusive = 2;
+    static constexpr int32_t kModeSoloDefeat = 3;
+
+    // Tags with which the indicators reach the manager.
+    static constexpr int32_t kTagMuteIndicator = 100;
+    static constexpr int32_t kTagSoloIndicator = 101;
+
+    // Bits of the state word.
+    static constexpr uint32_t kSuspended = 0x1;
+    static constexpr uint32_t kBusy = 0x2;
+
+    PSoloManager();
+    PSoloManager(const PSoloManager&) = delete;
+    PSoloManager& operator=(const PSoloManager&) = delete;
+    // Lets go of every handler it lists.
+    ~PSoloManager() override;
+
+    // The program's manager, made on first use, living until exit.
+    static PSoloManager& instance();
+
+    // The key commands ("Edit", "Deactivate All Solo") and ("Edit", "Unmute All") and this manager
+    // as a command handler; nothing without an installed command manager.
+    void enterCommands();
+    void leaveCommands();
+
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
+    // "CanInterpret"/"Interpret" of the two commands: 1 (acting on "Interpret"); another action: 0;
+    // no action: -1.
+    int32_t notify(FMessage& message) override;
+    // A change sent by the mute indicator unmutes all; one sent by the solo indicator ends all solos.
+    void update(CmObject* sender, int32_t message) override;
+
+    // A handler listed twice counts once.
+    void registerChannel(PSoloHandler* handler);
+    void unregisterChannel(PSoloHandler* handler);
+    // Handlers that take part in "Unmute All" and the mute indicator only.
+    void addSecondary(PSoloHandler* handler);
+    void removeSecondary(PSoloHandler* handler);
+    bool isRegistered(const PSoloHandler* handler) const;
+    // Registered or secondary.
+    bool isKnown(const PSoloHandler* handler) const;
+
+    // Mode 0 takes the manager's mode. False when the handler is not registered.
+    bool setSolo(PSoloHandler* handler, bool on, int32_t mode = 0);
+    void setMute(PSoloHandler* handler, bool on);
+    void setSoloDefeat(PSoloHandler* handler, bool on);
+    void propagateSolo(PSoloHandler* handler, bool on);
+    void recomputeMutes();
+    // Every state again after a project was activated.
+    void rebuild();
+    void deactivateAllSolo();
+    // Only while nothing is soloed.
+    void unmuteAll();
+
+    bool isSoloActive() const { return m_soloCount > 0; }
+    int32_t getSoloCount() const { return m_soloCount; }
+    void refreshSoloIndicator();
+    void refreshMuteIndicator();
+    UValue& getSoloIndicator() { return m_soloIndicator; }
+    UValue& getMuteIndicator() { return m_muteIndicator; }
+
+    // Modes 1 to 3; others are refused (false).
+    bool setSoloMode(int32_t mode);
+    int32_t getSoloMode() const { return m_soloMode; }
+    // Set by the project list while the active project changes: handlers come and go untouched.
+    void setSuspended(bool on);
+    bool isSuspended() const { return (m_state & kSuspended) != 0; }
+    // The preference "Mute Group Sources": a muted channel mutes its mute followers too.
+    void setMuteGroupSources(bool on) { m_muteGroupSources = on; }
+    bool getMuteGroupSources() const { return m_muteGroupSources; }
+
+    const std::vector<PSoloHandler*>& getSoloGroup() const { return m_soloGroup; }
+    // The component interface part; no reference added.
+    Orvantide::ISoloModeHandler* getInterface() { return &m_interface; }
+
+private:
+    friend class PSoloHandler;
+
+    class Interface final : public Orvantide::ISoloModeHandler {
+    public:
+        explicit Interface(PSoloManager* owner) : m_owner(owner) {}
+        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
+        uint32_t addRef() override { return m_owner->addRef(); }
+        uint32_t release() override { return m_owner->release(); }
+        Orvantide::tresult setSoloMode(int32_t mode) override;
+        int32_t getSoloMode() override { return m_owner->m_soloMode; }
+
+    private:
+        PSoloManager* m_owner;
+    };
+
+    // A handler being destroyed: dropped from every list without being asked anything.
+    void forget(PSoloHandler* handler);
+    bool isSecondary(const PSoloHandler* handler) const;
+    void runStep(PSoloHandler* handler, bool on);
+    // Applies solo to h unless it is left alone; link-group members go onto the work list.
+    void applySoloTo(PSoloHandler* h, bool on, std::vector<PSoloHandler*>& work);
+    void spread(PSoloHandler* h, bool on, bool towardsSources);
+    uint32_t nextMark();
+
+    uint32_t m_state = 0;
+    int32_t m_soloMode = kModeNormal;
+    std::vector<PSoloHandler*> m_channels;
+    std::vector<PSoloHandler*> m_secondary;
+    std::vector<PSoloHandler*> m_work;
+    bool m_workState = false; // the state the running propagation applies
+    PSoloHandler* m_processing = nullptr;
+    std::vector<PSoloHandler*> m_soloGroup;
+    int32_t m_soloCount = 0;
+    UValue m_muteIndicator;
+    UValue m_soloIndicator;
+    bool m_muteChanging = false;
+    bool m_muteGroupSources = false;
+    uint32_t m_visitMark = 0; // of the running propagation
+    uint32_t m_muteMark = 0;  // of the running top-level mute change
+    Interface m_interface{this};
+};
