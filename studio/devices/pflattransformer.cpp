@@ -85,7 +85,7 @@ int32_t PFlatTransformer::compare(const PEvent& a, const PEvent& b)
     if (aEnd > b.getEnd())
         result |= 4;
     const bool bWins = b.getPriority() > a.getPriority() ||
-                       (b.getPriority() == a.getPriority() && b.getSequence() > a.getSequence());
+                       (b.getPriority() == a.getPriority() && b.getSequence() >= a.getSequence());
     if (bWins)
         result |= 2;
     return result;

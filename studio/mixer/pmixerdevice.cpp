@@ -109,13 +109,12 @@ bool PMixerDevice::sortChannels(bool unused)
         PMixerChannel* previous = getMixerChannel(i - 1);
         PMixerChannel* channel = getMixerChannel(i);
         if (previous && channel && channel->getOrderIndex() < previous->getOrderIndex()) {
+            // Removing releases the folder's reference; this one carries the channel across.
             channel->addReference();
-            if (removeChannel(channel)) {
-                channel->releaseReference(); // the reference the folder handed back
+            if (removeChannel(channel))
                 moved = insertChannelSorted(channel) || moved;
-            } else {
+            else
                 channel->releaseReference();
-            }
             i = 1;
             continue;
         }
@@ -279,9 +278,12 @@ void PMixerDevice::switchAll(int32_t tag, bool on)
 {
     for (int32_t i = 0; i < getChannelCount(); ++i) {
         PDeviceNode* channel = getChannel(i);
-        UValue* value = channel ? channel->getParameter(tag) : nullptr;
-        if (value)
-            value->setValueAndSend(on ? 1 : 0);
+        if (!channel)
+            continue;
+        if (tag == kTagAutomationWrite)
+            channel->setAutomationWrite(on, false);
+        else
+            channel->setAutomationRead(on, false);
     }
 }
 
@@ -295,7 +297,7 @@ bool PMixerDevice::isAutomationWriteOn()
 {
     for (int32_t i = 0; i < getChannelCount(); ++i) {
         PDeviceNode* channel = getChannel(i);
-        if (channel && channel->getParameterInt(kTagAutomationWrite) > 0)
+        if (channel && channel->isAutomationWriteOn())
             return true;
     }
     return false;
@@ -311,7 +313,7 @@ bool PMixerDevice::isAutomationReadOn()
 {
     for (int32_t i = 0; i < getChannelCount(); ++i) {
         PDeviceNode* channel = getChannel(i);
-        if (channel && channel->getParameterInt(kTagAutomationRead) > 0)
+        if (channel && channel->isAutomationReadOn())
             return true;
     }
     return false;

@@ -118,11 +118,14 @@ void PMixerGroupList::setChannelGroup(PMixerChannel* channel, const char* name)
         }
         return;
     }
-    if (PMixerGroup* group = findGroupByName(name)) {
+    PMixerGroup* old = channel->getGroup();
+    if (PMixerGroup* group = findGroupByName(name))
         group->addChannel(channel);
-        return;
-    }
-    addGroup(new PMixerGroup(castTo<PMixerDevice>(channel->getDevice()), name, {channel}));
+    else
+        addGroup(new PMixerGroup(castTo<PMixerDevice>(channel->getDevice()), name, {channel}));
+    // A group its last member left would linger in the list, unreachable, and hold its name.
+    if (old && old != channel->getGroup() && old->countMembers() == 0)
+        removeGroup(old);
 }
 
 PMixerGroup* PMixerGroupList::groupSelectedChannels(PMixerDevice* device)

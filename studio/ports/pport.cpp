@@ -68,6 +68,13 @@ PPort::PPort(const PPort& other)
 
 PPort::~PPort()
 {
+    // Owners disconnect a port before releasing it; one released while still connected must not
+    // leave its partners pointing at freed memory.
+    if (const PPortConnections* list = current()) {
+        const std::vector<PPort*> partners = list->ports();
+        for (PPort* partner : partners)
+            (void)partner->removeConnection(this);
+    }
     // Deliveries through this port have stopped (the owner's duty); readers still inside the
     // acquire window finish before the lists go.
     while (m_readers.load() != 0)
@@ -108,8 +115,7 @@ void PPort::publish(std::vector<PPort*> ports)
     PPortConnections* next = ports.empty() ? nullptr : new PPortConnections(std::move(ports));
     PPortConnections* old = m_connections.exchange(next);
     if (old)
-        m_retired.push_back(old);
-    purgeRetired();
+        old->releaseReference();
 }
 
 void PPort::purgeRetired()

@@ -58,7 +58,8 @@ private:
 //
 // Ownership: the owner is a plain pointer (the owner holds the port); partners are plain pointers
 // too (a port neither retains nor releases them). The owner disconnects and unregisters the port
-// before releasing it, and stops deliveries through it first.
+// before releasing it, and stops deliveries through it first; a port destroyed while still connected
+// takes itself out of its partners' lists.
 //
 // Threads: names, flags and connections change on the UI thread. deliver, deliverToConnections,
 // broadcastValue and sendEvent may run on MIDI and audio threads: they walk the connection list

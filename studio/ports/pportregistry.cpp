@@ -41,7 +41,7 @@ bool sameIid(const Orvantide::TUID a, const Orvantide::TUID b)
     return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0;
 }
 
-// The index key of a port name: ASCII letters folded, as the case-ignoring comparison folds them.
+// The index key of an ID: ASCII letters folded, as the case-ignoring comparison folds them.
 std::string foldedKey(const Orvantide::String& name)
 {
     std::string key(name.getText());
@@ -51,14 +51,11 @@ std::string foldedKey(const Orvantide::String& name)
     return key;
 }
 
-// The key a port is found under: the port-name part of its ID, else its name.
+// The key a port is found under: its ID when it has one.
 std::string keyOfPort(const PPort* port)
 {
     PPortID id;
-    FString name;
-    if (port->getFullName(id) && id.extractPortName(name))
-        return foldedKey(name);
-    return foldedKey(port->getName());
+    return port->getFullName(id) ? foldedKey(id) : std::string();
 }
 
 bool isSystemPort(const PPort* port)
@@ -83,8 +80,9 @@ void registerRegistryHostClasses()
 
 } // namespace
 
-// Registered ports by the port-name part of their ID, which a device's renaming leaves alone. A port
-// whose name changed after registration is found by a full scan on a miss and indexed again.
+// Registered ports by their ID as it was when they were registered. A port whose ID changed since
+// (its device or itself renamed) is found by a full scan on a miss and indexed again; a hit is
+// checked against the port's present ID.
 struct PPortRegistry::Index {
     struct Entry {
         std::string key;
@@ -254,27 +252,23 @@ PPort* PPortRegistry::findPortByID(const char* id) const
 {
     if (!id || !*id)
         return nullptr;
-    const PPortID wanted(id);
-    FString portName;
     FString candidateID;
-    if (wanted.extractPortName(portName)) {
-        const auto bucket = m_index->byKey.find(foldedKey(portName));
-        if (bucket != m_index->byKey.end()) {
-            PPort* best = nullptr;
-            uint64_t bestOrder = std::numeric_limits<uint64_t>::max();
-            for (PPort* candidate : bucket->second) {
-                const uint64_t order = m_index->entries[candidate].order;
-                if (order < bestOrder && candidate->getFullName(candidateID) &&
-                    candidateID.compare(id, kCompareByDefault) == 0) {
-                    best = candidate;
-                    bestOrder = order;
-                }
+    const auto bucket = m_index->byKey.find(foldedKey(Orvantide::String(id)));
+    if (bucket != m_index->byKey.end()) {
+        PPort* best = nullptr;
+        uint64_t bestOrder = std::numeric_limits<uint64_t>::max();
+        for (PPort* candidate : bucket->second) {
+            const uint64_t order = m_index->entries[candidate].order;
+            if (order < bestOrder && candidate->getFullName(candidateID) &&
+                candidateID.compare(id, kCompareByDefault) == 0) {
+                best = candidate;
+                bestOrder = order;
             }
-            if (best)
-                return best;
         }
+        if (best)
+            return best;
     }
-    // Not where its name says: a port renamed since it was registered.
+    // Not where its ID was: a port renamed since it was registered.
     for (int32_t i = 0; i < m_ports.count(); ++i) {
         PPort* port = getPortAt(i);
         if (port->getFullName(candidateID) && candidateID.compare(id, kCompareByDefault) == 0) {

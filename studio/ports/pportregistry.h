@@ -25,8 +25,10 @@ struct PortFilter;
 // mappings, the project's port descriptors and the alias ports that stand in for missing ports.
 //
 // One registry exists from static initialisation to exit (instance); components reach it as
-// Orvantide::IPortRegistry2. Ports are looked up by ID through an index kept by port name, so a
-// lookup costs about the same however many ports there are.
+// Orvantide::IPortRegistry2. Ports are looked up by ID through an index of the IDs they had when
+// registered, so a look-up costs about the same however many ports there are; a port renamed since
+// is found by a full scan (the cost of a miss) and indexed again. Of two live ports with one ID the
+// first registered is found, unless the earlier one took that ID by a rename.
 //
 // Threads: UI thread only; nothing here locks. The check of an alias that lost its last connection
 // arrives as a posted message, so an alias is never destroyed inside the call that disconnected it.

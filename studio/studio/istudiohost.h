@@ -21,8 +21,16 @@ public:
     virtual void showWaitCursor(bool shown) { (void)shown; }
 
     // Device panels and the panel strip (kept by the window system).
-    virtual bool openPanel(int32_t index) { (void)index; return false; }
-    virtual bool openPanelByName(const char* name) { (void)name; return false; }
+    virtual bool openPanel(int32_t index)
+    {
+        (void)index;
+        return false;
+    }
+    virtual bool openPanelByName(const char* name)
+    {
+        (void)name;
+        return false;
+    }
     virtual void showPanelStrip() {}
     virtual void closePanelStrip() {}
     virtual void releasePanels() {}

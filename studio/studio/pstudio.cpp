@@ -362,7 +362,8 @@ PDevice* PStudio::createDeviceFromMenu(int32_t tag)
         runWarningAlert(fillName("The Studio can only have one \"%s\"!", translateText(className)).c_str());
         return nullptr;
     }
-    auto* device = static_cast<PDevice*>(classes.createTypedAt(PDevice::kClassName, nullptr, category, index));
+    auto* device =
+        static_cast<PDevice*>(classes.createTypedAt(PDevice::kClassName, nullptr, category, index));
     if (!device)
         return nullptr;
     if (device->getClassNameText().isEmpty() && className)
@@ -513,7 +514,8 @@ void PStudio::restoreDevices()
         const PStudioSetupItem* item = setup->getItem(i);
         const char* category = item->getCategory().getText();
         const char* name = item->getName().getText();
-        auto* device = static_cast<PDevice*>(classes.createTyped(PDevice::kClassName, nullptr, category, name));
+        auto* device =
+            static_cast<PDevice*>(classes.createTyped(PDevice::kClassName, nullptr, category, name));
         if (!device) {
             m_unrestored.addItem(category, name);
             continue;
@@ -700,7 +702,8 @@ bool PStudio::readProjectDevicesBinary(FObjectArchiveBase& archive)
         // The length comes from the file: nothing is allocated beyond what the stream still holds.
         const int64_t here = stream->tell();
         const int64_t end = stream->seek(0, FEndianStream::kSeekEnd);
-        if (here < 0 || end < here || stream->seek(here, FEndianStream::kSeekSet) != here || end - here < length)
+        if (here < 0 || end < here || stream->seek(here, FEndianStream::kSeekSet) != here ||
+            end - here < length)
             return false;
         FMemoryStream data;
         if (length > 0) {
@@ -711,7 +714,8 @@ bool PStudio::readProjectDevicesBinary(FObjectArchiveBase& archive)
             continue;
         PDevice* device = findDeviceByID(id.getText());
         if (device) {
-            if (device->hasFlag(PDeviceNode::kProjectDevice) && !device->hasFlag(PDeviceNode::kActivationFailed)) {
+            if (device->hasFlag(PDeviceNode::kProjectDevice) &&
+                !device->hasFlag(PDeviceNode::kActivationFailed)) {
                 if (!readDeviceFromBytes(device, data.getData(), length))
                     return false;
             }
@@ -741,7 +745,8 @@ bool PStudio::isModified() const
 {
     for (int32_t i = 0; i < countDevices(); ++i) {
         const PDevice* device = getDeviceAt(i);
-        if (device->hasFlag(PDeviceNode::kProjectDevice | PDeviceNode::kCountsForModified) && device->isChangedDeep())
+        if (device->hasFlag(PDeviceNode::kProjectDevice | PDeviceNode::kCountsForModified) &&
+            device->isChangedDeep())
             return true;
     }
     return false;
@@ -801,7 +806,8 @@ void PStudio::detectDevices(const char* category, const char* subCategory)
         if (base && detector && base->initialize(FHostContext::get()) == Orvantide::kResultOk) {
             Orvantide::DetectorInfo info;
             (void)detector->getInfo(info);
-            const bool categoryMatches = info.category && category && std::strcmp(info.category, category) == 0;
+            const bool categoryMatches =
+                info.category && category && std::strcmp(info.category, category) == 0;
             const bool subMatches =
                 !subCategory || (info.subCategory && std::strcmp(info.subCategory, subCategory) == 0);
             if (categoryMatches && subMatches)
@@ -830,13 +836,15 @@ int32_t PStudio::notify(FMessage& message)
     if (message.hasName("Interpret")) {
         CmObject* object = message.getObjectArg("Action");
         IAction* action = nullptr;
-        if (!object || object->queryInterface(IAction::iid, reinterpret_cast<void**>(&action)) != Orvantide::kResultOk ||
+        if (!object ||
+            object->queryInterface(IAction::iid, reinterpret_cast<void**>(&action)) != Orvantide::kResultOk ||
             !action)
             return 0;
         int32_t result = 0;
         const char* category = action->getCategory();
         const char* name = action->getName();
-        if (category && Orvantide::String(category).compare("Devices", Orvantide::kCompareByDefault) == 0 && name) {
+        if (category && Orvantide::String(category).compare("Devices", Orvantide::kCompareByDefault) == 0 &&
+            name) {
             const Orvantide::String actionName(name);
             if (actionName.compare("Show Panels", Orvantide::kCompareByDefault) == 0) {
                 studioHost().showPanelStrip();

@@ -161,10 +161,10 @@ private:
     void announceListChanged();
     Orvantide::IDevice2* addCreated(CmObject* instance, int32_t index, bool fixedFlag);
 
-    PDeviceTree* m_tree = nullptr;     // one reference
-    CmArray m_missing;                 // PMissingDeviceData, owned
-    CmArray m_categories;              // CmString, owned
-    PStudioSetup m_unrestored;         // stored items no device was made from
+    PDeviceTree* m_tree = nullptr; // one reference
+    CmArray m_missing;             // PMissingDeviceData, owned
+    CmArray m_categories;          // CmString, owned
+    PStudioSetup m_unrestored;     // stored items no device was made from
     FComponentRegistry* m_registry = nullptr;
     int32_t m_state = 0;
 

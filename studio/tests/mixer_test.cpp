@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "foundation/message/fmessage.h"
@@ -95,11 +97,12 @@ TEST_F(Mixer, SelectsChannelsBySingleRangeAndToggleClicks)
             m_channels[i]->setSelected(c.before.count(i) != 0);
         m_device->selectChannel(m_channels[c.clicked], c.select, c.mode);
         EXPECT_EQ(selected(), c.after) << c.what;
-        if (c.select)
+        if (c.select) {
             EXPECT_EQ(m_device->getChannelSelector().getValue(), c.clicked) << c.what;
+        }
     }
     m_device->selectChannel(nullptr, true, 1);
-    EXPECT_EQ(selected(), (std::set<int32_t>{2, 4}));
+    EXPECT_EQ(selected(), (std::set<int32_t>{4})) << "no channel, no change";
 }
 
 TEST_F(Mixer, RangeUsesTheMixerIndexWhenAChannelHasOne)

@@ -241,8 +241,6 @@ TEST_F(MixerGroups, MovesStopAtTheTopOfTheFullestMember)
         PMixerGroupList::removeAllGroups();
         ASSERT_TRUE(m_device->removeChannel(a));
         ASSERT_TRUE(m_device->removeChannel(b));
-        a->releaseReference();
-        b->releaseReference();
     }
 }
 
@@ -360,8 +358,7 @@ TEST_F(MixerGroups, CopiesAndDestroyedChannelsLeaveNoStaleMembers)
         ASSERT_EQ(castTo<PMixerGroup>(copy.get())->countMembers(), 3);
     }
     EXPECT_EQ(a->getGroup(), g) << "the copy's end must not take members out of the real group";
-    ASSERT_TRUE(m_device->removeChannel(c));
-    c->releaseReference();
+    ASSERT_TRUE(m_device->removeChannel(c)); // its last reference: the channel goes away
     EXPECT_EQ(g->countMembers(), 2);
     a->move(2.0);
     EXPECT_NEAR(b->level(), 2.0, kTolerance);

@@ -1218,6 +1218,14 @@ double TGTransport::secondsToTicks(double seconds) const
     return m_tempoTrack ? m_tempoTrack->secondsToTicks(seconds) : 0.0;
 }
 
+double TGTransport::musicalToSeconds(double time)
+{
+    TGTransport* transport = instance();
+    if (!transport || transport->getTransportMode() == ITransport::kOffline)
+        return time;
+    return transport->ticksToSeconds(time);
+}
+
 double TGTransport::ticksToSeconds(double ticks) const
 {
     return m_tempoTrack ? m_tempoTrack->ticksToSeconds(ticks) : 0.0;

@@ -179,6 +179,9 @@ public:
     double getTempoAt(const TTime& time) const;
     double secondsToTicks(double seconds) const;
     double ticksToSeconds(double ticks) const;
+    // Musical time to seconds through the global transport; unchanged while it is driven from
+    // outside (offline) and while there is none.
+    static double musicalToSeconds(double time);
     // False without an answer from the signature track.
     bool getSignatureAt(double ticks, int32_t& numerator, int32_t& denominator) const;
     TTimeDomain getDisplayDomain() const;

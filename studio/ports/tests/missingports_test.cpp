@@ -107,10 +107,12 @@ TEST_F(MissingPorts, TheNewestMappingOfASourceIsTheOneThatCounts)
     };
     for (const Case& c : cases) {
         reset();
-        if (c.olderLive)
+        if (c.olderLive) {
             ASSERT_TRUE(registry().registerPort(older.get()));
-        if (c.newerLive)
+        }
+        if (c.newerLive) {
             ASSERT_TRUE(registry().registerPort(newer.get()));
+        }
         ASSERT_TRUE(setup().setMapping(source, idOf(older.get()).c_str()));
         ASSERT_TRUE(setup().setMapping(source, idOf(newer.get()).c_str()));
         EXPECT_EQ(registry().getMappings().count(), 1) << c.why;
@@ -163,8 +165,9 @@ TEST_F(MissingPorts, ConnectingToAnAddress)
             << c.address.getFirstName().getText() << "|" << c.address.getSecondName().getText();
         EXPECT_EQ(idOf(track.port->getConnection(0)), c.partnerID);
         EXPECT_EQ(registry().getAliasCount(), c.aliases);
-        if (c.aliases)
+        if (c.aliases) {
             EXPECT_EQ(std::string(registry().getAliasAt(0)->getMediaType()), "midi");
+        }
         (void)track.port->disconnectAll();
         reset();
     }

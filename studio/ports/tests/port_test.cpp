@@ -216,6 +216,18 @@ TEST(PortConnections, TakingOverKeepsOrderAndEmptiesTheOldPort)
     EXPECT_EQ(partnersOf(*a), std::vector<PPort*>{heir.get()});
 }
 
+TEST(PortConnections, APortReleasedWhileConnectedLeavesNoPartnerPointingAtIt)
+{
+    PortPtr hub = makePort("hub", PPort::kMulti);
+    PortPtr keep = makePort("keep");
+    ASSERT_TRUE(hub->connect(keep.get()));
+    {
+        PortPtr gone = makePort("gone");
+        ASSERT_TRUE(hub->connect(gone.get()));
+    }
+    EXPECT_EQ(partnersOf(*hub), std::vector<PPort*>{keep.get()});
+}
+
 TEST(PortConnections, ActiveStateIsToldToPartners)
 {
     PortPtr port = makePort("port");

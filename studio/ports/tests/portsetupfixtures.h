@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/archive/fattributes.h"
 #include "foundation/message/fmessenger.h"
 #include "foundation/object/cmarray.h"
 #include "studio/ports/paliasport.h"
 #include "studio/ports/pportdescriptor.h"
+#include "studio/ports/pportdescriptorlist.h"
 #include "studio/ports/pportsetup.h"
 #include "studio/ports/tests/registryfixtures.h"
 

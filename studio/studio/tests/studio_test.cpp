@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/component/ipluginbase.h"
 #include "foundation/message/fmessage.h"
+#include "studio/studio/idetector.h"
 #include "studio/devices/pdevice.h"
 #include "studio/studio/iaction.h"
 #include "studio/studio/idevicelist.h"
@@ -79,7 +81,8 @@ TEST(StudioNaming, DeviceInstancesAreNumberedFromTheirIndex)
         ASSERT_TRUE(studio.addDeviceInstance(device, c.index, false)) << c.index;
         EXPECT_EQ(idOf(device), c.id) << c.index;
         EXPECT_EQ(nameOf(device), c.name) << c.index;
-        EXPECT_EQ(device->getFlags() & 0xFFF, uint32_t(PStudio::kFlagNotStored | PStudio::kFlagHidden)) << c.index;
+        EXPECT_EQ(device->getFlags() & 0xFFF, uint32_t(PStudio::kFlagNotStored | PStudio::kFlagHidden))
+            << c.index;
     }
 }
 
@@ -135,7 +138,7 @@ TEST(StudioLifeCycle, ActivatesInOrderAndDeactivatesInReverse)
     EXPECT_FALSE(studio.isActive());
     // The device that failed to activate is not deactivated.
     EXPECT_EQ(f.log, (std::vector<std::string>{"activate A", "activate B", "activate C", "deactivate C",
-                                              "deactivate A"}));
+                                               "deactivate A"}));
 }
 
 TEST(StudioLifeCycle, DevicesAddedWhileActiveAreActivated)
@@ -204,7 +207,10 @@ TEST(StudioLifeCycle, ProjectChangeBracketsRunOnce)
 TEST(StudioMenu, ListsClassesByCategoryAndCreatesFromTags)
 {
     struct Menu : IDeviceMenuBuilder {
-        void addItem(const char* title, int32_t tag) override { items.push_back(std::string(title) + "=" + std::to_string(tag)); }
+        void addItem(const char* title, int32_t tag) override
+        {
+            items.push_back(std::string(title) + "=" + std::to_string(tag));
+        }
         void addSeparator() override { items.emplace_back("-"); }
         int32_t countItems() const override { return static_cast<int32_t>(items.size()); }
         std::vector<std::string> items;
@@ -274,7 +280,8 @@ TEST(StudioMessages, MenuSelectAndInterpret)
         int64_t tag;
         int32_t result;
     };
-    for (const MenuCase& c : {MenuCase{0x12005, 1}, MenuCase{0x12FFF, 1}, MenuCase{0x13000, 0}, MenuCase{0x11FFF, 0}}) {
+    for (const MenuCase& c :
+         {MenuCase{0x12005, 1}, MenuCase{0x12FFF, 1}, MenuCase{0x13000, 0}, MenuCase{0x11FFF, 0}}) {
         FMessage message("MenuSelect");
         message.setInt64Arg("Tag", c.tag);
         EXPECT_EQ(studio.notify(message), c.result) << std::hex << c.tag;
@@ -286,8 +293,10 @@ TEST(StudioMessages, MenuSelectAndInterpret)
         const char* name;
         int32_t result;
     };
-    const InterpretCase interprets[] = {
-        {"Devices", "Show Panels", 1}, {"Devices", "Setup", 0}, {"Devices", "Drum Pad", 1}, {"Edit", "Undo", 0}};
+    const InterpretCase interprets[] = {{"Devices", "Show Panels", 1},
+                                        {"Devices", "Setup", 0},
+                                        {"Devices", "Drum Pad", 1},
+                                        {"Edit", "Undo", 0}};
     for (const InterpretCase& c : interprets) {
         Action action(c.category, c.name);
         ActionObject object(&action);
@@ -327,4 +336,84 @@ TEST(StudioInterfaces, ComponentsCreateCountAndRemoveDevices)
     EXPECT_EQ(list->getDeviceCount(), 2);
     EXPECT_EQ(list->removeDevice(nullptr), Orvantide::kInvalidArgument);
     list->release();
+}
+
+namespace {
+
+// A detection component: counts what the studio asks of it.
+class FakeDetector : public CmObject, public Orvantide::IPluginBase, public Orvantide::IDetector {
+public:
+    FakeDetector(const char* category, const char* subCategory) : m_category(category), m_sub(subCategory) {}
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
+    {
+        if (std::memcmp(iid, Orvantide::IPluginBase::iid, sizeof(Orvantide::TUID)) == 0)
+            *obj = static_cast<Orvantide::IPluginBase*>(this);
+        else if (std::memcmp(iid, Orvantide::IDetector::iid, sizeof(Orvantide::TUID)) == 0)
+            *obj = static_cast<Orvantide::IDetector*>(this);
+        else
+            return CmObject::queryInterface(iid, obj);
+        addRef();
+        return Orvantide::kResultOk;
+    }
+    uint32_t addRef() override { return CmObject::addRef(); }
+    uint32_t release() override { return CmObject::release(); }
+    Orvantide::tresult initialize(Orvantide::FUnknown* context) override
+    {
+        s_calls.push_back(context ? "initialize" : "initialize without context");
+        return Orvantide::kResultOk;
+    }
+    Orvantide::tresult terminate() override
+    {
+        s_calls.emplace_back("terminate");
+        return Orvantide::kResultOk;
+    }
+    Orvantide::tresult getInfo(Orvantide::DetectorInfo& info) override
+    {
+        info.category = m_category;
+        info.name = "Finder";
+        info.subCategory = m_sub;
+        return Orvantide::kResultOk;
+    }
+    Orvantide::tresult detect() override
+    {
+        s_calls.push_back(std::string("detect ") + m_category);
+        return Orvantide::kResultOk;
+    }
+
+    static inline std::vector<std::string> s_calls;
+
+private:
+    const char* m_category;
+    const char* m_sub;
+};
+
+CmObject* makeRemoteDetector(CmObject*, FComponentDescription*)
+{
+    return new FakeDetector("Remote Devices", "Plug and Play");
+}
+
+CmObject* makeMidiDetector(CmObject*, FComponentDescription*)
+{
+    return new FakeDetector("MIDI", "Plug and Play");
+}
+
+} // namespace
+
+TEST(StudioDetection, RunsOnlyDetectorsOfTheAskedCategory)
+{
+    StudioFixture f;
+    f.registry.registerClass(PStudio::kCategoryDetection, "A", FComponentDescription::kManyInstances,
+                             makeRemoteDetector, nullptr);
+    f.registry.registerClass(PStudio::kCategoryDetection, "B", FComponentDescription::kManyInstances,
+                             makeMidiDetector, nullptr);
+    PStudio studio(&f.registry);
+    FakeDetector::s_calls.clear();
+    FMessage message("DetectDevices");
+    EXPECT_EQ(studio.notify(message), 1);
+    EXPECT_EQ(FakeDetector::s_calls, (std::vector<std::string>{"initialize", "detect Remote Devices",
+                                                               "terminate", "initialize", "terminate"}));
+    FakeDetector::s_calls.clear();
+    studio.detectDevices("MIDI", nullptr);
+    EXPECT_EQ(FakeDetector::s_calls, (std::vector<std::string>{"initialize", "terminate", "initialize",
+                                                               "detect MIDI", "terminate"}));
 }

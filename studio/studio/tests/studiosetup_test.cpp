@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/archive/fattributes.h"
+#include "foundation/archive/fattributesxmlarchive.h"
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/archive/fstringlist.h"
 #include "foundation/object/cmlinkedlist.h"
@@ -49,7 +50,8 @@ void storeSetup(const Items& names)
         const auto slash = text.find('/');
         setup->addItem(text.substr(0, slash).c_str(), text.substr(slash + 1).c_str());
     }
-    ASSERT_TRUE(FDefaultPool::global().setObject(PStudio::kSettingsSet, PStudio::kSettingsDeviceList, setup, 0));
+    ASSERT_TRUE(
+        FDefaultPool::global().setObject(PStudio::kSettingsSet, PStudio::kSettingsDeviceList, setup, 0));
 }
 
 std::vector<std::string> storedIDs(FAttributes& attributes)
@@ -60,6 +62,19 @@ std::vector<std::string> storedIDs(FAttributes& attributes)
     while (attributes.getNextListString(PStudio::kStoredDevices, id))
         ids.emplace_back(id.getText());
     return ids;
+}
+
+// The entry as a project file would carry it: written as XML and read back.
+void throughXml(const FAttributes& source, FAttributes& target)
+{
+    FMemoryStream stream;
+    {
+        FAttributesXmlArchive writer(&stream, true);
+        ASSERT_TRUE(writer.writeAttributes("Devices", source));
+    }
+    (void)stream.seek(0, FEndianStream::kSeekSet);
+    FAttributesXmlArchive reader(&stream, false);
+    ASSERT_TRUE(reader.readAttributes("Devices", target)) << reader.getErrorText();
 }
 
 // The binary project form: count, then per entry an ID and a length-prefixed block.
@@ -212,7 +227,7 @@ TEST(StudioSetupForm, CopiesOwnTheirItems)
 TEST(ProjectDevices, AttributeFormRoundTrips)
 {
     StudioFixture f;
-    FAttributes entry;
+    FAttributes written;
     {
         PStudio studio(&f.registry);
         f.add(studio, "Plain")->m_setting = 1;
@@ -220,8 +235,10 @@ TEST(ProjectDevices, AttributeFormRoundTrips)
         f.add(studio, "Broken", PStudio::kFlagProjectDevice | PStudio::kFlagActivationFailed)->m_setting = 5;
         f.add(studio, "Refuses", PStudio::kFlagProjectDevice)->m_storeOk = false;
         f.add(studio, "Remote", PStudio::kFlagProjectDevice)->m_setting = 7;
-        ASSERT_TRUE(studio.writeProjectDevices(entry));
+        ASSERT_TRUE(studio.writeProjectDevices(written));
     }
+    FAttributes entry;
+    throughXml(written, entry);
     EXPECT_EQ(storedIDs(entry), (std::vector<std::string>{"Mixer", "Remote"}));
 
     PStudio studio(&f.registry);
@@ -315,16 +332,22 @@ TEST(ProjectDevices, BinaryFormRestoresAndKeepsMissingDevicesAcrossASave)
     EXPECT_EQ(storedIDs(saved), (std::vector<std::string>{"Mixer", "Gone"}));
 
     // The saved project, opened in a studio that has the device again.
+    FAttributes reopened;
+    throughXml(saved, reopened);
     PStudio studio(&f.registry);
     TestDevice* gone = f.add(studio, "Gone", PStudio::kFlagProjectDevice);
-    EXPECT_TRUE(studio.readProjectDevices(saved));
+    EXPECT_TRUE(studio.readProjectDevices(reopened));
     EXPECT_EQ(gone->m_setting, 34);
-    // And in one that still lacks it: written back again.
+    // And in one that lacks both: written back again, and still good for the device.
     PStudio other(&f.registry);
     EXPECT_TRUE(other.readProjectDevices(saved));
     FAttributes again;
     ASSERT_TRUE(other.writeProjectDevices(again));
-    EXPECT_EQ(storedIDs(again), (std::vector<std::string>{"Gone"}));
+    EXPECT_EQ(storedIDs(again), (std::vector<std::string>{"Mixer", "Gone"}));
+    PStudio third(&f.registry);
+    TestDevice* back = f.add(third, "Gone", PStudio::kFlagProjectDevice);
+    EXPECT_TRUE(third.readProjectDevices(again));
+    EXPECT_EQ(back->m_setting, 34);
 }
 
 TEST(ProjectDevices, BinaryRecordsRunningPastTheStreamAreRefused)

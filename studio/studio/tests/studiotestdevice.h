@@ -50,7 +50,10 @@ public:
         m_setting = static_cast<int32_t>(value);
         return true;
     }
-    bool writeObject(FObjectArchiveBase& archive) override { return archive.getStream()->writeInt32(m_setting); }
+    bool writeObject(FObjectArchiveBase& archive) override
+    {
+        return archive.getStream()->writeInt32(m_setting);
+    }
     bool readObject(FObjectArchiveBase& archive) override
     {
         int32_t value = 0;

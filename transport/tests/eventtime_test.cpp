@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "foundation/message/fmessenger.h"
+#include "studio/devices/pevent.h"
+#include "transport/time/itransport.h"
+#include "transport/time/tgtransport.h"
+#include "transport/time/tsingletempotrack.h"
+
+// Engine events below the transport convert musical times through the converter the transport
+// installs at start-up.
+TEST(EventMusicalTime, ConvertsThroughTheGlobalTransport)
+{
+    ASSERT_NE(PEvent::getMusicalTimeConverter(), nullptr);
+    auto* engine = new TGTransport;
+    auto* tempo = new TSingleTempoTrack(120.0f);
+    engine->setTempoTrack(tempo);
+
+    struct Case {
+        int32_t mode;
+        double ticks, expected;
+    };
+    // 480 ticks per quarter note at 120 quarter notes a minute: 960 ticks a second.
+    const Case cases[] = {
+        {ITransport::kNormal, 960.0, 1.0},
+        {ITransport::kNormal, 2400.0, 2.5},
+        {ITransport::kPreview, 480.0, 0.5},
+        {ITransport::kOffline, 960.0, 960.0}, // driven from outside: unchanged
+    };
+    for (const Case& c : cases) {
+        engine->setTransportMode(c.mode);
+        PEvent event;
+        event.setFlags(PEvent::kMusicalTime);
+        event.setTime(c.ticks);
+        EXPECT_TRUE(event.resolveTime());
+        EXPECT_DOUBLE_EQ(event.getTime(), c.expected) << "mode " << c.mode << ", " << c.ticks << " ticks";
+        EXPECT_EQ(event.getFlags(), 0);
+    }
+    engine->setTempoTrack(nullptr);
+    tempo->releaseReference();
+    engine->releaseReference();
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->dispatchPosted();
+}
