@@ -91,6 +91,12 @@ PDeviceNode::PDeviceNode(const PDeviceNode& other)
 PDeviceNode::~PDeviceNode()
 {
     changed(UValue::kMessageDestroyed);
+    // A notice still queued for this node, or a pair left by a dependent, would otherwise reach
+    // freed memory or the next object made at this address.
+    if (FDependencies* dependencies = FDependencies::instance()) {
+        dependencies->dropDeferredChanges(this);
+        (void)dependencies->removeDependent(this, nullptr);
+    }
     setPresetChoiceValue(nullptr);
     if (m_automation)
         m_automation->release();

@@ -53,7 +53,10 @@ PTrackMixerDevice::~PTrackMixerDevice()
         m_attributeSet->releaseReference();
     if (m_presets)
         m_presets->releaseReference();
-    FDependencies::instance()->dropDeferredChanges(this);
+    FDependencies* dependencies = FDependencies::instance();
+    dependencies->dropDeferredChanges(this);
+    for (UValue* value : {&m_allInsertsBypass, &m_allSendsBypass, &m_allEQBypass, &m_initAll, &m_writeAll, &m_readAll})
+        dependencies->dropDeferredChanges(value);
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -432,8 +435,17 @@ void PTrackMixerDevice::update(CmObject* sender, int32_t message)
             }
         }
     } else if (message == 2) {
-        auto* device = castTo<PMixerDevice>(sender);
-        if (!device || !detachDevice(device)) {
+        // By identity: a device announcing its end is no longer of its own class.
+        // Its mixer part, with the selector, is gone already: only the list forgets it.
+        bool wasAttached = false;
+        for (auto it = m_attached.begin(); it != m_attached.end(); ++it) {
+            if (static_cast<CmObject*>(*it) == sender) {
+                m_attached.erase(it);
+                wasAttached = true;
+                break;
+            }
+        }
+        if (!wasAttached) {
             const int32_t index = indexOfChannel(sender);
             if (index >= 0)
                 m_channels.erase(m_channels.begin() + index);
@@ -468,13 +480,14 @@ bool PTrackMixerDevice::writeObject(FObjectArchiveBase& archive)
     if (!stream)
         return false;
     // An inactive device writes an empty set, so that the form stays the same.
-    PTrackMixerAttributesSet* set = m_attributeSet ? m_attributeSet : new PTrackMixerAttributesSet(this);
-    if (!m_attributeSet)
-        set->addReference();
-    bool ok = set->writeObject(archive);
-    set->releaseReference();
-    if (!m_attributeSet)
-        set->releaseReference();
+    bool ok = false;
+    if (m_attributeSet) {
+        ok = m_attributeSet->writeObject(archive);
+    } else {
+        auto* empty = new PTrackMixerAttributesSet(this);
+        ok = empty->writeObject(archive);
+        empty->releaseReference();
+    }
     ok = ok && stream->writeInt32(0);
     if (ok && m_presets)
         ok = m_presets->writeObject(archive);

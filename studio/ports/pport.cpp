@@ -41,14 +41,26 @@ bool equalsIgnoringCase(const char* a, const char* b)
 // ---------------------------------------------------------------------------------------------------
 // Connection views
 
-PPortConnectionView::PPortConnectionView(const PPort& port) : m_list(port.acquireConnections()) {}
+namespace {
+// Views open on this thread: a thread inside a delivery must not wait for views to close.
+thread_local int32_t t_openViews = 0;
+// Replaced lists kept before a change waits for the views of its port to close.
+constexpr size_t kMaxRetired = 32;
+} // namespace
+
+PPortConnectionView::PPortConnectionView(const PPort& port) : m_port(port)
+{
+    // Counted before the list is loaded: a writer that sees no open view after replacing a list
+    // knows that nobody can still be reading the old one.
+    m_port.m_readers.fetch_add(1);
+    m_list = m_port.m_connections.load();
+    ++t_openViews;
+}
 
 PPortConnectionView::~PPortConnectionView()
 {
-    // The publishing port keeps its own reference until no reader holds one, so this is never the
-    // last release and nothing is freed on a delivering thread.
-    if (m_list)
-        m_list->releaseReference();
+    --t_openViews;
+    m_port.m_readers.fetch_sub(1, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -77,12 +89,9 @@ PPort::~PPort()
     }
     // Deliveries through this port have stopped (the owner's duty); readers still inside the
     // acquire window finish before the lists go.
-    while (m_readers.load() != 0)
-        std::this_thread::yield();
     if (PPortConnections* list = m_connections.exchange(nullptr))
-        list->releaseReference();
-    for (PPortConnections* list : m_retired)
-        list->releaseReference();
+        m_retired.push_back(list);
+    purgeRetired(true);
 }
 
 PInput::PInput() { setFlag(kDeviceInput, true); }
@@ -98,42 +107,28 @@ PMultiOutput::PMultiOutput(PDeviceNode* owner, const char* name) : POutput(owner
 // ---------------------------------------------------------------------------------------------------
 // Publishing the connection list
 
-PPortConnections* PPort::acquireConnections() const
-{
-    // The writer frees a retired list only after this count has been seen at zero, so a list loaded
-    // inside the window is still alive when its reference is taken.
-    m_readers.fetch_add(1);
-    PPortConnections* list = m_connections.load();
-    if (list)
-        list->addReference();
-    m_readers.fetch_sub(1);
-    return list;
-}
-
 void PPort::publish(std::vector<PPort*> ports)
 {
     PPortConnections* next = ports.empty() ? nullptr : new PPortConnections(std::move(ports));
     PPortConnections* old = m_connections.exchange(next);
     if (old)
-        old->releaseReference();
+        m_retired.push_back(old);
+    // Waiting is bounded by one delivery on another thread; never wait inside one of our own.
+    purgeRetired(m_retired.size() > kMaxRetired && t_openViews == 0);
 }
 
-void PPort::purgeRetired()
+void PPort::purgeRetired(bool wait)
 {
     if (m_retired.empty())
         return;
-    // Any reader that loaded a retired list before the exchange has taken its reference once the
-    // window is empty; a list then held by us alone can no longer be reached.
-    while (m_readers.load() != 0)
+    while (m_readers.load() != 0) {
+        if (!wait)
+            return;
         std::this_thread::yield();
-    size_t kept = 0;
-    for (PPortConnections* list : m_retired) {
-        if (list->getRefCount() == 1)
-            list->releaseReference();
-        else
-            m_retired[kept++] = list;
     }
-    m_retired.resize(kept);
+    for (PPortConnections* list : m_retired)
+        list->releaseReference();
+    m_retired.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -36,7 +36,8 @@ private:
 };
 
 // The connections of a port as they were when the view was taken. Safe on any thread: taking and
-// dropping a view neither allocates, frees nor waits. Keep it for the span of one delivery.
+// dropping a view neither allocates, frees nor waits; while it lives, the list it shows stays alive.
+// Keep it for the span of one delivery.
 class PPortConnectionView {
 public:
     explicit PPortConnectionView(const PPort& port);
@@ -48,7 +49,8 @@ public:
     PPort* at(int32_t index) const { return m_list ? m_list->at(index) : nullptr; }
 
 private:
-    PPortConnections* m_list = nullptr; // one reference, never the last one
+    const PPort& m_port;
+    const PPortConnections* m_list;
 };
 
 // A named connection point of a device; the base of every port of the program.
@@ -210,17 +212,16 @@ private:
         FString m_visibleName;
     };
 
-    // Acquires the published list with one reference; never allocates or waits.
-    PPortConnections* acquireConnections() const;
     // Publishes a new list (UI thread) and frees retired lists no reader can still reach.
     void publish(std::vector<PPort*> ports);
-    void purgeRetired();
+    // Frees the retired lists when no view of this port is open; with wait set, waits for that.
+    void purgeRetired(bool wait);
     const PPortConnections* current() const { return m_connections.load(std::memory_order_acquire); }
 
     PDeviceNode* m_owner = nullptr;
     std::atomic<PPortConnections*> m_connections{nullptr}; // null when empty
-    mutable std::atomic<int32_t> m_readers{0};              // threads between load and reference
-    std::vector<PPortConnections*> m_retired;               // one reference each
+    mutable std::atomic<int32_t> m_readers{0};              // open views of this port
+    std::vector<PPortConnections*> m_retired;               // replaced lists a view may still show
     std::atomic<uint32_t> m_flags{0};
     FString m_name;
     FString m_userName;

@@ -23,7 +23,8 @@ Orvantide::IPort* viewOf(const PPort* port)
 bool roleOf(const PPort* port, FString& role)
 {
     void* object = nullptr;
-    if (const_cast<PPort*>(port)->queryInterface(Orvantide::IAudioPort::iid, &object) != Orvantide::kResultOk ||
+    if (const_cast<PPort*>(port)->queryInterface(Orvantide::IAudioPort::iid, &object) !=
+            Orvantide::kResultOk ||
         !object)
         return false;
     auto* audio = static_cast<Orvantide::IAudioPort*>(object);
@@ -115,8 +116,11 @@ bool PPortDescriptor::storeAttributes(FAttributes& attributes)
     const struct {
         const char* key;
         const FString& text;
-    } optional[] = {{"Type", m_type},         {"Subtype", m_subtype},   {"SysName", m_systemName},
-                    {"UserName", m_userName}, {"Role", m_role}};
+    } optional[] = {{"Type", m_type},
+                    {"Subtype", m_subtype},
+                    {"SysName", m_systemName},
+                    {"UserName", m_userName},
+                    {"Role", m_role}};
     for (const auto& entry : optional)
         if (!entry.text.isEmpty())
             attributes.setString(entry.key, entry.text);
@@ -131,8 +135,11 @@ bool PPortDescriptor::restoreAttributes(FAttributes& attributes)
     const struct {
         const char* key;
         FString& text;
-    } optional[] = {{"Type", m_type},         {"Subtype", m_subtype},   {"SysName", m_systemName},
-                    {"UserName", m_userName}, {"Role", m_role}};
+    } optional[] = {{"Type", m_type},
+                    {"Subtype", m_subtype},
+                    {"SysName", m_systemName},
+                    {"UserName", m_userName},
+                    {"Role", m_role}};
     for (const auto& entry : optional)
         if (attributes.contains(entry.key))
             entry.text = attributes.getText(entry.key);

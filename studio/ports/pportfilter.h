@@ -41,9 +41,9 @@ struct PortFilter {
     int16_t direction = kEitherDirection;
     int16_t visibility = kShownOnly;
     int16_t connectionState = kAnyConnectionState;
-    FString mediaType;          // empty: any
-    FString subtypes;           // "|"-separated; empty: any
-    FString excludedSubtypes;   // "|"-separated
+    FString mediaType;             // empty: any
+    FString subtypes;              // "|"-separated; empty: any
+    FString excludedSubtypes;      // "|"-separated
     PDeviceNode* device = nullptr; // the owner a port must have; null: any
     CmArray excludedPorts{0, 10};  // plain pointers
 };

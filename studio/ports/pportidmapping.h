@@ -9,7 +9,10 @@ class PPortIDMapping : public CmObject {
     CM_DECLARE_CLASS(PPortIDMapping, CmObject)
 public:
     PPortIDMapping() = default;
-    PPortIDMapping(const char* sourceID, const char* destinationID) : m_source(sourceID), m_destination(destinationID) {}
+    PPortIDMapping(const char* sourceID, const char* destinationID)
+        : m_source(sourceID), m_destination(destinationID)
+    {
+    }
     PPortIDMapping(const PPortIDMapping& other) = default;
     PPortIDMapping& operator=(const PPortIDMapping& other) = default;
 

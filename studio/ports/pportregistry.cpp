@@ -521,7 +521,7 @@ Orvantide::tresult PPortRegistry::Interface::removePort(Orvantide::FUnknown* obj
 }
 
 Orvantide::tresult PPortRegistry::Interface::makePortID(Orvantide::ITextReceiver* out, const char* deviceName,
-                                                       const char* portName, bool isInput)
+                                                        const char* portName, bool isInput)
 {
     if (!out)
         return Orvantide::kInvalidArgument;

@@ -150,10 +150,10 @@ private:
     void appendPort(PPort* port);
     void removeFromPorts(PPort* port);
 
-    CmArray m_ports{20, 20};        // plain pointers, registration order
-    CmArray m_aliases{10, 10};      // owned
-    CmArray m_mappings{0, 10};      // owned PPortIDMapping
-    CmArray m_portSettings{0, 10};  // owned FAttributes
+    CmArray m_ports{20, 20};       // plain pointers, registration order
+    CmArray m_aliases{10, 10};     // owned
+    CmArray m_mappings{0, 10};     // owned PPortIDMapping
+    CmArray m_portSettings{0, 10}; // owned FAttributes
     CmTArray<Orvantide::IPortRegistryNotification*> m_listeners{0, 10};
     PPortDescriptorList* m_descriptors = nullptr;
     CmTArray<PortMenuValue*> m_menuValues{0, 10};

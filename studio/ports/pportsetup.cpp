@@ -186,7 +186,8 @@ void PPortSetup::removeAliasesOfDevice(const PDeviceNode* device)
     for (int32_t i = m_registry.getAliasCount() - 1; i >= 0; --i) {
         PAliasPort* alias = m_registry.getAliasAt(i);
         FString aliasDevice;
-        if (!alias || !alias->getDescriptor() || !alias->getDescriptor()->getID().extractDeviceName(aliasDevice) ||
+        if (!alias || !alias->getDescriptor() ||
+            !alias->getDescriptor()->getID().extractDeviceName(aliasDevice) ||
             aliasDevice.compareString(deviceName, kCompareByDefault) != 0)
             continue;
         (void)alias->disconnectAll();
@@ -215,7 +216,8 @@ void PPortSetup::reconnectMissing(bool showDialog, const char* mediaType)
     for (int32_t i = missing.count() - 1; i >= 0; --i) {
         auto* alias = static_cast<PAliasPort*>(missing.at(i));
         const PPortDescriptor* descriptor = alias->getDescriptor();
-        for (int32_t p = 0; descriptor && alias->getConnectionCount() > 0 && p < m_registry.getPortCount(); ++p) {
+        for (int32_t p = 0; descriptor && alias->getConnectionCount() > 0 && p < m_registry.getPortCount();
+             ++p) {
             PPort* port = m_registry.getPortAt(p);
             if (!hasSubtype(port, PAliasPort::kSubtype) && descriptor->matches(port, false))
                 port->takeConnectionsFrom(alias);
@@ -335,7 +337,8 @@ void PPortSetup::writeDescriptors(FAttributes& attributes)
 {
     for (int32_t i = 0; i < m_registry.getPortCount(); ++i) {
         PPort* port = m_registry.getPortAt(i);
-        if (port->getConnectionCount() == 0 || hasSubtype(port, "merged") || hasSubtype(port, PAliasPort::kSubtype))
+        if (port->getConnectionCount() == 0 || hasSubtype(port, "merged") ||
+            hasSubtype(port, PAliasPort::kSubtype))
             continue;
         auto* descriptor = new PPortDescriptor;
         descriptor->setFromPort(port);

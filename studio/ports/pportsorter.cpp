@@ -71,11 +71,11 @@ int32_t comparePorts(PPortComparerChain chain, const PPort* a, const PPort* b)
 // ---------------------------------------------------------------------------------------------------
 // Comparers
 
-#define PPORT_COMPARER_INSTANCE(Name)                                                                   \
-    const PPortComparer& Name::instance()                                                              \
-    {                                                                                                  \
-        static const Name s_instance;                                                                  \
-        return s_instance;                                                                             \
+#define PPORT_COMPARER_INSTANCE(Name)                                                                        \
+    const PPortComparer& Name::instance()                                                                    \
+    {                                                                                                        \
+        static const Name s_instance;                                                                        \
+        return s_instance;                                                                                   \
     }
 
 PPORT_COMPARER_INSTANCE(PPortDirectionComparer)
@@ -156,8 +156,7 @@ int32_t PDeviceOrderComparer::compare(const PPort* a, const PPort* b) const
 
 namespace {
 
-template <size_t N>
-const PPortComparer* pick(const PPortComparer* const (&chain)[N], int32_t index)
+template <size_t N> const PPortComparer* pick(const PPortComparer* const (&chain)[N], int32_t index)
 {
     return index >= 0 && index < static_cast<int32_t>(N) ? chain[index] : nullptr;
 }
@@ -166,7 +165,8 @@ const PPortComparer* pick(const PPortComparer* const (&chain)[N], int32_t index)
 
 const PPortComparer* PStdPortSorterComparer::at(int32_t index)
 {
-    static const PPortComparer* const chain[] = {&PPortDirectionComparer::instance(), &PPortTypeComparer::instance(),
+    static const PPortComparer* const chain[] = {&PPortDirectionComparer::instance(),
+                                                 &PPortTypeComparer::instance(),
                                                  &PPortSubTypeComparer::instance()};
     return pick(chain, index);
 }
@@ -189,9 +189,9 @@ const PPortComparer* PSetupPortSorterWithNameComparer::at(int32_t index)
 
 const PPortComparer* PPortValueSorterComparer::at(int32_t index)
 {
-    static const PPortComparer* const chain[] = {&PPortTypeComparer::instance(), &PPortSubTypeComparer::instance(),
-                                                 &PDeviceOrderComparer::instance(),
-                                                 &PPortIndexComparer::instance()};
+    static const PPortComparer* const chain[] = {
+        &PPortTypeComparer::instance(), &PPortSubTypeComparer::instance(), &PDeviceOrderComparer::instance(),
+        &PPortIndexComparer::instance()};
     return pick(chain, index);
 }
 

@@ -94,8 +94,7 @@ struct PPortValueSorterComparer {
 int32_t comparePorts(PPortComparerChain chain, const PPort* a, const PPort* b);
 
 // One sorted entry: a port pointer (no reference), ordered by the chain.
-template <class Chain>
-struct PPortSorterT {
+template <class Chain> struct PPortSorterT {
     PPort* port = nullptr;
 
     bool operator==(const PPortSorterT& o) const { return comparePorts(&Chain::at, port, o.port) == 0; }
@@ -138,8 +137,7 @@ private:
     int32_t m_growStep = 10;
 };
 
-template <class Chain>
-class PPortSortedArray : public PPortSortedArrayBase {
+template <class Chain> class PPortSortedArray : public PPortSortedArrayBase {
 public:
     using Entry = PPortSorterT<Chain>;
     explicit PPortSortedArray(int32_t growStep = 10) : PPortSortedArrayBase(&Chain::at, growStep) {}

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "foundation/object/fstring.h"
+#include "foundation/component/fcomponentregistry.h"
 #include "studio/ports/pconndesc.h"
 #include "studio/ports/pportdescriptorlist.h"
 #include "studio/ports/pportid.h"
 #include "studio/ports/tests/portsetupfixtures.h"
+#include "studio/studio/pstudio.h"
 
 namespace {
 
@@ -153,8 +155,8 @@ TEST_F(MissingPorts, ConnectingToAnAddress)
         int32_t aliases;
     };
     const Case cases[] = {
-        {PConnDesc("Live"), true, true, "", 0},                 // another kind: nothing to do
-        {PConnDesc("", ""), true, true, "", 0},                 // a stored "no partner"
+        {PConnDesc("Live"), true, true, "", 0}, // another kind: nothing to do
+        {PConnDesc("", ""), true, true, "", 0}, // a stored "no partner"
         {PConnDesc("Live", "Out"), false, true, "I|Live|Out", 0},
         {PConnDesc("Gone", "Out"), false, false, "", 0},
         {PConnDesc("Gone", "Out"), true, true, "I|Gone|Out", 1}, // an alias holds the connection
@@ -172,6 +174,25 @@ TEST_F(MissingPorts, ConnectingToAnAddress)
         reset();
     }
     EXPECT_FALSE(setup().connectToAddress(nullptr, PConnDesc("Live", "Out"), true));
+}
+
+TEST_F(MissingPorts, TheStudiosDevicesAnswerForPortsTheRegistryDoesNotKnow)
+{
+    FComponentRegistry components;
+    PStudio studio(&components);
+    auto* synth = new PDevice("Synth", "Synth");
+    ASSERT_TRUE(studio.addDevice(synth, 0));
+    // An output of the device, never registered: only the device can name it.
+    auto* out = new POutput(synth, "Out");
+    ASSERT_TRUE(synth->addOutput(out, false));
+
+    Track track;
+    EXPECT_TRUE(setup().connectToAddress(track.port.get(), PConnDesc("Synth", "Out"), false));
+    EXPECT_TRUE(track.port->isConnectedTo(out));
+    EXPECT_FALSE(setup().connectToAddress(track.port.get(), PConnDesc("Other", "Out"), false));
+    EXPECT_EQ(registry().getAliasCount(), 0);
+    (void)track.port->disconnectAll();
+    studio.releaseAll();
 }
 
 TEST_F(MissingPorts, AReturningPortTakesTheConnectionsAndTheAliasGoesAfterThePostedCheck)

@@ -27,8 +27,8 @@ std::string portOf(const PPortID& id)
 
 using DescriptorPtr = Orvantide::IPtr<PPortDescriptor>;
 
-DescriptorPtr makeDescriptor(const char* id, const char* type, const char* subtype = "", const char* sysName = "",
-                             const char* userName = "", const char* role = "")
+DescriptorPtr makeDescriptor(const char* id, const char* type, const char* subtype = "",
+                             const char* sysName = "", const char* userName = "", const char* role = "")
 {
     auto descriptor = DescriptorPtr::adopt(new PPortDescriptor);
     descriptor->setID(id);

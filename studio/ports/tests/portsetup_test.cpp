@@ -163,17 +163,21 @@ TEST_F(PortSetupDocument, ATruncatedDocumentIsRefusedAndChangesNothing)
 TEST_F(PortSetupDocument, UnusableEntriesAreSkipped)
 {
     auto* document = new FAttributes;
-    (void)document->addToSubList(PPortSetup::kSettingsList, entry({{"ID", "I|Card|In 1"}, {"UserName", "Keys"}}));
+    (void)document->addToSubList(PPortSetup::kSettingsList,
+                                 entry({{"ID", "I|Card|In 1"}, {"UserName", "Keys"}}));
     (void)document->addToSubList(PPortSetup::kSettingsList, entry({{"UserName", "No ID"}}));
     (void)document->addToSubList(PPortSetup::kSettingsList, new CmString("not attributes"));
-    (void)document->addToSubList(PPortSetup::kSettingsList, entry({{"ID", "I|Card|In 1"}, {"UserName", "Twice"}}));
+    (void)document->addToSubList(PPortSetup::kSettingsList,
+                                 entry({{"ID", "I|Card|In 1"}, {"UserName", "Twice"}}));
     (void)document->addToSubList(PPortSetup::kSettingsList, entry({{"ID", "I|Card|In 2"}}));
     (void)document->addToSubList(PPortSetup::kMappingsList, entry({{"SourceID", "I|A|1"}}));
     (void)document->addToSubList(PPortSetup::kMappingsList, entry({{"SourceID", ""}, {"DestID", "I|B|1"}}));
     (void)document->addToSubList(PPortSetup::kMappingsList, new CmString("not attributes"));
-    (void)document->addToSubList(PPortSetup::kMappingsList, entry({{"SourceID", "I|A|2"}, {"DestID", "I|B|2"}}));
+    (void)document->addToSubList(PPortSetup::kMappingsList,
+                                 entry({{"SourceID", "I|A|2"}, {"DestID", "I|B|2"}}));
     // An older document may repeat a source: the later entry is the newer choice.
-    (void)document->addToSubList(PPortSetup::kMappingsList, entry({{"SourceID", "I|A|2"}, {"DestID", "I|B|3"}}));
+    (void)document->addToSubList(PPortSetup::kMappingsList,
+                                 entry({{"SourceID", "I|A|2"}, {"DestID", "I|B|3"}}));
 
     setup().restoreSetup(*document);
     document->releaseReference();
@@ -302,8 +306,8 @@ TEST_F(StoredPortLists, ChosenPortsComeBackByID)
 TEST_F(StoredPortLists, TheOlderPairFormNamesOutputs)
 {
     DevicePtr card = makeDevice("Card");
-    TestPortPtr output = makePort(card.get(), "Port A", true);  // carries data out: "O|Card|Port A"
-    TestPortPtr input = makePort(card.get(), "Port B", false);  // brings data in: "I|Card|Port B"
+    TestPortPtr output = makePort(card.get(), "Port A", true); // carries data out: "O|Card|Port A"
+    TestPortPtr input = makePort(card.get(), "Port B", false); // brings data in: "I|Card|Port B"
     ASSERT_TRUE(registry().registerPort(output.get()));
     ASSERT_TRUE(registry().registerPort(input.get()));
 

@@ -164,7 +164,8 @@ TEST_F(Registry, FiltersSelectPortsByEveryField)
         // A copy selects the same, with an array of excluded ports of its own.
         const PortFilter copy(c.filter);
         for (PPort* port : all)
-            EXPECT_EQ(copy.accepts(port), c.filter.accepts(port)) << c.what << " copy, " << port->getName().getText();
+            EXPECT_EQ(copy.accepts(port), c.filter.accepts(port))
+                << c.what << " copy, " << port->getName().getText();
     }
     EXPECT_FALSE(PortFilter().accepts(nullptr));
 

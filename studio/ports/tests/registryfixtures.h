@@ -30,7 +30,10 @@ public:
 
     const char* getMediaType() const override { return m_media; }
     const char* getSubType() const override { return m_subtype; }
-    FString getDisplayName() const override { return m_systemName.empty() ? getName() : FString(m_systemName.c_str()); }
+    FString getDisplayName() const override
+    {
+        return m_systemName.empty() ? getName() : FString(m_systemName.c_str());
+    }
     bool getDriverIndex(int32_t& index) const override
     {
         index = m_driverIndex;
@@ -59,8 +62,8 @@ public:
 using TestPortPtr = Orvantide::IPtr<TestPort>;
 using DevicePtr = Orvantide::IPtr<PDevice>;
 
-inline TestPortPtr makePort(PDeviceNode* owner, const char* name, bool deviceInput, const char* media = "midi",
-                            const char* subtype = "system")
+inline TestPortPtr makePort(PDeviceNode* owner, const char* name, bool deviceInput,
+                            const char* media = "midi", const char* subtype = "system")
 {
     return TestPortPtr::adopt(new TestPort(owner, name, deviceInput, media, subtype));
 }

@@ -1,0 +1,197 @@
+#include "studio/mixer/ptrackmixerdevice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/archive/fintidattributelist.h"
+#include "foundation/component/fcomponentregistry.h"
+#include "foundation/dialog/ialerthandler.h"
+#include "foundation/message/fdependencies.h"
+#include "foundation/object/cmclassinfo.h"
+#include "foundation/settings/fdefaultpool.h"
+#include "foundation/settings/fdefaults.h"
+#include "foundation/stream/fmemorystream.h"
+#include "studio/mixer/zykchannel.h"
+#include "studio/mixer/zykmixerdevice.h"
+#include "studio/studio/pstudio.h"
+
+namespace {
+
+class Counter : public CmObject {
+public:
+    void update(CmObject*, int32_t message) override
+    {
+        if (message == 1)
+            ++m_changes;
+    }
+    int32_t m_changes = 0;
+};
+
+class ResettingMixer : public PMixerDevice {
+public:
+    explicit ResettingMixer(const char* name) : PMixerDevice(name) {}
+    void resetChannels(bool selectedOnly) override { m_resets.push_back(selectedOnly ? "selected" : "all"); }
+    std::vector<std::string> m_resets;
+};
+
+class Answer : public IAlertHandler {
+public:
+    explicit Answer(int32_t button) : m_button(button) {}
+    void runWarningAlert(const char*) override {}
+    void showMessageBox(const char*, const char*, Icon) override {}
+    int32_t runQuestionAlert(const char*, const char* const*, int32_t) override { return m_button; }
+    int32_t m_button;
+};
+
+struct MixerFixture {
+    MixerFixture()
+    {
+        main = new ZYKMixerDevice("Audio");
+        EXPECT_TRUE(studio.addDevice(main, 0));
+        device = PTrackMixerDevice::install(studio);
+    }
+    ~MixerFixture()
+    {
+        // Notices queued for the devices reach them while they still exist.
+        FDependencies::instance()->deliverDeferredChanges();
+        studio.releaseAll();
+        FDefaultPool::global().removeDefaults(PTrackMixerDevice::kDefaultsSet, 0);
+    }
+
+    std::vector<std::string> shown() const
+    {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < device->getChannelCount(); ++i)
+            names.emplace_back(device->getChannel(i)->getName().getText());
+        return names;
+    }
+
+    FComponentRegistry registry;
+    PStudio studio{&registry};
+    ZYKMixerDevice* main = nullptr;
+    PTrackMixerDevice* device = nullptr;
+};
+
+} // namespace
+
+TEST(TrackMixer, CollectsChannelsByOrderKeepingCollectionOrderForTies)
+{
+    MixerFixture f;
+    ASSERT_TRUE(f.main->addChannel(new ZYKChannel("A3", "A3", ZYKChannel::kAudio, 3)));
+    ASSERT_TRUE(f.main->addChannel(new ZYKInputChannel("In", "In", 0)));
+    ASSERT_TRUE(f.main->addChannel(new ZYKChannel("A1", "A1", ZYKChannel::kAudio, 1)));
+    auto* other = new ResettingMixer("Other");
+    ASSERT_TRUE(f.studio.addDevice(other, 0));
+    ASSERT_TRUE(f.device->activate());
+    ASSERT_TRUE(f.device->attachDevice(other));
+    EXPECT_FALSE(f.device->attachDevice(other)) << "attached twice";
+    ASSERT_TRUE(other->addChannel(new ZYKChannel("B1", "B1", ZYKChannel::kAudio, 1)));
+    ASSERT_TRUE(other->addChannel(new ZYKChannel("B0", "B0", ZYKChannel::kAudio, 0)));
+    f.device->rebuildChannelList();
+    EXPECT_EQ(f.shown(), (std::vector<std::string>{"B0", "A1", "B1", "A3"}));
+    EXPECT_EQ(f.main->getInputChannelCount(), 1);
+}
+
+TEST(TrackMixer, RebuildReachesDependentsOnceAndNotAtAllWhenNothingChanged)
+{
+    MixerFixture f;
+    ASSERT_TRUE(f.device->activate());
+    FDependencies::instance()->deliverDeferredChanges();
+    Counter counter;
+    f.device->addDependent(&counter);
+    f.device->rebuildChannelList();
+    FDependencies::instance()->deliverDeferredChanges();
+    EXPECT_EQ(counter.m_changes, 0) << "empty stays empty";
+
+    for (int32_t i = 0; i < 4; ++i) {
+        const std::string name = "C" + std::to_string(i);
+        ASSERT_TRUE(f.main->addChannel(new ZYKChannel(name.c_str(), name.c_str(), ZYKChannel::kAudio, i)));
+    }
+    f.device->rebuildChannelList();
+    FDependencies::instance()->deliverDeferredChanges();
+    EXPECT_EQ(counter.m_changes, 1);
+    f.device->removeDependent(&counter);
+}
+
+TEST(TrackMixer, ProjectSwitchKeepsListEmptyUntilItEnds)
+{
+    MixerFixture f;
+    ASSERT_TRUE(f.main->addChannel(new ZYKChannel("A", "A", ZYKChannel::kAudio, 0)));
+    ASSERT_TRUE(f.device->activate());
+    ASSERT_EQ(f.device->getChannelCount(), 1);
+    f.device->applyEnable();
+    EXPECT_TRUE(f.device->isSuspended());
+    EXPECT_TRUE(f.device->getAttributeSet(0)->isLocked());
+    f.device->rebuildChannelList();
+    EXPECT_EQ(f.device->getChannelCount(), 0);
+    f.device->applyEnableLater();
+    EXPECT_FALSE(f.device->getAttributeSet(0)->isLocked());
+    EXPECT_EQ(f.device->getChannelCount(), 1);
+}
+
+TEST(TrackMixer, PresetsRoundTripTheAttributeSet)
+{
+    MixerFixture f;
+    ASSERT_TRUE(f.device->activate());
+    PTrackMixerAttributesSet* set = f.device->getAttributeSet(0);
+    set->lookup(f.device, true)->setInt64(PTrackMixerAttributesSet::kInputsWidth, 240);
+    FMemoryStream* preset = f.device->storePreset(set);
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(f.device->storePreset(nullptr), nullptr);
+
+    set->lookup(f.device, false)->setInt64(PTrackMixerAttributesSet::kInputsWidth, 10);
+    ASSERT_TRUE(f.device->loadPreset(set, preset));
+    int64_t width = 0;
+    EXPECT_TRUE(set->lookup(f.device, false)->getInt64(PTrackMixerAttributesSet::kInputsWidth, width));
+    EXPECT_EQ(width, 240);
+
+    Counter notAStream;
+    EXPECT_FALSE(f.device->loadPreset(set, &notAStream));
+    preset->releaseReference();
+}
+
+TEST(TrackMixer, InitAllResetsAsAnsweredAndReturnsToZero)
+{
+    struct Case {
+        int32_t button;
+        std::vector<std::string> resets;
+    };
+    const Case cases[] = {{0, {"all"}}, {1, {"selected"}}, {2, {}}};
+    for (const Case& c : cases) {
+        MixerFixture f;
+        auto* other = new ResettingMixer("Other");
+        ASSERT_TRUE(f.studio.addDevice(other, 0));
+        ASSERT_TRUE(f.device->attachDevice(other));
+        Answer answer(c.button);
+        setAlertHandler(&answer);
+        f.device->getInitAllValue().setValueAndSend(1);
+        setAlertHandler(nullptr);
+        EXPECT_EQ(other->m_resets, c.resets) << "button " << c.button;
+        EXPECT_EQ(f.device->getInitAllValue().getValue(), 0);
+    }
+}
+
+TEST(TrackMixer, StoredCommandModeWinsAtNextStart)
+{
+    FDefaultPool::global().removeDefaults(PTrackMixerDevice::kDefaultsSet, 0);
+    {
+        FComponentRegistry registry;
+        PStudio studio(&registry);
+        ASSERT_NE(PTrackMixerDevice::install(studio), nullptr);
+        EXPECT_EQ(PTrackMixerDevice::getCommandMode(), PTrackMixerDevice::kDefaultCommandMode);
+        FDefaults* defaults = FDefaultPool::global().getDefaults(PTrackMixerDevice::kDefaultsSet, 0, false);
+        ASSERT_NE(defaults, nullptr);
+        EXPECT_EQ(defaults->getInt("CommandMode"), PTrackMixerDevice::kDefaultCommandMode);
+        defaults->setInt("CommandMode", 3);
+    }
+    {
+        FComponentRegistry registry;
+        PStudio studio(&registry);
+        ASSERT_NE(PTrackMixerDevice::install(studio), nullptr);
+        EXPECT_EQ(PTrackMixerDevice::getCommandMode(), 3);
+    }
+    PTrackMixerDevice::setCommandMode(PTrackMixerDevice::kDefaultCommandMode);
+    FDefaultPool::global().removeDefaults(PTrackMixerDevice::kDefaultsSet, 0);
+}
