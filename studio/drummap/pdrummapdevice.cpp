@@ -6,7 +6,6 @@
 #include "midi/files/pdrummap.h"
 #include "midi/ports/pmidioutput.h"
 #include "studio/ports/pconndesc.h"
-#include "studio/ports/pportid.h"
 #include "studio/ports/pportregistry.h"
 
 CM_REGISTER_CLASS(PDrumMapDevice, 1)
@@ -57,14 +56,9 @@ bool PDrumMapDevice::addMapOutput(const PConnDesc& connection)
 {
     auto* port = new PMidiOutput(this, kMapOutputName);
     (void)addOutput(port, false);
-    // A map output carries data out of the program: its partner is named by an "O" ID. An address
-    // that names no live port leaves the output unconnected.
-    PPortID id;
-    PPortRegistry* registry = PPortRegistry::instance();
-    if (registry && id.setFromAddress(connection, false)) {
-        if (PPort* target = registry->findPortByID(id.getText()))
-            (void)port->connect(target);
-    }
+    // An address that names no live port leaves the output unconnected (no alias is made for it).
+    if (PPortRegistry* registry = PPortRegistry::instance())
+        (void)registry->connectToAddress(port, connection, false);
     return true;
 }
 

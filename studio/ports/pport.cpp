@@ -1,4 +1,5 @@
 #include "studio/ports/pport.h"
+#include "studio/ports/pportid.h"
 
 #include <cstring>
 #include <strings.h>
@@ -162,8 +163,12 @@ bool PPort::getFullName(Orvantide::String& id) const
         return false;
     }
     // From the program's side: a port that does not take data into its device brings it in.
-    id = isDeviceInput() ? "O|" : "I|";
-    id.appendString(device).append("|").appendString(m_name);
+    PPortID composed;
+    if (!composed.compose(device.getText(), m_name.getText(), !isDeviceInput())) {
+        id = "";
+        return false;
+    }
+    id = composed;
     return true;
 }
 

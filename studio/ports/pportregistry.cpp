@@ -1,4 +1,5 @@
 #include "studio/ports/pportregistry.h"
+#include "studio/ports/pportsetup.h"
 
 #include <cstring>
 #include <limits>
@@ -134,7 +135,7 @@ PPortRegistry::PPortRegistry() : m_index(std::make_unique<Index>())
 }
 
 PPortRegistry::PPortRegistry(const PPortRegistry& other)
-    : CmObject(other), m_listeners(other.m_listeners), m_descriptors(other.m_descriptors),
+    : CmObject(other), m_listeners(other.m_listeners),
       m_menuValues(other.m_menuValues), m_index(std::make_unique<Index>(*other.m_index))
 {
     (void)m_aliases.setOwnership(CmContainer::kOwned);
@@ -540,3 +541,53 @@ void PPortRegistry::Interface::removeListener(Orvantide::IPortRegistryNotificati
 {
     m_owner.removeListener(listener);
 }
+
+PPortSetup& PPortRegistry::setup()
+{
+    if (!m_setup)
+        m_setup = std::make_unique<PPortSetup>(*this);
+    return *m_setup;
+}
+
+PPort* PPortRegistry::findPortByID(const char* id, bool create) { return setup().findPortByID(id, create); }
+
+bool PPortRegistry::connectToAddress(PPort* port, const PConnDesc& address, bool create)
+{
+    return setup().connectToAddress(port, address, create);
+}
+
+PAliasPort* PPortRegistry::aliasForPort(PPort* port, bool takeConnections)
+{
+    return setup().aliasForPort(port, takeConnections);
+}
+
+void PPortRegistry::removeAliasesOfDevice(const PDeviceNode* device) { setup().removeAliasesOfDevice(device); }
+
+void PPortRegistry::reconnectMissing(bool showDialog, const char* mediaType)
+{
+    setup().reconnectMissing(showDialog, mediaType);
+}
+
+bool PPortRegistry::loadSetup() { return setup().loadSetup(); }
+bool PPortRegistry::saveSetup() { return setup().saveSetup(); }
+
+bool PPortRegistry::setMapping(const char* sourceID, const char* destinationID)
+{
+    return setup().setMapping(sourceID, destinationID);
+}
+
+void PPortRegistry::writeDescriptors(FAttributes& attributes) { setup().writeDescriptors(attributes); }
+void PPortRegistry::readDescriptors(FAttributes& attributes) { setup().readDescriptors(attributes); }
+void PPortRegistry::clearDescriptors() { setup().clearDescriptors(); }
+
+void PPortRegistry::storePortList(const CmContainer& ports, const char* setName, const char* key)
+{
+    setup().storePortList(ports, setName, key);
+}
+
+bool PPortRegistry::collectStoredPorts(CmContainer& out, const char* setName, const char* key)
+{
+    return setup().collectStoredPorts(out, setName, key);
+}
+
+PPortDescriptorList* PPortRegistry::getDescriptors() { return setup().getDescriptors(); }

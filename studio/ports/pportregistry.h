@@ -15,6 +15,10 @@ class PConnDesc;
 class PPort;
 class PPortDescriptor;
 class PPortDescriptorList;
+class PPortSetup;
+class PConnDesc;
+class PDeviceNode;
+class CmContainer;
 struct PortFilter;
 
 // The one program-wide list of live ports. Devices register their ports when they make them and
@@ -121,8 +125,25 @@ public:
     void storePortSettings(PPort* port);
     CmArray& getPortSettings() { return m_portSettings; }
     CmArray& getMappings() { return m_mappings; }
-    // The open project's descriptors, or null; not owned here while the project part manages it.
-    PPortDescriptorList* getDescriptors() const { return m_descriptors; }
+
+    // --- port setup, mappings and missing ports: carried out by the registry's own PPortSetup
+    // (made on first use), which documents each operation.
+    PPortSetup& setup();
+    PPort* findPortByID(const char* id, bool create);
+    [[nodiscard]] bool connectToAddress(PPort* port, const PConnDesc& address, bool create);
+    PAliasPort* aliasForPort(PPort* port, bool takeConnections);
+    void removeAliasesOfDevice(const PDeviceNode* device);
+    void reconnectMissing(bool showDialog, const char* mediaType);
+    [[nodiscard]] bool loadSetup();
+    [[nodiscard]] bool saveSetup();
+    bool setMapping(const char* sourceID, const char* destinationID);
+    void writeDescriptors(FAttributes& attributes);
+    void readDescriptors(FAttributes& attributes);
+    void clearDescriptors();
+    void storePortList(const CmContainer& ports, const char* setName, const char* key);
+    bool collectStoredPorts(CmContainer& out, const char* setName, const char* key);
+    // The open project's descriptors, or null.
+    PPortDescriptorList* getDescriptors();
 
 private:
     struct Index;
@@ -155,7 +176,7 @@ private:
     CmArray m_mappings{0, 10};     // owned PPortIDMapping
     CmArray m_portSettings{0, 10}; // owned FAttributes
     CmTArray<Orvantide::IPortRegistryNotification*> m_listeners{0, 10};
-    PPortDescriptorList* m_descriptors = nullptr;
+    std::unique_ptr<PPortSetup> m_setup;
     CmTArray<PortMenuValue*> m_menuValues{0, 10};
     std::unique_ptr<Index> m_index;
     Interface m_interface{*this};

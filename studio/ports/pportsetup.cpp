@@ -56,10 +56,7 @@ PPortSetup::~PPortSetup()
 PPortSetup* PPortSetup::instance()
 {
     PPortRegistry* registry = PPortRegistry::instance();
-    if (!registry)
-        return nullptr;
-    static PPortSetup s_setup(*registry);
-    return &s_setup;
+    return registry ? &registry->setup() : nullptr;
 }
 
 void PPortSetup::initialize()

@@ -54,7 +54,7 @@ public:
     PPortSetup& operator=(const PPortSetup&) = delete;
     virtual ~PPortSetup();
 
-    // Bound to the program's registry; null once that is gone at exit.
+    // The program's registry's own (PPortRegistry::setup); null once that is gone at exit.
     static PPortSetup* instance();
     // Reads the port setup, installs the project port handler and the defaults saver. Once.
     static void initialize();
