@@ -1,6 +1,7 @@
 #include "studio/devices/pdevice.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
@@ -69,6 +70,18 @@ void dropPort(PPort* port)
 
 } // namespace
 
+void PDevice::adoptCopiedPort(PPort* port)
+{
+    // A copied port still names the original device as owner, bears the registry's mark without being
+    // registered and holds partners that do not know it. Left so, it would answer for (and after its
+    // end, point into) the original device, unregister a stranger, and reach freed partners when it is
+    // dropped. It becomes this device's unconnected, unregistered port; its partners are not touched.
+    port->setOwner(this);
+    port->setFlag(PPort::kRegistered, false);
+    while (PPort* partner = port->getConnection(0))
+        (void)port->removeConnection(partner);
+}
+
 PDevice::PDevice(const char* name, const char* displayName) : PDeviceNode(name, displayName, nullptr)
 {
     m_inputs.setOwnership(CmContainer::kOwned);
@@ -76,9 +89,18 @@ PDevice::PDevice(const char* name, const char* displayName) : PDeviceNode(name, 
 }
 
 PDevice::PDevice(const PDevice& other)
-    : PDeviceNode(other), Orvantide::IConnector(), m_channels(other.m_channels), m_category(other.m_category),
-      m_inputs(other.m_inputs), m_outputs(other.m_outputs)
+    : PDeviceNode(other), Orvantide::IConnector(), m_category(other.m_category), m_inputs(other.m_inputs),
+      m_outputs(other.m_outputs)
 {
+    for (CmArray* list : {&m_inputs, &m_outputs})
+        for (int32_t i = 0; i < list->count(); ++i)
+            adoptCopiedPort(portAt(*list, i));
+    // Copying the node cloned its children in order; the folder sits where the original's does.
+    if (other.m_channels) {
+        const int32_t index = other.indexOfChild(other.m_channels);
+        if (index >= 0 && countChildren() == other.countChildren())
+            m_channels = castTo<PDeviceNode>(getChild(index));
+    }
 }
 
 PDevice::~PDevice()
@@ -329,8 +351,8 @@ Orvantide::tresult PDevice::connect(Orvantide::FUnknown* other)
     if (!own->getIPort()->isMediaType(port->getMediaType()))
         return Orvantide::kInvalidArgument;
     (void)own->disconnectAll();
-    (void)own->connect(port);
-    return Orvantide::kResultOk;
+    // A partner may refuse its half; the caller must not be told the ports are connected.
+    return own->connect(port) ? Orvantide::kResultOk : Orvantide::kResultFailed;
 }
 
 bool PDevice::isConnected(Orvantide::FUnknown* other)

@@ -24,7 +24,10 @@ class PDevice : public PDeviceNode, public Orvantide::IConnector {
 public:
     PDevice() : PDevice(nullptr, nullptr) {}
     PDevice(const char* name, const char* displayName);
-    // The node part copied, the same channels node referred to (not owned), clones of the ports.
+    // The node copied (its children cloned) and clones of the ports, owned by the copy,
+    // unconnected and unregistered. The copy's channels are those of its own clone of the "Channels"
+    // folder: sharing the original's would let the copy change the original's channels and keep a
+    // pointer that dangles once the original goes.
     PDevice(const PDevice& other);
     PDevice& operator=(const PDevice&) = delete;
     ~PDevice() override;
@@ -53,7 +56,7 @@ public:
     // The device node takes over the caller's reference.
     virtual bool addChannel(PDeviceNode* channel);
     virtual bool insertChannel(PDeviceNode* channel, int32_t index);
-    // The node's reference goes back to the caller.
+    // The channels folder releases its reference; a caller that keeps the channel holds its own.
     virtual bool removeChannel(PDeviceNode* channel);
     virtual bool removeChannelAt(int32_t index);
     virtual PDeviceNode* createChannel() { return nullptr; }
@@ -99,9 +102,10 @@ public:
 private:
     PDeviceNode* channelsNode(); // made and added on first use
     PPort* connectorPortFor(const PPort* other) const;
+    void adoptCopiedPort(PPort* port);
     bool removePort(CmArray& list, PPort* port);
 
-    PDeviceNode* m_channels = nullptr; // a child of this device (or, in a copy, of the original)
+    PDeviceNode* m_channels = nullptr; // a child of this device
     FString m_category;
     CmArray m_inputs{0, 5};  // owned
     CmArray m_outputs{0, 5}; // owned

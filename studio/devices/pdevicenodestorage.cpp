@@ -2,6 +2,7 @@
 #include "studio/devices/pdevicenode.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "foundation/archive/fattributes.h"
@@ -127,12 +128,13 @@ bool PDeviceNode::writeObject(FObjectArchiveBase& archive)
     return ok && archive.getError() == FObjectArchiveBase::kNoError;
 }
 
-// The has-preset byte and, with 1, the index; a node without a bank cannot take an index.
+// The has-preset byte and, with 1, the index; a node without a bank cannot take an index. Any other
+// byte is no record of ours.
 bool PDeviceNode::readPresetFlag(FObjectArchiveBase& archive)
 {
     FStream* stream = archive.getStream();
     uint8_t hasPreset = 0;
-    if (!stream->readUInt8(hasPreset))
+    if (!stream->readUInt8(hasPreset) || hasPreset > 1)
         return false;
     if (hasPreset == 0)
         return true;
@@ -186,9 +188,15 @@ bool PDeviceNode::skipArchive(FObjectArchiveBase& archive)
             legacy->releaseReference();
         return true;
     }
+    const int64_t position = stream->tell();
     uint8_t hasPreset = 0;
     if (!stream->readUInt8(hasPreset))
         return true;
+    // As when reading: a version 0 record without the preset byte leaves the next byte to its reader.
+    if (version == 0 && hasPreset > 1) {
+        (void)stream->seek(position, 0);
+        return true;
+    }
     if (hasPreset == 1) {
         int32_t index = 0;
         (void)stream->readInt32(index);
@@ -359,13 +367,13 @@ bool PDeviceNode::readSnapshot(FAttributes& attributes)
     (void)attributes.rewindList("Parameter Values");
     bool ok = true;
     for (;;) {
-        int32_t tag = 0;
+        int64_t tag = 0;
         double normalized = 0.0;
-        if (!attributes.getNextListInt32("Parameter Tags", tag))
+        if (!attributes.getNextListInt("Parameter Tags", tag))
             break;
         if (!attributes.getNextListFloat("Parameter Values", normalized))
             break;
-        UValue* value = tag >= 0 ? getParameter(tag) : nullptr;
+        UValue* value = tag >= 0 && tag <= INT32_MAX ? getParameter(static_cast<int32_t>(tag)) : nullptr;
         if (!value || !(normalized >= 0.0 && normalized <= 1.0)) {
             ok = false;
             break;

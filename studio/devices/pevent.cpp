@@ -140,7 +140,7 @@ Orvantide::tresult PEvent::Playback::queryInterface(const Orvantide::TUID iid, v
     return m_owner.queryInterface(iid, obj);
 }
 
-Orvantide::FUnknown* PEvent::Playback::getProjectObject()
+Orvantide::IProjectObject2* PEvent::Playback::getProjectObject()
 {
     CmObject* source = m_owner.getSourceObject();
     if (!source)

@@ -79,7 +79,7 @@ private:
         Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
         uint32_t addRef() override { return m_owner.addRef(); }
         uint32_t release() override { return m_owner.release(); }
-        Orvantide::FUnknown* getProjectObject() override;
+        Orvantide::IProjectObject2* getProjectObject() override;
         Orvantide::IPlaybackObject* getNext(Orvantide::IPlaybackObject* object) override;
         double getTime() override { return m_owner.getTime(); }
         double getLength() override { return m_owner.getLength(); }

@@ -13,7 +13,7 @@ class PEvent;
 // one hiding it continues after it, its offset moved along. The audio and video players derive
 // their flatteners from it; the derived class makes the concrete output segments (createEvent).
 //
-// Segments whose time or length is not a finite number, or whose length is negative, are skipped,
+// Segments whose time or length is not a finite number, or whose length is not above 0, are skipped,
 // as is a segment the source hands out while it is still in a list.
 // One thread at a time (the player's).
 class PFlatTransformer {

@@ -174,12 +174,16 @@ UValue* PMixerChannel::getParameter(int32_t tag)
         value = &m_deviceName;
         break;
     case kTagAutomationWrite:
-        return getWriteEnableValue();
+        value = getWriteEnableValue();
+        break;
     case kTagAutomationRead:
-        return getReadEnableValue();
+        value = getReadEnableValue();
+        break;
     default:
         return PChannel::getParameter(tag);
     }
+    if (!value)
+        return nullptr;
     value->setTarget(this, tag, false);
     return value;
 }
@@ -260,6 +264,15 @@ CmObject* PMixerChannel::findObject(const char* name)
         return controller ? controller->getOwner() : nullptr;
     }
     return PChannel::findObject(name);
+}
+
+UView* PMixerChannel::createView(UIDescriptionNode* description, UView* parent)
+{
+    if (m_extraController) {
+        if (UView* view = m_extraController->createView(description, parent))
+            return view;
+    }
+    return PChannel::createView(description, parent);
 }
 
 bool PMixerChannel::checkCondition(const char* name)

@@ -139,6 +139,8 @@ public:
     CmObject* findObject(const char* name) override;
     // "hasQOZController".
     bool checkCondition(const char* name) override;
+    // The extra controller first.
+    UView* createView(UIDescriptionNode* description, UView* parent) override;
 
     // --- IModifierHandler: the solo mode for the solo value, the selection mode for the selected one.
     void modifiersForValue(UValue* value, int32_t modifiers) override;

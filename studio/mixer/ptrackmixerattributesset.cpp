@@ -277,7 +277,9 @@ bool PTrackMixerAttributesSet::restoreAttributes(FAttributes& attributes)
     (void)attributes.rewindList(kQueueName);
     const int32_t count = attributes.getListCount(kQueueName);
     for (int32_t i = 0; i < count; ++i) {
-        auto* entry = castTo<FAttributes>(attributes.getNextListObject(kQueueName));
+        // Anything but sub-attributes in the queue is skipped (and its reference given back).
+        auto element = Orvantide::IPtr<CmObject>::adopt(attributes.getNextListObject(kQueueName));
+        auto* entry = castTo<FAttributes>(element.get());
         if (!entry)
             continue;
         FString path;
@@ -298,7 +300,6 @@ bool PTrackMixerAttributesSet::restoreAttributes(FAttributes& attributes)
             (void)entry->restoreIdAttributes(*list, kListName);
             m_entries.push_back({nullptr, path, std::move(list)});
         }
-        entry->releaseReference();
     }
     m_unresolved = true;
     return true;

@@ -12,6 +12,7 @@
 #include "foundation/settings/fdefaults.h"
 #include "foundation/stream/fmemorystream.h"
 #include "studio/mixer/zykmixerdevice.h"
+#include "studio/studio/iaction.h"
 #include "studio/studio/pstudio.h"
 
 CM_REGISTER_CLASS(PTrackMixerDevice, 1)
@@ -32,6 +33,16 @@ bool archiveOk(FObjectArchiveBase& archive)
 }
 
 bool named(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+
+bool isMixerAction(FMessage& message)
+{
+    CmObject* object = message.getObjectArg("Action");
+    void* found = nullptr;
+    if (!object || object->queryInterface(IAction::iid, &found) != Orvantide::kResultOk || !found)
+        return false;
+    auto action = Orvantide::IPtr<IAction>::adopt(static_cast<IAction*>(found));
+    return named(action->getCategory(), "Mixer");
+}
 
 } // namespace
 
@@ -461,6 +472,11 @@ int32_t PTrackMixerDevice::notify(FMessage& message)
             refreshReadWriteAll();
             m_readWriteStale = false;
         }
+        return 1;
+    }
+    if (message.hasName("Interpret") && isMixerAction(message)) {
+        // The key commands of the mixer act on the open track mixer windows; with none open
+        // there is nothing to act on and the command counts as handled.
         return 1;
     }
     return PMixerDevice::notify(message);

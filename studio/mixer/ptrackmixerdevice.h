@@ -42,7 +42,19 @@ public:
     // The installed device, or null.
     static PTrackMixerDevice* getInstance();
 
-    // The program-wide preferences the channel views read.
+    // The program-wide preferences the channel views read. The application's preference setup
+    // binds its controls to them: page "Editing" / "Project & Mixer", settings key category
+    // "Track Mixer Device"; titles and list entries are translated.
+    static constexpr const char* kPreferencePage = "Editing";
+    static constexpr const char* kPreferenceSubPage = "Project & Mixer";
+    static constexpr const char* kPreferenceCategory = "Track Mixer Device";
+    static constexpr const char* kSelectSoloTitle = "Select Channel/Track on Solo";
+    static constexpr const char* kSelectSoloKey = "Select Solo Channel";         // on/off, on
+    static constexpr const char* kSelectEditTitle = "Select Channel/Track on Edit Settings";
+    static constexpr const char* kSelectEditKey = "Select Edit Channel";         // on/off, off
+    static constexpr const char* kScrollTitle = "Scroll to selected ...";
+    static constexpr const char* kScrollKey = "Scroll To Selected";              // list, 1
+    static constexpr const char* kScrollEntries[] = {"Disabled", "Channel", "Track", "Channel and Track"};
     static bool getSelectSoloChannel() { return s_selectSoloChannel; }
     static void setSelectSoloChannel(bool on) { s_selectSoloChannel = on; }
     static bool getSelectEditChannel() { return s_selectEditChannel; }

@@ -88,7 +88,7 @@ void PAliasPort::getVisibleName(Orvantide::String& out) const
 bool PAliasPort::removeConnection(PPort* other)
 {
     const bool removed = PPort::removeConnection(other);
-    if (removed && getConnectionCount() == 0)
+    if (getConnectionCount() == 0)
         if (PPortRegistry* registry = PPortRegistry::instance())
             registry->postCheckAliasPort(this);
     return removed;

@@ -30,7 +30,7 @@ public:
     FString getDisplayName() const override;
     // "Missing: " and what a plain port would show.
     void getVisibleName(Orvantide::String& out) const override;
-    // Afterwards, without connections, asks the registry for a check.
+    // Afterwards, without connections (removed now or never had any), asks the registry for a check.
     bool removeConnection(PPort* other) override;
 
     // The subtype of the port it stands for; empty when unknown.

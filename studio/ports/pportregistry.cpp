@@ -201,8 +201,14 @@ bool PPortRegistry::registerPort(PPort* port)
     PPortID id;
     if (port->getFullName(id)) {
         PAliasPort* alias = findAliasByID(id.getText());
-        if (alias && alias != port)
+        if (alias && alias != port) {
+            // An alias that loses connections asks for its check itself; one that had none would
+            // otherwise stay beside its port for good.
+            const bool hadConnections = alias->getConnectionCount() != 0;
             port->takeConnectionsFrom(alias);
+            if (!hadConnections)
+                postCheckAliasPort(alias);
+        }
         if (isSystemPort(port))
             if (const FAttributes* settings = findPortSettings(id.getText()))
                 (void)port->readAttributes(*settings);

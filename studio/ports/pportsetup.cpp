@@ -147,7 +147,8 @@ bool PPortSetup::connectToAddress(PPort* port, const PConnDesc& address, bool cr
             return false;
         partner = madeAlias;
     }
-    if (port->connect(partner))
+    // A connection restored twice is there all the same: no failure.
+    if (port->connect(partner) || port->isConnectedTo(partner))
         return true;
     // An alias made for a refused connection would stand for nothing.
     if (madeAlias)

@@ -71,8 +71,8 @@ public:
     PPort* findPortByID(const char* id, bool create);
     // Connects the port to the partner the address names (kind 3: device and port name): by ID, by
     // the studio's devices, and with create by a new alias made from the address. True without a
-    // partner to find (another kind, or no names); false for a null port, when no partner results,
-    // or when the connection is refused.
+    // partner to find (another kind, or no names) and when the two are connected already; false for
+    // a null port, when no partner results, or when the connection is refused.
     [[nodiscard]] bool connectToAddress(PPort* port, const PConnDesc& address, bool create);
 
     // --- alias ports

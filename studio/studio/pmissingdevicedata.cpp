@@ -14,9 +14,10 @@ PMissingDeviceData::PMissingDeviceData(const char* deviceId, FAttributes* attrib
         m_attributes->addReference();
 }
 
-PMissingDeviceData::PMissingDeviceData(const char* deviceId, const void* data, int32_t size)
+PMissingDeviceData::PMissingDeviceData(const char* deviceId, const void* data, int32_t size, int16_t swap)
     : m_deviceId(deviceId ? deviceId : "")
 {
+    m_data.setSwap(swap);
     if (data && size > 0)
         (void)m_data.write(data, size);
     (void)m_data.seek(0, FEndianStream::kSeekSet);

@@ -17,7 +17,9 @@ public:
     PMissingDeviceData() = default;
     // attributes may be null; a reference of its own is taken.
     PMissingDeviceData(const char* deviceId, FAttributes* attributes);
-    PMissingDeviceData(const char* deviceId, const void* data, int32_t size);
+    // swap: the byte order the bytes were written in (FEndianStream::setSwap); the device reads them
+    // in that order.
+    PMissingDeviceData(const char* deviceId, const void* data, int32_t size, int16_t swap = 0);
     PMissingDeviceData(const PMissingDeviceData& other);
     PMissingDeviceData& operator=(const PMissingDeviceData&) = delete;
     ~PMissingDeviceData() override;

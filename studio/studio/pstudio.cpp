@@ -615,6 +615,8 @@ bool PStudio::writeProjectDevices(FAttributes& attributes)
             const FMemoryStream& data = record->getData();
             auto* set = new FAttributes;
             set->setBinary(kBinaryDeviceData, data.getData(), static_cast<int32_t>(data.getSize()), true);
+            if (data.getSwap() != 0)
+                (void)set->setInt64(kBinaryDeviceSwap, 1);
             (void)attributes.addListString(kStoredDevices, id);
             attributes.setObject(id, set, true);
         }
@@ -625,15 +627,23 @@ bool PStudio::writeProjectDevices(FAttributes& attributes)
 
 namespace {
 
-// Reads a device from bytes of its binary archive record; false when it refuses them.
-bool readDeviceFromBytes(PDevice* device, const void* data, int32_t size)
+// Reads a device from bytes of its binary archive record, in the byte order they were written in;
+// false when it refuses them.
+bool readDeviceFromBytes(PDevice* device, const void* data, int32_t size, int16_t swap)
 {
     FMemoryStream stream;
+    stream.setSwap(swap);
     if (size > 0 && stream.write(data, size) != size)
         return false;
     (void)stream.seek(0, FEndianStream::kSeekSet);
     FObjectArchive archive(&stream, false);
     return device->readObject(archive) && archive.getError() == FObjectArchiveBase::kNoError;
+}
+
+int16_t storedSwap(const FAttributes& set)
+{
+    int64_t swap = 0;
+    return set.getInt64(PStudio::kBinaryDeviceSwap, swap) && swap != 0 ? 1 : 0;
 }
 
 } // namespace
@@ -654,10 +664,14 @@ bool PStudio::readProjectDevices(FAttributes& attributes)
         if (!set)
             continue;
         (void)set->rewindLists();
-        if (const void* bytes = set->getBinaryPointer(kBinaryDeviceData))
-            ok = readDeviceFromBytes(device, bytes, set->getBinarySize(kBinaryDeviceData)) && ok;
-        else
-            ok = device->restoreAttributes(*set) && ok;
+        bool restored = false;
+        if (const void* bytes = set->getBinaryPointer(kBinaryDeviceData)) {
+            const int32_t size = set->getBinarySize(kBinaryDeviceData);
+            restored = readDeviceFromBytes(device, bytes, size, storedSwap(*set));
+        } else {
+            restored = device->restoreAttributes(*set);
+        }
+        ok = restored && ok;
     }
     FString id;
     while (attributes.getNextListString(kStoredDevices, id)) {
@@ -676,7 +690,8 @@ bool PStudio::readProjectDevices(FAttributes& attributes)
             continue;
         PMissingDeviceData* record = nullptr;
         if (const void* bytes = set->getBinaryPointer(kBinaryDeviceData))
-            record = new PMissingDeviceData(id.getText(), bytes, set->getBinarySize(kBinaryDeviceData));
+            record = new PMissingDeviceData(id.getText(), bytes, set->getBinarySize(kBinaryDeviceData),
+                                            storedSwap(*set));
         else
             record = new PMissingDeviceData(id.getText(), set);
         if (!m_missing.add(record))
@@ -716,12 +731,12 @@ bool PStudio::readProjectDevicesBinary(FObjectArchiveBase& archive)
         if (device) {
             if (device->hasFlag(PDeviceNode::kProjectDevice) &&
                 !device->hasFlag(PDeviceNode::kActivationFailed)) {
-                if (!readDeviceFromBytes(device, data.getData(), length))
+                if (!readDeviceFromBytes(device, data.getData(), length, stream->getSwap()))
                     return false;
             }
             continue;
         }
-        auto* record = new PMissingDeviceData(id.getText(), data.getData(), length);
+        auto* record = new PMissingDeviceData(id.getText(), data.getData(), length, stream->getSwap());
         if (!m_missing.add(record))
             record->releaseReference();
     }
@@ -807,9 +822,9 @@ void PStudio::detectDevices(const char* category, const char* subCategory)
             Orvantide::DetectorInfo info;
             (void)detector->getInfo(info);
             const bool categoryMatches =
-                info.category && category && std::strcmp(info.category, category) == 0;
+                info.category && category && sameText(FString(info.category), category);
             const bool subMatches =
-                !subCategory || (info.subCategory && std::strcmp(info.subCategory, subCategory) == 0);
+                !subCategory || (info.subCategory && sameText(FString(info.subCategory), subCategory));
             if (categoryMatches && subMatches)
                 (void)detector->detect();
             (void)base->terminate();

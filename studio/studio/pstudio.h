@@ -56,6 +56,8 @@ public:
     static constexpr const char* kStoredDevices = "StoredDevices";
     // Where the bytes of a device read from a project's binary form are kept in the attribute form.
     static constexpr const char* kBinaryDeviceData = "BinaryDeviceData";
+    // Beside those bytes, present and 1 when they were written big-endian.
+    static constexpr const char* kBinaryDeviceSwap = "BinaryDeviceSwap";
     static constexpr int32_t kPanelMenuFirst = 0x12000;
     static constexpr int32_t kPanelMenuLast = 0x12FFF;
 

@@ -298,5 +298,67 @@ TEST(MixerChannel, AsksTheExtraControllerFirst)
     UValue* name = channel.getParameter(PDeviceNode::kTagName);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->getTarget(), &channel);
+    for (int32_t tag : {PDeviceNode::kTagAutomationWrite, PDeviceNode::kTagAutomationRead}) {
+        UValue* value = channel.getParameter(tag);
+        ASSERT_NE(value, nullptr) << tag;
+        EXPECT_EQ(value->getTarget(), &channel) << tag;
+        EXPECT_EQ(value->getTag(), tag);
+    }
     EXPECT_EQ(channel.getParameter(PDeviceNode::kTagAutomationWrite), channel.getWriteEnableValue());
+}
+
+namespace {
+
+// A channel's open settings view: counts the refreshes it is sent and hears of the channel's end.
+class SettingsView : public CmObject {
+public:
+    int32_t notify(FMessage& message) override
+    {
+        if (message.getName().compare("updateView") == 0)
+            ++refreshes;
+        return 1;
+    }
+    void update(CmObject* sender, int32_t message) override
+    {
+        if (message == UValue::kMessageDestroyed)
+            gone = sender;
+    }
+    int32_t refreshes = 0;
+    CmObject* gone = nullptr;
+};
+
+} // namespace
+
+TEST(MixerChannel, SettingsViewsRefreshWhenSubControllersComeAndGo)
+{
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    IPtr<PMixerDevice> device = IPtr<PMixerDevice>::adopt(new PMixerDevice("Mixer"));
+    auto* channel = new MixerTestChannel("A", 0);
+    ASSERT_TRUE(device->addChannel(channel));
+    auto* other = new MixerTestChannel("B", 1);
+    ASSERT_TRUE(device->addChannel(other));
+    IPtr<SettingsView> view = IPtr<SettingsView>::adopt(new SettingsView);
+    IPtr<SettingsView> otherView = IPtr<SettingsView>::adopt(new SettingsView);
+    channel->setSettingsView(view.get());
+    other->setSettingsView(otherView.get());
+    messenger->dispatchPosted();
+
+    CountedController controller;
+    EXPECT_EQ(channel->addSubController(&controller), 0);
+    messenger->dispatchPosted(); // the device hears of it, then posts to the views
+    messenger->dispatchPosted();
+    EXPECT_EQ(view->refreshes, 1);
+    EXPECT_EQ(otherView->refreshes, 1) << "every open settings view of the mixer";
+    EXPECT_EQ(channel->removeSubController(), 0);
+    messenger->dispatchPosted();
+    messenger->dispatchPosted();
+    EXPECT_EQ(view->refreshes, 2);
+
+    other->clearSettingsView();
+    ASSERT_TRUE(device->removeChannel(other));
+    EXPECT_EQ(otherView->gone, nullptr) << "a cleared view is not told";
+    ASSERT_TRUE(device->removeChannel(channel));
+    EXPECT_EQ(view->gone, channel) << "the view hears of the channel's end";
+    messenger->dispatchPosted();
 }

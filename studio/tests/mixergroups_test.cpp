@@ -246,17 +246,27 @@ TEST_F(MixerGroups, MovesStopAtTheTopOfTheFullestMember)
 
 TEST_F(MixerGroups, AltMovesOneMemberAloneAndKeepsTheNewOffset)
 {
-    auto* a = add("A", 0.0);
-    auto* b = add("B", -6.0);
-    ASSERT_NE(group({a, b}), nullptr);
-    m_host.modifiers = 2; // Alt
-    a->move(-2.0);
-    m_host.modifiers = 0;
-    EXPECT_NEAR(a->level(), -2.0, kTolerance);
-    EXPECT_NEAR(b->level(), -6.0, kTolerance);
-    EXPECT_EQ(b->applied, 0);
-    a->move(1.0);
-    EXPECT_NEAR(b->level(), -3.0, kTolerance) << "offset of 4 dB kept";
+    struct Case { const char* what; int32_t modifiers; double other; double afterward; };
+    const Case cases[] = {
+        {"Alt", 2, -6.0, -3.0},
+        {"Alt with Shift", 3, -6.0, -3.0},
+        {"Alt with Ctrl moves the group", 6, -8.0, -5.0},
+    };
+    for (const auto& c : cases) {
+        auto* a = add("A", 0.0);
+        auto* b = add("B", -6.0);
+        ASSERT_NE(group({a, b}), nullptr);
+        m_host.modifiers = c.modifiers;
+        a->move(-2.0);
+        m_host.modifiers = 0;
+        EXPECT_NEAR(a->level(), -2.0, kTolerance) << c.what;
+        EXPECT_NEAR(b->level(), c.other, kTolerance) << c.what;
+        a->move(1.0);
+        EXPECT_NEAR(b->level(), c.afterward, kTolerance) << c.what << ": offset kept";
+        PMixerGroupList::removeAllGroups();
+        ASSERT_TRUE(m_device->removeChannel(a));
+        ASSERT_TRUE(m_device->removeChannel(b));
+    }
 }
 
 TEST_F(MixerGroups, SilentMembersStaySilent)

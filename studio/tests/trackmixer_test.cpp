@@ -2,19 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/archive/fattributes.h"
 #include "foundation/archive/fintidattributelist.h"
+#include "foundation/archive/fobjectarchive.h"
 #include "foundation/component/fcomponentregistry.h"
 #include "foundation/dialog/ialerthandler.h"
 #include "foundation/message/fdependencies.h"
+#include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/settings/fdefaultpool.h"
 #include "foundation/settings/fdefaults.h"
 #include "foundation/stream/fmemorystream.h"
 #include "studio/mixer/zykchannel.h"
 #include "studio/mixer/zykmixerdevice.h"
+#include "studio/studio/iaction.h"
 #include "studio/studio/pstudio.h"
 
 namespace {
@@ -43,6 +48,28 @@ public:
     void showMessageBox(const char*, const char*, Icon) override {}
     int32_t runQuestionAlert(const char*, const char* const*, int32_t) override { return m_button; }
     int32_t m_button;
+};
+
+class FakeAction : public CmObject, public IAction {
+public:
+    FakeAction(const char* category, const char* name) : m_category(category), m_name(name) {}
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
+    {
+        if (obj && std::memcmp(iid, IAction::iid, sizeof(Orvantide::TUID)) == 0) {
+            addRef();
+            *obj = static_cast<IAction*>(this);
+            return Orvantide::kResultOk;
+        }
+        return CmObject::queryInterface(iid, obj);
+    }
+    uint32_t addRef() override { return CmObject::addRef(); }
+    uint32_t release() override { return CmObject::release(); }
+    const char* getCategory() override { return m_category; }
+    const char* getName() override { return m_name; }
+
+private:
+    const char* m_category;
+    const char* m_name;
 };
 
 struct MixerFixture {
@@ -194,4 +221,100 @@ TEST(TrackMixer, StoredCommandModeWinsAtNextStart)
     }
     PTrackMixerDevice::setCommandMode(PTrackMixerDevice::kDefaultCommandMode);
     FDefaultPool::global().removeDefaults(PTrackMixerDevice::kDefaultsSet, 0);
+}
+
+TEST(TrackMixer, ProjectDataLoadsTheFirstSetLockedAndSkipsTheOthers)
+{
+    MixerFixture f;
+    ASSERT_TRUE(f.device->activate());
+    PTrackMixerAttributesSet* set = f.device->getAttributeSet(0);
+    set->lookup(f.device, true)->setInt64(PTrackMixerAttributesSet::kOutputsWidth, 300);
+
+    // The device's own form, then a project that stores a second set after the first.
+    for (int32_t further : {0, 1}) {
+        auto* stream = new FMemoryStream;
+        {
+            FObjectArchive archive(stream, true);
+            if (further == 0) {
+                ASSERT_TRUE(f.device->writeObject(archive));
+            } else {
+                ASSERT_TRUE(set->writeObject(archive));
+                ASSERT_TRUE(stream->writeInt32(further));
+                PTrackMixerAttributesSet other(f.device);
+                other.lookup(f.device, true)->setInt64(PTrackMixerAttributesSet::kOutputsWidth, 7);
+                ASSERT_TRUE(other.writeObject(archive));
+            }
+        }
+        set->lookup(f.device, false)->setInt64(PTrackMixerAttributesSet::kOutputsWidth, 1);
+        stream->rewind();
+        {
+            FObjectArchive archive(stream, false);
+            EXPECT_TRUE(f.device->readObject(archive)) << further;
+        }
+        stream->releaseReference();
+        EXPECT_TRUE(set->isLocked());
+        EXPECT_EQ(set->lookup(f.device, false), nullptr) << "locked until the project is active";
+        f.device->projectActivated();
+        FIntIDAttributeList* list = set->lookup(f.device, false);
+        ASSERT_NE(list, nullptr);
+        int64_t width = 0;
+        EXPECT_TRUE(list->getInt64(PTrackMixerAttributesSet::kOutputsWidth, width));
+        EXPECT_EQ(width, 300) << further;
+    }
+
+    // Settings without "ChannelAttributes" leave the set as it was, unlocked.
+    FAttributes attributes;
+    ASSERT_TRUE(f.device->restoreAttributes(attributes));
+    EXPECT_FALSE(set->isLocked());
+    EXPECT_NE(set->lookup(f.device, false), nullptr);
+}
+
+TEST(TrackMixer, ReadAllAndWriteAllReachEveryAttachedChannel)
+{
+    MixerFixture f;
+    auto* a = new ZYKChannel("A", "A", ZYKChannel::kAudio, 0);
+    ASSERT_TRUE(f.main->addChannel(a));
+    auto* other = new ResettingMixer("Other");
+    ASSERT_TRUE(f.studio.addDevice(other, 0));
+    auto* b = new ZYKChannel("B", "B", ZYKChannel::kAudio, 1);
+    ASSERT_TRUE(other->addChannel(b));
+    ASSERT_TRUE(f.device->activate());
+    ASSERT_TRUE(f.device->attachDevice(other));
+
+    f.device->getReadAllValue().setValueAndSend(1);
+    EXPECT_TRUE(a->isAutomationReadOn());
+    EXPECT_TRUE(b->isAutomationReadOn());
+    EXPECT_FALSE(b->isAutomationWriteOn());
+
+    // The shown state follows the channels at the next idle step after a 1025 notice.
+    b->setAutomationRead(false, false);
+    a->setAutomationRead(false, false);
+    b->setAutomationWrite(true, false);
+    FMessage idle("Idle");
+    f.device->update(b, 1025);
+    (void)f.device->notify(idle);
+    EXPECT_EQ(f.device->getReadAllValue().getValue(), 0);
+    EXPECT_EQ(f.device->getWriteAllValue().getValue(), 1);
+}
+
+TEST(TrackMixer, MixerCommandsAreHandledWithoutWindows)
+{
+    struct Case {
+        const char* category;
+        const char* name;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"Mixer", "Windows: Next Mixer", 1},
+        {"Mixer", "Windows: Close All", 1},
+        {"Mixer", "Something Else", 1},
+        {"Transport", "Windows: Next Mixer", 0},
+    };
+    MixerFixture f;
+    for (const Case& c : cases) {
+        auto action = Orvantide::IPtr<FakeAction>::adopt(new FakeAction(c.category, c.name));
+        FMessage message("Interpret");
+        message.setObjectArg("Action", action.get(), false);
+        EXPECT_EQ(f.device->notify(message), c.answer) << c.category << " " << c.name;
+    }
 }

@@ -9,6 +9,7 @@
 #include "foundation/archive/fintidattributelist.h"
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/component/fcomponentregistry.h"
+#include "foundation/object/cmstring.h"
 #include "foundation/settings/fdefaultpool.h"
 #include "foundation/stream/fmemorystream.h"
 #include "studio/mixer/ptrackmixerdevice.h"
@@ -158,7 +159,7 @@ TEST(TrackMixerAttributes, AttributeFormNamesSettingsByReversedCharacters)
     EXPECT_EQ(settings->getInt64Value("dntx"), 3);
     entry->releaseReference();
 
-    // Back, with a queue element that names no channel in the middle.
+    // Back, with queue elements that name no channel (or are no entry at all) in front.
     FAttributes mixed;
     (void)attributes.rewindList("DataQueue");
     auto* first = castTo<FAttributes>(attributes.getNextListObject("DataQueue"));
@@ -166,6 +167,7 @@ TEST(TrackMixerAttributes, AttributeFormNamesSettingsByReversedCharacters)
     auto* nameless = new FAttributes;
     nameless->setInt64("Other", 1);
     ASSERT_TRUE(mixed.addListObject("DataQueue", nameless, true));
+    ASSERT_TRUE(mixed.addListObject("DataQueue", new CmString("Mixer"), true));
     ASSERT_TRUE(mixed.addListObject("DataQueue", first, true));
 
     PTrackMixerAttributesSet restored(f.device);

@@ -25,6 +25,7 @@ public:
         setFlag(kDeviceInput, deviceInput);
     }
     const char* getMediaType() const override { return m_media; }
+    bool addConnection(PPort* other) override { return !m_refuses && PPort::addConnection(other); }
     bool open() override { return log("open "); }
     bool close() override { return log("close "); }
     int32_t notify(FMessage& message) override
@@ -35,6 +36,7 @@ public:
         return 1;
     }
     std::vector<std::string> m_messages;
+    bool m_refuses = false;
 
 private:
     bool log(const char* what)
@@ -164,16 +166,20 @@ TEST(DeviceConnector, ConnectsTheFirstMatchingPort)
         const char* ownOutputMedia;  // null: no output
         bool otherIsDeviceInput;
         const char* otherMedia;
+        bool otherRefuses;
         Orvantide::tresult result;
         bool connected;
+        int32_t ownCount; // afterwards; -1 without an own port
     };
     const Case cases[] = {
-        {"no ports", nullptr, nullptr, false, "midi", Orvantide::kResultFailed, false},
-        {"output feeds our input", "midi", nullptr, false, "midi", Orvantide::kResultOk, true},
-        {"input takes our output", nullptr, "midi", true, "midi", Orvantide::kResultOk, true},
-        {"no output for an input", "midi", nullptr, true, "midi", Orvantide::kResultFailed, false},
-        {"media differ", "audio", nullptr, false, "midi", Orvantide::kInvalidArgument, false},
-        {"media case ignored", "MIDI", nullptr, false, "midi", Orvantide::kResultOk, true},
+        {"no ports", nullptr, nullptr, false, "midi", false, Orvantide::kResultFailed, false, -1},
+        {"output feeds our input", "midi", nullptr, false, "midi", false, Orvantide::kResultOk, true, 1},
+        {"input takes our output", nullptr, "midi", true, "midi", false, Orvantide::kResultOk, true, 1},
+        {"no output for an input", "midi", nullptr, true, "midi", false, Orvantide::kResultFailed, false, 1},
+        {"media differ", "audio", nullptr, false, "midi", false, Orvantide::kInvalidArgument, false, 1},
+        {"media case ignored", "MIDI", nullptr, false, "midi", false, Orvantide::kResultOk, true, 1},
+        // The old partner is gone by then; the refusal must not be reported as a connection.
+        {"partner refuses", "midi", nullptr, false, "midi", true, Orvantide::kResultFailed, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,18 +191,17 @@ TEST(DeviceConnector, ConnectsTheFirstMatchingPort)
             own = addPort(*device, "in", true, c.ownInputMedia);
         if (c.ownOutputMedia)
             own = addPort(*device, "out", false, c.ownOutputMedia);
-        if (own)
-            (void)own->connect(old);
-        const int32_t oldCount = own ? own->getConnectionCount() : 0;
+        if (own) {
+            ASSERT_TRUE(own->connect(old));
+        }
         LoggingPort* target = addPort(*other, "Target", c.otherIsDeviceInput, c.otherMedia);
+        target->m_refuses = c.otherRefuses;
 
         Orvantide::IConnector* connector = device.get();
         EXPECT_EQ(connector->connect(target->getIPort()), c.result);
         EXPECT_EQ(connector->isConnected(target->getIPort()), c.connected);
-        if (own) {
-            // Success drops the old partner; failure changes nothing.
-            EXPECT_EQ(own->getConnectionCount(), c.connected ? 1 : oldCount);
-        }
+        EXPECT_EQ(own ? own->getConnectionCount() : -1, c.ownCount);
+        EXPECT_EQ(target->getConnectionCount(), c.connected ? 1 : 0);
     }
 }
 
@@ -291,6 +296,42 @@ TEST(DeviceCopy, HoldsClonesOfThePorts)
     EXPECT_NE(twin->getInputPort(0), in);
     EXPECT_EQ(twin->getInputPort(0)->getName(), in->getName());
     EXPECT_STREQ(twin->getCategory(), "Remote");
+}
+
+// Under the address sanitizer: neither the copy's ports nor its channels may reach into the original
+// or into partners that end before the copy.
+TEST(DeviceCopy, OutlivesTheOriginalAndItsPartners)
+{
+    DevicePtr device = makeDevice("Box");
+    DevicePtr other = makeDevice("Other");
+    auto* in = new PInput(device.get(), "In"); // a class the copy can clone
+    ASSERT_TRUE(device->addInput(in, false));
+    LoggingPort* out = addPort(*other, "Out", false, "midi");
+    ASSERT_TRUE(in->connect(out));
+    in->setFlag(PPort::kRegistered, true); // as if registered; no registry in this test
+    ASSERT_TRUE(device->addChannel(new PDeviceNode("One", nullptr, nullptr)));
+
+    auto copy = Orvantide::IPtr<CmObject>::adopt(device->clone());
+    PDevice* twin = castTo<PDevice>(copy.get());
+    ASSERT_NE(twin, nullptr);
+    PPort* twinIn = twin->getInputPort(0);
+    ASSERT_NE(twinIn, nullptr);
+    EXPECT_EQ(twinIn->getOwner(), twin);
+    EXPECT_EQ(twinIn->getConnectionCount(), 0);
+    EXPECT_FALSE(twinIn->hasFlag(PPort::kRegistered));
+    EXPECT_EQ(out->getConnectionCount(), 1); // the original's partner is untouched
+
+    ASSERT_EQ(twin->getChannelCount(), 1);
+    EXPECT_NE(twin->getChannel(0), device->getChannel(0));
+    ASSERT_TRUE(twin->addChannel(new PDeviceNode("Two", nullptr, nullptr)));
+    EXPECT_EQ(device->getChannelCount(), 1);
+
+    in->setFlag(PPort::kRegistered, false);
+    other = DevicePtr();
+    device = DevicePtr();
+    FString deviceName;
+    EXPECT_TRUE(twinIn->getDeviceName(deviceName));
+    EXPECT_EQ(twin->getChannelCount(), 2);
 }
 
 // ---------------------------------------------------------------------------------------------------

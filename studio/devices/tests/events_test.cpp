@@ -197,7 +197,7 @@ TEST(EngineEvent, ProjectObjectComesFromTheSourceWithoutAReference)
 
     auto* project = new FakeProjectObject;
     event.setSourceObject(project);
-    Orvantide::FUnknown* answer = event.playback()->getProjectObject();
+    Orvantide::IProjectObject2* answer = event.playback()->getProjectObject();
     EXPECT_EQ(answer, static_cast<Orvantide::IProjectObject2*>(project));
     EXPECT_EQ(project->getRefCount(), 1);
     event.setSourceObject(nullptr);

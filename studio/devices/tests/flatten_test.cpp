@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/object/funknown.h"
+#include "studio/devices/audiostream.h"
 #include "studio/devices/pevent.h"
 #include "studio/devices/peventqueue.h"
 #include "studio/devices/pflattransformer.h"
@@ -163,16 +164,21 @@ TEST(Flattening, OverlapsResolveByPriorityThenDeliveryOrder)
 
 TEST(Flattening, ContinuedPiecesMoveTheirOffsetAlong)
 {
+    auto stream = Orvantide::IPtr<AudioStream>::adopt(new AudioStream);
     ListSource source;
     source.add(makeSegment({0, 4, 1}, 0));
-    source.add(makeSegment({2, 6, 0}, 1)); // offset 2002 at time 2
+    EventPtr hidden = makeSegment({2, 6, 0}, 1); // offset 2002 at time 2
+    hidden->setStream(stream.get());
+    source.add(hidden);
     TestFlattener flattener(&source);
     EventPtr first = flattener.next();
     EventPtr second = flattener.next();
     ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->getStream(), nullptr);
     EXPECT_EQ(second->getTime(), 4.0);
     EXPECT_EQ(second->getOffset(), 2004.0);
     EXPECT_EQ(second->getLength(), 4.0);
+    EXPECT_EQ(second->getStream(), stream.get()) << "the piece plays the audio of the segment it came from";
     EXPECT_FALSE(flattener.next());
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -129,6 +130,7 @@ TEST(Snapshot, BadPairsStopTheReadAndKeepWhatCameBefore)
         {10, std::nan(""), false},
         {-1, 0.5, false},
         {99, 0.5, false}, // the node has no such parameter
+        {(int64_t{1} << 32) + 10, 0.5, false}, // 10 only once cut to 32 bits
     };
     for (const auto& c : cases) {
         NodeRef node(new TestNode("Node"));
@@ -439,11 +441,14 @@ TEST(NodeArchive, OlderVersions)
     }
     std::vector<uint8_t> v0WithPreset = {0, 1};
     v0WithPreset.insert(v0WithPreset.end(), index2.begin(), index2.end());
+    std::vector<uint8_t> v2BadFlag = {2, 7};
+    v2BadFlag.insert(v2BadFlag.end(), index2.begin(), index2.end());
     const Case cases[] = {
         {{0, 0}, true, false},      // version 0, then a has-preset byte 0
         {v0WithPreset, true, true}, // version 0, then 1 and an index
         {{0, 7}, false, false},     // version 0, then no has-preset byte
         {{5, 0}, true, false},      // a later version reads as version 2
+        {v2BadFlag, false, false},  // a has-preset byte that is neither 0 nor 1
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> bytes = prefix;
@@ -488,25 +493,59 @@ TEST(NodeArchive, TruncatedAndOverlongRecordsAreRefused)
     EXPECT_TRUE(reader->getDeviceName() == "Untouched");
 }
 
-TEST(NodeArchive, SkipConsumesTheWholeRecord)
+TEST(NodeArchive, ReadAndSkipConsumeTheWholeRecord)
 {
     FakeBank bank;
-    NodeRef node(new TestNode("A", "Skipped"));
-    node->m_bank = &bank;
-    (void)node->getPresetValue();
-    auto bytes = writeRecord(*node);
-    bytes.push_back(0x5A); // what follows the record
-    auto* stream = new FMemoryStream;
-    (void)stream->write(bytes.data(), static_cast<int64_t>(bytes.size()));
-    stream->rewind();
+    // Records of every version, each followed by a byte of whatever comes next; a version 0 record
+    // without its has-preset byte is refused but leaves that byte unread.
+    struct Record {
+        std::vector<uint8_t> bytes;
+        bool readable;
+    };
+    std::vector<Record> records;
     {
-        FObjectArchive archive(stream, false);
-        EXPECT_TRUE(PDeviceNode::skipArchive(archive));
-        uint8_t next = 0;
-        ASSERT_TRUE(stream->readUInt8(next));
-        EXPECT_EQ(next, 0x5A);
+        NodeRef node(new TestNode("A", "Skipped"));
+        node->m_bank = &bank;
+        (void)node->getPresetValue();
+        records.push_back({writeRecord(*node), true});
     }
+    auto* stream = new FMemoryStream;
+    {
+        FObjectArchive archive(stream, true);
+        const FString name("Old");
+        ASSERT_TRUE(name.writeToStream(*stream));
+        ASSERT_TRUE(stream->writeUInt8(0)); // version 0 without the has-preset byte
+        ASSERT_TRUE(stream->writeUInt8(0x5A));
+        ASSERT_TRUE(name.writeToStream(*stream));
+        ASSERT_TRUE(stream->writeUInt8(1)); // version 1: an embedded object of any class
+        NodeRef embedded(new TestNode("Embedded", "Embedded"));
+        ASSERT_TRUE(archive.writeObject(embedded.node));
+        ASSERT_TRUE(stream->writeUInt8(0x5A));
+    }
+    const std::vector<uint8_t> older(stream->getData(), stream->getData() + stream->getSize());
     stream->releaseReference();
+    const auto split = std::find(older.begin(), older.end(), uint8_t{0x5A}) + 1;
+    records.push_back({{older.begin(), split}, false});
+    records.push_back({{split, older.end()}, true});
+    for (auto& [bytes, readable] : records) {
+        if (bytes.back() != 0x5A)
+            bytes.push_back(0x5A);
+        for (const bool skip : {false, true}) {
+            auto* input = new FMemoryStream;
+            (void)input->write(bytes.data(), static_cast<int64_t>(bytes.size()));
+            input->rewind();
+            {
+                FObjectArchive archive(input, false);
+                NodeRef reader(new TestNode("R"));
+                reader->m_bank = &bank;
+                EXPECT_EQ(skip ? PDeviceNode::skipArchive(archive) : reader->readObject(archive), skip || readable);
+                uint8_t next = 0;
+                EXPECT_TRUE(input->readUInt8(next));
+                EXPECT_EQ(next, 0x5A) << "record of " << bytes.size() << " bytes, skip " << skip;
+            }
+            input->releaseReference();
+        }
+    }
 }
 
 // --- the preset choice value

@@ -174,6 +174,14 @@ TEST_F(MissingPorts, ConnectingToAnAddress)
         reset();
     }
     EXPECT_FALSE(setup().connectToAddress(nullptr, PConnDesc("Live", "Out"), true));
+
+    // Restoring a connection that is already there is no failure and makes no second one.
+    Track track;
+    ASSERT_TRUE(track.port->connect(out.get()));
+    EXPECT_TRUE(setup().connectToAddress(track.port.get(), PConnDesc("Live", "Out"), true));
+    EXPECT_EQ(track.port->getConnectionCount(), 1);
+    EXPECT_EQ(registry().getAliasCount(), 0);
+    (void)track.port->disconnectAll();
 }
 
 TEST_F(MissingPorts, TheStudiosDevicesAnswerForPortsTheRegistryDoesNotKnow)
@@ -190,6 +198,15 @@ TEST_F(MissingPorts, TheStudiosDevicesAnswerForPortsTheRegistryDoesNotKnow)
     EXPECT_TRUE(setup().connectToAddress(track.port.get(), PConnDesc("Synth", "Out"), false));
     EXPECT_TRUE(track.port->isConnectedTo(out));
     EXPECT_FALSE(setup().connectToAddress(track.port.get(), PConnDesc("Other", "Out"), false));
+
+    // A device below another is named by its path, which only the studio's path lookup resolves.
+    auto* module = new PDevice("Module", "Module");
+    ASSERT_TRUE(synth->addChild(module));
+    auto* moduleOut = new POutput(module, "Out");
+    ASSERT_TRUE(module->addOutput(moduleOut, false));
+    (void)track.port->disconnectAll();
+    EXPECT_TRUE(setup().connectToAddress(track.port.get(), PConnDesc("Synth\\Module", "Out"), false));
+    EXPECT_TRUE(track.port->isConnectedTo(moduleOut));
     EXPECT_EQ(registry().getAliasCount(), 0);
     (void)track.port->disconnectAll();
     studio.releaseAll();

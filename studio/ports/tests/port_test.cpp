@@ -312,7 +312,7 @@ TEST(PortDelivery, DeliveringThreadNeverSeesAListBeingChanged)
     int64_t delivered = 0;
     for (const auto& sink : sinks)
         delivered += sink->m_delivered.load();
-    EXPECT_GE(delivered, 0);
+    EXPECT_GT(delivered, 0) << "the deliverer never reached a partner";
 }
 
 TEST(PortDelivery, PassesThroughItsDeviceOnlyWhenAllowed)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/archive/fattributes.h"
+#include "foundation/object/cmclassdictionary.h"
 #include "studio/ports/paliasport.h"
 #include "studio/ports/pconndesc.h"
 #include "studio/ports/pportdescriptor.h"
@@ -156,7 +157,7 @@ TEST(PortDescriptor, MatchesLivePorts)
 {
     auto synth = makeDevice("Synth");
     auto other = makeDevice("Other");
-    struct PortSpec {
+    struct PortShape {
         PDeviceNode* owner;
         const char* name;
         bool deviceInput;
@@ -169,7 +170,7 @@ TEST(PortDescriptor, MatchesLivePorts)
     struct Case {
         const char* what;
         DescriptorPtr descriptor;
-        PortSpec port;
+        PortShape port;
         bool allowRole;
         bool matches;
     };
@@ -299,6 +300,12 @@ TEST(PortDescriptor, StoresOnlyWhatItKnows)
     FAttributes none;
     EXPECT_FALSE(makeDescriptor("Synth|In", "midi")->storeAttributes(none));
     EXPECT_EQ(none.countValues(), 0);
+
+    // Projects restore descriptors by class name; alias ports are never made that way.
+    const CmClassDictionary& classes = *CmClassDictionary::instance();
+    const auto made = Orvantide::IPtr<CmObject>::adopt(classes.createObject("PPortDescriptor"));
+    EXPECT_NE(castTo<PPortDescriptor>(made.get()), nullptr);
+    EXPECT_EQ(classes.createObject("PAliasPort"), nullptr);
 
     FAttributes withoutID;
     withoutID.setText("Type", "midi");

@@ -411,6 +411,26 @@ TEST_F(Registry, AnAliasThatRegainsAConnectionSurvivesItsCheck)
     EXPECT_EQ(registry().createAliasPort(nullptr), nullptr);
 }
 
+TEST_F(Registry, AnUnconnectedAliasGoesOnceItsPortIsBackOrAConnectionIsRefused)
+{
+    auto descriptor = descriptorFor("I|Keyboard|Port 1", "midi");
+    ASSERT_NE(registry().createAliasPort(descriptor.get()), nullptr);
+    auto keyboard = makeDevice("Keyboard");
+    auto port = makePort(keyboard.get(), "Port 1", false);
+    ASSERT_TRUE(registry().registerPort(port.get()));
+    deliverPosted();
+    EXPECT_EQ(registry().getAliasCount(), 0);
+    EXPECT_EQ(registry().findPortByID("I|Keyboard|Port 1"), port.get());
+    ASSERT_TRUE(registry().unregisterPort(port.get()));
+
+    // Asked to drop a connection it never had, it still asks for its check.
+    PAliasPort* alias = registry().createAliasPort(descriptorFor("I|Gone|Out", "midi").get());
+    ASSERT_NE(alias, nullptr);
+    EXPECT_FALSE(alias->removeConnection(port.get()));
+    deliverPosted();
+    EXPECT_EQ(registry().getAliasCount(), 0);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Port menu values
 

@@ -416,4 +416,13 @@ TEST(StudioDetection, RunsOnlyDetectorsOfTheAskedCategory)
     studio.detectDevices("MIDI", nullptr);
     EXPECT_EQ(FakeDetector::s_calls, (std::vector<std::string>{"initialize", "terminate", "initialize",
                                                                "detect MIDI", "terminate"}));
+
+    // Categories compare by the program's default rule, like every name of the studio.
+    const bool caseSensitive = Orvantide::String::isCaseSensitiveByDefault();
+    Orvantide::String::setCaseSensitiveByDefault(false);
+    FakeDetector::s_calls.clear();
+    studio.detectDevices("midi", "plug and play");
+    Orvantide::String::setCaseSensitiveByDefault(caseSensitive);
+    EXPECT_EQ(FakeDetector::s_calls, (std::vector<std::string>{"initialize", "terminate", "initialize",
+                                                               "detect MIDI", "terminate"}));
 }

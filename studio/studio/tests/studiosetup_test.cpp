@@ -12,6 +12,7 @@
 #include "foundation/settings/fdefaultpool.h"
 #include "foundation/stream/fmemorystream.h"
 #include "studio/studio/pmissingdevicedata.h"
+#include "studio/studio/pstudioportdata.h"
 #include "studio/studio/pstudio.h"
 #include "studio/studio/pstudiosetup.h"
 #include "studio/studio/tests/studiotestdevice.h"
@@ -83,9 +84,11 @@ struct BinaryEntry {
     int32_t setting;
 };
 
-FMemoryStream binaryDevices(const std::vector<BinaryEntry>& entries)
+// swap 1: written big-endian, as a chunk file holds it.
+FMemoryStream binaryDevices(const std::vector<BinaryEntry>& entries, int16_t swap = 0)
 {
     FMemoryStream stream;
+    stream.setSwap(swap);
     EXPECT_TRUE(stream.writeInt32(static_cast<int32_t>(entries.size())));
     for (const BinaryEntry& entry : entries) {
         EXPECT_TRUE(FString(entry.id.c_str()).writeToStream(stream));
@@ -258,6 +261,48 @@ TEST(ProjectDevices, AttributeFormRoundTrips)
     studio.deactivate();
 }
 
+// The port registry's project part, as a fake: writes one descriptor, remembers what it read.
+struct FakePortData : IProjectPortData {
+    FakePortData() { previous = setProjectPortData(this); }
+    ~FakePortData() { (void)setProjectPortData(previous); }
+    void writeDescriptors(FAttributes& attributes) override
+    {
+        (void)attributes.addListString("PortDescriptors", "O|Synth|Out 1");
+    }
+    void readDescriptors(FAttributes& attributes) override
+    {
+        read.clear();
+        FString text;
+        while (attributes.getNextListString("PortDescriptors", text))
+            read.emplace_back(text.getText());
+    }
+    void clearDescriptors() override { ++clears; }
+    IProjectPortData* previous = nullptr;
+    std::vector<std::string> read;
+    int32_t clears = 0;
+};
+
+TEST(ProjectDevices, TheEntryCarriesThePortRegistrysPart)
+{
+    StudioFixture f;
+    FakePortData ports;
+    FAttributes written;
+    {
+        PStudio studio(&f.registry);
+        f.add(studio, "Mixer", PStudio::kFlagProjectDevice)->m_setting = 42;
+        ASSERT_TRUE(studio.writeProjectDevices(written));
+    }
+    FAttributes entry;
+    throughXml(written, entry);
+    PStudio studio(&f.registry);
+    TestDevice* mixer = f.add(studio, "Mixer", PStudio::kFlagProjectDevice);
+    EXPECT_TRUE(studio.readProjectDevices(entry));
+    EXPECT_EQ(mixer->m_setting, 42);
+    EXPECT_EQ(ports.read, (std::vector<std::string>{"O|Synth|Out 1"}));
+    studio.resetProjectDevices();
+    EXPECT_EQ(ports.clears, 1);
+}
+
 TEST(ProjectDevices, MissingDevicesAreWrittenBackUnchanged)
 {
     StudioFixture f;
@@ -348,6 +393,33 @@ TEST(ProjectDevices, BinaryFormRestoresAndKeepsMissingDevicesAcrossASave)
     TestDevice* back = f.add(third, "Gone", PStudio::kFlagProjectDevice);
     EXPECT_TRUE(third.readProjectDevices(again));
     EXPECT_EQ(back->m_setting, 34);
+}
+
+TEST(ProjectDevices, DeviceBytesAreReadInTheByteOrderOfTheBinaryForm)
+{
+    StudioFixture f;
+    FMemoryStream stream = binaryDevices({{"Mixer", 21}, {"Gone", 34}, {"Late", 55}}, 1);
+    FAttributes saved;
+    {
+        PStudio studio(&f.registry);
+        TestDevice* mixer = f.add(studio, "Mixer", PStudio::kFlagProjectDevice);
+        EXPECT_TRUE(readBinary(studio, stream));
+        EXPECT_EQ(mixer->m_setting, 21);
+        ASSERT_EQ(studio.countMissingDevices(), 2);
+        // A missing device added while the studio runs gets its bytes in their own order.
+        studio.activate();
+        TestDevice* late = f.add(studio, "Late", PStudio::kFlagProjectDevice);
+        EXPECT_EQ(late->m_setting, 55);
+        ASSERT_TRUE(studio.writeProjectDevices(saved));
+        studio.deactivate();
+    }
+    // Kept bytes written back keep their order through the project's attribute form.
+    FAttributes reopened;
+    throughXml(saved, reopened);
+    PStudio studio(&f.registry);
+    TestDevice* gone = f.add(studio, "Gone", PStudio::kFlagProjectDevice);
+    EXPECT_TRUE(studio.readProjectDevices(reopened));
+    EXPECT_EQ(gone->m_setting, 34);
 }
 
 TEST(ProjectDevices, BinaryRecordsRunningPastTheStreamAreRefused)
