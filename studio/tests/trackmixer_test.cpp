@@ -21,6 +21,7 @@
 #include "studio/mixer/zykmixerdevice.h"
 #include "studio/studio/iaction.h"
 #include "studio/studio/pstudio.h"
+#include "studio/studio/tests/fakeaction.h"
 
 namespace {
 
@@ -48,28 +49,6 @@ public:
     void showMessageBox(const char*, const char*, Icon) override {}
     int32_t runQuestionAlert(const char*, const char* const*, int32_t) override { return m_button; }
     int32_t m_button;
-};
-
-class FakeAction : public CmObject, public IAction {
-public:
-    FakeAction(const char* category, const char* name) : m_category(category), m_name(name) {}
-    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
-    {
-        if (obj && std::memcmp(iid, IAction::iid, sizeof(Orvantide::TUID)) == 0) {
-            addRef();
-            *obj = static_cast<IAction*>(this);
-            return Orvantide::kResultOk;
-        }
-        return CmObject::queryInterface(iid, obj);
-    }
-    uint32_t addRef() override { return CmObject::addRef(); }
-    uint32_t release() override { return CmObject::release(); }
-    const char* getCategory() override { return m_category; }
-    const char* getName() override { return m_name; }
-
-private:
-    const char* m_category;
-    const char* m_name;
 };
 
 struct MixerFixture {

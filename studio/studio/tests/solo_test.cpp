@@ -14,6 +14,7 @@
 #include "studio/studio/isolomodehandler.h"
 #include "studio/studio/psolohandler.h"
 #include "studio/studio/psolomanager.h"
+#include "studio/studio/tests/fakeaction.h"
 
 namespace {
 
@@ -386,28 +387,6 @@ TEST(SoloHandlerBits, SavedMutesRestoreThroughTheChannel)
 }
 
 // --- key commands and the component interface
-
-class FakeAction : public CmObject, public IAction {
-public:
-    FakeAction(const char* category, const char* name) : m_category(category), m_name(name) {}
-    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
-    {
-        if (obj && std::memcmp(iid, IAction::iid, sizeof(Orvantide::TUID)) == 0) {
-            addRef();
-            *obj = static_cast<IAction*>(this);
-            return Orvantide::kResultOk;
-        }
-        return CmObject::queryInterface(iid, obj);
-    }
-    uint32_t addRef() override { return CmObject::addRef(); }
-    uint32_t release() override { return CmObject::release(); }
-    const char* getCategory() override { return m_category; }
-    const char* getName() override { return m_name; }
-
-private:
-    const char* m_category;
-    const char* m_name;
-};
 
 TEST_F(SoloGraph, AnswersItsKeyCommands)
 {
