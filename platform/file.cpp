@@ -69,92 +69,74 @@ bool File::close()
     return true;
 }
 
+namespace {
+
+// Repeats one system call (`step(done)` moves bytes from offset `done` on) until all bytes are
+// moved, it moves none (setting `stalled` when that is not 0) or it fails other than by an
+// interruption. Answers the count moved, or -1 on a failure before any byte.
+template <typename Step>
+int64_t transfer(int64_t count, int& error, int stalled, Step step)
+{
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = step(done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return done > 0 ? done : -1;
+        }
+        if (n == 0) {
+            if (stalled != 0)
+                error = stalled;
+            break;
+        }
+        done += n;
+    }
+    return done;
+}
+
+} // namespace
+
 int64_t File::read(void* buffer, int64_t count)
 {
     if (m_fd < 0 || count < 0)
         return -1;
-    int64_t done = 0;
     auto* bytes = static_cast<char*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::read(m_fd, bytes + done, static_cast<size_t>(count - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_error = errno;
-            return done > 0 ? done : -1;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+    return transfer(count, m_error, 0, [&](int64_t done) {
+        return ::read(m_fd, bytes + done, static_cast<size_t>(count - done));
+    });
 }
 
 int64_t File::readAt(int64_t offset, void* buffer, int64_t count)
 {
     if (m_fd < 0 || count < 0 || offset < 0)
         return -1;
-    int64_t done = 0;
     auto* bytes = static_cast<char*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::pread(m_fd, bytes + done, static_cast<size_t>(count - done), offset + done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_error = errno;
-            return done > 0 ? done : -1;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+    return transfer(count, m_error, 0, [&](int64_t done) {
+        return ::pread(m_fd, bytes + done, static_cast<size_t>(count - done), offset + done);
+    });
 }
 
 bool File::write(const void* buffer, int64_t count)
 {
     if (m_fd < 0 || count < 0)
         return false;
-    int64_t done = 0;
     const auto* bytes = static_cast<const char*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::write(m_fd, bytes + done, static_cast<size_t>(count - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_error = errno;
-            return false;
-        }
-        if (n == 0) {
-            m_error = ENOSPC;
-            return false;
-        }
-        done += n;
-    }
-    return true;
+    // A write that moves nothing has run out of space.
+    return transfer(count, m_error, ENOSPC, [&](int64_t done) {
+               return ::write(m_fd, bytes + done, static_cast<size_t>(count - done));
+           }) == count;
 }
 
 bool File::writeAt(int64_t offset, const void* buffer, int64_t count)
 {
     if (m_fd < 0 || count < 0 || offset < 0)
         return false;
-    int64_t done = 0;
     const auto* bytes = static_cast<const char*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::pwrite(m_fd, bytes + done, static_cast<size_t>(count - done), offset + done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_error = errno;
-            return false;
-        }
-        if (n == 0) {
-            m_error = ENOSPC;
-            return false;
-        }
-        done += n;
-    }
-    return true;
+    return transfer(count, m_error, ENOSPC, [&](int64_t done) {
+               return ::pwrite(m_fd, bytes + done, static_cast<size_t>(count - done), offset + done);
+           }) == count;
 }
 
 int64_t File::seek(int64_t offset, int whence)

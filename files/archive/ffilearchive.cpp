@@ -536,6 +536,18 @@ bool FFileArchive::extractChildren(FFileArchiveNode& folder, const FNPath& targe
     return ok && !cancelled;
 }
 
+void FFileArchive::beginByteProgress(UProgressHook& progress, int64_t total)
+{
+    int64_t divisor = 1;
+    while (total / divisor >= (int64_t{1} << 31))
+        divisor *= 10;
+    progress.setScale(divisor);
+    progress.setMinimum(0);
+    progress.setMaximum(static_cast<int32_t>(total / divisor));
+    progress.setText("");
+    progress.begin();
+}
+
 bool FFileArchive::extractFolder(const FPath& folder, const FPath& targetFolder, UProgressHook* progress)
 {
     const auto* base = castTo<FNPath>(const_cast<FPath*>(&targetFolder));
@@ -555,14 +567,7 @@ bool FFileArchive::extractFolder(const FPath& folder, const FPath& targetFolder,
     if (progress) {
         int64_t total = 0;
         (void)node->countEntries(false, true, &total);
-        int64_t divisor = 1;
-        while (total / divisor >= (int64_t{1} << 31))
-            divisor *= 10;
-        progress->setScale(divisor);
-        progress->setMinimum(0);
-        progress->setMaximum(static_cast<int32_t>(total / divisor));
-        progress->setText("");
-        progress->begin();
+        beginByteProgress(*progress, total);
     }
     bool cancelled = false;
     const bool ok = extractChildren(*node, target, progress, cancelled);

@@ -115,6 +115,8 @@ protected:
     }
     // The extraction walk below an existing target folder.
     bool extractChildren(FFileArchiveNode& folder, const FNPath& target, UProgressHook* progress, bool& cancelled);
+    // Opens a progress phase over `total` bytes, scaled by powers of ten into the 32-bit range.
+    static void beginByteProgress(UProgressHook& progress, int64_t total);
 
 private:
     Orvantide::IPtr<FNPath> m_archivePath;

@@ -553,14 +553,7 @@ bool FResourceArchive::build(const FPath& folder, uint32_t flags, UProgressHook*
     if (progress) {
         int64_t total = 0;
         (void)native().countEntries(folder, false, (flags & kIncludeSubFolders) != 0, &total);
-        int64_t divisor = 1;
-        while (total / divisor >= (int64_t{1} << 31))
-            divisor *= 10;
-        progress->setScale(divisor);
-        progress->setMinimum(0);
-        progress->setMaximum(static_cast<int32_t>(total / divisor));
-        progress->setText("");
-        progress->begin();
+        beginByteProgress(*progress, total);
     }
     bool cancelled = false;
     auto* root = static_cast<FResourceEntry*>(getRoot());

@@ -8,6 +8,7 @@
 #include "foundation/object/fhostclasses.h"
 #include "foundation/stream/fstream.h"
 #include "foundation/text/cmtime.h"
+#include "platform/ascii.h"
 #include "platform/volumes.h"
 
 using Orvantide::kInvalidArgument;
@@ -43,21 +44,9 @@ tresult answer(bool ok)
     return ok ? kResultOk : kResultFalse;
 }
 
-int32_t hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isSchemeChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-           c == '.';
+    return platform::asciiIsAlnum(c) || c == '+' || c == '-' || c == '.';
 }
 
 Orvantide::FUnknown* createFileSystemInterface()
@@ -193,8 +182,7 @@ FString FHostFileSystem::pathTextFromUrl(const char* text)
     int32_t colon = 0;
     while (text[colon] != 0 && isSchemeChar(text[colon]))
         ++colon;
-    const bool hasScheme = colon >= 2 && text[colon] == ':' &&
-                           ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
+    const bool hasScheme = colon >= 2 && text[colon] == ':' && platform::asciiIsAlpha(text[0]);
     if (!hasScheme)
         return FString(text);
     const char* rest = text + colon + 1;
@@ -211,8 +199,10 @@ FString FHostFileSystem::pathTextFromUrl(const char* text)
     FString result;
     for (int32_t i = 0; i < end; ++i) {
         char c = rest[i];
-        if (c == '%' && i + 2 < end && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
-            const int32_t value = hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]);
+        const int high = c == '%' && i + 2 < end ? platform::asciiHexValue(rest[i + 1]) : -1;
+        const int low = high >= 0 ? platform::asciiHexValue(rest[i + 2]) : -1;
+        if (low >= 0) {
+            const int32_t value = high * 16 + low;
             // An escaped zero would cut the text short; it stays as written.
             if (value != 0) {
                 c = static_cast<char>(value);

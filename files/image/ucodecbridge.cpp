@@ -95,3 +95,22 @@ bool ucodecbridge::readBitmap(Decoder decode, FStream& stream, bool formatOnly, 
     }
     return true;
 }
+
+bool ucodecbridge::writeBitmap(Encoder encode, const UDIBitmap& bitmap, FStream& stream, int32_t flags,
+                               std::string& error)
+{
+    if (!bitmap.hasPixels()) {
+        error = "The bitmap has no pixels!";
+        return false;
+    }
+    platform::Image image;
+    fromBitmap(bitmap, image);
+    std::vector<uint8_t> bytes;
+    if (!encode(image, flags, bytes, error))
+        return false;
+    if (stream.write(bytes.data(), int64_t(bytes.size())) != int64_t(bytes.size())) {
+        error = "The picture could not be written!";
+        return false;
+    }
+    return true;
+}

@@ -27,5 +27,11 @@ using Decoder = bool (*)(const uint8_t* data, int64_t size, int64_t maxPixels, p
                               UDIBitmap& bitmap, std::string& error);
 // Straight alpha, top row first; alpha 255 below 32 bits.
 void fromBitmap(const UDIBitmap& bitmap, platform::Image& image);
+// Encodes the picture; the handler's write flags pass through.
+using Encoder = bool (*)(const platform::Image& image, int32_t flags, std::vector<uint8_t>& out,
+                        std::string& error);
+// The bitmap encoded and written at the stream's position; on failure the error says why.
+[[nodiscard]] bool writeBitmap(Encoder encode, const UDIBitmap& bitmap, FStream& stream, int32_t flags,
+                               std::string& error);
 
 } // namespace ucodecbridge

@@ -1,12 +1,10 @@
 #include "files/image/ujpegfilehandler.h"
 
 #include "files/image/ucodecbridge.h"
-#include "files/image/udibitmap.h"
 #include "files/image/ugraphicfilehandlerregistry.h"
 #include "files/image/ugraphicformat.h"
 #include "files/path/ffiletyperegistry.h"
 #include "foundation/object/cmclassinfo.h"
-#include "foundation/stream/fstream.h"
 
 CM_REGISTER_CLASS(UJpegFileHandler, 0)
 
@@ -21,6 +19,11 @@ FFileType& fileType()
 const FFileType* detect(const uint8_t* bytes, int32_t count)
 {
     return count >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF ? &fileType() : nullptr;
+}
+
+bool encode(const platform::Image& image, int32_t flags, std::vector<uint8_t>& out, std::string& error)
+{
+    return platform::encodeJpeg(image, flags >= 1 && flags <= 100 ? flags : 90, out, error);
 }
 
 } // namespace
@@ -42,15 +45,6 @@ bool UJpegFileHandler::readBitmap(UDIBitmap& bitmap, FStream& stream, int32_t de
 
 bool UJpegFileHandler::writeBitmap(const UDIBitmap& bitmap, FStream& stream, int32_t flags)
 {
-    if (!bitmap.hasPixels())
-        return reportError("The bitmap has no pixels!");
-    platform::Image image;
-    ucodecbridge::fromBitmap(bitmap, image);
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!platform::encodeJpeg(image, flags >= 1 && flags <= 100 ? flags : 90, bytes, error))
-        return reportError(error.c_str());
-    if (stream.write(bytes.data(), int64_t(bytes.size())) != int64_t(bytes.size()))
-        return reportError("The picture could not be written!");
-    return true;
+    return ucodecbridge::writeBitmap(&encode, bitmap, stream, flags, error) || reportError(error.c_str());
 }

@@ -1,12 +1,10 @@
 #include "files/image/upngfilehandler.h"
 
 #include "files/image/ucodecbridge.h"
-#include "files/image/udibitmap.h"
 #include "files/image/ugraphicfilehandlerregistry.h"
 #include "files/image/ugraphicformat.h"
 #include "files/path/ffiletyperegistry.h"
 #include "foundation/object/cmclassinfo.h"
-#include "foundation/stream/fstream.h"
 
 CM_REGISTER_CLASS(UPngFileHandler, 0)
 
@@ -21,6 +19,12 @@ FFileType& fileType()
 const FFileType* detect(const uint8_t* bytes, int32_t count)
 {
     return count >= 8 && bytes[0] == 0x89 && bytes[1] == 0x50 && bytes[2] == 0x4E && bytes[3] == 0x47 ? &fileType() : nullptr;
+}
+
+// The alpha channel goes into the file only for 32-bit bitmaps, which fromBitmap marks by the depth.
+bool encode(const platform::Image& image, int32_t, std::vector<uint8_t>& out, std::string& error)
+{
+    return platform::encodePng(image, image.depth == 32, out, error);
 }
 
 } // namespace
@@ -42,16 +46,6 @@ bool UPngFileHandler::readBitmap(UDIBitmap& bitmap, FStream& stream, int32_t dep
 
 bool UPngFileHandler::writeBitmap(const UDIBitmap& bitmap, FStream& stream, int32_t flags)
 {
-    (void)flags;
-    if (!bitmap.hasPixels())
-        return reportError("The bitmap has no pixels!");
-    platform::Image image;
-    ucodecbridge::fromBitmap(bitmap, image);
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!platform::encodePng(image, bitmap.getDepth() == 32, bytes, error))
-        return reportError(error.c_str());
-    if (stream.write(bytes.data(), int64_t(bytes.size())) != int64_t(bytes.size()))
-        return reportError("The picture could not be written!");
-    return true;
+    return ucodecbridge::writeBitmap(&encode, bitmap, stream, flags, error) || reportError(error.c_str());
 }

@@ -307,10 +307,7 @@ std::mutex s_componentMutex; // guards making and destroying the one instance
 std::unique_ptr<FComponentDependencies> s_componentOwner;
 std::atomic<FComponentDependencies*> s_component{nullptr};
 
-bool sameIid(const Orvantide::TUID a, const Orvantide::TUID b)
-{
-    return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0;
-}
+using Orvantide::sameIid;
 
 Orvantide::FUnknown* createDependencyService()
 {

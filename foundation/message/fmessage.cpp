@@ -36,10 +36,7 @@ void registerMessageAccess()
 
 [[maybe_unused]] const int32_t s_messageAccessRegistration = registerStartupFunction(0, &registerMessageAccess);
 
-bool sameIid(const Orvantide::TUID a, const Orvantide::TUID b)
-{
-    return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0;
-}
+using Orvantide::sameIid;
 
 } // namespace
 

@@ -121,18 +121,8 @@ bool CmContainer::copyFrom(const CmContainer& other)
 {
     if (!isEmpty() && m_ownership != other.m_ownership)
         return false;
-    const std::vector<CmObject*> elements = snapshotOf(other);
     m_ownership = other.m_ownership;
-    bool allAdded = true;
-    for (CmObject* element : elements) {
-        CmObject* copy = copyForAdd(element, true);
-        if (!add(copy)) {
-            allAdded = false;
-            if (copy != element && copy)
-                copy->releaseReference();
-        }
-    }
-    return allAdded;
+    return addAll(other);
 }
 
 bool CmContainer::addAll(const CmContainer& other)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // The component interface scheme shared with plug-ins and components built apart from the program.
 // The three operations keep the COM slot order so that such modules can call them.
@@ -25,6 +26,8 @@ public:
 
     static const TUID iid; // 00000000 00000000 C0000000 00000046
 };
+
+inline bool sameIid(const TUID a, const TUID b) { return std::memcmp(a, b, sizeof(TUID)) == 0; }
 
 // Holds one reference to an interface and releases it when the scope ends.
 template <class T>

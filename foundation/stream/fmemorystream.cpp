@@ -227,22 +227,12 @@ int64_t FMemoryStream::read(void* buffer, int64_t count)
 
 int64_t FMemoryStream::seek(int64_t offset, int32_t mode)
 {
-    int64_t result = m_position;
-    switch (mode) {
-    case kSeekSet:
-        result = offset;
-        break;
-    case kSeekCurrent:
-        if (__builtin_add_overflow(m_position, offset, &result))
-            result = m_position;
-        break;
-    case kSeekEnd:
-        if (__builtin_add_overflow(m_size, offset, &result) || result > m_size)
-            result = m_size;
-        break;
-    default:
-        break;
-    }
+    int64_t result = 0;
+    const bool valid = seekTarget(m_position, m_size, offset, mode, result);
+    if (mode == kSeekEnd && (!valid || result > m_size))
+        result = m_size;
+    else if (!valid)
+        result = m_position;
     m_position = result;
     return m_position;
 }

@@ -104,6 +104,21 @@ Orvantide::tresult FStream::seek(int64_t position, int32_t mode, int64_t* newPos
     return result < 0 ? Orvantide::kResultFalse : Orvantide::kResultOk;
 }
 
+bool FStream::seekTarget(int64_t position, int64_t size, int64_t offset, int32_t mode, int64_t& target)
+{
+    switch (mode) {
+    case kSeekSet:
+        target = offset;
+        return true;
+    case kSeekCurrent:
+        return !__builtin_add_overflow(position, offset, &target);
+    case kSeekEnd:
+        return !__builtin_add_overflow(size, offset, &target);
+    default:
+        return false;
+    }
+}
+
 Orvantide::tresult FStream::tell(int64_t* position)
 {
     if (!position)

@@ -79,6 +79,10 @@ public:
 protected:
     // Bytes between the position and the end, or -1 when the stream cannot tell.
     int64_t bytesLeft();
+    // The position a seek in the mode asks for, from the stream's position and size; false when the
+    // sum overflows or the mode is unknown.
+    [[nodiscard]] static bool seekTarget(int64_t position, int64_t size, int64_t offset, int32_t mode,
+                                         int64_t& target);
 
 private:
     FFileType m_fileType;

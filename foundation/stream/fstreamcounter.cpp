@@ -26,22 +26,8 @@ int64_t FStreamCounter::write(const void* buffer, int64_t count)
 
 int64_t FStreamCounter::seek(int64_t offset, int32_t mode)
 {
-    int64_t result = m_position;
-    switch (mode) {
-    case kSeekSet:
-        result = offset;
-        break;
-    case kSeekCurrent:
-        if (__builtin_add_overflow(m_position, offset, &result))
-            result = m_position;
-        break;
-    case kSeekEnd:
-        if (__builtin_add_overflow(m_size, offset, &result))
-            result = m_position;
-        break;
-    default:
-        break;
-    }
-    m_position = result;
+    int64_t result = 0;
+    if (seekTarget(m_position, m_size, offset, mode, result))
+        m_position = result;
     return m_position;
 }

@@ -26,6 +26,7 @@
 #include "foundation/archive/fxmlreference.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fmemorystream.h"
+#include "foundation/tests/objectref.h"
 #include "foundation/text/cmbuffer.h"
 
 namespace {
@@ -84,21 +85,6 @@ CM_REGISTER_PERSISTENT(Widget)
 CM_REGISTER_CLASS(Singleton, 0)
 
 namespace {
-
-// Releases the reference it holds.
-template <class T> struct Ref {
-    explicit Ref(T* o = nullptr) : object(o) {}
-    ~Ref()
-    {
-        if (object)
-            object->releaseReference();
-    }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    T* operator->() const { return object; }
-    T& operator*() const { return *object; }
-    T* object;
-};
 
 std::string write(const FAttributes& tree, const char* root = "Settings")
 {

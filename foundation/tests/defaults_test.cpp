@@ -15,6 +15,7 @@
 #include "foundation/settings/fdefaults.h"
 #include "foundation/settings/fsettingsfile.h"
 #include "foundation/stream/fmemorystream.h"
+#include "foundation/tests/objectref.h"
 #include "foundation/text/cmdate.h"
 #include "platform/file.h"
 #include "platform/settings.h"
@@ -92,16 +93,6 @@ CM_CLASS_WITHOUT_RECORD(MixerState)
 CM_CLASS_WITHOUT_RECORD(MeterState)
 
 namespace {
-
-template <class T> struct Ref {
-    explicit Ref(T* o) : object(o) {}
-    ~Ref() { object->releaseReference(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    T* operator->() const { return object; }
-    T& operator*() const { return *object; }
-    T* object;
-};
 
 struct AlertLog : IAlertHandler {
     void runWarningAlert(const char* message) override { messages.push_back(message); }

@@ -12,6 +12,7 @@
 #include "foundation/settings/fsettingsfile.h"
 #include "foundation/dialog/ialerthandler.h"
 #include "foundation/stream/fmemorystream.h"
+#include "foundation/tests/objectref.h"
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 
@@ -48,16 +49,6 @@ public:
 CM_CLASS_WITHOUT_RECORD(Preferences)
 
 namespace {
-
-template <class T> struct Ref {
-    explicit Ref(T* o) : object(o) {}
-    ~Ref() { object->releaseReference(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    T* operator->() const { return object; }
-    T& operator*() const { return *object; }
-    T* object;
-};
 
 std::string contents(const std::string& path)
 {

@@ -12,6 +12,7 @@
 #include "foundation/settings/fdefaultpool.h"
 #include "foundation/settings/fdefaults.h"
 #include "foundation/settings/fsettingsfile.h"
+#include "foundation/tests/objectref.h"
 #include "foundation/value/fcontrollerlist.h"
 #include "foundation/value/gcommandvalue.h"
 #include "foundation/value/ufloatvalue.h"
@@ -56,19 +57,6 @@ public:
         int32_t message;
     };
     std::vector<Call> calls;
-};
-
-template <class T> struct Ref {
-    explicit Ref(T* o) : object(o) {}
-    ~Ref()
-    {
-        if (object)
-            object->releaseReference();
-    }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    T* operator->() const { return object; }
-    T* object;
 };
 
 // ---- building and finding ----

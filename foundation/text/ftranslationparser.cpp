@@ -68,11 +68,12 @@ bool FTranslationParser::parse()
         if (*m_position != '<')
             ok = parseText();
         else if (startsWith("<!--"))
-            ok = parseComment();
+            ok = skipMarkup("<!--", "-->", "Non closed comment", "Too long comment");
         else if (startsWith("<!"))
             ok = fail("Non supported '<!' tag");
         else if (startsWith("<?"))
-            ok = parseProcessingInstruction();
+            ok = skipMarkup("<?", "?>", "Non closed processing instruction ( '<? ... ?>')",
+                            "Too long processing instruction");
         else if (startsWith("</"))
             ok = parseEndTag();
         else
@@ -82,33 +83,19 @@ bool FTranslationParser::parse()
     }
 }
 
-bool FTranslationParser::parseComment()
+bool FTranslationParser::skipMarkup(const char* opener, const char* closer, const char* unclosed,
+                                    const char* tooLong)
 {
-    m_position += 4;
+    m_position += std::strlen(opener);
     for (uint32_t used = 1;; ++used, ++m_position) {
         if (atEnd())
-            return fail("Non closed comment");
-        if (startsWith("-->")) {
-            m_position += 3;
+            return fail(unclosed);
+        if (startsWith(closer)) {
+            m_position += std::strlen(closer);
             return true;
         }
         if (used >= kTokenSize)
-            return fail("Too long comment");
-    }
-}
-
-bool FTranslationParser::parseProcessingInstruction()
-{
-    m_position += 2;
-    for (uint32_t used = 1;; ++used, ++m_position) {
-        if (atEnd())
-            return fail("Non closed processing instruction ( '<? ... ?>')");
-        if (startsWith("?>")) {
-            m_position += 2;
-            return true;
-        }
-        if (used >= kTokenSize)
-            return fail("Too long processing instruction");
+            return fail(tooLong);
     }
 }
 

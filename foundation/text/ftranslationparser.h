@@ -39,8 +39,8 @@ private:
     bool startsWith(const char* text) const;
     static bool isSpace(char c);
 
-    bool parseComment();
-    bool parseProcessingInstruction();
+    // Skips from the opener, at the current position, past the closer.
+    bool skipMarkup(const char* opener, const char* closer, const char* unclosed, const char* tooLong);
     bool parseEndTag();
     bool parseStartTag();
     bool parseText();

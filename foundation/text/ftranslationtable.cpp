@@ -38,10 +38,7 @@ Orvantide::FUnknown* tableInterface()
     (void)registerHostClass(FUID(Orvantide::ITranslationTable::secondIid), &tableInterface);
 });
 
-bool sameIid(const Orvantide::TUID a, const Orvantide::TUID b)
-{
-    return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0;
-}
+using Orvantide::sameIid;
 
 } // namespace
 

@@ -21,10 +21,7 @@ Orvantide::FUnknown* hostAllocator()
 [[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(
     0, [] { (void)registerHostClass(FUID(Orvantide::IMemoryAllocator::iid), &hostAllocator); });
 
-bool sameIid(const TUID a, const TUID b)
-{
-    return std::memcmp(a, b, sizeof(TUID)) == 0;
-}
+using Orvantide::sameIid;
 
 } // namespace
 

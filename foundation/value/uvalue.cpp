@@ -18,6 +18,7 @@
 #include "foundation/value/ivalueeditlistener.h"
 #include "foundation/value/ivaluetouchobserver.h"
 #include "foundation/value/uplugtarget.h"
+#include "foundation/value/valueentry.h"
 
 CM_REGISTER_CLASS(UValue, 0)
 
@@ -44,23 +45,7 @@ std::atomic<IValueTouchObserver*> s_touchObserver{nullptr};
 TranslatedText s_onText{"On"};
 TranslatedText s_offText{"Off"};
 
-bool sameIid(const Orvantide::TUID a, const Orvantide::TUID b)
-{
-    return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0;
-}
-
-// Toward zero, saturating: a number from outside (a component, a file) never makes an undefined
-// conversion. Not-a-number gives 0.
-int32_t truncToInt32(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    if (x >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (x <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(x);
-}
+using Orvantide::sameIid;
 
 void tellObserver(UValue* value)
 {
@@ -249,7 +234,7 @@ void UValue::setNormalized(float x)
 {
     const int64_t range = static_cast<int64_t>(getMax()) - getMin();
     const float offset = static_cast<float>(range) * x;
-    setValue(truncToInt32(static_cast<double>(getMin()) + std::trunc(static_cast<double>(offset))));
+    setValue(saturatingTrunc(static_cast<double>(getMin()) + std::trunc(static_cast<double>(offset))));
 }
 
 void UValue::setNotify(bool notify)
@@ -553,7 +538,7 @@ float UValue::getValueFloat()
 
 void UValue::setValueFloat(float value, bool send)
 {
-    setValueNotify(truncToInt32(value), send);
+    setValueNotify(saturatingTrunc(value), send);
 }
 
 float UValue::getMinFloat()
@@ -568,12 +553,12 @@ float UValue::getMaxFloat()
 
 void UValue::setMinFloat(float minimum)
 {
-    setMin(truncToInt32(minimum));
+    setMin(saturatingTrunc(minimum));
 }
 
 void UValue::setMaxFloat(float maximum)
 {
-    setMax(truncToInt32(maximum));
+    setMax(saturatingTrunc(maximum));
 }
 
 float UValue::getNormalized()
@@ -610,7 +595,7 @@ bool UValue::resetToDefault()
 
 bool UValue::setDefaultFloat(float value)
 {
-    return setDefault(truncToInt32(static_cast<double>(value) + 0.5));
+    return setDefault(saturatingTrunc(static_cast<double>(value) + 0.5));
 }
 
 bool UValue::getDefaultFloat(float* value)

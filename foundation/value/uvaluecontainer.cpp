@@ -21,6 +21,13 @@ const char* const s_empty = "";
 
 bool isEmptyText(const char* text) { return !text || !*text; }
 
+// The key a value is stored under: its name, "" for a value without one.
+const char* keyAt(const UValueContainer& container, int32_t index)
+{
+    const char* name = container.getNameAt(index);
+    return name ? name : s_empty;
+}
+
 } // namespace
 
 UValueContainer::UValueContainer() : m_values(0, 10), m_names(0, 10)
@@ -200,18 +207,15 @@ const char* UValueContainer::getNameOf(const UValue* value) const
     const int32_t index = indexOfValue(value);
     if (index < 0)
         return nullptr;
-    const char* name = getNameAt(index);
-    return name ? name : s_empty;
+    return keyAt(*this, index);
 }
 
 const char* UValueContainer::getNameByTag(int32_t tag) const
 {
     const int32_t n = m_values.count();
     for (int32_t i = 0; i < n; ++i) {
-        if (getTagAt(i) == tag) {
-            const char* name = getNameAt(i);
-            return name ? name : s_empty;
-        }
+        if (getTagAt(i) == tag)
+            return keyAt(*this, i);
     }
     return nullptr;
 }
@@ -409,11 +413,9 @@ bool UValueContainer::loadNamedValue(const char* name, FDefaults& settings, cons
 bool UValueContainer::loadAllValues(FDefaults& settings)
 {
     const int32_t n = m_values.count();
-    for (int32_t i = 0; i < n; ++i) {
-        const char* name = getNameAt(i);
-        if (!loadValue(getValueAt(i), settings, name ? name : s_empty))
+    for (int32_t i = 0; i < n; ++i)
+        if (!loadValue(getValueAt(i), settings, keyAt(*this, i)))
             return false;
-    }
     return true;
 }
 
@@ -445,10 +447,8 @@ bool UValueContainer::saveNamedValue(const char* name, FDefaults& settings, cons
 bool UValueContainer::saveAllValues(FDefaults& settings)
 {
     const int32_t n = m_values.count();
-    for (int32_t i = 0; i < n; ++i) {
-        const char* name = getNameAt(i);
-        saveValue(getValueAt(i), settings, name ? name : s_empty);
-    }
+    for (int32_t i = 0; i < n; ++i)
+        saveValue(getValueAt(i), settings, keyAt(*this, i));
     return true;
 }
 
@@ -459,9 +459,7 @@ bool UValueContainer::storeToAttributes(FAttributes& attributes)
     const int32_t n = m_values.count();
     for (int32_t i = 0; i < n; ++i) {
         UValue* value = getValueAt(i);
-        const char* name = getNameAt(i);
-        if (!name)
-            name = s_empty;
+        const char* name = keyAt(*this, i);
         if (auto* text = castTo<UStringValue>(value))
             (void)attributes.setText(name, text->getText().getText());
         else if (auto* number = castTo<UFloatValue>(value))
@@ -477,9 +475,7 @@ bool UValueContainer::restoreFromAttributes(FAttributes& attributes)
     const int32_t n = m_values.count();
     for (int32_t i = 0; i < n; ++i) {
         UValue* value = getValueAt(i);
-        const char* name = getNameAt(i);
-        if (!name)
-            name = s_empty;
+        const char* name = keyAt(*this, i);
         if (!attributes.contains(name))
             continue;
         if (auto* text = castTo<UStringValue>(value)) {

@@ -113,11 +113,12 @@ inline void FXmlParser::unreadChar()
         --m_readPosition;
 }
 
-void FXmlParser::takeLineBreakPartner(int32_t c)
+void FXmlParser::takeLineBreak(int32_t c)
 {
     const int32_t partner = c == '\r' ? '\n' : '\r';
     if (peekChar() == partner)
         ++m_readPosition;
+    ++m_lineCount;
 }
 
 int64_t FXmlParser::getStreamPosition() const
@@ -212,8 +213,7 @@ FXmlParser::TokenKind FXmlParser::nextToken(char* buffer, int64_t& size, bool in
         return kTokenSpaces;
     }
     if (isLineEnd(c)) {
-        takeLineBreakPartner(c);
-        ++m_lineCount;
+        takeLineBreak(c);
         return kTokenLineBreak;
     }
 
@@ -455,10 +455,7 @@ bool FXmlParser::parse(void* context)
             skipProcessingInstruction();
             break;
         case kTokenCommentStart:
-            if (m_options & kXmlOptionComments)
-                readComment(context);
-            else
-                skipComment();
+            readComment(context, (m_options & kXmlOptionComments) != 0);
             break;
         case kTokenCDataStart:
             skipCData();
@@ -643,9 +640,9 @@ void FXmlParser::readText(const char* first, int32_t length, void* context)
     }
 }
 
-void FXmlParser::readComment(void* context)
+void FXmlParser::readComment(void* context, bool deliverText)
 {
-    const bool flat = (m_options & kXmlOptionFlatComments) != 0;
+    const bool flat = deliverText && (m_options & kXmlOptionFlatComments) != 0;
     char chunk[kChunkSize];
     int32_t n = 0;
     int32_t nesting = 0;
@@ -680,37 +677,13 @@ void FXmlParser::readComment(void* context)
             }
             continue;
         }
-        if (isLineEnd(c)) {
-            takeLineBreakPartner(c);
-            ++m_lineCount;
-        }
+        if (isLineEnd(c))
+            takeLineBreak(c);
+        if (!deliverText)
+            continue;
         chunk[n++] = static_cast<char>(c);
         if (n == kCommentChunkLimit)
             deliver(false);
-    }
-}
-
-void FXmlParser::skipComment()
-{
-    int32_t nesting = 0;
-    for (;;) {
-        const int32_t c = nextChar();
-        if (c == kEnd) {
-            m_errorState = kXmlUnexpectedEnd;
-            return;
-        }
-        if (c == '-' && peekChar(0) == '-' && peekChar(1) == '>') {
-            m_readPosition += 2;
-            if (nesting == 0)
-                return;
-            --nesting;
-        } else if (c == '<' && peekChar(0) == '!' && peekChar(1) == '-' && peekChar(2) == '-') {
-            m_readPosition += 3;
-            ++nesting;
-        } else if (isLineEnd(c)) {
-            takeLineBreakPartner(c);
-            ++m_lineCount;
-        }
     }
 }
 
@@ -726,10 +699,8 @@ void FXmlParser::skipCData()
             m_readPosition += 2;
             return;
         }
-        if (isLineEnd(c)) {
-            takeLineBreakPartner(c);
-            ++m_lineCount;
-        }
+        if (isLineEnd(c))
+            takeLineBreak(c);
     }
 }
 
@@ -744,8 +715,7 @@ void FXmlParser::skipDoctype()
             return;
         }
         if (isLineEnd(c)) {
-            takeLineBreakPartner(c);
-            ++m_lineCount;
+            takeLineBreak(c);
         } else if (c == '"') {
             inQuotes = !inQuotes;
         } else if (!inQuotes && c == '[') {

@@ -117,7 +117,8 @@ private:
     void unreadChar();
     // Makes `count` unread bytes available when the stream has them; false when it has fewer.
     bool fill(int32_t count);
-    void takeLineBreakPartner(int32_t c);
+    // Counts the line; a CR LF or LF CR pair is one break.
+    void takeLineBreak(int32_t c);
 
     TokenKind readTextToken(int32_t first, char* buffer, int64_t& size);
     TokenKind readAttributeToken(int32_t first, char* buffer, int64_t& size);
@@ -125,8 +126,8 @@ private:
     bool readAttribute(const char* token, CmContainer& list);
     void readEndTag(const char* token, void* context);
     void readText(const char* first, int32_t length, void* context);
-    void readComment(void* context);
-    void skipComment();
+    // Without delivery the text is only skipped, and nested openers always nest.
+    void readComment(void* context, bool deliverText);
     void skipCData();
     void skipDoctype();
     void skipProcessingInstruction();

@@ -91,24 +91,24 @@ void PAutomationParamCollector::write()
     const int32_t n = m_states.count();
     if (n == 0)
         return;
-    // The records are finished in a copy: the array hands out constant references only.
-    std::vector<State> states;
-    states.reserve(static_cast<size_t>(n));
-    std::vector<bool> wasSilent;
-    wasSilent.reserve(static_cast<size_t>(n));
+    // Every value goes back to its old state before the first is recorded; what each ended at, and
+    // whether it was silent, is kept aside meanwhile.
+    struct After {
+        float plain;
+        bool wasSilent;
+    };
+    std::vector<After> after;
+    after.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        State state = m_states.at(i);
+        const State& state = m_states.at(i);
         UValue& value = *state.value;
-        state.after = value.getNormalized();
-        state.plainAfter = value.getValueFloat();
-        wasSilent.push_back((value.getFlags() & UValue::kSilent) != 0);
+        after.push_back({value.getValueFloat(), (value.getFlags() & UValue::kSilent) != 0});
         value.setNotify(false);
         value.setValueFloat(state.plainBefore, false);
-        states.push_back(state);
     }
     const CollectorContext context(m_position);
-    for (size_t i = 0; i < states.size(); ++i) {
-        State& state = states[i];
+    for (int32_t i = 0; i < n; ++i) {
+        const State& state = m_states.at(i);
         UValue& value = *state.value;
         IDeviceAutomation* automation = state.owner->getDeviceAutomation();
         const bool wasEditing = value.isEditing();
@@ -116,13 +116,13 @@ void PAutomationParamCollector::write()
             value.setEditingFlag(true);
             (void)automation->recordValue(&value, state.owner.get(), &context);
         }
-        value.setValueFloat(state.plainAfter, false);
+        value.setValueFloat(after[i].plain, false);
         if (automation) {
             // The first call may have detached the track; ask again rather than call a released one.
             if (IDeviceAutomation* current = state.owner->getDeviceAutomation())
                 (void)current->recordValue(&value, state.owner.get(), &context);
             value.setEditingFlag(wasEditing);
         }
-        value.setNotify(!wasSilent[i]);
+        value.setNotify(!after[i].wasSilent);
     }
 }

@@ -23,10 +23,8 @@ public:
         Orvantide::IPtr<PDeviceNode> owner; // the node whose device automation serves the parameter
         Orvantide::IPtr<UValue> value;
         float before = 0.0f; // normalized
-        float after = 0.0f;
-        // The plain values, which restore a value exactly where a normalized round trip would not.
+        // The plain value, which restores a value exactly where a normalized round trip would not.
         float plainBefore = 0.0f;
-        float plainAfter = 0.0f;
         // Searches compare the value.
         bool operator==(const State& other) const { return value.get() == other.value.get(); }
     };

@@ -42,6 +42,9 @@ PPort* nthOfType(const CmArray& list, int32_t index, const char* typeName)
 {
     if (index < 0)
         return nullptr;
+    // Delivery walks the ports by index without a type: keep that walk linear.
+    if (!typeName || !*typeName)
+        return index < list.count() ? portAt(list, index) : nullptr;
     for (int32_t i = 0; i < list.count(); ++i) {
         PPort* port = portAt(list, i);
         if (typeMatches(port, typeName) && index-- == 0)
@@ -60,12 +63,30 @@ PPort* findByName(const CmArray& list, const char* name)
     return nullptr;
 }
 
+bool addPort(CmArray& list, PPort* port, bool registerPort)
+{
+    if (!port || list.contains(port) || !list.add(port))
+        return false;
+    if (registerPort)
+        if (PPortRegistry* registry = PPortRegistry::instance())
+            (void)registry->registerPort(port);
+    return true;
+}
+
 void dropPort(PPort* port)
 {
     (void)port->disconnectAll();
     if (port->hasFlag(PPort::kRegistered))
         if (PPortRegistry* registry = PPortRegistry::instance())
             (void)registry->unregisterPort(port);
+}
+
+bool removePort(CmArray& list, PPort* port)
+{
+    if (!port || !list.contains(port))
+        return false;
+    dropPort(port);
+    return list.remove(port);
 }
 
 } // namespace
@@ -254,33 +275,8 @@ bool PDevice::disconnectAllPorts()
     return true;
 }
 
-bool PDevice::addInput(PPort* port, bool registerPort)
-{
-    if (!port || m_inputs.contains(port) || !m_inputs.add(port))
-        return false;
-    if (registerPort)
-        if (PPortRegistry* registry = PPortRegistry::instance())
-            (void)registry->registerPort(port);
-    return true;
-}
-
-bool PDevice::addOutput(PPort* port, bool registerPort)
-{
-    if (!port || m_outputs.contains(port) || !m_outputs.add(port))
-        return false;
-    if (registerPort)
-        if (PPortRegistry* registry = PPortRegistry::instance())
-            (void)registry->registerPort(port);
-    return true;
-}
-
-bool PDevice::removePort(CmArray& list, PPort* port)
-{
-    if (!port || !list.contains(port))
-        return false;
-    dropPort(port);
-    return list.remove(port);
-}
+bool PDevice::addInput(PPort* port, bool registerPort) { return addPort(m_inputs, port, registerPort); }
+bool PDevice::addOutput(PPort* port, bool registerPort) { return addPort(m_outputs, port, registerPort); }
 
 bool PDevice::removeInput(PPort* port) { return removePort(m_inputs, port); }
 bool PDevice::removeOutput(PPort* port) { return removePort(m_outputs, port); }

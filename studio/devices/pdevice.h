@@ -103,7 +103,6 @@ private:
     PDeviceNode* channelsNode(); // made and added on first use
     PPort* connectorPortFor(const PPort* other) const;
     void adoptCopiedPort(PPort* port);
-    bool removePort(CmArray& list, PPort* port);
 
     PDeviceNode* m_channels = nullptr; // a child of this device
     FString m_category;

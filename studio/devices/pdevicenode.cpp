@@ -12,7 +12,6 @@
 #include "foundation/text/ftranslationtable.h"
 #include "foundation/value/iparametervalues.h"
 #include "studio/devices/ideviceautomation.h"
-#include "studio/devices/ipresetbank.h"
 
 CM_REGISTER_CLASS(PDeviceNode, 1)
 
@@ -48,7 +47,21 @@ PDeviceNode::ApplicationMessageHandler s_applicationHandler = nullptr;
 
 TranslatedText s_deviceText{"Device"};
 
-bool sameIID(const Orvantide::TUID a, const Orvantide::TUID b) { return std::memcmp(a, b, 16) == 0; }
+
+// The texts the component part hands out are never null.
+const char* orEmpty(const FString& text)
+{
+    const char* chars = text.getText();
+    return chars ? chars : "";
+}
+
+// A query's answer buffer, emptied when the query failed.
+const char* answerText(FString& buffer, bool filled)
+{
+    if (!filled)
+        buffer = "";
+    return orEmpty(buffer);
+}
 
 } // namespace
 
@@ -128,7 +141,7 @@ int32_t PDeviceNode::sendToApplication(FMessage& message)
 
 Orvantide::tresult PDeviceNode::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && (sameIID(iid, Orvantide::IDevice2::iid) || sameIID(iid, Orvantide::IDevice::iid))) {
+    if (obj && (Orvantide::sameIid(iid, Orvantide::IDevice2::iid) || Orvantide::sameIid(iid, Orvantide::IDevice::iid))) {
         addReference();
         *obj = static_cast<Orvantide::IDevice2*>(&m_devicePart);
         return Orvantide::kResultOk;
@@ -511,14 +524,14 @@ PParamAnswer PDeviceNode::queryParameterTable(PDeviceNode& node, int32_t query, 
     case kQueryKey:
         answer.text = entry->key;
         break;
+    case kQueryShortName:
+        if (entry->shortName) {
+            answer.text = translateText(entry->shortName);
+            break;
+        }
+        [[fallthrough]]; // without one the display name stands in
     case kQueryName:
         answer.text = entry->displayName ? translateText(entry->displayName) : entry->key;
-        break;
-    case kQueryShortName:
-        if (entry->shortName)
-            answer.text = translateText(entry->shortName);
-        else
-            answer.text = entry->displayName ? translateText(entry->displayName) : entry->key;
         break;
     case kQueryValue:
     case kQueryValueByKey:
@@ -560,14 +573,12 @@ uint32_t PDeviceNode::DevicePart::release() { return m_owner->release(); }
 
 const char* PDeviceNode::DevicePart::getName()
 {
-    const char* text = m_owner->m_className.getText();
-    return text ? text : "";
+    return orEmpty(m_owner->m_className);
 }
 
 const char* PDeviceNode::DevicePart::getDeviceName()
 {
-    const char* text = m_owner->getDeviceName().getText();
-    return text ? text : "";
+    return orEmpty(m_owner->getDeviceName());
 }
 
 int32_t PDeviceNode::DevicePart::getParameterCount()
@@ -583,10 +594,7 @@ int32_t PDeviceNode::DevicePart::getParameterTag(int32_t index)
 const char* PDeviceNode::DevicePart::getParameterName(int32_t tag)
 {
     static FString s_text;
-    if (!m_owner->getParameterName(tag, s_text))
-        s_text = "";
-    const char* text = s_text.getText();
-    return text ? text : "";
+    return answerText(s_text, m_owner->getParameterName(tag, s_text));
 }
 
 Orvantide::IValue2* PDeviceNode::DevicePart::getControllerValue(const char* name)
@@ -615,17 +623,11 @@ Orvantide::IDevice2* PDeviceNode::DevicePart::getChild(int32_t index)
 const char* PDeviceNode::DevicePart::getPathText()
 {
     static FString s_text;
-    if (!m_owner->getPath(s_text))
-        s_text = "";
-    const char* text = s_text.getText();
-    return text ? text : "";
+    return answerText(s_text, m_owner->getPath(s_text));
 }
 
 const char* PDeviceNode::DevicePart::getParameterShortName(int32_t tag, int32_t maxLength)
 {
     static FString s_text;
-    if (!m_owner->getParameterShortName(tag, s_text, maxLength))
-        s_text = "";
-    const char* text = s_text.getText();
-    return text ? text : "";
+    return answerText(s_text, m_owner->getParameterShortName(tag, s_text, maxLength));
 }

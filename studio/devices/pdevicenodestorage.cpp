@@ -3,11 +3,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
-#include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmlinkedlist.h"
 #include "foundation/object/cmuid.h"
 #include "foundation/stream/fstream.h"
@@ -16,25 +14,20 @@
 #include "studio/devices/parametertagstate.h"
 #include "studio/devices/psnapshotselection.h"
 
+using Orvantide::IPtr;
 
 namespace {
 
 constexpr uint8_t kArchiveVersion = 2;
 
-// Releases a CmObject reference at scope end.
-struct Releaser {
-    void operator()(CmObject* object) const
-    {
-        if (object)
-            object->releaseReference();
-    }
-};
-template <class T>
-using Held = std::unique_ptr<T, Releaser>;
-
 bool sameText(const Orvantide::String& a, const Orvantide::String& b)
 {
     return a.compareString(b, Orvantide::kCompareByDefault) == 0;
+}
+
+bool addSnapshotPair(FAttributes& attributes, int32_t tag, float normalized)
+{
+    return attributes.addListInt("Parameter Tags", tag) && attributes.addListFloat("Parameter Values", normalized);
 }
 
 } // namespace
@@ -100,7 +93,7 @@ bool PDeviceNode::restoreAttributes(FAttributes& attributes)
             FUID uid;
             if (!uid.fromString(digits.getText()))
                 ok = false; // an unreadable identifier is kept as the empty one, in its place
-            Held<CmUID> identifier(new CmUID(uid));
+            const auto identifier = IPtr<CmUID>::adopt(new CmUID(uid));
             addClassID(identifier.get());
         }
         (void)attributes.rewindList("ClassIDs");
@@ -259,7 +252,7 @@ bool PDeviceNode::writeOwnSnapshot(FAttributes& attributes, PSnapshotSelection* 
     if (selection && !selection->writesOwnParameters(*this))
         return true;
     if (selection && selection->countStates(*this) > 0) {
-        Held<CmLinkedList> states(new CmLinkedList);
+        const auto states = IPtr<CmLinkedList>::adopt(new CmLinkedList);
         states->setOwnership(2);
         selection->collectStates(*this, *states);
         for (int32_t i = 0, n = states->count(); i < n; ++i) {
@@ -271,8 +264,7 @@ bool PDeviceNode::writeOwnSnapshot(FAttributes& attributes, PSnapshotSelection* 
                 normalized = state->getValue();
             else if (UValue* value = getParameter(state->getTag()))
                 normalized = value->getNormalized();
-            if (!attributes.addListInt("Parameter Tags", state->getTag())
-                || !attributes.addListFloat("Parameter Values", normalized))
+            if (!addSnapshotPair(attributes, state->getTag(), normalized))
                 return false;
             wrote = true;
         }
@@ -285,8 +277,7 @@ bool PDeviceNode::writeOwnSnapshot(FAttributes& attributes, PSnapshotSelection* 
         UValue* value = getParameter(tag);
         if (!value)
             continue;
-        const float normalized = value->getNormalized();
-        if (!attributes.addListInt("Parameter Tags", tag) || !attributes.addListFloat("Parameter Values", normalized))
+        if (!addSnapshotPair(attributes, tag, value->getNormalized()))
             return false;
         wrote = true;
     }
@@ -308,7 +299,7 @@ bool PDeviceNode::writeSnapshot(FAttributes& attributes, PSnapshotSelection* sel
         auto* child = castTo<PDeviceNode>(node);
         if (!child)
             continue;
-        Held<FAttributes> nested(new FAttributes);
+        auto nested = IPtr<FAttributes>::adopt(new FAttributes);
         if (!nested->setString("SubNodeName", child->getName()) || !nested->setInt64("SubNodeIndex", i)
             || !nested->setString("SubNodeClass", child->m_className))
             return false;
@@ -316,7 +307,7 @@ bool PDeviceNode::writeSnapshot(FAttributes& attributes, PSnapshotSelection* sel
             continue;
         if (!attributes.addToSubList("SubSnapshots", nested.get()))
             return false;
-        (void)nested.release(); // the list holds the reference now
+        (void)nested.take(); // the list holds the reference now
     }
     return true;
 }
@@ -387,7 +378,7 @@ bool PDeviceNode::readSnapshot(FAttributes& attributes)
 
     (void)attributes.rewindList("SubSnapshots");
     while (CmObject* entry = attributes.getNextFromSubList("SubSnapshots")) {
-        Held<CmObject> held(entry);
+        const auto held = IPtr<CmObject>::adopt(entry);
         auto* nested = castTo<FAttributes>(entry);
         if (!nested)
             continue;

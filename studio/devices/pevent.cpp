@@ -22,10 +22,7 @@ namespace {
 
 std::atomic<PEvent::MusicalTimeConverter> s_musicalTimeConverter{nullptr};
 
-bool sameIid(const Orvantide::TUID a, const Orvantide::TUID b)
-{
-    return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0;
-}
+using Orvantide::sameIid;
 
 } // namespace
 

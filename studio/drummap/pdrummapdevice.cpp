@@ -21,8 +21,6 @@ PDrumMapDevice::PDrumMapDevice(PDrumMap* map, const char* displayName)
 
 PDrumMapDevice::~PDrumMapDevice()
 {
-    if (m_drumMap)
-        m_drumMap->removeUser(this);
     (void)removeOutput(m_defaultOutput); // disconnects and releases it
     m_defaultOutput = nullptr;
     setDrumMap(nullptr);
@@ -39,7 +37,6 @@ void PDrumMapDevice::setDrumMap(PDrumMap* map)
             PPort* port = getOutputPort(i);
             if (port == m_defaultOutput)
                 continue;
-            port->removeDependent(this);
             (void)removeOutput(port); // drops its connections first
         }
         m_drumMap->releaseReference();
@@ -81,21 +78,22 @@ void PDrumMapDevice::receive(int32_t sourceKind, const PMidiEvent& event)
 {
     if (!m_drumMap || sourceKind != 0)
         return;
-    // The sender may pass the same event on to others: the mapping works on a copy.
-    auto copy = Orvantide::IPtr<PMidiEvent>::adopt(event.cloneEvent());
-    if (!copy->isNote()) {
-        if (!PMidiEventCapture::capture(*copy))
-            sendOut(m_defaultOutput, *copy);
+    // The sender may pass the same event on to others: the mapping works on a copy, kept on the
+    // stack so that the delivering thread does not allocate (receivers that keep an event copy it).
+    PMidiEvent copy(event);
+    if (!copy.isNote()) {
+        if (!PMidiEventCapture::capture(copy))
+            sendOut(m_defaultOutput, copy);
         return;
     }
-    const PDrumInstrument* instrument = m_drumMap->getInstrument(copy->getNote());
+    const PDrumInstrument* instrument = m_drumMap->getInstrument(copy.getNote());
     if (!instrument || instrument->isMuted())
         return;
-    copy->setNote(instrument->outputNote);
+    copy.setNote(instrument->outputNote);
     if (instrument->channel >= 0)
-        copy->setChannel(instrument->channel);
-    if (PMidiEventCapture::capture(*copy))
+        copy.setChannel(instrument->channel);
+    if (PMidiEventCapture::capture(copy))
         return;
     PMidiOutput* output = instrument->port == 0 ? m_defaultOutput : castTo<PMidiOutput>(getOutputPort(instrument->port));
-    sendOut(output, *copy);
+    sendOut(output, copy);
 }

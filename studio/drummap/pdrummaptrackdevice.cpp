@@ -11,6 +11,18 @@
 
 CM_REGISTER_CLASS(PDrumMapTrackDevice, 1)
 
+namespace {
+
+// The port drops its connections and connects to the target (none for null).
+void reconnect(PPort* port, PPort* target)
+{
+    (void)port->disconnectAll();
+    if (target)
+        (void)port->connect(target);
+}
+
+} // namespace
+
 PDrumMapTrackDevice::PDrumMapTrackDevice() : PDrumMapTrackDevice(nullptr, nullptr) {}
 
 PDrumMapTrackDevice::PDrumMapTrackDevice(PDrumMap* map, const char* displayName)
@@ -81,17 +93,13 @@ void PDrumMapTrackDevice::detachTrack(MMidiTrack* track)
 
 bool PDrumMapTrackDevice::setDefaultTarget(PPort* port)
 {
-    (void)getDefaultOutput()->disconnectAll();
-    if (port)
-        (void)getDefaultOutput()->connect(port);
+    reconnect(getDefaultOutput(), port);
     return true;
 }
 
 bool PDrumMapTrackDevice::setInputSource(PPort* port)
 {
-    (void)m_input->disconnectAll();
-    if (port)
-        (void)m_input->connect(port);
+    reconnect(m_input, port);
     return true;
 }
 
@@ -120,13 +128,14 @@ void PDrumMapTrackDevice::receive(int32_t sourceKind, const PMidiEvent& event)
         PDrumMapDevice::receive(sourceKind, event);
         return;
     }
-    // Recording: the played note becomes the number of the instrument that answers to it.
-    auto copy = Orvantide::IPtr<PMidiEvent>::adopt(event.cloneEvent());
-    if (copy->isNote()) {
-        const int32_t instrument = getDrumMap()->findInputNote(copy->getNote());
+    // Recording: the played note becomes the number of the instrument that answers to it. The copy
+    // stays on the stack, as in the base class.
+    PMidiEvent copy(event);
+    if (copy.isNote()) {
+        const int32_t instrument = getDrumMap()->findInputNote(copy.getNote());
         if (instrument == PDrumMap::kNoInstrument)
             return;
-        copy->setNote(instrument);
+        copy.setNote(instrument);
     }
-    m_trackInPeer->send(*copy);
+    m_trackInPeer->send(copy);
 }

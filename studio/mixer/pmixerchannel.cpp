@@ -29,7 +29,7 @@ constexpr int32_t kModifierShift = 1;
 constexpr int32_t kModifierAlt = 2;
 constexpr int32_t kModifierCtrl = 4;
 
-bool sameIid(const Orvantide::TUID a, const Orvantide::TUID b) { return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0; }
+using Orvantide::sameIid;
 
 const char* const kNameControls[] = {"name", "volume", "pan", "mute", "solo", "fxActive", "eqActive", "insert"};
 const char* const kChannelControls[] = {
@@ -62,7 +62,6 @@ PMixerChannel::PMixerChannel(const char* name, const char* displayName, FNode* p
     // The enabled state must follow the index at once, not when deferred notices are delivered.
     m_mixerIndex.setFlagBit12(true);
     m_mixerIndex.addDependent(this);
-    m_second.setOption(2, false);
     m_selected.setTag(kTagSelected);
 }
 

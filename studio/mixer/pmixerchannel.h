@@ -175,7 +175,6 @@ private:
     UValueProxy m_automationDiff;
     UIntValue m_usedInGroup{0, kMaxGroupNumber};
     UValue m_selected;
-    UValue m_second;
     IController* m_extraController = nullptr;   // retained
     Orvantide::IMixerTrack* m_track = nullptr; // one reference
     std::unique_ptr<UDelegatingController> m_subController;

@@ -1,7 +1,6 @@
 #include "studio/mixer/pmixerdevice.h"
 
 #include <cstring>
-#include <vector>
 
 #include "foundation/message/fmessage.h"
 #include "foundation/message/fmessenger.h"
@@ -13,7 +12,7 @@ CM_REGISTER_CLASS(PMixerDevice, 1)
 
 namespace {
 
-bool sameIid(const Orvantide::TUID a, const Orvantide::TUID b) { return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0; }
+using Orvantide::sameIid;
 
 bool isNamed(const FMessage& message, const char* name) { return message.getName().compare(name) == 0; }
 
@@ -53,7 +52,6 @@ PMixerDevice::PMixerDevice(const PMixerDevice& other)
       m_copy(other.m_copy),
       m_paste(other.m_paste),
       m_init(other.m_init),
-      m_fourth(other.m_fourth),
       m_meterFast(other.m_meterFast),
       m_meterHold(other.m_meterHold),
       m_meterHoldMode(other.m_meterHoldMode)
@@ -232,12 +230,6 @@ bool PMixerDevice::removeChannel(PDeviceNode* channel)
     return done;
 }
 
-bool PMixerDevice::removeChannelAt(int32_t index)
-{
-    // PDevice's version goes through removeChannel, which marks the change.
-    return PDevice::removeChannelAt(index);
-}
-
 // --- PDeviceNode
 
 UValue* PMixerDevice::switchValue(int32_t tag)
@@ -293,15 +285,17 @@ void PMixerDevice::setAutomationWrite(bool on, bool keepOwners)
     switchAll(kTagAutomationWrite, on);
 }
 
-bool PMixerDevice::isAutomationWriteOn()
+bool PMixerDevice::anyChannelOn(int32_t tag)
 {
     for (int32_t i = 0; i < getChannelCount(); ++i) {
         PDeviceNode* channel = getChannel(i);
-        if (channel && channel->isAutomationWriteOn())
+        if (channel && (tag == kTagAutomationWrite ? channel->isAutomationWriteOn() : channel->isAutomationReadOn()))
             return true;
     }
     return false;
 }
+
+bool PMixerDevice::isAutomationWriteOn() { return anyChannelOn(kTagAutomationWrite); }
 
 void PMixerDevice::setAutomationRead(bool on, bool keepOwners)
 {
@@ -309,15 +303,7 @@ void PMixerDevice::setAutomationRead(bool on, bool keepOwners)
     switchAll(kTagAutomationRead, on);
 }
 
-bool PMixerDevice::isAutomationReadOn()
-{
-    for (int32_t i = 0; i < getChannelCount(); ++i) {
-        PDeviceNode* channel = getChannel(i);
-        if (channel && channel->isAutomationReadOn())
-            return true;
-    }
-    return false;
-}
+bool PMixerDevice::isAutomationReadOn() { return anyChannelOn(kTagAutomationRead); }
 
 void PMixerDevice::projectActivated()
 {

@@ -94,7 +94,6 @@ public:
     bool addChannel(PDeviceNode* channel) override;
     bool insertChannel(PDeviceNode* channel, int32_t index) override;
     bool removeChannel(PDeviceNode* channel) override;
-    bool removeChannelAt(int32_t index) override;
 
     // --- PDeviceNode
     // 4000 the selector, 8194/8195 the solo manager's indicators, 8196 to 8202 the switches.
@@ -125,6 +124,7 @@ private:
     static int32_t rangePosition(PMixerChannel* channel);
     UValue* switchValue(int32_t tag);
     void switchAll(int32_t tag, bool on);
+    bool anyChannelOn(int32_t tag);
 
     int32_t m_orderChanged = 0;
     CmObject* m_window = nullptr;           // not owned
@@ -132,7 +132,6 @@ private:
     UValue m_copy;
     UValue m_paste;
     UValue m_init;
-    UValue m_fourth;
     UValue m_meterFast;
     UValue m_meterHold;
     UValue m_meterHoldMode;

@@ -15,7 +15,6 @@ PMixerGroup::PMixerGroup(PMixerDevice* device, const char* name, const std::vect
     : m_device(device), m_name(name)
 {
     m_members.reserve(10);
-    m_numbers.reserve(10);
     PMixerGroupList::makeGroupNameUnique(this);
     for (PMixerChannel* channel : channels)
         addChannel(channel);

@@ -57,7 +57,6 @@ public:
     PMixerChannel* getLeader() const { return m_leader; }
     int32_t countMembers() const { return static_cast<int32_t>(m_members.size()); }
     PMixerChannel* getMember(int32_t index) const;
-    std::vector<int32_t>& getNumbers() { return m_numbers; }
 
 private:
     int32_t applyLevelChange(PMixerChannel* channel, UValue* value, const IAutomationContext* position, bool bypass,
@@ -67,5 +66,4 @@ private:
     PMixerChannel* m_leader = nullptr;
     FString m_name;
     std::vector<PMixerChannel*> m_members;
-    std::vector<int32_t> m_numbers;
 };

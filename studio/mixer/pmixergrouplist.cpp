@@ -100,9 +100,13 @@ bool PMixerGroupList::removeGroup(PMixerGroup* group)
     return true;
 }
 
-void PMixerGroupList::removeWhenSmall(PMixerGroup* group)
+void PMixerGroupList::leaveGroup(PMixerChannel* channel)
 {
-    if (group && group->countMembers() < 2)
+    PMixerGroup* group = channel->getGroup();
+    if (!group)
+        return;
+    group->removeChannel(channel);
+    if (group->countMembers() < 2)
         removeGroup(group);
 }
 
@@ -111,11 +115,7 @@ void PMixerGroupList::setChannelGroup(PMixerChannel* channel, const char* name)
     if (!channel)
         return;
     if (!name || !*name) {
-        PMixerGroup* group = channel->getGroup();
-        if (group) {
-            group->removeChannel(channel);
-            removeWhenSmall(group);
-        }
+        leaveGroup(channel);
         return;
     }
     PMixerGroup* old = channel->getGroup();
@@ -137,10 +137,7 @@ PMixerGroup* PMixerGroupList::groupSelectedChannels(PMixerDevice* device)
         PMixerChannel* channel = device->getMixerChannel(i);
         if (!channel || !channel->isSelected())
             continue;
-        if (PMixerGroup* old = channel->getGroup()) {
-            old->removeChannel(channel);
-            removeWhenSmall(old);
-        }
+        leaveGroup(channel);
         collected.push_back(channel);
     }
     if (collected.empty())

@@ -35,6 +35,6 @@ public:
     static void removeAllGroups();
 
 private:
-    // Removes the group when fewer than two members are left.
-    static void removeWhenSmall(PMixerGroup* group);
+    // Takes the channel out of its group; the group is removed when fewer than two members are left.
+    static void leaveGroup(PMixerChannel* channel);
 };

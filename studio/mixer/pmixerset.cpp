@@ -1,5 +1,6 @@
 #include "studio/mixer/pmixerset.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "foundation/archive/fattributes.h"
@@ -36,8 +37,6 @@ bool readInt32Attribute(const FAttributes& attributes, const char* name, int32_t
     value = static_cast<int32_t>(wide);
     return true;
 }
-
-bool writeTitle(FStream& stream, const FString& title) { return title.writeToStream(stream); }
 
 } // namespace
 
@@ -83,6 +82,13 @@ int32_t PMixerSetFolder::getShownCount() const
     return shown;
 }
 
+void PMixerSetFolder::takeWords(const std::vector<int32_t>& words)
+{
+    if (m_words.size() < words.size())
+        m_words.resize(words.size());
+    std::copy(words.begin(), words.end(), m_words.begin());
+}
+
 bool PMixerSetFolder::storeAttributes(FAttributes& attributes)
 {
     attributes.setInt64("Flags", m_flags);
@@ -111,9 +117,7 @@ bool PMixerSetFolder::restoreAttributes(FAttributes& attributes)
             return false;
     }
     m_flags = flags;
-    if (m_words.size() < words.size())
-        m_words.resize(words.size());
-    std::copy(words.begin(), words.end(), m_words.begin());
+    takeWords(words);
     m_channelCount = static_cast<int32_t>(channels);
     Orvantide::String title;
     if (attributes.getString("Title", title))
@@ -130,7 +134,7 @@ bool PMixerSetFolder::writeObject(FObjectArchiveBase& archive)
         if (!stream->writeInt32(hasFlagWords() ? getChannelFlags(i) : 1))
             return false;
     }
-    return writeTitle(*stream, m_title);
+    return m_title.writeToStream(*stream);
 }
 
 bool PMixerSetFolder::readObject(FObjectArchiveBase& archive)
@@ -153,9 +157,7 @@ bool PMixerSetFolder::readObject(FObjectArchiveBase& archive)
         return false;
     m_channelCount = channels;
     m_flags = flags;
-    if (m_words.size() < words.size())
-        m_words.resize(words.size());
-    std::copy(words.begin(), words.end(), m_words.begin());
+    takeWords(words);
     m_title = std::move(title);
     return true;
 }
@@ -296,7 +298,7 @@ bool PMixerSet::writeObject(FObjectArchiveBase& archive)
         if (!stream->writeInt32(m_fields[i]))
             return false;
     }
-    if (!writeTitle(*stream, m_title))
+    if (!m_title.writeToStream(*stream))
         return false;
     for (const auto& folder : m_folders) {
         if (!folder->writeObject(archive))

@@ -46,6 +46,9 @@ public:
     bool readObject(FObjectArchiveBase& archive) override;
 
 private:
+    // The read words replace the first ones; the allocation never shrinks.
+    void takeWords(const std::vector<int32_t>& words);
+
     int32_t m_channelCount = 0;
     int32_t m_flags = 0;
     std::vector<int32_t> m_words; // at least m_channelCount words once any exists

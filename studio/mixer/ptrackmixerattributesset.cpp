@@ -22,11 +22,8 @@ constexpr const char* kPathName = "IDPath";
 constexpr const char* kNodeIDName = "NodeID";
 constexpr const char* kListName = "Attributes";
 
-bool archiveOk(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    return archive.getError() == FObjectArchiveBase::kNoError && stream && stream->isValid();
-}
+// The archive's error folds in the stream's state.
+bool archiveOk(FObjectArchiveBase& archive) { return archive.getError() == FObjectArchiveBase::kNoError; }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "studio/mixer/ptrackmixerdevice.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/archive/fattributes.h"
@@ -26,11 +27,8 @@ IController* PTrackMixerDevice::s_automationSettings = nullptr;
 
 namespace {
 
-bool archiveOk(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    return archive.getError() == FObjectArchiveBase::kNoError && stream && stream->isValid();
-}
+// The archive's error folds in the stream's state.
+bool archiveOk(FObjectArchiveBase& archive) { return archive.getError() == FObjectArchiveBase::kNoError; }
 
 bool named(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
@@ -103,12 +101,8 @@ void PTrackMixerDevice::setCommandMode(int32_t mode)
 
 bool PTrackMixerDevice::attachDevice(PMixerDevice* device)
 {
-    if (!device || device == this)
+    if (!device || device == this || isAttached(device))
         return false;
-    for (PMixerDevice* attached : m_attached) {
-        if (attached == device)
-            return false;
-    }
     m_attached.push_back(device);
     device->addDependent(this);
     device->getChannelSelector().addDependent(this);
@@ -117,15 +111,18 @@ bool PTrackMixerDevice::attachDevice(PMixerDevice* device)
 
 bool PTrackMixerDevice::detachDevice(PMixerDevice* device)
 {
-    for (auto it = m_attached.begin(); it != m_attached.end(); ++it) {
-        if (*it == device) {
-            m_attached.erase(it);
-            device->getChannelSelector().removeDependent(this);
-            device->removeDependent(this);
-            return true;
-        }
-    }
-    return false;
+    auto found = std::find(m_attached.begin(), m_attached.end(), device);
+    if (found == m_attached.end())
+        return false;
+    m_attached.erase(found);
+    device->getChannelSelector().removeDependent(this);
+    device->removeDependent(this);
+    return true;
+}
+
+bool PTrackMixerDevice::isAttached(const CmObject* device) const
+{
+    return std::find(m_attached.begin(), m_attached.end(), device) != m_attached.end();
 }
 
 PMixerDevice* PTrackMixerDevice::getAttachedDevice(int32_t index) const
@@ -168,13 +165,8 @@ void PTrackMixerDevice::refreshReadWriteAll()
     bool reading = false;
     bool writing = false;
     for (PMixerDevice* device : m_attached) {
-        for (int32_t i = 0; i < device->getChannelCount(); ++i) {
-            PDeviceNode* channel = device->getChannel(i);
-            if (!channel)
-                continue;
-            reading = reading || channel->isAutomationReadOn();
-            writing = writing || channel->isAutomationWriteOn();
-        }
+        reading = reading || device->isAutomationReadOn();
+        writing = writing || device->isAutomationWriteOn();
     }
     m_readAll.setValueNotify(reading ? 1 : 0, false);
     m_writeAll.setValueNotify(writing ? 1 : 0, false);
@@ -408,15 +400,10 @@ void PTrackMixerDevice::update(CmObject* sender, int32_t message)
         }
         if ((tag == kTagReadAll || tag == kTagWriteAll) && own) {
             for (PMixerDevice* device : m_attached) {
-                for (int32_t i = 0; i < device->getChannelCount(); ++i) {
-                    PDeviceNode* channel = device->getChannel(i);
-                    if (!channel)
-                        continue;
-                    if (tag == kTagReadAll)
-                        channel->setAutomationRead(value->getValue() > 0, false);
-                    else
-                        channel->setAutomationWrite(value->getValue() > 0, false);
-                }
+                if (tag == kTagReadAll)
+                    device->setAutomationRead(value->getValue() > 0, false);
+                else
+                    device->setAutomationWrite(value->getValue() > 0, false);
             }
             return;
         }
@@ -437,26 +424,15 @@ void PTrackMixerDevice::update(CmObject* sender, int32_t message)
             return;
         }
     } else if (message == 1) {
-        if (auto* device = castTo<PMixerDevice>(sender)) {
-            for (PMixerDevice* attached : m_attached) {
-                if (attached == device) {
-                    rebuildChannelList();
-                    break;
-                }
-            }
-        }
+        if (castTo<PMixerDevice>(sender) && isAttached(sender))
+            rebuildChannelList();
     } else if (message == 2) {
         // By identity: a device announcing its end is no longer of its own class.
         // Its mixer part, with the selector, is gone already: only the list forgets it.
-        bool wasAttached = false;
-        for (auto it = m_attached.begin(); it != m_attached.end(); ++it) {
-            if (static_cast<CmObject*>(*it) == sender) {
-                m_attached.erase(it);
-                wasAttached = true;
-                break;
-            }
-        }
-        if (!wasAttached) {
+        const auto found = std::find(m_attached.begin(), m_attached.end(), sender);
+        if (found != m_attached.end()) {
+            m_attached.erase(found);
+        } else {
             const int32_t index = indexOfChannel(sender);
             if (index >= 0)
                 m_channels.erase(m_channels.begin() + index);

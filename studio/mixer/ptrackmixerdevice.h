@@ -133,6 +133,7 @@ public:
 
 private:
     int32_t indexOfChannel(const CmObject* channel) const;
+    bool isAttached(const CmObject* device) const;
     void clearChannels();
     void handleValue(UValue& value);
     void askInitAll();

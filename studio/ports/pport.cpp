@@ -308,9 +308,7 @@ bool PPort::addConnection(PPort* other)
 {
     if (!other || isConnectedTo(other))
         return false;
-    if (!isMulti())
-        (void)disconnectAll();
-    else if (other->hasFlag(kExclusive) || firstConnectionIsExclusive())
+    if (!isMulti() || other->hasFlag(kExclusive) || firstConnectionIsExclusive())
         (void)disconnectAll();
     std::vector<PPort*> ports;
     if (const PPortConnections* list = current())
@@ -400,15 +398,15 @@ int32_t PPort::deliver(CmObject* data)
     PDevice* device = castTo<PDevice>(static_cast<FNode*>(m_owner));
     if (!device)
         return 0;
+    // One walk over the device's list: no count taken first.
     const bool fromInput = isDeviceInput();
-    const int32_t count = fromInput ? device->getOutputCount() : device->getInputCount();
     int32_t result = 0;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0;; ++i) {
         PPort* port = fromInput ? device->getOutputPort(i) : device->getInputPort(i);
-        if (port)
-            result = port->deliverToConnections(data);
+        if (!port)
+            return result;
+        result = port->deliverToConnections(data);
     }
-    return result;
 }
 
 int32_t PPort::broadcastValue(FMessage* message)
@@ -539,8 +537,8 @@ const char* PPort::View::getDeviceName()
 
 const char* PPort::View::getVisibleName()
 {
-    const FString user = m_port.getUserName();
-    m_visibleName = user.isEmpty() ? m_port.getDisplayName() : user;
+    // The plain rule, whatever a derived port shows in its own lists.
+    m_port.PPort::getVisibleName(m_visibleName);
     return m_visibleName.getText();
 }
 

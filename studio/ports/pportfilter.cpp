@@ -33,32 +33,6 @@ PortFilter::PortFilter(int16_t directionChoice, const char* mediaTypeText)
 {
 }
 
-PortFilter::PortFilter(const PortFilter& other)
-    : direction(other.direction), visibility(other.visibility), connectionState(other.connectionState),
-      mediaType(other.mediaType), subtypes(other.subtypes), excludedSubtypes(other.excludedSubtypes),
-      device(other.device)
-{
-    for (int32_t i = 0; i < other.excludedPorts.count(); ++i)
-        (void)excludedPorts.add(other.excludedPorts.at(i));
-}
-
-PortFilter& PortFilter::operator=(const PortFilter& other)
-{
-    if (this == &other)
-        return *this;
-    direction = other.direction;
-    visibility = other.visibility;
-    connectionState = other.connectionState;
-    mediaType = other.mediaType;
-    subtypes = other.subtypes;
-    excludedSubtypes = other.excludedSubtypes;
-    device = other.device;
-    excludedPorts.removeAll();
-    for (int32_t i = 0; i < other.excludedPorts.count(); ++i)
-        (void)excludedPorts.add(other.excludedPorts.at(i));
-    return *this;
-}
-
 PortFilter& PortFilter::addSubtype(const char* subtype)
 {
     appendToList(subtypes, subtype);

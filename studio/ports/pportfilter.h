@@ -25,8 +25,8 @@ struct PortFilter {
     // Shown ports in any connection state, no subtype lists, no device.
     explicit PortFilter(int16_t direction = kEitherDirection, const char* mediaType = nullptr);
     // Every field; the excluded ports in an array of its own.
-    PortFilter(const PortFilter& other);
-    PortFilter& operator=(const PortFilter& other);
+    PortFilter(const PortFilter& other) = default;
+    PortFilter& operator=(const PortFilter& other) = default;
 
     // Appended to the "|"-separated lists.
     PortFilter& addSubtype(const char* subtype);

@@ -73,13 +73,8 @@ bool PPortID::setFromPort(const PPort* port)
         assign(nullptr);
         return false;
     }
-    FString device;
-    if (!port->getDeviceName(device)) {
-        assign(nullptr);
-        return false;
-    }
-    const FString name = port->getName();
-    return compose(device.getText(), name.getText(), !port->isDeviceInput());
+    // The composed form, even for a port that answers an ID of its own.
+    return port->PPort::getFullName(*this);
 }
 
 bool PPortID::setFromAddress(const PConnDesc& address, bool isInput)

@@ -37,10 +37,7 @@ constexpr const char* kSystemSubtype = "system";
 
 bool s_registryGone = false;
 
-bool sameIid(const Orvantide::TUID a, const Orvantide::TUID b)
-{
-    return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0;
-}
+using Orvantide::sameIid;
 
 // The index key of an ID: ASCII letters folded, as the case-ignoring comparison folds them.
 std::string foldedKey(const Orvantide::String& name)

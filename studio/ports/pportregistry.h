@@ -16,9 +16,7 @@ class PPort;
 class PPortDescriptor;
 class PPortDescriptorList;
 class PPortSetup;
-class PConnDesc;
 class PDeviceNode;
-class CmContainer;
 struct PortFilter;
 
 // The one program-wide list of live ports. Devices register their ports when they make them and

@@ -34,11 +34,13 @@ PDevice* deviceOf(const PPort* port)
 int32_t positionInDevice(const PDevice& device, const PPort* port)
 {
     const bool input = port->isDeviceInput();
-    const int32_t n = input ? device.getInputCount() : device.getOutputCount();
-    for (int32_t i = 0; i < n; ++i)
-        if ((input ? device.getInputPort(i) : device.getOutputPort(i)) == port)
+    for (int32_t i = 0;; ++i) {
+        const PPort* other = input ? device.getInputPort(i) : device.getOutputPort(i);
+        if (!other)
+            return -1;
+        if (other == port)
             return i;
-    return -1;
+    }
 }
 
 int32_t subtypeRank(const char* subtype)

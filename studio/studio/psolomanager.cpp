@@ -255,18 +255,9 @@ void PSoloManager::forget(PSoloHandler* handler)
     if (m_soloCount > 0)
         --m_soloCount;
     if (wasClicked) {
-        const std::vector<PSoloHandler*> group = m_soloGroup;
-        for (PSoloHandler* h : group) {
-            if (!h->isSoloed())
-                continue;
-            h->setSoloBit(h->applySolo(false));
-            if (!h->isSoloed() && m_soloCount > 0)
-                --m_soloCount;
-        }
-        m_soloGroup.clear();
+        releaseSoloGroup();
     } else if (!(m_state & kBusy)) {
         m_state |= kBusy;
-        m_workState = false;
         m_visitMark = nextMark();
         handler->m_visitMark = m_visitMark;
         m_work.clear();
@@ -315,16 +306,8 @@ bool PSoloManager::setSolo(PSoloHandler* handler, bool on, int32_t mode)
         }
     } else if (!m_soloGroup.empty() && m_soloGroup.front() == handler) {
         // Releasing the clicked channel releases what its click soloed, and nothing else.
-        const std::vector<PSoloHandler*> group = m_soloGroup;
-        for (PSoloHandler* h : group) {
-            if (!h->isSoloed() || !contains(m_soloGroup, h))
-                continue;
-            h->setSoloBit(h->applySolo(false));
-            if (!h->isSoloed() && m_soloCount > 0)
-                --m_soloCount;
-        }
+        releaseSoloGroup();
         recomputeMutes();
-        m_soloGroup.clear();
         m_processing = nullptr;
         return true;
     } else {
@@ -334,6 +317,20 @@ bool PSoloManager::setSolo(PSoloHandler* handler, bool on, int32_t mode)
     recomputeMutes();
     m_processing = nullptr;
     return true;
+}
+
+void PSoloManager::releaseSoloGroup()
+{
+    // A copy: a channel told to let go may leave the manager, and with it the group, meanwhile.
+    const std::vector<PSoloHandler*> group = m_soloGroup;
+    for (PSoloHandler* h : group) {
+        if (!h->isSoloed() || !contains(m_soloGroup, h))
+            continue;
+        h->setSoloBit(h->applySolo(false));
+        if (!h->isSoloed() && m_soloCount > 0)
+            --m_soloCount;
+    }
+    m_soloGroup.clear();
 }
 
 uint32_t PSoloManager::nextMark()
@@ -353,13 +350,12 @@ void PSoloManager::propagateSolo(PSoloHandler* handler, bool on)
         return;
     }
     m_state |= kBusy;
-    m_workState = on;
     m_visitMark = nextMark();
     m_work.clear();
     m_work.push_back(handler);
     // Entries appended while running (link-group members, nested requests) are taken in turn.
     for (size_t i = 0; i < m_work.size(); ++i)
-        runStep(m_work[i], m_workState);
+        runStep(m_work[i], on);
     m_work.clear();
     m_state &= ~kBusy;
 }

@@ -124,6 +124,8 @@ private:
     // Applies solo to h unless it is left alone; link-group members go onto the work list.
     void applySoloTo(PSoloHandler* h, bool on, std::vector<PSoloHandler*>& work);
     void spread(PSoloHandler* h, bool on, bool towardsSources);
+    // Lets go of what the clicked channel's solo soloed and empties the solo group.
+    void releaseSoloGroup();
     uint32_t nextMark();
 
     uint32_t m_state = 0;
@@ -131,7 +133,6 @@ private:
     std::vector<PSoloHandler*> m_channels;
     std::vector<PSoloHandler*> m_secondary;
     std::vector<PSoloHandler*> m_work;
-    bool m_workState = false; // the state the running propagation applies
     PSoloHandler* m_processing = nullptr;
     std::vector<PSoloHandler*> m_soloGroup;
     int32_t m_soloCount = 0;

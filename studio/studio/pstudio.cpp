@@ -75,14 +75,14 @@ std::string fillName(const char* original, const char* name)
     return result;
 }
 
-FNode* childById(const FNode* parent, const char* name, int32_t length)
+FNode* childById(const FNode* parent, const FString& name)
 {
     const int32_t count = parent->countChildren();
     for (int32_t i = 0; i < count; ++i) {
         FNode* child = parent->getChild(i);
         const FString& childName = child->getName();
-        if (childName.length() == length &&
-            childName.compare(FString(name, length).getText(), Orvantide::kCompareByDefault) == 0)
+        if (childName.length() == name.length() &&
+            childName.compare(name.getText(), Orvantide::kCompareByDefault) == 0)
             return child;
     }
     return nullptr;
@@ -93,14 +93,9 @@ FDefaultPool& settingsPool()
     return FDefaultPool::global();
 }
 
-PStudio* s_hostStudio()
-{
-    return PStudio::getStudio();
-}
-
 Orvantide::FUnknown* createDeviceListInterface()
 {
-    PStudio* studio = s_hostStudio();
+    PStudio* studio = PStudio::getStudio();
     if (!studio)
         return nullptr;
     Orvantide::IDeviceList2* list = studio;
@@ -158,7 +153,7 @@ PDeviceNode* PStudio::findNodeByID(const char* id) const
     while (node) {
         const char* end = std::strchr(part, '\\');
         const int32_t length = static_cast<int32_t>(end ? end - part : std::strlen(part));
-        node = childById(node, part, length);
+        node = childById(node, FString(part, length));
         if (!end)
             break;
         part = end + 1;
@@ -234,12 +229,9 @@ bool PStudio::addDevice(PDevice* device, int32_t flags)
 {
     if (!device)
         return false;
-    if (findDeviceByID(idOf(device).getText()) == device || isTopLevelDevice(device))
+    if (isTopLevelDevice(device))
         return false;
-    const PDevice* holder = findDeviceByName(displayNameOf(device).getText());
-    if (holder == device)
-        return false;
-    if (holder) {
+    if (findDeviceByName(displayNameOf(device).getText())) {
         const FString base(displayNameOf(device));
         FString candidate;
         int64_t number = 2;
@@ -720,13 +712,11 @@ bool PStudio::readProjectDevicesBinary(FObjectArchiveBase& archive)
         if (here < 0 || end < here || stream->seek(here, FEndianStream::kSeekSet) != here ||
             end - here < length)
             return false;
-        FMemoryStream data;
-        if (length > 0) {
-            if (!data.setSize(length) || stream->read(data.getData(), length) != length)
-                return false;
-        }
         if (length == 0)
             continue;
+        FMemoryStream data;
+        if (!data.setSize(length) || stream->read(data.getData(), length) != length)
+            return false;
         PDevice* device = findDeviceByID(id.getText());
         if (device) {
             if (device->hasFlag(PDeviceNode::kProjectDevice) &&

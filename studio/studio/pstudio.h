@@ -49,7 +49,7 @@ public:
     // What the port registry announces when its ports changed.
     static constexpr int32_t kChangePortsChanged = 100;
 
-    static constexpr const char* kCategoryDeviceClass = "Device Class";
+    static constexpr const char* kCategoryDeviceClass = PStudioSetup::kCategoryDeviceClass;
     static constexpr const char* kCategoryDetection = "Device Detection";
     static constexpr const char* kSettingsSet = "Studio";
     static constexpr const char* kSettingsDeviceList = "DeviceList";

@@ -20,10 +20,7 @@ const Orvantide::TUID Orvantide::ITimeValue::iid = {0x52, 0x0E, 0x1C, 0x3A, 0x81
 
 namespace {
 
-bool sameIid(const Orvantide::TUID a, const Orvantide::TUID b)
-{
-    return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0;
-}
+using Orvantide::sameIid;
 
 int32_t truncToInt32(double value)
 {

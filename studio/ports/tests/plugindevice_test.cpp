@@ -13,10 +13,7 @@
 
 namespace {
 
-bool sameIid(const Orvantide::TUID a, const Orvantide::TUID b)
-{
-    return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0;
-}
+using Orvantide::sameIid;
 
 // A device component made in-process; it answers the optional interfaces as configured and logs
 // every call the device makes.

@@ -1,0 +1,16 @@
+#pragma once
+
+// Holds the one reference a test took on an object and releases it at the end of the scope.
+template <class T> struct Ref {
+    explicit Ref(T* o = nullptr) : object(o) {}
+    ~Ref()
+    {
+        if (object)
+            object->releaseReference();
+    }
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    T* operator->() const { return object; }
+    T& operator*() const { return *object; }
+    T* object;
+};
