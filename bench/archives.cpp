@@ -16,6 +16,8 @@
 #include "files/path/fnpath.h"
 #include "platform/file.h"
 
+#include "warmheap.h"
+
 namespace {
 
 constexpr int32_t kFolders = 100;

@@ -10,6 +10,8 @@
 #include "foundation/archive/fxmlinstancetable.h"
 #include "foundation/stream/fmemorystream.h"
 
+#include "warmheap.h"
+
 namespace {
 
 constexpr int32_t kCount = 1000000;

@@ -9,6 +9,8 @@
 #include "foundation/archive/fattributesxmlarchive.h"
 #include "foundation/stream/fmemorystream.h"
 
+#include "warmheap.h"
+
 namespace {
 
 FAttributes* makeTree()

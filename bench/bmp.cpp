@@ -9,6 +9,8 @@
 #include "files/image/udibitmap.h"
 #include "foundation/stream/fmemorystream.h"
 
+#include "warmheap.h"
+
 namespace {
 
 constexpr int32_t kSide = 4096;
@@ -48,7 +50,7 @@ void BM_BmpDecode_memcpy(benchmark::State& state)
 {
     const std::vector<uint8_t>& bytes = bmpFile();
     for (auto _ : state) {
-        // A fresh block each time, as the decoder takes one.
+        // A fresh block each time, as the decoder takes one; the heap keeps both warm.
         std::vector<uint8_t> target(bytes.size());
         std::memcpy(target.data(), bytes.data(), bytes.size());
         benchmark::DoNotOptimize(target.data());

@@ -9,6 +9,8 @@
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/util/pzlibengine.h"
 
+#include "warmheap.h"
+
 namespace {
 
 constexpr size_t kSize = size_t(64) << 20;

@@ -21,6 +21,8 @@
 #include "foundation/stream/fmemorystream.h"
 #include "platform/file.h"
 
+#include "warmheap.h"
+
 namespace {
 
 constexpr int64_t kBigFile = int64_t{512} << 20;

@@ -9,6 +9,8 @@
 #include "studio/devices/pevent.h"
 #include "studio/devices/pflattransformer.h"
 
+#include "warmheap.h"
+
 namespace {
 
 constexpr int32_t kSegments = 100000;
@@ -58,10 +60,11 @@ void BM_Flatten_ours(benchmark::State& state)
 {
     const std::vector<Plain> plain = makePlain();
     int64_t pieces = 0;
+    std::vector<Orvantide::IPtr<PEvent>> events;
+    events.reserve(plain.size());
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<Orvantide::IPtr<PEvent>> events;
-        events.reserve(plain.size());
+        events.clear();
         for (const Plain& p : plain) {
             auto event = Orvantide::IPtr<PEvent>::adopt(new PEvent);
             event->setTime(p.time);
@@ -87,9 +90,10 @@ void BM_Flatten_sort(benchmark::State& state)
     std::vector<Plain> plain = makePlain();
     std::mt19937 random(11);
     std::shuffle(plain.begin(), plain.end(), random);
+    std::vector<Plain> copy(plain.size());
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<Plain> copy = plain;
+        copy = plain;
         state.ResumeTiming();
         std::sort(copy.begin(), copy.end(), [](const Plain& a, const Plain& b) { return a.time < b.time; });
         benchmark::DoNotOptimize(copy.data());

@@ -7,6 +7,8 @@
 #include "foundation/message/fmessage.h"
 #include "foundation/message/fmessenger.h"
 
+#include "warmheap.h"
+
 // Posting a batch of messages and delivering it: the messenger against a plain mutex-guarded
 // deque of (message, target) pairs doing the same work (a new message per post, notify on
 // delivery, the message released afterwards). With several threads each one posts its batch and

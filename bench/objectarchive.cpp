@@ -8,6 +8,8 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fmemorystream.h"
 
+#include "warmheap.h"
+
 namespace {
 
 // A small persistent object: one int32 of data.
@@ -69,9 +71,10 @@ void BM_ReadArchive_plain_loop(benchmark::State& state)
 {
     const std::vector<uint8_t>& bytes = archiveBytes();
     std::vector<CmObject*> read(2 * kObjects);
+    std::vector<std::pair<int32_t, BenchArchiveItem*>> table;
+    table.reserve(kObjects);
     for (auto _ : state) {
-        std::vector<std::pair<int32_t, BenchArchiveItem*>> table;
-        table.reserve(kObjects);
+        table.clear();
         size_t pos = 0;
         auto i32 = [&] {
             int32_t v;

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "studio/studio/psolohandler.h"
+#include "studio/devices/psolohandler.h"
 #include "studio/studio/psolomanager.h"
 
 // One solo change in a mixer of 512 channels (480 sources in 30 groups of 16, the groups into one

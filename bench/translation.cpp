@@ -14,6 +14,8 @@
 #include "platform/file.h"
 #include "platform/settings.h"
 
+#include "warmheap.h"
+
 namespace {
 
 constexpr int kKeys = 5000;

@@ -6,7 +6,8 @@
 #include <pugixml.hpp>
 
 #include <cstdio>
-#include <sstream>
+#include <cstdlib>
+#include <vector>
 #include <string>
 
 #include "foundation/object/cmarray.h"
@@ -50,6 +51,43 @@ const std::string& settingsDocument()
     return document;
 }
 
+// pugixml's memory, handed out from one block that is warmed once and reused by every pass: freed
+// pages would otherwise go back to the system and come back as fresh ones.
+struct PugiArena {
+    std::vector<char> block;
+    size_t used = 0;
+    static PugiArena& instance()
+    {
+        static PugiArena arena;
+        return arena;
+    }
+    static void* allocate(size_t size)
+    {
+        PugiArena& a = instance();
+        const size_t start = (a.used + 15) & ~size_t(15);
+        if (start + size > a.block.size())
+            return nullptr;
+        a.used = start + size;
+        return a.block.data() + start;
+    }
+    static void deallocate(void*) {}
+};
+
+// Installs the arena for one benchmark and warms it.
+class PugiArenaScope {
+public:
+    PugiArenaScope()
+    {
+        PugiArena& a = PugiArena::instance();
+        if (a.block.empty())
+            a.block.assign(size_t(512) << 20, 1);
+        a.used = 0;
+        pugi::set_memory_management_functions(&PugiArena::allocate, &PugiArena::deallocate);
+    }
+    ~PugiArenaScope() { pugi::set_memory_management_functions(std::malloc, std::free); }
+    void reset() { PugiArena::instance().used = 0; }
+};
+
 class CountingParser : public FXmlParser {
 public:
     using FXmlParser::FXmlParser;
@@ -92,8 +130,10 @@ void BM_XmlParse_expat(benchmark::State& state)
 {
     const std::string& document = settingsDocument();
     int64_t elements = 0;
+    // One parser reset per pass keeps its buffers warm, as ours and pugixml keep theirs.
+    XML_Parser parser = XML_ParserCreate(nullptr);
     for (auto _ : state) {
-        XML_Parser parser = XML_ParserCreate(nullptr);
+        (void)XML_ParserReset(parser, nullptr);
         ExpatCounts counts;
         XML_SetUserData(parser, &counts);
         XML_SetElementHandler(
@@ -115,8 +155,8 @@ void BM_XmlParse_expat(benchmark::State& state)
         (void)XML_Parse(parser, nullptr, 0, 1);
         elements = counts.elements;
         benchmark::DoNotOptimize(counts.attributeBytes);
-        XML_ParserFree(parser);
     }
+    XML_ParserFree(parser);
     state.counters["elements"] = static_cast<double>(elements);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(document.size()));
 }
@@ -124,9 +164,17 @@ void BM_XmlParse_expat(benchmark::State& state)
 void BM_XmlParse_pugixml(benchmark::State& state)
 {
     const std::string& document = settingsDocument();
+    // Parsed in place in a buffer and a document that live across passes: a fresh 20 MB copy per
+    // pass would measure page faults, not the parser. Restoring the bytes is not timed.
+    std::string buffer = document;
+    PugiArenaScope arena;
     for (auto _ : state) {
+        state.PauseTiming();
+        buffer.assign(document);
+        arena.reset();
+        state.ResumeTiming();
         pugi::xml_document doc;
-        const auto result = doc.load_buffer(document.data(), document.size());
+        const auto result = doc.load_buffer_inplace(buffer.data(), buffer.size());
         if (!result)
             state.SkipWithError(result.description());
         benchmark::DoNotOptimize(doc.first_child());
@@ -154,8 +202,10 @@ void BM_XmlWrite_ours(benchmark::State& state)
 
     int64_t bytes = 0;
     char number[32];
+    // Every pass writes over the same stream, whose block stays warm.
+    auto stream = Orvantide::IPtr<FMemoryStream>::adopt(new FMemoryStream);
     for (auto _ : state) {
-        auto stream = Orvantide::IPtr<FMemoryStream>::adopt(new FMemoryStream);
+        stream->rewind();
         FXmlWriter writer(stream.get(), FXmlWriter::kXmlWriterEscape);
         bool ok = writer.startElement("Settings", nullptr, false);
         for (int32_t i = 0; i < 20000 && ok; ++i) {
@@ -172,16 +222,27 @@ void BM_XmlWrite_ours(benchmark::State& state)
         ok = ok && writer.endElement("Settings") == 0;
         if (!ok)
             state.SkipWithError("write failed");
-        bytes = stream->getSize();
+        bytes = stream->tell();
     }
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+// Collects the output in a text that keeps its capacity from pass to pass.
+class TextWriter : public pugi::xml_writer {
+public:
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    std::string text;
+};
+
 void BM_XmlWrite_pugixml(benchmark::State& state)
 {
     int64_t bytes = 0;
+    PugiArenaScope arena;
+    TextWriter out;
     for (auto _ : state) {
+        arena.reset();
         pugi::xml_document doc;
+        out.text.clear();
         auto root = doc.append_child("Settings");
         for (int32_t i = 0; i < 20000; ++i) {
             auto obj = root.append_child("obj");
@@ -202,9 +263,8 @@ void BM_XmlWrite_pugixml(benchmark::State& state)
                 m.append_attribute("value") = i;
             }
         }
-        std::ostringstream out;
         doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-        bytes = static_cast<int64_t>(out.tellp());
+        bytes = static_cast<int64_t>(out.text.size());
     }
     state.SetBytesProcessed(state.iterations() * bytes);
 }

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -182,6 +183,42 @@ bool volumeSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBy
     const uint64_t unit = info.f_frsize ? info.f_frsize : info.f_bsize;
     freeBytes = static_cast<uint64_t>(info.f_bavail) * unit;
     totalBytes = static_cast<uint64_t>(info.f_blocks) * unit;
+    return true;
+}
+
+bool isWritableFileSystem(const std::string& path)
+{
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) != 0 || (info.f_flag & ST_RDONLY) != 0)
+        return false;
+    struct statfs kind {};
+    if (::statfs(path.c_str(), &kind) != 0)
+        return false;
+    // The kernel's magic numbers of the types that hold no files of the user's or never take writes.
+    static constexpr uint64_t kRefused[] = {
+        0x9660,     // iso9660
+        0x15013346, // udf
+        0x9FA0,     // proc
+        0x62656572, // sysfs
+        0x1CD1,     // devpts
+        0x27E0EB,   // cgroup
+        0x63677270, // cgroup2
+        0x73636673, // securityfs
+        0x64626720, // debugfs
+        0x74726163, // tracefs
+        0x6165676C, // pstore
+        0xCAFE4A11, // bpf
+        0x62656570, // configfs
+        0xDE5E81E4, // efivarfs
+        0xF97CFF8C, // selinuxfs
+        0x19800202, // mqueue
+        0x42494E4D, // binfmt_misc
+        0x6E736673, // nsfs
+    };
+    const auto type = static_cast<uint64_t>(static_cast<uint32_t>(kind.f_type));
+    for (const uint64_t refused : kRefused)
+        if (type == refused)
+            return false;
     return true;
 }
 

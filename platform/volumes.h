@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-// The mounted volumes, from the kernel's mount table and statvfs. Any thread.
+// The mounted volumes: names, kinds and labels from the kernel's mount table; space and
+// writability from the file system itself (statvfs, statfs). Any thread.
 namespace platform {
 
 // Kinds as bits, so that callers can combine them into masks.
@@ -38,6 +39,10 @@ bool findMount(const std::vector<MountEntry>& table, const std::string& path, Mo
 
 // Bytes available to this user and total bytes of the file system holding the path (64-bit).
 [[nodiscard]] bool volumeSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes);
+// Whether the file system holding the path takes writes, from the folder itself and not from the
+// mount table (a chroot or a container has no line for its root): not mounted read-only, not a
+// compact disc, not a pseudo file system. Access rights of the user are not looked at.
+bool isWritableFileSystem(const std::string& path);
 // The file system identifier of the volume holding the path; 0 when it cannot be read.
 uint64_t volumeSerial(const std::string& path);
 // The label of a block device from /dev/disk/by-label; empty when it has none.

@@ -51,13 +51,27 @@ int64_t FCompressionStream::read(void* buffer, int64_t count)
     while (total < count) {
         const int64_t step = count - total > INT32_MAX ? INT32_MAX : count - total;
         const int32_t got = m_decompressor->read(bytes + total, static_cast<int32_t>(step));
-        if (got <= 0)
+        if (got < 0) {
+            m_failed = true;
+            return 0;
+        }
+        if (got == 0)
             break;
         total += got;
     }
-    if (total < count)
+    if (total < count) {
         m_failed = true;   // the stored data end before the size the directory promised
+        return 0;
+    }
     m_position += total;
+    // At the promised end the packed stream must end well too: its checksum comes after the data.
+    if (m_position == m_unpackedSize) {
+        uint8_t probe = 0;
+        if (m_decompressor->read(&probe, 1) < 0) {
+            m_failed = true;
+            return 0;
+        }
+    }
     return total;
 }
 

@@ -10,7 +10,9 @@ class FCompressionEngine;
 class IDecompressor;
 
 // Reads the content that a compression engine packed into a source stream: yields at most the
-// unpacked size it is told, and fails a read (0) when the packed data are corrupt or end early.
+// unpacked size it is told, and fails the read that meets packed data that are corrupt or end early
+// (0, and isValid false from then on); the read that reaches the unpacked size also checks that the
+// packed stream ends whole.
 // Seeking forward unpacks and skips; seeking back starts again from the source's beginning.
 // Holds references on the source and the engine. Read-only; one thread at a time.
 class FCompressionStream : public FStream {
@@ -28,10 +30,6 @@ public:
     int64_t write(const void* buffer, int64_t count) override;
     int64_t seek(int64_t offset, int32_t mode) override;
     int64_t tell() override { return m_position; }
-    using FStream::read;
-    using FStream::seek;
-    using FStream::tell;
-    using FStream::write;
     void rewind() override { (void)seek(0, kSeekSet); }
     bool isValid() const override { return !m_failed && m_decompressor != nullptr; }
 

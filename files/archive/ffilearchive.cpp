@@ -66,11 +66,6 @@ bool splitComponents(const FPath& path, std::vector<FString>& components)
     return flush();
 }
 
-FNFileSystem& native()
-{
-    return FNFileSystem::global();
-}
-
 // The foundation's string hash: h = (character + h * 64) mod n.
 uint32_t stringHash(const char* text, uint32_t modulus)
 {
@@ -98,7 +93,7 @@ FFileArchive::~FFileArchive()
 {
     FFileArchive::close();
     if (m_cacheFolder && (m_flags & kPersistentCache) == 0)
-        (void)native().removeFolder(*m_cacheFolder, true);
+        (void)FNFileSystem::global().removeFolder(*m_cacheFolder, true);
 }
 
 void FFileArchive::setRoot(FFileArchiveNode* root)
@@ -185,7 +180,7 @@ FNPath* FFileArchive::getCacheFolder()
     FNPath base(FPath::kFolder);
     if (!base.constructInLocation("File Archive", FNPath::kTemporaryLocation, FPath::kFolder, "~Cache", true))
         return nullptr;
-    if (!native().fileExists(base) && !native().createFolder(base))
+    if (!FNFileSystem::global().fileExists(base) && !FNFileSystem::global().createFolder(base))
         return nullptr;
     FString name("Archive");
     if (m_archivePath)
@@ -201,7 +196,7 @@ FNPath* FFileArchive::getCacheFolder()
     auto folder = Orvantide::IPtr<FNPath>::adopt(new FNPath(name.getText(), base, FPath::kFolder));
     if ((m_flags & kPersistentCache) == 0 && !folder->makeUniqueName())
         return nullptr;
-    if (!native().fileExists(*folder) && !native().createFolder(*folder))
+    if (!FNFileSystem::global().fileExists(*folder) && !FNFileSystem::global().createFolder(*folder))
         return nullptr;
     m_cacheFolder = folder;
     return m_cacheFolder.get();
@@ -248,9 +243,9 @@ Orvantide::IPtr<FStream> FFileArchive::createFile(const FPath& path, uint32_t mo
     if (!real)
         return {};
     FNPath parent(*real);
-    if (!parent.ascend() || (!native().fileExists(parent) && !native().createFolder(parent)))
+    if (!parent.ascend() || (!FNFileSystem::global().fileExists(parent) && !FNFileSystem::global().createFolder(parent)))
         return {};
-    auto stream = native().createFile(*real, mode, error);
+    auto stream = FNFileSystem::global().createFile(*real, mode, error);
     if (stream)   // a new file makes a removed entry visible again
         node->setState((node->getState() | FFileArchiveNode::kRedirected) & ~FFileArchiveNode::kRemoved);
     return stream;
@@ -265,13 +260,13 @@ Orvantide::IPtr<FStream> FFileArchive::openFile(const FPath& path, uint32_t mode
         if ((m_flags & kPersistentCache) == 0)
             return {};
         auto real = getRealPath(path, nullptr);
-        if (!real || !native().fileExists(*real))
+        if (!real || !FNFileSystem::global().fileExists(*real))
             return {};
         node = makeNodes(path);
         if (!node)
             return {};
         node->setState(node->getState() | FFileArchiveNode::kRedirected);
-        return native().openFile(*real, mode, error);
+        return FNFileSystem::global().openFile(*real, mode, error);
     }
     if (node->isRemoved() || node->isFolder())
         return {};
@@ -280,9 +275,9 @@ Orvantide::IPtr<FStream> FFileArchive::openFile(const FPath& path, uint32_t mode
         if (!real)
             return {};
         FNPath parent(*real);
-        if (!parent.ascend() || (!native().fileExists(parent) && !native().createFolder(parent)))
+        if (!parent.ascend() || (!FNFileSystem::global().fileExists(parent) && !FNFileSystem::global().createFolder(parent)))
             return {};
-        if (!copyBetween(path, native(), *real, nullptr, 0, true))
+        if (!copyBetween(path, FNFileSystem::global(), *real, nullptr, 0, true))
             return {};
         node->setState(node->getState() | FFileArchiveNode::kRedirected);
     }
@@ -290,7 +285,7 @@ Orvantide::IPtr<FStream> FFileArchive::openFile(const FPath& path, uint32_t mode
         auto real = getRealPath(path, node);
         if (!real)
             return {};
-        return native().openFile(*real, node->getRealFile() ? mode | kShareRead : mode, error);
+        return FNFileSystem::global().openFile(*real, node->getRealFile() ? mode | kShareRead : mode, error);
     }
     if (node->getOffset() < 0 || node->getSize() < 0)
         return {};
@@ -300,7 +295,7 @@ Orvantide::IPtr<FStream> FFileArchive::openFile(const FPath& path, uint32_t mode
 Orvantide::IPtr<FStream> FFileArchive::openEntryStream(FFileArchiveNode& node)
 {
     if ((m_flags & kOwnHandles) && m_archivePath) {
-        auto file = native().openFile(*m_archivePath, kInternalRead, nullptr);
+        auto file = FNFileSystem::global().openFile(*m_archivePath, kInternalRead, nullptr);
         if (!file)
             return {};
         return Orvantide::IPtr<FStream>::adopt(
@@ -314,7 +309,7 @@ Orvantide::IPtr<FStream> FFileArchive::openEntryStream(FFileArchiveNode& node)
 bool FFileArchive::closeStream(FStream& stream)
 {
     if (castTo<FFileStream>(&stream))
-        return native().closeStream(stream);
+        return FNFileSystem::global().closeStream(stream);
     return true;   // windows and unpacking streams hold nothing to flush
 }
 
@@ -324,8 +319,8 @@ bool FFileArchive::removeFile(const FPath& path)
     if (!node || node == m_root.get())
         return false;
     if (node->isRedirected()) {
-        if (auto real = getRealPath(path, node); real && native().fileExists(*real))
-            (void)native().removeFile(*real);
+        if (auto real = getRealPath(path, node); real && FNFileSystem::global().fileExists(*real))
+            (void)FNFileSystem::global().removeFile(*real);
     }
     node->setState(node->getState() | FFileArchiveNode::kRemoved);
     return true;
@@ -364,15 +359,15 @@ bool FFileArchive::getFileTimes(const FPath& path, int64_t* modified, int64_t* c
         return false;
     if (node->isRedirected()) {
         auto real = getRealPath(path, node);
-        return real && native().getFileTimes(*real, modified, created);
+        return real && FNFileSystem::global().getFileTimes(*real, modified, created);
     }
-    return m_archivePath && native().getFileTimes(*m_archivePath, modified, created);
+    return m_archivePath && FNFileSystem::global().getFileTimes(*m_archivePath, modified, created);
 }
 
 int64_t FFileArchive::getStreamSize(FStream& stream)
 {
     if (castTo<FFileStream>(&stream))
-        return native().getStreamSize(stream);
+        return FNFileSystem::global().getStreamSize(stream);
     if (auto* proxy = castTo<FStreamProxy>(&stream))
         return proxy->getLength();
     return 0;
@@ -385,7 +380,7 @@ int64_t FFileArchive::getFileSize(const FPath& path)
         return 0;
     if (node->isRedirected()) {
         auto real = getRealPath(path, node);
-        return real ? native().getFileSize(*real) : 0;
+        return real ? FNFileSystem::global().getFileSize(*real) : 0;
     }
     return node->isFolder() ? 0 : node->getSize();
 }
@@ -410,7 +405,7 @@ bool FFileArchive::open()
     close();
     if (!m_archivePath)
         return false;
-    auto stream = native().openFile(*m_archivePath, kInternalRead, nullptr);
+    auto stream = FNFileSystem::global().openFile(*m_archivePath, kInternalRead, nullptr);
     if (!stream)
         return false;
     setStream(std::move(stream), true);
@@ -425,7 +420,7 @@ bool FFileArchive::rewrite(uint32_t, const FNPath*, UProgressHook*)
 void FFileArchive::close()
 {
     if (m_stream && m_streamFromPath) {
-        (void)native().closeStream(*m_stream);
+        (void)FNFileSystem::global().closeStream(*m_stream);
         m_stream = {};
         m_streamFromPath = false;
     }
@@ -441,7 +436,7 @@ void walkLoose(const FNPath& folder, std::vector<FString>& components, Visit& vi
 {
     if (depth > 64)
         return;
-    auto iterator = native().newIterator(folder, 0);
+    auto iterator = FNFileSystem::global().newIterator(folder, 0);
     if (!iterator)
         return;
     while (FPath* entry = iterator->next()) {
@@ -470,7 +465,7 @@ bool FFileArchive::adoptLooseFiles(bool create)
     FNPath folder(*m_archivePath);
     folder.setName(base.getText());
     folder.setKind(FPath::kFolder);
-    if (!native().folderExists(folder))
+    if (!FNFileSystem::global().folderExists(folder))
         return false;
     std::vector<FString> components;
     auto visit = [&](const FNPath& file, const std::vector<FString>& parts) {
@@ -498,7 +493,7 @@ bool FFileArchive::extractFile(const FPath& entry, const FPath& targetFolder, UP
     if (!castTo<FNPath>(const_cast<FPath*>(&targetFolder)) || !isSafeEntryName(entry.getName().getText()))
         return false;
     FNPath target(entry.getName().getText(), targetFolder, FPath::kFile);
-    return static_cast<bool>(copyBetween(entry, native(), target, progress, 0, true));
+    return static_cast<bool>(copyBetween(entry, FNFileSystem::global(), target, progress, 0, true));
 }
 
 bool FFileArchive::extractChildren(FFileArchiveNode& folder, const FNPath& target, UProgressHook* progress,
@@ -517,7 +512,7 @@ bool FFileArchive::extractChildren(FFileArchiveNode& folder, const FNPath& targe
         }
         if (child->isFolder()) {
             FNPath sub(name.getText(), target, FPath::kFolder);
-            if ((!native().fileExists(sub) && !native().createFolder(sub)) ||
+            if ((!FNFileSystem::global().fileExists(sub) && !FNFileSystem::global().createFolder(sub)) ||
                 !extractChildren(*child, sub, progress, cancelled))
                 ok = false;
             continue;
@@ -562,7 +557,7 @@ bool FFileArchive::extractFolder(const FPath& folder, const FPath& targetFolder,
             return false;
         target = FNPath(name.getText(), *base, FPath::kFolder);
     }
-    if (!native().fileExists(target) && !native().createFolder(target))
+    if (!FNFileSystem::global().fileExists(target) && !FNFileSystem::global().createFolder(target))
         return false;
     if (progress) {
         int64_t total = 0;

@@ -35,11 +35,6 @@ constexpr int32_t kBlockSize = 65536;
 constexpr int32_t kEstimateBytes = 8192;
 constexpr float kQuality = 0.5f;
 
-FNFileSystem& native()
-{
-    return FNFileSystem::global();
-}
-
 uint32_t codeOf(const char* four)
 {
     return static_cast<uint32_t>(static_cast<uint8_t>(four[0])) |
@@ -330,12 +325,12 @@ bool FResourceArchive::create(uint32_t flags, const char* engineClassId)
     FNPath* path = getArchivePath();
     if (!path)
         return fail(kErrorOpen);
-    auto stream = native().createFile(*path, kRead | kWrite | kShareRead, nullptr);
+    auto stream = FNFileSystem::global().createFile(*path, kRead | kWrite | kShareRead, nullptr);
     if (!stream)
         return fail(kErrorOpen);
     stream->setSwap(0);
     if (stream->write(kHeader, kHeaderSize) != kHeaderSize) {
-        (void)native().closeStream(*stream);
+        (void)FNFileSystem::global().closeStream(*stream);
         return fail(kErrorWrite);
     }
     setStream(std::move(stream), true);
@@ -423,7 +418,7 @@ bool FResourceArchive::writeEntryData(FStream& source, FResourceEntry& entry, UP
 bool FResourceArchive::addFolder(FResourceEntry& entry, const FPath& folder, uint32_t flags, UProgressHook* progress,
                                  bool& cancelled)
 {
-    auto iterator = native().newIterator(folder, 0);
+    auto iterator = FNFileSystem::global().newIterator(folder, 0);
     if (!iterator)
         return fail(kErrorSource);
     bool ok = true;
@@ -452,7 +447,7 @@ bool FResourceArchive::addFolder(FResourceEntry& entry, const FPath& folder, uin
         }
         if (!item->isFile() || (m_listener && !m_listener->acceptItem(*item)))
             continue;
-        auto source = native().openFile(*item, kInternalRead, nullptr);
+        auto source = FNFileSystem::global().openFile(*item, kInternalRead, nullptr);
         if (!source) {
             ok = fail(kErrorSource);
             continue;
@@ -463,7 +458,7 @@ bool FResourceArchive::addFolder(FResourceEntry& entry, const FPath& folder, uin
             progress->setText(name);
         UFileArchiveLocalHook local(progress);
         const bool written = writeEntryData(*source, *child, progress ? &local : nullptr);
-        (void)native().closeStream(*source);
+        (void)FNFileSystem::global().closeStream(*source);
         if (!written) {
             if (progress && progress->isCanceled()) {
                 cancelled = true;
@@ -542,7 +537,7 @@ bool FResourceArchive::finishWriting()
     bool ok = stream->isValid();
     if (auto* file = castTo<FFileStream>(stream.get()))
         ok = file->sync() && ok;
-    ok = native().closeStream(*stream) && ok;
+    ok = FNFileSystem::global().closeStream(*stream) && ok;
     return ok || fail(kErrorWrite);
 }
 
@@ -552,7 +547,7 @@ bool FResourceArchive::build(const FPath& folder, uint32_t flags, UProgressHook*
         return false;
     if (progress) {
         int64_t total = 0;
-        (void)native().countEntries(folder, false, (flags & kIncludeSubFolders) != 0, &total);
+        (void)FNFileSystem::global().countEntries(folder, false, (flags & kIncludeSubFolders) != 0, &total);
         beginByteProgress(*progress, total);
     }
     bool cancelled = false;
@@ -566,7 +561,7 @@ bool FResourceArchive::build(const FPath& folder, uint32_t flags, UProgressHook*
     if (!ok) {
         close();
         if (FNPath* path = getArchivePath())
-            (void)native().removeFile(*path);   // half a file is no archive
+            (void)FNFileSystem::global().removeFile(*path);   // half a file is no archive
         return fail(error != kErrorNone ? error : kErrorWrite);
     }
     return open();
@@ -661,7 +656,7 @@ bool FResourceArchive::rewrite(uint32_t flags, const FNPath* target, UProgressHo
     out = {};
     if (!ok) {
         // The copy is incomplete: drop it and keep the old file exactly as it was.
-        (void)native().removeFile(destination);
+        (void)FNFileSystem::global().removeFile(destination);
         return fail(m_lastError != kErrorNone ? m_lastError : kErrorWrite);
     }
     if (target)
@@ -672,7 +667,7 @@ bool FResourceArchive::rewrite(uint32_t flags, const FNPath* target, UProgressHo
     const std::string from = temp.getSystemText();
     const std::string to = archivePath->getSystemText();
     if (!platform::renameFile(from, to)) {
-        (void)native().removeFile(temp);
+        (void)FNFileSystem::global().removeFile(temp);
         (void)open();
         return fail(kErrorWrite);
     }

@@ -24,10 +24,6 @@ public:
     // Positions are kept inside 0..length; -1 for a position outside it.
     int64_t seek(int64_t offset, int32_t mode) override;
     int64_t tell() override { return m_position; }
-    using FStream::read;
-    using FStream::seek;
-    using FStream::tell;
-    using FStream::write;
     void rewind() override { m_position = 0; }
     bool isValid() const override { return m_source && m_source->isValid(); }
 

@@ -4,6 +4,7 @@
 
 #include "files/component/hostiid.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 
 using Orvantide::kInvalidArgument;
@@ -27,7 +28,7 @@ void registerIteratorHostClass()
     (void)registerHostClass(FUID(Orvantide::IHostFileIterator::iid), &createIterator);
 }
 
-[[maybe_unused]] const int32_t s_hostClassesToken = registerStartupFunction(0, &registerIteratorHostClass);
+[[maybe_unused]] const int32_t s_fhostfileiteratorRegistration = registerStartupFunction(0, &registerIteratorHostClass);
 
 } // namespace
 
@@ -37,11 +38,10 @@ FHostFileIterator::~FHostFileIterator() = default;
 
 tresult FHostFileIterator::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (iid && obj && std::memcmp(iid, Orvantide::IHostFileIterator::iid, sizeof(Orvantide::TUID)) == 0) {
-        addRef();
-        *obj = static_cast<Orvantide::IHostFileIterator*>(this);
+    if (Orvantide::offerInterface(
+            iid, obj, this,
+            {{Orvantide::IHostFileIterator::iid, static_cast<Orvantide::IHostFileIterator*>(this)}}))
         return kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 

@@ -5,6 +5,7 @@
 #include "files/component/fhostpath.h"
 #include "files/component/hostiid.h"
 #include "files/system/fnfilesystem.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/stream/fstream.h"
 #include "foundation/text/cmtime.h"
@@ -23,20 +24,10 @@ const Orvantide::TUID Orvantide::IHostFileSystem::alternateIid =
 
 namespace {
 
-bool sameId(const Orvantide::TUID a, const Orvantide::TUID b)
-{
-    return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0;
-}
-
 // The object behind an interface pointer when it is-a the class, used without a reference.
 CmObject* objectOf(Orvantide::FUnknown* unknown, const char* className)
 {
-    if (!unknown)
-        return nullptr;
-    void* object = nullptr;
-    if (unknown->queryInterface(CmObject::cmObjectIid, &object) != kResultOk || !object)
-        return nullptr;
-    return castByClassName(className, static_cast<CmObject*>(object));
+    return castByClassName(className, cmObjectOf(unknown));
 }
 
 tresult answer(bool ok)
@@ -60,7 +51,7 @@ void registerFileSystemHostClasses()
     (void)registerHostClass(FUID(Orvantide::IHostFileSystem::alternateIid), &createFileSystemInterface);
 }
 
-[[maybe_unused]] const int32_t s_hostClassesToken = registerStartupFunction(0, &registerFileSystemHostClasses);
+[[maybe_unused]] const int32_t s_fhostfilesystemRegistration = registerStartupFunction(0, &registerFileSystemHostClasses);
 
 } // namespace
 
@@ -72,19 +63,15 @@ FHostFileSystem& FHostFileSystem::instance()
 
 tresult FHostFileSystem::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (!iid || !obj)
-        return kInvalidArgument;
-    if (sameId(iid, Orvantide::IHostFileSystem::iid) || sameId(iid, Orvantide::IHostFileSystem::alternateIid) ||
-        sameId(iid, Orvantide::FUnknown::iid)) {
-        *obj = static_cast<Orvantide::IHostFileSystem*>(this);
-        return kResultOk;
-    }
     // The global file system is never released through this interface, so hand out nothing that
     // would have to be: only the all-zero identifier, which adds no reference.
-    if (sameId(iid, CmObject::cmObjectIid))
+    if (iid && obj && Orvantide::sameIid(iid, CmObject::cmObjectIid))
         return FNFileSystem::global().queryInterface(iid, obj);
-    *obj = nullptr;
-    return Orvantide::kNoInterface;
+    auto* self = static_cast<Orvantide::IHostFileSystem*>(this);
+    return Orvantide::answerInterface(iid, obj, Orvantide::kUncounted,
+                                      {{Orvantide::IHostFileSystem::iid, self},
+                                       {Orvantide::IHostFileSystem::alternateIid, self},
+                                       {Orvantide::FUnknown::iid, self}});
 }
 
 tresult FHostFileSystem::openOrCreate(Orvantide::FUnknown* path, int32_t mode, Orvantide::IBStream** stream,
@@ -102,7 +89,7 @@ tresult FHostFileSystem::openOrCreate(Orvantide::FUnknown* path, int32_t mode, O
                                              : FNFileSystem::global().openFile(*native, passed, &error);
     if (!opened)
         return kResultFalse;
-    *stream = static_cast<Orvantide::IBStream*>(opened.take());
+    *stream = opened.take()->ibStream();
     return kResultOk;
 }
 
@@ -221,7 +208,8 @@ tresult FHostFileSystem::pathFromUrl(const char* text, Orvantide::IHostPath** pa
 {
     if (!text || !path)
         return kInvalidArgument;
-    const FString pathText = pathTextFromUrl(text);
+    // The component's text is code page; its escapes stand for the file system's bytes.
+    const FString pathText = pathTextFromUrl(FNPath::fromCodePage(text).getText());
     auto* made = new FHostPath(FPath::kFile);
     made->setFullPath(pathText.getText(), FPath::kFile);
     *path = made->getInterface();

@@ -4,6 +4,7 @@
 
 #include "files/component/hostiid.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 
 using Orvantide::kInvalidArgument;
@@ -19,22 +20,28 @@ CM_CLASS_WITHOUT_RECORD(FHostPath)
 
 namespace {
 
-bool sameId(const Orvantide::TUID a, const Orvantide::TUID b)
-{
-    return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0;
-}
-
 int16_t kindFromInterface(int32_t kind)
 {
     return (kind >= FPath::kFolder && kind <= FPath::kOther) ? static_cast<int16_t>(kind) : FPath::kFile;
 }
 
+// Components get code-page texts in buffers of the documented size. A text that does not fit, or
+// has no code-page form (a component would hand back another file's name), is refused and the
+// buffer left as it was.
 tresult copyOut(const Orvantide::String& text, char* out)
 {
     if (!out)
         return kInvalidArgument;
-    std::memcpy(out, text.getText(), static_cast<size_t>(text.length()) + 1);
+    FString converted;
+    if (!FNPath::toCodePage(text, converted) || converted.length() >= FNPath::kNativeTextSize)
+        return kResultFalse;
+    std::memcpy(out, converted.getText(), static_cast<size_t>(converted.length()) + 1);
     return kResultOk;
+}
+
+FString takeIn(const char* text)
+{
+    return FNPath::fromCodePage(text ? text : "");
 }
 
 Orvantide::FUnknown* createPath()
@@ -48,7 +55,7 @@ void registerPathHostClasses()
     (void)registerHostClass(FUID(Orvantide::IHostPath::alternateIid), &createPath);
 }
 
-[[maybe_unused]] const int32_t s_hostClassesToken = registerStartupFunction(0, &registerPathHostClasses);
+[[maybe_unused]] const int32_t s_fhostpathRegistration = registerStartupFunction(0, &registerPathHostClasses);
 
 } // namespace
 
@@ -60,11 +67,10 @@ FHostPath::FHostPath(const FHostPath& other) : FNPath(other) {}
 
 tresult FHostPath::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (iid && obj && (sameId(iid, Orvantide::IHostPath::iid) || sameId(iid, Orvantide::IHostPath::alternateIid))) {
-        addRef();
-        *obj = &m_interface;
+    if (Orvantide::offerInterface(
+            iid, obj, this,
+            {{Orvantide::IHostPath::iid, &m_interface}, {Orvantide::IHostPath::alternateIid, &m_interface}}))
         return kResultOk;
-    }
     return FNPath::queryInterface(iid, obj);
 }
 
@@ -104,13 +110,13 @@ tresult FHostPath::Interface::getFullPath(char* text)
 
 tresult FHostPath::Interface::setFullPath(const char* text, int32_t kind)
 {
-    m_owner.setFullPath(text ? text : "", kindFromInterface(kind));
+    m_owner.setFullPath(takeIn(text).getText(), kindFromInterface(kind));
     return kResultOk;
 }
 
 tresult FHostPath::Interface::setName(const char* name)
 {
-    m_owner.setName(name ? name : "");
+    m_owner.setName(takeIn(name).getText());
     return kResultOk;
 }
 
@@ -136,7 +142,7 @@ tresult FHostPath::Interface::getKind(int32_t* kind)
 
 tresult FHostPath::Interface::descend(const char* name, int32_t kind)
 {
-    m_owner.descend(name ? name : "", kindFromInterface(kind));
+    m_owner.descend(takeIn(name).getText(), kindFromInterface(kind));
     return kResultOk;
 }
 

@@ -8,8 +8,10 @@
 namespace Orvantide {
 
 // A path as components see it. Texts are zero-terminated in the program's 8-bit code page; out
-// buffers are the caller's and must hold the text (a native full path is at most 259 characters).
-// Answers kResultOk unless an operation says otherwise; kInvalidArgument for a missing out argument.
+// buffers are the caller's and hold 260 characters, terminator included. A text out answers
+// kResultFalse, and leaves the buffer untouched, when it is longer or the path's name or folder has
+// no code-page form. Answers kResultOk unless an operation says otherwise; kInvalidArgument for a
+// missing out argument.
 // Counts references through the path object behind it. Slot order is part of the contract.
 class IHostPath : public FUnknown {
 public:

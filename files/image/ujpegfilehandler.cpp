@@ -10,18 +10,18 @@ CM_REGISTER_CLASS(UJpegFileHandler, 0)
 
 namespace {
 
-FFileType& fileType()
+FFileType& jpegFileType()
 {
     static FFileType s_type("JPEG File", "JPEG", "jpg", "jpeg", "image/jpeg", "image/pjpeg");
     return s_type;
 }
 
-const FFileType* detect(const uint8_t* bytes, int32_t count)
+const FFileType* detectJpeg(const uint8_t* bytes, int32_t count)
 {
-    return count >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF ? &fileType() : nullptr;
+    return count >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF ? &jpegFileType() : nullptr;
 }
 
-bool encode(const platform::Image& image, int32_t flags, std::vector<uint8_t>& out, std::string& error)
+bool encodeJpeg(const platform::Image& image, int32_t flags, std::vector<uint8_t>& out, std::string& error)
 {
     return platform::encodeJpeg(image, flags >= 1 && flags <= 100 ? flags : 90, out, error);
 }
@@ -30,9 +30,9 @@ bool encode(const platform::Image& image, int32_t flags, std::vector<uint8_t>& o
 
 void UJpegFileHandler::registerHandler()
 {
-    registerFileType(&fileType());
-    registerFileTypeDetector(&detect);
-    (void)registerGraphicFileHandler(fileType(), new UJpegFileHandler);
+    registerFileType(&jpegFileType());
+    registerFileTypeDetector(&detectJpeg);
+    (void)registerGraphicFileHandler(jpegFileType(), new UJpegFileHandler);
 }
 
 bool UJpegFileHandler::readBitmap(UDIBitmap& bitmap, FStream& stream, int32_t depth, int32_t flags, UGraphicFormat* format)
@@ -46,5 +46,5 @@ bool UJpegFileHandler::readBitmap(UDIBitmap& bitmap, FStream& stream, int32_t de
 bool UJpegFileHandler::writeBitmap(const UDIBitmap& bitmap, FStream& stream, int32_t flags)
 {
     std::string error;
-    return ucodecbridge::writeBitmap(&encode, bitmap, stream, flags, error) || reportError(error.c_str());
+    return ucodecbridge::writeBitmap(&encodeJpeg, bitmap, stream, flags, error) || reportError(error.c_str());
 }

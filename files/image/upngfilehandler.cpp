@@ -10,19 +10,19 @@ CM_REGISTER_CLASS(UPngFileHandler, 0)
 
 namespace {
 
-FFileType& fileType()
+FFileType& pngFileType()
 {
     static FFileType s_type("PNG File", "PNGf", "png", "png", "image/png", nullptr);
     return s_type;
 }
 
-const FFileType* detect(const uint8_t* bytes, int32_t count)
+const FFileType* detectPng(const uint8_t* bytes, int32_t count)
 {
-    return count >= 8 && bytes[0] == 0x89 && bytes[1] == 0x50 && bytes[2] == 0x4E && bytes[3] == 0x47 ? &fileType() : nullptr;
+    return count >= 8 && bytes[0] == 0x89 && bytes[1] == 0x50 && bytes[2] == 0x4E && bytes[3] == 0x47 ? &pngFileType() : nullptr;
 }
 
 // The alpha channel goes into the file only for 32-bit bitmaps, which fromBitmap marks by the depth.
-bool encode(const platform::Image& image, int32_t, std::vector<uint8_t>& out, std::string& error)
+bool encodePng(const platform::Image& image, int32_t, std::vector<uint8_t>& out, std::string& error)
 {
     return platform::encodePng(image, image.depth == 32, out, error);
 }
@@ -31,9 +31,9 @@ bool encode(const platform::Image& image, int32_t, std::vector<uint8_t>& out, st
 
 void UPngFileHandler::registerHandler()
 {
-    registerFileType(&fileType());
-    registerFileTypeDetector(&detect);
-    (void)registerGraphicFileHandler(fileType(), new UPngFileHandler);
+    registerFileType(&pngFileType());
+    registerFileTypeDetector(&detectPng);
+    (void)registerGraphicFileHandler(pngFileType(), new UPngFileHandler);
 }
 
 bool UPngFileHandler::readBitmap(UDIBitmap& bitmap, FStream& stream, int32_t depth, int32_t flags, UGraphicFormat* format)
@@ -47,5 +47,5 @@ bool UPngFileHandler::readBitmap(UDIBitmap& bitmap, FStream& stream, int32_t dep
 bool UPngFileHandler::writeBitmap(const UDIBitmap& bitmap, FStream& stream, int32_t flags)
 {
     std::string error;
-    return ucodecbridge::writeBitmap(&encode, bitmap, stream, flags, error) || reportError(error.c_str());
+    return ucodecbridge::writeBitmap(&encodePng, bitmap, stream, flags, error) || reportError(error.c_str());
 }

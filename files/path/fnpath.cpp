@@ -16,8 +16,10 @@
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/folders.h"
+#include "foundation/archive/fpersistentclasses.h"
 
 CM_REGISTER_CLASS(FNPath, 0)
+CM_REGISTER_PERSISTENT(FNPath)
 
 namespace {
 
@@ -75,12 +77,17 @@ bool pathExists(const FNPath& path)
     return path.isFolder() ? platform::folderExists(text) : entryExists(text);
 }
 
-FString fromSystemText(const std::string& utf8)
+FString fromSystemText(const std::string& text)
 {
-    std::string ansi;
-    if (!platform::utf8ToAnsi(utf8, ansi))
-        return FString();
-    return FString(ansi.c_str(), static_cast<int32_t>(ansi.size()));
+    return FString(text.c_str(), static_cast<int32_t>(text.size()));
+}
+
+bool isAscii(const char* text, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i)
+        if (static_cast<uint8_t>(text[i]) >= 0x80)
+            return false;
+    return true;
 }
 
 // The components of a folder or full text, without empty ones.
@@ -232,6 +239,11 @@ void FNPath::setNativeText(const char* text)
     mapStoredText(t);
     if (t.length() >= 2 && t.getText()[0] == '.' && t.getText()[1] == kSep)
         t.remove(0, 2);
+    splitText(t);
+}
+
+void FNPath::splitText(FString t)
+{
     if (t.length() > 1 && endsWithSeparator(t))
         t.remove(t.length() - 1);
     if (isRootText(t.getText())) {
@@ -286,18 +298,48 @@ void FNPath::getNativeText(char* buffer) const
 
 std::string FNPath::getSystemText() const
 {
-    FString full;
-    getFullPath(full);
-    std::string utf8;
-    if (!platform::ansiToUtf8(std::string_view(full.getText(), static_cast<size_t>(full.length())), utf8))
-        return std::string();
-    return utf8;
+    std::string text(m_folder.getText(), static_cast<size_t>(m_folder.length()));
+    text.append(m_name.getText(), static_cast<size_t>(m_name.length()));
+    return text;
 }
 
-void FNPath::setSystemText(const std::string& utf8, int16_t kind)
+std::string FNPath::systemTextOf(const FPath& path)
+{
+    const auto* native = castTo<FNPath>(const_cast<FPath*>(&path));
+    return native ? native->getSystemText() : std::string();
+}
+
+void FNPath::setSystemText(const std::string& text, int16_t kind)
 {
     m_kind = kind;
-    setNativeText(fromSystemText(utf8).getText());
+    splitText(fromSystemText(text));
+}
+
+bool FNPath::toCodePage(const FString& text, FString& out)
+{
+    out = "";
+    if (isAscii(text.getText(), text.length())) {
+        out = text;
+        return true;
+    }
+    const std::string_view bytes(text.getText(), static_cast<size_t>(text.length()));
+    std::string ansi;
+    std::string back;
+    if (!platform::utf8ToAnsi(bytes, ansi) || !platform::ansiToUtf8(ansi, back) || back != bytes)
+        return false;
+    out.assign(ansi.c_str(), static_cast<int32_t>(ansi.size()));
+    return true;
+}
+
+FString FNPath::fromCodePage(const char* text)
+{
+    const FString ansi(text ? text : "");
+    if (isAscii(ansi.getText(), ansi.length()))
+        return ansi;
+    std::string bytes;
+    if (!platform::ansiToUtf8(std::string_view(ansi.getText(), static_cast<size_t>(ansi.length())), bytes))
+        return FString();
+    return fromSystemText(bytes);
 }
 
 bool FNPath::makeValidName(char replacement)
@@ -425,7 +467,7 @@ bool FNPath::setLocation(int32_t location, const char* subFolder, bool create)
 bool FNPath::makeUniqueName()
 {
     if (m_name.isEmpty())
-        m_name = translateText("Untitled");
+        m_name = fromCodePage(translateText("Untitled"));
     if (!pathExists(*this))
         return true;
 
@@ -632,8 +674,15 @@ bool FNPath::writeObject(FObjectArchiveBase& archive)
     FStream* stream = archive.getStream();
     if (stream == nullptr)
         return false;
-    const bool written = m_name.writeToStream(*stream) && m_fileType.writeObject(archive) &&
-                         stream->writeInt32(2) && stream->writeInt16(m_kind) && m_folder.writeToStream(*stream);
+    // A name outside the code page cannot go into the older format: a reader would convert it to
+    // another name, and so to another file.
+    FString name;
+    FString folder;
+    const bool codePage = toCodePage(m_name, name) && toCodePage(m_folder, folder);
+    const int32_t format = codePage ? 2 : 3;
+    const bool written = (codePage ? name : m_name).writeToStream(*stream) && m_fileType.writeObject(archive) &&
+                         stream->writeInt32(format) && stream->writeInt16(m_kind) &&
+                         (codePage ? folder : m_folder).writeToStream(*stream);
     return written && stream->isValid();
 }
 
@@ -671,9 +720,17 @@ bool FNPath::readObject(FObjectArchiveBase& archive)
             return false;
         mapStoredRoot(folder);
         break;
+    case 3:
+        if (!folder.readFromStream(*stream))
+            return false;
+        break;
     default:
         archive.setError(FObjectArchiveBase::kRecordError);
         return false;
+    }
+    if (format != 3) {
+        name = fromCodePage(name.getText());
+        folder = fromCodePage(folder.getText());
     }
     m_name = name;
     m_fileType = type;
@@ -685,9 +742,18 @@ bool FNPath::readObject(FObjectArchiveBase& archive)
 
 bool FNPath::storeAttributes(FAttributes& attributes)
 {
-    attributes.setString("Name", m_name);
-    if (!m_folder.isEmpty())
-        attributes.setString("Path", m_folder);
+    FString name;
+    FString folder;
+    if (toCodePage(m_name, name) && toCodePage(m_folder, folder)) {
+        attributes.setString("Name", name);
+        if (!folder.isEmpty())
+            attributes.setString("Path", folder);
+    } else {
+        attributes.setString("Name", m_name);
+        if (!m_folder.isEmpty())
+            attributes.setString("Path", m_folder);
+        attributes.setInt64("PathType", kSystemBytesPathType);
+    }
     if (m_kind != kFile)
         attributes.setInt64("Type", m_kind);
     if (!isFolder() && m_fileType.isKnown() && !attributes.storeObject("FileType", &m_fileType))
@@ -711,8 +777,12 @@ bool FNPath::restoreAttributes(FAttributes& attributes)
         pathType = 1;
     if (pathType == 1)
         mapStoredText(folder);
-    else
+    else if (pathType != kSystemBytesPathType)
         mapStoredRoot(folder);
+    if (pathType != kSystemBytesPathType) {
+        name = fromCodePage(name.getText());
+        folder = fromCodePage(folder.getText());
+    }
     m_name = name;
     m_folder = folder;
     m_kind = static_cast<int16_t>(kind);
@@ -726,8 +796,9 @@ void FNPath::storeDefaultPath(const char* key) const
 {
     if (!key || !*key)
         return;
-    Orvantide::String text;
-    if (!getFullPath(text))
+    Orvantide::String full;
+    FString text;
+    if (!getFullPath(full) || !toCodePage(full, text))
         return;
     if (FDefaults* set = FDefaultPool::global().getDefaults(kDefaultPathsSet, 0, true))
         set->setString(key, text.getText());
@@ -742,7 +813,10 @@ bool FNPath::loadDefaultPath(const char* key)
     if (!text)
         return false;
     const uint16_t bits = getAttributeBits();
-    setFullPath(text, getKind());
+    // Mapped while still in the code page, whose lead bytes the mapping knows.
+    FString stored(text);
+    mapStoredText(stored);
+    setFullPath(fromCodePage(stored.getText()).getText(), getKind());
     setAttributeBits(bits);
     return true;
 }

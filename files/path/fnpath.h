@@ -15,9 +15,11 @@
 // see mapStoredText), a drive letter gives way to the root ("C:\Audio" is "/Audio"), and a share
 // "\\server\share\x" becomes "/server/share/x". Nothing is mapped back on writing.
 //
-// Path texts are the program's 8-bit code page; getSystemText and setSystemText convert to and
-// from UTF-8 for the platform layer. A path is a value owned by whoever made it; one thread at a
-// time.
+// Path texts are the file system's own bytes (UTF-8 by convention, but any bytes but '/' and NUL
+// in a name), so every entry the system lists can be reached again under its own name. Texts in
+// the program's 8-bit code page meet them only at the edges: the stored forms (see writeObject)
+// and the component interfaces convert, and only where the conversion comes back to the same
+// bytes. A path is a value owned by whoever made it; one thread at a time.
 class FNPath : public FPath {
     CM_DECLARE_CLASS(FNPath, FPath)
 public:
@@ -29,6 +31,8 @@ public:
 
     // The size of the buffer of getNativeText, terminator included.
     static constexpr int32_t kNativeTextSize = 260;
+    // The "PathType" of an attribute form whose texts are the file system's bytes.
+    static constexpr int64_t kSystemBytesPathType = 3;
 
     explicit FNPath(int16_t kind = kFile);
     // constructFromString: parsed with setNativeText.
@@ -60,7 +64,8 @@ public:
     // The stored-defaults set of default paths: one full path text per key ("Global Default",
     // or per file type: Default Path for ".wav" Files).
     static constexpr const char* kDefaultPathsSet = "Default Paths";
-    // Nothing for an empty key.
+    // Nothing for an empty key, nor for a path without a code-page form (the settings carry only
+    // code-page text; a converted one could name another folder).
     void storeDefaultPath(const char* key) const;
     // Name, file type and folder from the stored text; kind and attribute bits stay this path's own.
     // False, and the path unchanged, when nothing is stored.
@@ -85,10 +90,19 @@ public:
     // text splits at its last separator (a text without one is the name; the folder stays).
     virtual void setNativeText(const char* text);
 
-    // The full text as the platform layer takes it (UTF-8); unlimited in length.
+    // The full text as the platform layer takes it; unlimited in length.
     std::string getSystemText() const;
-    // Parses a UTF-8 text from the platform layer with setNativeText and sets the kind.
-    void setSystemText(const std::string& utf8, int16_t kind);
+    // The same of any path: empty for a path that is not native.
+    static std::string systemTextOf(const FPath& path);
+    // Takes a text from the platform layer exactly as it is: no stored form is mapped, so a name
+    // holding a backslash stays one name. One trailing separator is dropped (not from "/").
+    void setSystemText(const std::string& text, int16_t kind);
+
+    // The 8-bit code-page form of a path text; false, and out empty, unless converting it back gives
+    // the same bytes (a name outside the code page, or bytes that are no UTF-8).
+    [[nodiscard]] static bool toCodePage(const FString& text, FString& out);
+    // The path text of an 8-bit code-page text (stored forms, components, translated names).
+    static FString fromCodePage(const char* text);
 
     int32_t getRawEntrySize() const { return m_entrySize; }
     void setEntrySize(int32_t size) { m_entrySize = size; }
@@ -123,11 +137,15 @@ public:
     bool isSamePath(const FPath& other) const;
     bool differsFrom(const FPath& other) const { return !isSamePath(other); }
 
-    // Binary form: name, file type, path format (written 2: the folder uses '/'), kind, folder.
-    // Formats 0 (old record, folder empty), 1 (backslash folder) and 2 are read.
+    // Binary form: name, file type, path format, kind, folder. Written as format 2 (the folder uses
+    // '/', texts in the code page) when both texts have a code-page form, else as format 3 (the
+    // file system's bytes). Formats 0 (old record, folder empty), 1 (backslash folder), 2 and 3 are
+    // read.
     bool writeObject(FObjectArchiveBase& archive) override;
     bool readObject(FObjectArchiveBase& archive) override;
-    // "Name", "Path", "Type", "FileType" ("PathType" read only).
+    // "Name", "Path", "Type", "FileType"; texts in the code page. Texts without a code-page form are
+    // stored as the file system's bytes and marked with "PathType" kSystemBytesPathType (other
+    // "PathType" values are read only).
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
 
@@ -139,6 +157,8 @@ public:
 private:
     // After reading a stored form: a folder without a final separator gets one when there is a name.
     void completeFolder();
+    // Splits a full text into folder and name; a root becomes the folder of a folder path.
+    void splitText(FString text);
 
     int32_t m_entrySize = -1;
 };

@@ -23,10 +23,6 @@ public:
     // Modes 0 and 1 only; -1 for another mode, a position below 0 or a source that cannot seek.
     int64_t seek(int64_t offset, int32_t mode) override;
     int64_t tell() override { return m_position; }
-    using FStream::read;
-    using FStream::seek;
-    using FStream::tell;
-    using FStream::write;
 
     void rewind() override { (void)seek(0, kSeekSet); }
     // Flushes the source and starts reading again at the source's position.

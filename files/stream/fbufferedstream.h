@@ -37,10 +37,6 @@ public:
     // Mode 0 start, 1 current, 2 logical end; a position below 0 answers -1 and changes nothing.
     int64_t seek(int64_t offset, int32_t mode) override;
     int64_t tell() override { return m_position; }
-    using FStream::read;
-    using FStream::seek;
-    using FStream::tell;
-    using FStream::write;
 
     void rewind() override { (void)seek(0, kSeekSet); }
     void flush() override { (void)flushBlock(); }

@@ -11,19 +11,9 @@
 #include "platform/process.h"
 #include "platform/trash.h"
 
-namespace {
-
-std::string systemText(const FPath& path)
-{
-    const auto* native = castTo<FNPath>(const_cast<FPath*>(&path));
-    return native ? native->getSystemText() : std::string();
-}
-
-} // namespace
-
 bool FNShell::moveToRecycleBin(const FPath& path, FNFileSystem& fileSystem)
 {
-    const std::string text = systemText(path);
+    const std::string text = FNPath::systemTextOf(path);
     if (text.empty() || !platform::moveToTrash(text))
         return false;
     fileSystem.notifyChange(FFileSystem::kChangeRemoved, path, nullptr);
@@ -32,12 +22,12 @@ bool FNShell::moveToRecycleBin(const FPath& path, FNFileSystem& fileSystem)
 
 bool FNShell::openDocument(const FPath* program, const FPath& path)
 {
-    const std::string text = systemText(path);
+    const std::string text = FNPath::systemTextOf(path);
     if (text.empty())
         return false;
     if (!program)
         return platform::openWithDesktop(text);
-    const std::string programText = systemText(*program);
+    const std::string programText = FNPath::systemTextOf(*program);
     if (programText.empty() || programText[0] != '/')
         return false;
     return platform::startDetached(programText, {text});
@@ -45,7 +35,7 @@ bool FNShell::openDocument(const FPath* program, const FPath& path)
 
 bool FNShell::showInExplorer(const FPath& path)
 {
-    std::string text = systemText(path);
+    std::string text = FNPath::systemTextOf(path);
     if (text.empty())
         return false;
     if (!path.isFolder() || !platform::folderExists(text)) {
@@ -77,7 +67,7 @@ bool FNShell::changeFileType(FPath& path, const FFileType& type, FNFileSystem& f
 
 bool FNShell::createShortcut(const FPath& target, FPath& shortcut)
 {
-    const std::string targetText = systemText(target);
+    const std::string targetText = FNPath::systemTextOf(target);
     auto* native = castTo<FNPath>(&shortcut);
     if (targetText.empty() || !native || !native->makeUniqueName())
         return false;

@@ -12,13 +12,6 @@
 
 namespace {
 
-// The UTF-8 text of a native path; empty for any other path.
-std::string systemText(const FPath& path)
-{
-    const auto* native = castTo<FNPath>(const_cast<FPath*>(&path));
-    return native ? native->getSystemText() : std::string();
-}
-
 Orvantide::IPtr<FPath> newFolderPath(const std::string& utf8)
 {
     auto root = Orvantide::IPtr<FNPath>::adopt(new FNPath(FPath::kFolder));
@@ -34,7 +27,7 @@ FNVolumes::FNVolumes(std::vector<platform::MountEntry> table) : m_table(std::mov
 
 bool FNVolumes::findMount(const FPath& path, platform::MountEntry& found) const
 {
-    const std::string text = systemText(path);
+    const std::string text = FNPath::systemTextOf(path);
     return !text.empty() && platform::findMount(m_table, text, found);
 }
 
@@ -99,7 +92,7 @@ bool FNVolumes::getFreeSpace(const FPath& path, int64_t& freeBytes, int64_t* tot
     freeBytes = 0;
     if (totalBytes)
         *totalBytes = 0;
-    const std::string text = systemText(path);
+    const std::string text = FNPath::systemTextOf(path);
     uint64_t available = 0, total = 0;
     if (text.empty() || !platform::volumeSpace(text, available, total))
         return false;
@@ -112,14 +105,9 @@ bool FNVolumes::getFreeSpace(const FPath& path, int64_t& freeBytes, int64_t* tot
 
 bool FNVolumes::isWritableVolume(const FPath& path) const
 {
-    const std::string text = systemText(path);
-    if (text.empty() || ::access(text.c_str(), W_OK) != 0)
-        return false;
-    platform::MountEntry entry;
-    if (!findMount(path, entry) || entry.readOnly)
-        return false;
-    const uint32_t kind = platform::volumeKindOf(entry);
-    return (kind & (kHardDisk | kRemovable | kNetwork | kRamDisk)) != 0;
+    // Asked of the entry itself: the mount table may lack its volume (a chroot, a container).
+    const std::string text = FNPath::systemTextOf(path);
+    return !text.empty() && ::access(text.c_str(), W_OK) == 0 && platform::isWritableFileSystem(text);
 }
 
 bool FNVolumes::getVolumeName(const FPath& path, Orvantide::String& name) const
@@ -148,6 +136,6 @@ bool FNVolumes::getVolumeName(const FPath& path, Orvantide::String& name) const
 
 uint64_t FNVolumes::getVolumeSerialNumber(const FPath& path) const
 {
-    const std::string text = systemText(path);
+    const std::string text = FNPath::systemTextOf(path);
     return text.empty() ? 0 : platform::volumeSerial(text);
 }

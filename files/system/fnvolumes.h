@@ -45,8 +45,8 @@ public:
     Orvantide::IPtr<FPath> getVolumeRoot(const FPath& path) const;
     // 64-bit bytes available to the user and total bytes; both 0 and false when the query fails.
     [[nodiscard]] bool getFreeSpace(const FPath& path, int64_t& freeBytes, int64_t* totalBytes) const;
-    // The entry exists and may be written, and its volume is a writable disk (not a compact disc, not
-    // mounted read-only, not a pseudo file system).
+    // The entry exists and may be written, and its file system takes writes (not a compact disc, not
+    // mounted read-only, not a pseudo file system); asked of the entry, whatever the mount table says.
     bool isWritableVolume(const FPath& path) const;
     // The volume label lower-cased; without one the translated kind name; the archive's name for
     // paths in archives. False when nothing gives a text.

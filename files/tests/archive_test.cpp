@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "files/archive/fcompressionstream.h"
 #include "files/archive/ffilearchivenode.h"
 #include "files/archive/fresourcearchive.h"
 #include "files/archive/fresourceentry.h"
@@ -18,6 +19,7 @@
 #include "files/system/fnfilesystem.h"
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/stream/fstream.h"
+#include "foundation/util/pzlibengine.h"
 #include "platform/tests/tempfolder.h"
 
 namespace {
@@ -486,4 +488,63 @@ TEST_F(ArchiveTest, ExtractAllRecreatesTheTree)
     ASSERT_TRUE(archive.extractAll(native(path("out"), FPath::kFolder), nullptr));
     EXPECT_EQ(readBytes(path("out/d/f")), "12345");
     EXPECT_EQ(::access(path("out/e").c_str(), F_OK), 0);
+}
+
+// A caller that reads an entry to its end without closing sees a damaged one: the read that meets
+// a cut or corrupt packed stream fails, the checksum after the data included.
+TEST(CompressionStream, TheReadThatMeetsDamageFails)
+{
+    std::string data;
+    for (int i = 0; i < 5000; ++i)
+        data += static_cast<char>('a' + (i * 7) % 26);
+    auto engine = Orvantide::IPtr<PZlibEngine>::adopt(new PZlibEngine);
+    std::string packed;
+    {
+        FMemoryStream target;
+        auto compressor = engine->createCompressor();
+        ASSERT_TRUE(compressor->open(target, 1.0f));
+        ASSERT_TRUE(compressor->write(data.data(), static_cast<int32_t>(data.size())));
+        ASSERT_TRUE(compressor->finish());
+        packed.assign(reinterpret_cast<const char*>(target.getData()), static_cast<size_t>(target.getSize()));
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool whole;
+    };
+    std::string badChecksum = packed;
+    badChecksum.back() = static_cast<char>(badChecksum.back() ^ 1);
+    const Case cases[] = {
+        {"whole", packed, true},
+        {"cut in the data", packed.substr(0, packed.size() / 2), false},
+        {"cut in the checksum", packed.substr(0, packed.size() - 2), false},
+        {"bad checksum", badChecksum, false},
+    };
+    for (const Case& c : cases) {
+        for (const int64_t first : {int64_t(5000), int64_t(4000)}) {
+            auto source = Orvantide::IPtr<FMemoryStream>::adopt(new FMemoryStream);
+            ASSERT_EQ(source->write(c.bytes.data(), static_cast<int64_t>(c.bytes.size())),
+                      static_cast<int64_t>(c.bytes.size()));
+            auto stream = Orvantide::IPtr<FCompressionStream>::adopt(
+                new FCompressionStream(source.get(), engine.get(), static_cast<int64_t>(data.size())));
+            ASSERT_TRUE(stream->start()) << c.what;
+            std::string out(data.size(), '\0');
+            int64_t got = stream->read(out.data(), first);
+            int64_t total = got;
+            if (got == first && first < 5000) {
+                got = stream->read(out.data() + first, 5000 - first);
+                total += got;
+            }
+            if (c.whole) {
+                EXPECT_EQ(total, 5000) << c.what;
+                EXPECT_EQ(out, data);
+                EXPECT_TRUE(stream->isValid());
+            } else {
+                EXPECT_EQ(got, 0) << c.what << ", first read " << first;
+                EXPECT_FALSE(stream->isValid()) << c.what;
+                EXPECT_LT(total, 5000) << c.what;
+            }
+            EXPECT_EQ(stream->read(out.data(), 1), 0) << c.what;
+        }
+    }
 }

@@ -341,6 +341,54 @@ TEST(FileIterator, ListsEntriesAsTheyStand)
     EXPECT_EQ(missing.current(), nullptr);
 }
 
+// Every name the system lists is reached again as itself: no conversion folds two names into one.
+TEST(FileIterator, EveryListedNameReachesItsOwnFile)
+{
+    TempFolder temp;
+    const std::vector<std::string> names = {
+        "\xE6\x97\xA5\xE6\x9C\xAC.txt", // Japanese
+        "??.txt",                       // what a conversion to the code page would make of it
+        "Caf\xC3\xA9.txt",              // accented, inside the code page
+        "Caf\xE9.txt",                  // the same name in code-page bytes: no UTF-8
+        "bad\xFF\xFE.txt",              // no UTF-8 at all
+        "back\\slash.txt",              // a backslash is a character of the name here
+    };
+    for (const std::string& name : names)
+        writeFile(temp.file(name), "content of " + name);
+
+    FNFileSystem fs;
+    std::vector<FNPath> listed;
+    FNFileIterator iterator(pathOf(temp.path(), FPath::kFolder), 0);
+    while (FPath* entry = iterator.next())
+        listed.push_back(*castTo<FNPath>(entry));
+    std::set<std::string> seen;
+    for (const FNPath& entry : listed)
+        seen.insert(entry.getName().getText());
+    ASSERT_EQ(seen, std::set<std::string>(names.begin(), names.end()));
+
+    for (FNPath& entry : listed) {
+        const std::string name = entry.getName().getText();
+        EXPECT_EQ(entry.getSystemText(), temp.file(name));
+        Orvantide::IPtr<FStream> stream = fs.openFile(entry, FFileSystem::kRead, nullptr);
+        ASSERT_TRUE(stream) << name;
+        char buffer[64] = {};
+        const int64_t got = stream->read(buffer, sizeof buffer);
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(got < 0 ? 0 : got)), "content of " + name);
+        stream = {};
+        ASSERT_TRUE(fs.renameEntry(entry, (name + ".moved").c_str())) << name;
+        EXPECT_EQ(contents(temp.file(name + ".moved")), "content of " + name);
+    }
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const std::string name = listed[i].getName().getText();
+        ASSERT_TRUE(fs.removeFile(listed[i])) << name;
+        EXPECT_EQ(platform::entryType(temp.file(name)), platform::EntryType::Missing) << name;
+        for (size_t j = i + 1; j < listed.size(); ++j) {
+            const std::string other = listed[j].getName().getText();
+            EXPECT_EQ(platform::entryType(temp.file(other)), platform::EntryType::File) << other << " after " << name;
+        }
+    }
+}
+
 TEST(FileSystem, CountsEntries)
 {
     TempFolder temp;

@@ -12,6 +12,7 @@
 #include "files/component/ihostfileiterator.h"
 #include "files/component/ihostfilesystem.h"
 #include "files/component/ihostpath.h"
+#include "files/path/fnpath.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
 #include "foundation/stream/ibstream.h"
@@ -147,6 +148,79 @@ TEST_F(HostInterfaces, PathTextsAndKinds)
     }
     EXPECT_EQ(path->getKind(nullptr), kInvalidArgument);
     EXPECT_EQ(path->getFullPath(nullptr), kInvalidArgument);
+}
+
+// Out buffers hold 260 characters: a longer text is refused and nothing is written.
+TEST_F(HostInterfaces, TextsLongerThanTheBufferAreRefusedWithoutWriting)
+{
+    constexpr size_t kDocumented = 260;
+    const std::string longName(300, 'n');
+    struct Case {
+        std::string fullText;
+        tresult full;
+        tresult name;
+    };
+    const Case cases[] = {
+        {"/" + std::string(258, 'a'), kResultOk, kResultOk},          // 259 characters and the zero
+        {"/" + std::string(259, 'a'), kResultFalse, kResultOk},       // one too many
+        {"/tmp/" + longName, kResultFalse, kResultFalse},
+    };
+    for (const auto& c : cases) {
+        IPtr<IHostPath> path = pathFor(c.fullText);
+        char buffer[kDocumented + 64];
+        std::memset(buffer, 'Z', sizeof buffer);
+        EXPECT_EQ(path->getFullPath(buffer), c.full) << c.fullText.size();
+        if (c.full == kResultOk) {
+            EXPECT_EQ(std::string(buffer), c.fullText);
+        } else {
+            EXPECT_EQ(buffer[0], 'Z') << "nothing written for " << c.fullText.size();
+        }
+        for (size_t i = kDocumented; i < sizeof buffer; ++i)
+            ASSERT_EQ(buffer[i], 'Z') << "written past the buffer at " << i;
+        std::memset(buffer, 'Z', sizeof buffer);
+        EXPECT_EQ(path->getName(buffer), c.name);
+        EXPECT_EQ(path->getNameWithoutExtension(buffer), c.name);
+        for (size_t i = kDocumented; i < sizeof buffer; ++i)
+            ASSERT_EQ(buffer[i], 'Z') << "written past the buffer at " << i;
+    }
+
+    // A path made from a long URL, or grown by descending, is refused the same way.
+    IHostPath* raw = nullptr;
+    ASSERT_EQ(fileSystem()->pathFromUrl(("file:///tmp/" + longName).c_str(), &raw), kResultOk);
+    IPtr<IHostPath> fromUrl = IPtr<IHostPath>::adopt(raw);
+    IPtr<IHostPath> grown = pathFor("/tmp", 1);
+    ASSERT_EQ(grown->descend(longName.c_str(), 0), kResultOk);
+    for (IHostPath* path : {fromUrl.get(), grown.get()}) {
+        char buffer[kDocumented + 64];
+        std::memset(buffer, 'Z', sizeof buffer);
+        EXPECT_EQ(path->getFullPath(buffer), kResultFalse);
+        EXPECT_EQ(path->getFolder(buffer), kResultOk);
+        EXPECT_STREQ(buffer, "/tmp/");
+        for (size_t i = kDocumented; i < sizeof buffer; ++i)
+            ASSERT_EQ(buffer[i], 'Z') << "written past the buffer at " << i;
+    }
+}
+
+// Components speak the code page; the path holds the file system's bytes, and a name without a
+// code-page form is never handed out as another name.
+TEST_F(HostInterfaces, TextsCrossInTheCodePage)
+{
+    IPtr<IHostPath> path = pathFor("/tmp/Caf\xE9.wav");
+    CmObject* object = objectOf(path.get());
+    EXPECT_EQ(castTo<FNPath>(object)->getSystemText(), "/tmp/Caf\xC3\xA9.wav");
+    EXPECT_EQ(fullPath(path.get()), "/tmp/Caf\xE9.wav");
+
+    ASSERT_EQ(path->setName("\xE9t\xE9"), kResultOk);
+    EXPECT_EQ(castTo<FNPath>(object)->getSystemText(), "/tmp/\xC3\xA9t\xC3\xA9");
+
+    castTo<FNPath>(object)->setSystemText("/tmp/\xE6\x97\xA5\xE6\x9C\xAC.txt", FPath::kFile);
+    char buffer[300];
+    std::memset(buffer, 'Z', sizeof buffer);
+    EXPECT_EQ(path->getFullPath(buffer), kResultFalse);
+    EXPECT_EQ(path->getName(buffer), kResultFalse);
+    EXPECT_EQ(buffer[0], 'Z');
+    EXPECT_EQ(path->getFolder(buffer), kResultOk);
+    EXPECT_STREQ(buffer, "/tmp/");
 }
 
 TEST_F(HostInterfaces, ExtensionLongerThan31CharactersIsRefused)

@@ -95,7 +95,10 @@ TEST(NativePath, SplitsStoredTextsAsWindowsDoes)
         script += "'" + quoted + "',";
     }
     script += "]:\n    print(ntpath.basename(t.rstrip('\\\\')))\n";
-    const std::string file = ::testing::TempDir() + "ntpath_oracle.py";
+    // A folder of its own: TMPDIR may name a folder another test has removed, and test programs of
+    // several builds may run at once.
+    const TempFolder folder;
+    const std::string file = folder.file("ntpath_oracle.py");
     std::ofstream(file) << script;
     FILE* pipe = ::popen(("python3 " + file).c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -259,12 +262,50 @@ TEST(NativePath, NativeTextRefusesWhatDoesNotFit)
     EXPECT_EQ(FNPath(deep.c_str(), FPath::kFile).getSystemText(), deep);
 }
 
-TEST(NativePath, SystemTextIsUtf8)
+TEST(NativePath, SystemTextIsTheFileSystemsOwnBytes)
 {
-    FNPath path(FPath::kFile);
-    path.setSystemText("/tmp/Caf\xC3\xA9.wav", FPath::kFile);
-    EXPECT_STREQ(path.getName().getText(), "Caf\xE9.wav");
-    EXPECT_EQ(path.getSystemText(), "/tmp/Caf\xC3\xA9.wav");
+    struct Case {
+        const char* text;
+        const char* folder;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/tmp/Caf\xC3\xA9.wav", "/tmp/", "Caf\xC3\xA9.wav"},
+        {"/tmp/\xE6\x97\xA5.wav", "/tmp/", "\xE6\x97\xA5.wav"},
+        {"/tmp/bad\xFF", "/tmp/", "bad\xFF"},
+        {"/tmp/C:\\a\\b.wav", "/tmp/", "C:\\a\\b.wav"}, // no stored form is mapped
+        {"/tmp/folder/", "/tmp/", "folder"},
+    };
+    for (const Case& c : cases) {
+        FNPath path(FPath::kFile);
+        path.setSystemText(c.text, FPath::kFile);
+        EXPECT_STREQ(path.folderText().getText(), c.folder) << c.text;
+        EXPECT_STREQ(path.getName().getText(), c.name) << c.text;
+    }
+}
+
+TEST(NativePath, CodePageFormOnlyWhereItComesBackTheSame)
+{
+    struct Case {
+        const char* text;
+        bool converts;
+        const char* codePage;
+    };
+    const Case cases[] = {
+        {"plain.wav", true, "plain.wav"},
+        {"Caf\xC3\xA9 \xE2\x82\xAC.wav", true, "Caf\xE9 \x80.wav"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC.txt", false, ""},
+        {"Caf\xE9.wav", false, ""}, // code-page bytes are no UTF-8
+        {"\xEF\xBF\xBD.wav", false, ""}, // the replacement character itself
+    };
+    for (const Case& c : cases) {
+        FString out("stale");
+        EXPECT_EQ(FNPath::toCodePage(FString(c.text), out), c.converts) << c.text;
+        EXPECT_STREQ(out.getText(), c.codePage) << c.text;
+        if (c.converts) {
+            EXPECT_STREQ(FNPath::fromCodePage(out.getText()).getText(), c.text);
+        }
+    }
 }
 
 TEST(NativePath, EqualityIsCaseSensitiveAndIgnoresKind)
@@ -398,6 +439,59 @@ TEST(NativePathStorage, ReadsTheOlderFormats)
         ASSERT_TRUE(path.readObject(reader)) << c.format;
         EXPECT_EQ(full(path), c.expected) << c.format;
         EXPECT_STREQ(path.fileTypeRecord().getDosExtension(), "wav");
+    }
+}
+
+// Names inside the code page are stored as they always were; others keep their bytes in format 3.
+TEST(NativePathStorage, NamesOutsideTheCodePageKeepTheirBytes)
+{
+    struct Case {
+        const char* folder;
+        const char* name;
+        int32_t format;
+        const char* storedFolder;
+        const char* storedName;
+    };
+    const Case cases[] = {
+        {"/Audio/", "Take.wav", 2, "/Audio/", "Take.wav"},
+        {"/Caf\xC3\xA9/", "\xC3\xA9t\xC3\xA9.wav", 2, "/Caf\xE9/", "\xE9t\xE9.wav"},
+        {"/Audio/", "\xE6\x97\xA5\xE6\x9C\xAC.txt", 3, "/Audio/", "\xE6\x97\xA5\xE6\x9C\xAC.txt"},
+        {"/\xE6\x97\xA5/", "??.txt", 3, "/\xE6\x97\xA5/", "??.txt"},
+        {"/Audio/", "bad\xFF.txt", 3, "/Audio/", "bad\xFF.txt"},
+    };
+    for (const Case& c : cases) {
+        FNPath path("", FPath::kFile, 0, -1, FFileType(), c.folder);
+        path.setName(c.name);
+        FMemoryStream written = writeRecord(path);
+        FMemoryStream expected = legacyRecord(c.storedName, c.format, c.storedFolder);
+        FObjectArchive reader(&written, false);
+        FNPath back;
+        ASSERT_TRUE(back.readObject(reader)) << c.name;
+        EXPECT_TRUE(back.isSamePath(path)) << c.name << " came back as " << full(back);
+        // The same record by hand, with its texts as stored, reads back the same path.
+        FObjectArchive legacyReader(&expected, false);
+        FNPath fromLegacy;
+        ASSERT_TRUE(fromLegacy.readObject(legacyReader)) << c.name;
+        EXPECT_TRUE(fromLegacy.isSamePath(path)) << c.name << " came back as " << full(fromLegacy);
+        // The stored name leads the record.
+        const std::string storedName(c.storedName);
+        ASSERT_GE(written.getSize(), static_cast<int64_t>(4 + storedName.size() + 1));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(written.getData()) + 4, storedName.size() + 1),
+                  std::string(storedName.c_str(), storedName.size() + 1))
+            << c.name;
+
+        FAttributes attributes;
+        ASSERT_TRUE(path.storeAttributes(attributes));
+        FString text;
+        ASSERT_TRUE(attributes.getString("Name", text));
+        EXPECT_STREQ(text.getText(), c.storedName);
+        ASSERT_TRUE(attributes.getString("Path", text));
+        EXPECT_STREQ(text.getText(), c.storedFolder);
+        int64_t pathType = 0;
+        EXPECT_EQ(attributes.getInt64("PathType", pathType), c.format == 3) << c.name;
+        FNPath restored;
+        ASSERT_TRUE(restored.restoreAttributes(attributes));
+        EXPECT_TRUE(restored.isSamePath(path)) << c.name << " came back as " << full(restored);
     }
 }
 

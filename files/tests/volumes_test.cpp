@@ -232,6 +232,29 @@ TEST(Volumes, ReportsSpaceAndWritabilityOfRealFolders)
     EXPECT_EQ(totalBytes, 0);
 }
 
+// A chroot or a container may list no mount for a folder, or an unrelated one: writability and
+// space come from the folder itself, whatever the table says.
+TEST(Volumes, WritabilityAndSpaceComeFromTheFolderNotTheMountTable)
+{
+    TempFolder temp;
+    const FNPath folder((temp.path() + "/").c_str(), FPath::kFolder);
+    std::vector<platform::MountEntry> misleading(1);
+    misleading[0].mountPoint = "/";
+    misleading[0].source = "/dev/sr0";
+    misleading[0].fsType = "iso9660";
+    misleading[0].readOnly = true;
+    for (const auto& table : {std::vector<platform::MountEntry>{}, misleading}) {
+        const FNVolumes volumes(table);
+        EXPECT_TRUE(volumes.isWritableVolume(folder)) << table.size() << " mount lines";
+        int64_t freeBytes = -1, totalBytes = -1;
+        EXPECT_TRUE(volumes.getFreeSpace(folder, freeBytes, &totalBytes));
+        EXPECT_GT(totalBytes, 0);
+        EXPECT_NE(volumes.getVolumeSerialNumber(folder), 0u);
+        // Pseudo file systems hold no files of the user's, whatever the table says.
+        EXPECT_FALSE(volumes.isWritableVolume(FNPath("/proc/self/", FPath::kFolder)));
+    }
+}
+
 TEST(LaunchPath, SplitsArgumentsLikeACommandLine)
 {
     struct Case {

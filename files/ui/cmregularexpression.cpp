@@ -6,8 +6,10 @@
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fstream.h"
+#include "foundation/archive/fpersistentclasses.h"
 
 CM_REGISTER_CLASS(CmRegularExpression, 0)
+CM_REGISTER_PERSISTENT(CmRegularExpression)
 
 namespace {
 

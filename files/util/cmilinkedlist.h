@@ -13,6 +13,7 @@
 // (element->isEqual(object)); remove, removeLink and the index searches go by identity.
 // A copy holds clones of the other's elements, since a link cannot be in two lists.
 // One thread at a time.
+// Restored in place only, into an object its owner made: files never create one.
 class CmILinkedList : public CmContainer {
     CM_DECLARE_CLASS(CmILinkedList, CmContainer)
 public:

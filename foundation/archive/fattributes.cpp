@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/archive/fattributeforms.h"
 #include "foundation/archive/fattrbuffer.h"
 #include "foundation/archive/ffloatlist.h"
 #include "foundation/archive/fintidattribute.h"
@@ -25,6 +26,7 @@
 #include "foundation/archive/fxmlreference.h"
 #include "foundation/object/attributevariant.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/cmstring.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fstring.h"
@@ -45,12 +47,15 @@ const TUID IAttributes::iid = {0xF9, 0x32, 0x1E, 0xFA, 0x6D, 0xCA, 0xF5, 0x46,
 
 namespace {
 
+using attributeforms::exactly;
+using attributeforms::storedClassName;
+
 Orvantide::FUnknown* createAttributesInterface()
 {
     return static_cast<Orvantide::IAttributes*>(new FAttributes);
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
+[[maybe_unused]] const int32_t s_fattributesRegistration = registerStartupFunction(0, [] {
     (void)registerHostClass(FUID(Orvantide::IAttributes::iid), &createAttributesInterface);
 });
 
@@ -76,12 +81,6 @@ CmObject* rawObject(const FAttributeValue* value)
             return static_cast<CmObject*>(object);
     }
     return nullptr;
-}
-
-template <class T>
-T* exactly(CmObject* object)
-{
-    return object && object->isClass(T::kClassName) ? static_cast<T*>(object) : nullptr;
 }
 
 // Compare mode 0: the program-wide default rule.
@@ -835,16 +834,6 @@ bool FAttributes::findValue(const char* path, AttributeVariant& value) const
 
 namespace {
 
-// The name under which an object's class is archived: its record's stored name when the record is
-// the class's own, else its class name.
-const char* storedClassName(const CmObject* object)
-{
-    const CmClassInfo* record = object->getClassInfo();
-    if (record && record->hasName(object->getClassName()))
-        return record->getStoredName();
-    return object->getClassName();
-}
-
 bool convertTree(FAttributes& attributes, FXmlConversionTable& table, int32_t depth);
 
 bool convertEntry(FStringIDAttribute* entry, FXmlConversionTable& table, int32_t depth)
@@ -1082,23 +1071,13 @@ bool FAttributes::restoreAttributes(FAttributes& source)
 
 Orvantide::tresult FAttributes::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (iid && obj && std::memcmp(iid, Orvantide::IAttributes::iid, sizeof(Orvantide::TUID)) == 0) {
-        addReference();
-        *obj = static_cast<Orvantide::IAttributes*>(this);
+    if (Orvantide::offerInterface(
+            iid, obj, this, {{Orvantide::IAttributes::iid, static_cast<Orvantide::IAttributes*>(this)}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 
 namespace {
-
-CmObject* cmObjectOf(Orvantide::FUnknown* unknown)
-{
-    void* object = nullptr;
-    if (unknown && unknown->queryInterface(CmObject::cmObjectIid, &object) == Orvantide::kResultOk)
-        return static_cast<CmObject*>(object);
-    return nullptr;
-}
 
 // A reference for the callee to take over: the variant's own when it owned one (it gives it up),
 // else a new one.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/archive/fattrbuffer.h"
+#include "foundation/archive/fattributeforms.h"
 #include "foundation/archive/ffloatlist.h"
 #include "foundation/archive/fintlist.h"
 #include "foundation/archive/fobjectarchivebase.h"
@@ -26,6 +27,9 @@
 #include "foundation/text/cmbuffer.h"
 
 namespace {
+
+using attributeforms::exactly;
+using attributeforms::storedClassName;
 
 using Kind = FAttributeValue::Flags;
 
@@ -46,25 +50,12 @@ enum Code : uint16_t {
     kCodeObjectList = 201,
 };
 
-constexpr uint16_t kStoredKindMask = 0x30F;
 // The smallest stored value record: an empty name (int32) and a kind.
 constexpr int64_t kMinValueBytes = 6;
 // Elements of a list are read and appended in blocks, so memory follows the bytes actually read.
 constexpr int32_t kBlockElements = 4096;
 
-template <class T>
-T* exactly(CmObject* object)
-{
-    return object && object->isClass(T::kClassName) ? static_cast<T*>(object) : nullptr;
-}
 
-const char* storedClassName(const CmObject* object)
-{
-    const CmClassInfo* record = object->getClassInfo();
-    if (record && record->hasName(object->getClassName()))
-        return record->getStoredName();
-    return object->getClassName();
-}
 
 int64_t idFor(const CmObject* object)
 {
@@ -139,7 +130,7 @@ private:
     bool value(const FStringIDAttribute& entry, int32_t depth)
     {
         const char* name = entry.getKey().getText();
-        const uint16_t kind = entry.getFlags() & kStoredKindMask;
+        const uint16_t kind = entry.getFlags() & FAttributeValue::kKindMask;
         if (!text(name ? name : "") || !m_stream.writeUInt16(kind))
             return false;
         switch (kind) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "foundation/archive/fattrbuffer.h"
+#include "foundation/archive/fattributeforms.h"
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/ffloatlist.h"
 #include "foundation/archive/fintlist.h"
@@ -32,9 +33,11 @@
 
 namespace {
 
+using attributeforms::exactly;
+using attributeforms::storedClassName;
+
 using Kind = FAttributeValue::Flags;
 
-constexpr uint16_t kStoredKindMask = 0x30F;
 // Objects nested this deep are written after the tree, so object nesting never deepens a document.
 constexpr int32_t kObjectInPlaceDepth = 8;
 constexpr int32_t kIndentWidth = 3;
@@ -42,18 +45,7 @@ constexpr int32_t kHexDigitsPerLine = 64;
 // Output is gathered and handed to the stream in pieces of about this size.
 constexpr size_t kFlushSize = 64 * 1024;
 
-template <class T> T* exactly(CmObject* object)
-{
-    return object && object->isClass(T::kClassName) ? static_cast<T*>(object) : nullptr;
-}
 
-const char* storedClassName(const CmObject* object)
-{
-    const CmClassInfo* record = object->getClassInfo();
-    if (record && record->hasName(object->getClassName()))
-        return record->getStoredName();
-    return object->getClassName();
-}
 
 bool isBinary(CmObject* object)
 {
@@ -305,7 +297,7 @@ private:
     bool value(const FStringIDAttribute& entry, int32_t depth)
     {
         const char* name = keyOf(entry);
-        switch (entry.getFlags() & kStoredKindMask) {
+        switch (entry.getFlags() & FAttributeValue::kKindMask) {
         case Kind::kInteger:
             m_line.clear();
             m_line.append("<int");
@@ -824,6 +816,9 @@ private:
                 list->append(reference);
             return true;
         }
+        // A second instance under one ID would be held by nothing while its content is parsed.
+        if (m_instances.findInstance(id))
+            return false;
         auto* stored = new FAttributes;
         auto* instance = new FXmlInstance(id, className, stored);
         m_instances.addInstance(instance);

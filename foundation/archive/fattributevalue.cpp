@@ -7,13 +7,12 @@
 #include "foundation/archive/fpersistentclasses.h"
 #include "foundation/archive/iobjectcopy.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cmdelegatingunknown.h"
 #include "foundation/object/cmstring.h"
 #include "foundation/stream/fstream.h"
 
 CM_REGISTER_CLASS(FAttributeValue, 0)
 CM_REGISTER_PERSISTENT(FAttributeValue)
-// Owned texts are archived as CmString objects.
-CM_REGISTER_PERSISTENT(CmString)
 
 // In the byte layout of FUID.
 const Orvantide::TUID IObjectCopy::iid = {0xB9, 0x06, 0x54, 0xD4, 0x2D, 0x3A, 0x43, 0x44,
@@ -269,8 +268,7 @@ bool FAttributeValue::writeObject(FObjectArchiveBase& archive)
     FStream* stream = archive.getStream();
     const uint16_t kind = getKind();
     const bool borrowedText = kind == kText && (m_flags & kBorrowed);
-    // Foreign objects behind interfaces have no binary form here.
-    if (!stream || kind == 0 || kind == kPointer || kind == kInterface || borrowedText)
+    if (!stream || kind == 0 || kind == kPointer || borrowedText || (kind == kInterface && !m_value.unknown))
         return false;
     if (!stream->writeUInt16(m_flags)) {
         archive.setError(FObjectArchiveBase::kStreamError);
@@ -290,6 +288,13 @@ bool FAttributeValue::writeObject(FObjectArchiveBase& archive)
     case kText:
         ok = archive.writeObject(m_value.string);
         break;
+    case kInterface: {
+        // The foreign object's class identifier and state, as the wrapper for such objects writes them.
+        m_value.unknown->addRef();
+        auto wrapper = Orvantide::IPtr<CmDelegatingUnknown>::adopt(new CmDelegatingUnknown(m_value.unknown, nullptr));
+        ok = wrapper->writeObject(archive);
+        break;
+    }
     default:
         ok = false;
         break;
@@ -306,7 +311,7 @@ bool FAttributeValue::readObject(FObjectArchiveBase& archive)
     if (!stream || !stream->readUInt16(flags))
         return false;
     const uint16_t kind = flags & kKindMask;
-    const bool readable = kind == kInteger || kind == kDouble || kind == kObject
+    const bool readable = kind == kInteger || kind == kDouble || kind == kObject || kind == kInterface
                           || (kind == kText && !(flags & kBorrowed));
     if (!readable)
         return false;
@@ -343,6 +348,15 @@ bool FAttributeValue::readObject(FObjectArchiveBase& archive)
         clear();
         m_value.string = object ? static_cast<CmString*>(object) : new CmString;
         m_flags = kText;
+        break;
+    }
+    case kInterface: {
+        // A new object of the stored class, made by the component registry; the value keeps a
+        // reference to it. A class that cannot be made is read over and leaves no value.
+        auto wrapper = Orvantide::IPtr<CmDelegatingUnknown>::adopt(new CmDelegatingUnknown(nullptr, nullptr));
+        if (!wrapper->readObject(archive) || !wrapper->getDelegate())
+            return false;
+        setInterface(wrapper->getDelegate(), kCounted);
         break;
     }
     default:

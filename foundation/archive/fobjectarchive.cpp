@@ -19,7 +19,6 @@ constexpr int32_t kClassRecordTag = -1;
 constexpr uint32_t kKnownClassBit = 0x80000000u;
 constexpr int64_t kMaxOffset = std::numeric_limits<int32_t>::max();
 // Longer names cannot belong to a registered class; they are skipped as unknown, never allocated.
-constexpr int32_t kMaxClassName = 256;
 
 struct ReadObjectEntry {
     int32_t offset;

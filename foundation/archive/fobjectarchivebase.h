@@ -23,6 +23,8 @@ public:
         kStreamError = -99,        // the stream reports an error
         kClassError = -100,        // class name unreadable, or object not of the requested class
     };
+    // The longest class name a stored record may carry.
+    static constexpr int32_t kMaxClassName = 256;
 
     FObjectArchiveBase(FStream* stream, bool writing);
     virtual ~FObjectArchiveBase();

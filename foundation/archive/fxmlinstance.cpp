@@ -2,6 +2,7 @@
 
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fpersistentclasses.h"
+#include "foundation/archive/fxmlreference.h"
 #include "foundation/object/cmclassdictionary.h"
 #include "foundation/object/cmclassinfo.h"
 
@@ -23,6 +24,10 @@ FXmlInstance::FXmlInstance(const FXmlInstance& other)
 
 FXmlInstance::~FXmlInstance()
 {
+    // First: the weak references may sit in the attributes released below.
+    for (FXmlReference* reference : m_weakReferences)
+        reference->forgetInstance();
+    m_weakReferences.clear();
     if (m_object)
         m_object->releaseReference();
     if (m_attributes)
@@ -54,4 +59,14 @@ CmObject* FXmlInstance::getObject()
 FAttributes* FXmlInstance::getAttributes()
 {
     return m_attributes;
+}
+
+void FXmlInstance::addWeakReference(FXmlReference* reference)
+{
+    m_weakReferences.push_back(reference);
+}
+
+void FXmlInstance::removeWeakReference(FXmlReference* reference)
+{
+    std::erase(m_weakReferences, reference);
 }

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/archive/fxmlobject.h"
+
+class FXmlReference;
 
 // The first occurrence of an archived object: its class name and stored attributes. The object is
 // made by class name on the first getObject, only for classes registered as persistent, and then
@@ -25,7 +28,12 @@ public:
     // The object made so far, without making it.
     CmObject* getCreatedObject() const { return m_object; }
 
+    // References that point here without holding the instance; told when it goes.
+    void addWeakReference(FXmlReference* reference);
+    void removeWeakReference(FXmlReference* reference);
+
 private:
+    std::vector<FXmlReference*> m_weakReferences;
     CmObject* m_object = nullptr;        // one reference
     FAttributes* m_attributes = nullptr; // one reference
     std::string m_className;

@@ -19,17 +19,23 @@ public:
     FXmlInstanceTable(const FXmlInstanceTable&) = delete;
     FXmlInstanceTable& operator=(const FXmlInstanceTable&) = delete;
 
-    // The first instance entered under an ID wins; later ones with the same ID are not entered.
-    void addInstance(FXmlInstance* instance);
+    // The first instance entered under an ID wins: false, and nothing held, for a later one.
+    bool addInstance(FXmlInstance* instance);
     FXmlInstance* findInstance(int64_t id) const;
     void addReference(FXmlReference* reference);
     int32_t countReferences() const { return static_cast<int32_t>(m_references.size()); }
 
     // Points every reference at the instance of its ID; answers the number left without one.
+    // A document may make instances refer to themselves or to each other in a circle; such a
+    // reference is then held weakly, so that the placeholders are freed once nothing outside the
+    // circle holds them, whether their objects were made or not.
     int32_t resolveReferences();
 
 private:
+    void breakCycles();
+
     std::unordered_map<int64_t, FXmlInstance*> m_instances;
+    std::vector<FXmlInstance*> m_order; // as entered
     std::vector<FXmlReference*> m_references;
 };
 

@@ -22,13 +22,27 @@ FXmlReference::~FXmlReference()
 
 void FXmlReference::resolve(FXmlInstance* instance)
 {
-    if (instance == m_instance)
+    if (instance == m_instance && !m_weak)
         return;
     if (instance)
         instance->addReference();
-    if (m_instance)
-        m_instance->releaseReference();
+    FXmlInstance* old = m_instance;
+    const bool wasWeak = m_weak;
     m_instance = instance;
+    m_weak = false;
+    if (old && wasWeak)
+        old->removeWeakReference(this);
+    else if (old)
+        old->releaseReference();
+}
+
+void FXmlReference::weaken()
+{
+    if (!m_instance || m_weak)
+        return;
+    m_weak = true;
+    m_instance->addWeakReference(this);
+    m_instance->releaseReference();
 }
 
 CmObject* FXmlReference::getObject()

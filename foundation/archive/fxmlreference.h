@@ -21,10 +21,17 @@ public:
     // Holds a reference to the instance (null unresolves).
     void resolve(FXmlInstance* instance);
     FXmlInstance* getInstance() const { return m_instance; }
+    // Gives up the reference but keeps pointing at the instance while it lives: for a reference
+    // inside the instance's own stored attributes, which would otherwise keep itself alive.
+    void weaken();
+    bool isWeak() const { return m_weak; }
+    // Called by a dying instance on its weak references.
+    void forgetInstance() { m_instance = nullptr; m_weak = false; }
 
     CmObject* getObject() override;
     FAttributes* getAttributes() override;
 
 private:
-    FXmlInstance* m_instance = nullptr;
+    FXmlInstance* m_instance = nullptr; // one reference unless weak
+    bool m_weak = false;
 };

@@ -9,6 +9,7 @@
 #include "foundation/component/iplugininithook.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmdelegatingunknown.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
 #include "foundation/settings/fdefaultpool.h"
@@ -526,15 +527,10 @@ int32_t FComponentRegistry::scanSharedComponents()
 
 Orvantide::tresult FComponentRegistry::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (!obj)
-        return Orvantide::kInvalidArgument;
-    if (std::memcmp(iid, Orvantide::IComponentRegistry::iid, 16) == 0 ||
-        std::memcmp(iid, Orvantide::FUnknown::iid, 16) == 0) {
-        *obj = static_cast<Orvantide::IComponentRegistry*>(this);
-        return Orvantide::kResultOk;
-    }
-    *obj = nullptr;
-    return Orvantide::kNoInterface;
+    auto* registry = static_cast<Orvantide::IComponentRegistry*>(this);
+    return Orvantide::answerInterface(
+        iid, obj, Orvantide::kUncounted,
+        {{Orvantide::IComponentRegistry::iid, registry}, {Orvantide::FUnknown::iid, registry}});
 }
 
 int32_t FComponentRegistry::countClasses(const char* category)

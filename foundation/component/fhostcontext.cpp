@@ -1,6 +1,6 @@
 #include "foundation/component/fhostcontext.h"
 
-#include <cstring>
+#include "foundation/object/cminterfaces.h"
 
 namespace {
 
@@ -9,12 +9,8 @@ class BuiltinHostContext final : public Orvantide::FUnknown {
 public:
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
     {
-        if (std::memcmp(iid, Orvantide::FUnknown::iid, sizeof(Orvantide::TUID)) == 0) {
-            *obj = this;
-            return Orvantide::kResultOk;
-        }
-        *obj = nullptr;
-        return Orvantide::kNoInterface;
+        return Orvantide::answerInterface(iid, obj, Orvantide::kUncounted,
+                                          {{Orvantide::FUnknown::iid, this}});
     }
     uint32_t addRef() override { return 1; }
     uint32_t release() override { return 1; }

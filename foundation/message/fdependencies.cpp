@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cmdependencyhooks.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
 
@@ -50,6 +52,34 @@ FDependencies::~FDependencies()
     if (s_instance.compare_exchange_strong(self, nullptr))
         s_destroyed.store(true, std::memory_order_release);
 }
+
+namespace {
+
+// CmObject's dependency calls land here; the object folder cannot include this one.
+const CmDependencyHooks s_managerHooks = {
+    [](CmObject* object, CmObject* dependent) {
+        if (FDependencies* manager = FDependencies::instance())
+            (void)manager->addDependent(object, dependent);
+    },
+    [](CmObject* object, CmObject* dependent) {
+        if (FDependencies* manager = FDependencies::instance())
+            (void)manager->removeDependent(object, dependent);
+    },
+    [](CmObject* object, int32_t message) {
+        if (FDependencies* manager = FDependencies::instance())
+            (void)manager->notifyChanged(object, message);
+    },
+    [](CmObject* object, int32_t message) {
+        FDependencies* manager = FDependencies::instance();
+        if (manager)
+            manager->deferChanged(object, message);
+        return manager != nullptr;
+    },
+};
+
+const CmDependencyHooks* const s_previousHooks = cmSetDependencyHooks(&s_managerHooks);
+
+} // namespace
 
 int32_t FDependencies::bucketOf(const CmObject* object)
 {
@@ -314,21 +344,9 @@ Orvantide::FUnknown* createDependencyService()
     return FComponentDependencies::instance();
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
+[[maybe_unused]] const int32_t s_fdependenciesRegistration = registerStartupFunction(0, [] {
     (void)registerHostClass(FUID(IDependencyService::iid), &createDependencyService);
 });
-
-// The CmObject an interface pointer stands for, or null.
-CmObject* cmObjectOf(Orvantide::FUnknown* object)
-{
-    void* found = nullptr;
-    if (object && object->queryInterface(CmObject::cmObjectIid, &found) == Orvantide::kResultOk && found) {
-        auto* cmObject = static_cast<CmObject*>(found);
-        if (cmObject->isA("CmObject"))
-            return cmObject;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -370,14 +388,10 @@ FComponentDependencies::~FComponentDependencies()
 
 Orvantide::tresult FComponentDependencies::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (!obj)
-        return Orvantide::kInvalidArgument;
-    if (iid && (sameIid(iid, IDependencyService::iid) || sameIid(iid, Orvantide::FUnknown::iid))) {
-        *obj = static_cast<IDependencyService*>(this);
-        return Orvantide::kResultOk;
-    }
-    *obj = nullptr;
-    return Orvantide::kNoInterface;
+    auto* service = static_cast<IDependencyService*>(this);
+    return Orvantide::answerInterface(
+        iid, obj, Orvantide::kUncounted,
+        {{IDependencyService::iid, service}, {Orvantide::FUnknown::iid, service}});
 }
 
 int32_t FComponentDependencies::bucketOf(const Orvantide::FUnknown* identity)

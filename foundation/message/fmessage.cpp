@@ -7,6 +7,7 @@
 #include "foundation/archive/fstringidattribute.h"
 #include "foundation/archive/fstringidattributelist.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
 #include "foundation/stream/fstream.h"
@@ -78,11 +79,9 @@ FStringIDAttributeList& FMessage::arguments()
 
 Orvantide::tresult FMessage::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && iid && sameIid(iid, IMessageAccess::iid)) {
-        addReference();
-        *obj = &m_access;
+    if (Orvantide::offerInterface(iid, obj, this,
+                                  {{IMessageAccess::iid, static_cast<IMessageAccess*>(&m_access)}}))
         return kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 

@@ -7,8 +7,10 @@
 #include "foundation/message/fpostedmessage.h"
 #include "foundation/message/inetmessenger.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
+#include "platform/thread.h"
 
 // A record without creator: a messenger made by class name would never be freed.
 CM_REGISTER_ABSTRACT_CLASS(FMessenger, 0)
@@ -89,10 +91,9 @@ void FMessenger::clearInstance()
 
 tresult FMessenger::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && iid && std::memcmp(iid, IMessagePoster::iid, sizeof(Orvantide::TUID)) == 0) {
-        *obj = &m_poster;
+    if (Orvantide::offerInterface(iid, obj, Orvantide::kUncounted,
+                                  {{IMessagePoster::iid, static_cast<IMessagePoster*>(&m_poster)}}))
         return kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 
@@ -140,11 +141,48 @@ void FMessenger::takeMatching(EntryList& list, FUnknown* target, const FMessage*
     list.erase(keep, list.end());
 }
 
+bool FMessenger::isIdle() const
+{
+    return m_queuedCount.load(std::memory_order_acquire) == 0 && m_callCount.load(std::memory_order_acquire) == 0;
+}
+
+void FMessenger::beginCall(const void* target)
+{
+    std::lock_guard<std::mutex> guard(m_callLock);
+    m_calls.push_back({target, platform::currentThreadId()});
+    m_callCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void FMessenger::endCall(const void* target)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_callLock);
+        const int32_t self = platform::currentThreadId();
+        const auto it = std::find_if(m_calls.rbegin(), m_calls.rend(),
+                                     [&](const Call& c) { return c.target == target && c.thread == self; });
+        if (it != m_calls.rend())
+            m_calls.erase(std::next(it).base());
+        m_callCount.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    m_callEnded.notify_all();
+}
+
+void FMessenger::waitForCalls(const void* target)
+{
+    if (!target || m_callCount.load(std::memory_order_acquire) == 0)
+        return;
+    const int32_t self = platform::currentThreadId();
+    std::unique_lock<std::mutex> guard(m_callLock);
+    m_callEnded.wait(guard, [&] {
+        return std::none_of(m_calls.begin(), m_calls.end(),
+                            [&](const Call& c) { return c.target == target && c.thread != self; });
+    });
+}
+
 void FMessenger::cancelPosted(FUnknown* target, const FMessage* filter)
 {
-    // An entry counts until it has been delivered and released, so a delivery running on another
-    // thread is always waited for below.
-    if (!target || m_queuedCount.load(std::memory_order_acquire) == 0)
+    // An entry counts until its call has ended, so a delivery running on another thread is seen.
+    if (!target || isIdle())
         return;
     std::vector<FPostedMessage*> removed;
     {
@@ -157,6 +195,8 @@ void FMessenger::cancelPosted(FUnknown* target, const FMessage* filter)
     }
     for (FPostedMessage* entry : removed)
         entry->releaseReference();
+    if (!filter)
+        waitForCalls(target);
 }
 
 bool FMessenger::hasPosted(FUnknown* target)
@@ -178,11 +218,8 @@ void FMessenger::dispatchPosted()
         return;
     if (m_pendingCount.load(std::memory_order_acquire) == 0)
         return;
-    // The registry lock first: handlers may send to names or change the registry, and every path
-    // that holds the registry lock may wait for the delivery lock.
-    FScopedLock registry(&m_registryLock);
-    FScopedLock delivery(&m_deliveryLock);
     {
+        FScopedLock delivery(&m_deliveryLock);
         FScopedLock pending(&m_pendingLock);
         if (m_delivery.empty())
             m_delivery.swap(m_pending);
@@ -192,16 +229,26 @@ void FMessenger::dispatchPosted()
         }
         m_pendingCount.store(0, std::memory_order_release);
     }
-    // Entries leave the count only after the batch, so that withdrawing waits for any of them.
-    int32_t delivered = 0;
-    while (!m_delivery.empty()) {
-        FPostedMessage* entry = m_delivery.front();
-        m_delivery.pop_front();
+    for (;;) {
+        FPostedMessage* entry;
+        {
+            FScopedLock delivery(&m_deliveryLock);
+            if (m_delivery.empty())
+                break;
+            entry = m_delivery.front();
+            m_delivery.pop_front();
+            // Entered while the entry is still out of a canceller's reach, so a withdrawal that
+            // no longer finds it waits for this call instead.
+            beginCall(entry->getTarget());
+        }
+        FUnknown* target = entry->getTarget();
         (void)entry->deliver();
+        endCall(target);
         entry->releaseReference();
-        ++delivered;
+        // The entry leaves the count only now, so that a withdrawal never takes the fast way out
+        // while its call runs.
+        m_queuedCount.fetch_sub(1, std::memory_order_release);
     }
-    m_queuedCount.fetch_sub(delivered, std::memory_order_release);
 }
 
 // --- named receivers
@@ -229,13 +276,16 @@ bool FMessenger::unregisterReceiver(const char* name)
 {
     if (!name)
         return false;
-    FScopedLock registry(&m_registryLock);
-    const auto it = m_receivers.find(name);
-    if (it == m_receivers.end())
-        return false;
-    CmObject* object = it->second;
-    m_receivers.erase(it);
-    updateRegistryEmpty();
+    CmObject* object;
+    {
+        FScopedLock registry(&m_registryLock);
+        const auto it = m_receivers.find(name);
+        if (it == m_receivers.end())
+            return false;
+        object = it->second;
+        m_receivers.erase(it);
+        updateRegistryEmpty();
+    }
     cancelPosted(object);
     return true;
 }
@@ -253,28 +303,60 @@ int32_t FMessenger::sendToNamed(const char* name, FMessage& message, bool forwar
 {
     if (!name)
         return 0;
-    FScopedLock registry(&m_registryLock);
-    if (forward && m_netMessenger)
-        m_netMessenger->forwardMessage(name, message);
-    const auto it = m_receivers.find(name);
-    if (it == m_receivers.end())
+    INetMessenger* net = nullptr;
+    CmObject* receiver = nullptr;
+    {
+        FScopedLock registry(&m_registryLock);
+        if (forward && m_netMessenger) {
+            net = m_netMessenger;
+            beginCall(net);
+        }
+        const auto it = m_receivers.find(name);
+        if (it != m_receivers.end()) {
+            receiver = it->second;
+            beginCall(receiver);
+        }
+    }
+    if (net) {
+        net->forwardMessage(name, message);
+        endCall(net);
+    }
+    if (!receiver)
         return 0;
-    return it->second->notify(message);
+    const int32_t result = receiver->notify(message);
+    endCall(receiver);
+    return result;
 }
 
 void FMessenger::postToNamed(const char* name, FMessage* message, bool forward)
 {
     if (!message)
         return;
-    FScopedLock registry(&m_registryLock);
-    if (forward && m_netMessenger && name)
-        m_netMessenger->forwardMessage(name, *message);
-    const auto it = name ? m_receivers.find(name) : m_receivers.end();
-    if (it == m_receivers.end()) {
-        message->releaseReference();
-        return;
+    INetMessenger* net = nullptr;
+    {
+        FScopedLock registry(&m_registryLock);
+        if (forward && m_netMessenger && name) {
+            net = m_netMessenger;
+            beginCall(net);
+        }
     }
-    post(it->second, message, false);
+    if (net) {
+        net->forwardMessage(name, *message);
+        endCall(net);
+    }
+    CmObject* receiver = nullptr;
+    {
+        // Posted under the registry lock, so a receiver that unregisters meanwhile has its entry
+        // cancelled after it was queued, never before.
+        FScopedLock registry(&m_registryLock);
+        const auto it = name ? m_receivers.find(name) : m_receivers.end();
+        if (it != m_receivers.end()) {
+            receiver = it->second;
+            post(receiver, message, false);
+        }
+    }
+    if (!receiver)
+        message->releaseReference();
 }
 
 // --- groups
@@ -338,15 +420,25 @@ int32_t FMessenger::getGroupCount()
 
 bool FMessenger::sendToGroup(int32_t number, FMessage& message)
 {
-    FScopedLock registry(&m_registryLock);
-    const std::shared_ptr<Group> group = findGroup(number);
-    if (!group)
-        return false;
+    std::shared_ptr<Group> group;
+    Group members;
+    {
+        FScopedLock registry(&m_registryLock);
+        group = findGroup(number);
+        if (!group)
+            return false;
+        members = *group;
+    }
     // Handlers may join, leave or destroy members: walk a copy and skip whoever has left.
-    const Group members = *group;
     for (CmObject* member : members) {
-        if (std::find(group->begin(), group->end(), member) != group->end())
-            (void)member->notify(message);
+        {
+            FScopedLock registry(&m_registryLock);
+            if (std::find(group->begin(), group->end(), member) == group->end())
+                continue;
+            beginCall(member);
+        }
+        (void)member->notify(message);
+        endCall(member);
     }
     return true;
 }
@@ -371,14 +463,18 @@ void FMessenger::removeObject(CmObject* object)
 {
     if (!object)
         return;
-    if (m_queuedCount.load(std::memory_order_acquire) == 0 && m_registryEmpty.load(std::memory_order_acquire))
+    if (isIdle() && m_registryEmpty.load(std::memory_order_acquire))
         return;
-    FScopedLock registry(&m_registryLock);
-    std::erase_if(m_receivers, [object](const auto& pair) { return pair.second == object; });
-    for (const auto& group : m_groups)
-        std::erase(*group, object);
-    updateRegistryEmpty();
+    {
+        FScopedLock registry(&m_registryLock);
+        std::erase_if(m_receivers, [object](const auto& pair) { return pair.second == object; });
+        for (const auto& group : m_groups)
+            std::erase(*group, object);
+        updateRegistryEmpty();
+    }
+    // Outside the registry lock: the wait for a call in progress must not hold up other threads.
     cancelPosted(object);
+    waitForCalls(object);
 }
 
 bool FMessenger::registerNetMessenger(INetMessenger* messenger)
@@ -392,21 +488,23 @@ bool FMessenger::registerNetMessenger(INetMessenger* messenger)
 
 void FMessenger::unregisterNetMessenger(INetMessenger* messenger)
 {
-    FScopedLock registry(&m_registryLock);
-    if (m_netMessenger == messenger)
+    {
+        FScopedLock registry(&m_registryLock);
+        if (m_netMessenger != messenger)
+            return;
         m_netMessenger = nullptr;
+    }
+    waitForCalls(messenger);
 }
 
 // --- the interface part
 
 tresult FMessenger::Poster::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && iid &&
-        (std::memcmp(iid, IMessagePoster::iid, sizeof(Orvantide::TUID)) == 0 ||
-         std::memcmp(iid, FUnknown::iid, sizeof(Orvantide::TUID)) == 0)) {
-        *obj = static_cast<IMessagePoster*>(this);
+    auto* poster = static_cast<IMessagePoster*>(this);
+    if (Orvantide::offerInterface(iid, obj, Orvantide::kUncounted,
+                                  {{IMessagePoster::iid, poster}, {FUnknown::iid, poster}}))
         return kResultOk;
-    }
     return m_owner.queryInterface(iid, obj);
 }
 

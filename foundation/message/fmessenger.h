@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,16 +22,23 @@ class INetMessenger;
 // (instance); tests may make their own.
 //
 // Threads. Any thread may post; delivery runs on the thread that calls dispatchPosted (the
-// user-interface thread's loop calls it after each window message). Three re-entrant locks, always
-// taken in the order registry, delivery, pending: posting takes only the pending lock; delivery
-// holds the registry and delivery locks while it runs the handlers, so a handler may register,
-// send, post, cancel or deliver again, and another thread that cancels, asks, sends to a name or
-// changes the registry waits until the batch is delivered. sendToNamed and sendToGroup run the
-// handlers on the calling thread under the registry lock.
+// user-interface thread's loop calls it after each window message). sendToNamed and sendToGroup
+// run the handlers on the calling thread.
 //
-// Nothing here holds a reference to a target, a named receiver or a group member: an object
-// withdraws (removeObject, or cancelPosted for a foreign target) before it goes away. Once it has,
-// none of its messages is delivered, even when a batch is being delivered on another thread.
+// Lock rules. Four locks, always taken in this order: registry (names, groups, the network
+// messenger), delivery (the batch being delivered), pending (the posted queue), calls (the handler
+// calls in progress; a leaf). Each is held only to read or change its lists: no handler, network
+// messenger or message release ever runs under any of them, so a handler may register, send,
+// post, cancel, withdraw or deliver again, and may wait for a thread that does. Before a handler
+// runs, its target is entered among the calls in progress while the list it came from is still
+// locked; it leaves when the handler returns.
+//
+// Withdrawal. Nothing here holds a reference to a target, a named receiver or a group member: an
+// object withdraws (removeObject, or cancelPosted without a filter for a foreign target) before it
+// goes away. Withdrawing removes its entries, names and memberships, then waits for the calls of
+// that one object in progress on other threads, never for the rest of a batch, and never for a
+// call on the withdrawing thread itself (an object may withdraw from its own handler). Once it
+// has returned, nothing of the object is called.
 class FMessenger : public CmObject {
     CM_DECLARE_CLASS(FMessenger, CmObject)
 
@@ -61,7 +70,8 @@ public:
         post(static_cast<Orvantide::FUnknown*>(target), message, unique);
     }
     // Removes and releases the target's entries, pending or waiting in the current batch; with a
-    // filter only those whose name equals the filter's.
+    // filter only those whose name equals the filter's. Without a filter it is a withdrawal: a call
+    // of the target in progress on another thread is waited for.
     void cancelPosted(Orvantide::FUnknown* target, const FMessage* filter = nullptr);
     void cancelPosted(CmObject* target, const FMessage* filter = nullptr)
     {
@@ -137,6 +147,12 @@ private:
     // Moves the matching entries of the list to out; called under the list's lock.
     static void takeMatching(EntryList& list, Orvantide::FUnknown* target, const FMessage* filter,
                              std::vector<FPostedMessage*>& out);
+    // A handler call of target begins (under the lock of the list the target came from) or ends.
+    void beginCall(const void* target);
+    void endCall(const void* target);
+    // Until no other thread is in a call of target; takes no lock but the calls lock.
+    void waitForCalls(const void* target);
+    bool isIdle() const;
     std::shared_ptr<Group> findGroup(int32_t number) const;   // under the registry lock
     void updateRegistryEmpty();                               // under the registry lock
 
@@ -152,6 +168,15 @@ private:
 
     FLock m_pendingLock;
     EntryList m_pending;
+
+    struct Call {
+        const void* target;
+        int32_t thread;
+    };
+    std::mutex m_callLock;
+    std::condition_variable m_callEnded;
+    std::vector<Call> m_calls;
+    std::atomic<int32_t> m_callCount{0};
 
     std::atomic<int32_t> m_pendingCount{0};
     std::atomic<int32_t> m_queuedCount{0};       // entries in either list

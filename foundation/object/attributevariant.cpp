@@ -4,8 +4,6 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
 char* duplicateText(const char* text)
 {
     const size_t size = std::strlen(text) + 1;
@@ -15,8 +13,6 @@ char* duplicateText(const char* text)
     std::memcpy(copy, text, size);
     return copy;
 }
-
-} // namespace
 
 AttributeVariant::AttributeVariant(const AttributeVariant& other)
 {

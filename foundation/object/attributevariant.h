@@ -4,6 +4,9 @@
 
 #include "foundation/object/funknown.h"
 
+// A C-heap copy of the text, for the owner to free(); throws std::bad_alloc when memory runs out.
+char* duplicateText(const char* text);
+
 // The 16-byte tagged value handed through the attribute interface to components: a 16-bit type word,
 // then at byte 8 one 8-byte value. With the owned bit the variant owns its text (a C-heap block) or
 // holds a reference on its object, and gives them up when cleared. A plain value; no locking.

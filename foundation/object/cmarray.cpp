@@ -4,13 +4,9 @@
 #include <limits>
 #include <vector>
 
-#include "foundation/archive/fobjectarchivebase.h"
-#include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
-#include "foundation/stream/fstream.h"
 
 CM_REGISTER_CLASS(CmArray, 0)
-CM_REGISTER_PERSISTENT(CmArray)
 
 CmArray::CmArray(int32_t slots, int32_t growStep) : m_growStep(growStep > 0 ? growStep : 0)
 {
@@ -252,26 +248,4 @@ CmObject* CmArrayIterator::current() const
 void CmArrayIterator::last()
 {
     m_index = array().count() - 1;
-}
-
-bool CmArray::writeObject(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    return stream && stream->writeInt32(m_growStep) && CmContainer::writeObject(archive);
-}
-
-bool CmArray::readObject(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    int32_t step = 0;
-    if (!stream || !stream->readInt32(step))
-        return false;
-    setGrowStep(step);
-    // The elements read must find room even in an array stored with step 0.
-    const int32_t savedStep = m_growStep;
-    if (m_growStep == 0)
-        m_growStep = 10;
-    const bool ok = CmContainer::readObject(archive);
-    m_growStep = savedStep;
-    return ok;
 }

@@ -13,6 +13,9 @@
 class CmArray : public CmContainer {
     CM_DECLARE_CLASS(CmArray, CmContainer)
 public:
+    // The largest growth step a stored array may bring; larger ones are refused when read.
+    static constexpr int32_t kMaxStoredGrowStep = 65536;
+
     // Negative values count as 0.
     explicit CmArray(int32_t slots = 0, int32_t growStep = 10);
     // Same growth step and slot count, then copyFrom.

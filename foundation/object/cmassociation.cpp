@@ -1,11 +1,8 @@
 #include "foundation/object/cmassociation.h"
 
-#include "foundation/archive/fobjectarchivebase.h"
-#include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
 
 CM_REGISTER_CLASS(CmAssociation, 0)
-CM_REGISTER_PERSISTENT(CmAssociation)
 
 CmAssociation::CmAssociation(const CmAssociation& other)
     : CmObject(other), m_key(other.m_key ? other.m_key->clone() : nullptr),
@@ -32,29 +29,21 @@ int32_t CmAssociation::hashCode(int32_t n) const
     return m_key ? m_key->hashCode(n) : CmObject::hashCode(n);
 }
 
-bool CmAssociation::writeObject(FObjectArchiveBase& archive)
+CmAssociation::~CmAssociation()
 {
-    return archive.writeObject(m_key) && archive.writeObject(m_value);
+    if (!m_holds)
+        return;
+    if (m_key)
+        m_key->releaseReference();
+    if (m_value)
+        m_value->releaseReference();
 }
 
-bool CmAssociation::readObject(FObjectArchiveBase& archive)
+void CmAssociation::replace(CmObject*& slot, CmObject* object)
 {
-    // The archive reports a null object and a failure alike; only its error tells them apart.
-    CmObject* key = archive.readObject("CmObject");
-    if (archive.getError() != FObjectArchiveBase::kNoError) {
-        if (key)
-            key->releaseReference();
-        return false;
-    }
-    CmObject* value = archive.readObject("CmObject");
-    if (archive.getError() != FObjectArchiveBase::kNoError) {
-        if (key)
-            key->releaseReference();
-        if (value)
-            value->releaseReference();
-        return false;
-    }
-    m_key = key;
-    m_value = value;
-    return true;
+    if (m_holds && object)
+        object->addReference();
+    if (m_holds && slot)
+        slot->releaseReference();
+    slot = object;
 }

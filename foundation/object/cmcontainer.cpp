@@ -2,11 +2,8 @@
 
 #include <vector>
 
-#include "foundation/archive/fattributes.h"
-#include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmlinkedlist.h"
-#include "foundation/stream/fstream.h"
 
 CM_REGISTER_ABSTRACT_CLASS(CmContainer, 0)
 
@@ -31,6 +28,7 @@ bool CmContainer::setOwnership(uint16_t mode)
     if (mode > kCounted)
         return false;
     m_ownership = mode;
+    m_storedPlain = false;
     return true;
 }
 
@@ -219,86 +217,7 @@ Orvantide::IPtr<CmLinkedList> CmContainer::select(ElementFunction predicate, voi
     return selection;
 }
 
-bool CmContainer::writeOwnership(FObjectArchiveBase& archive) const
+uint16_t CmContainer::storedOwnership() const
 {
-    FStream* stream = archive.getStream();
-    return stream && stream->writeUInt16(m_ownership);
-}
-
-bool CmContainer::readOwnership(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    uint16_t mode = 0;
-    if (!stream || !stream->readUInt16(mode) || !setOwnership(mode)) {
-        archive.setError(FObjectArchiveBase::kRecordError);
-        return false;
-    }
-    return true;
-}
-
-bool CmContainer::writeObject(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    if (!stream || !stream->writeUInt16(m_ownership) || !stream->writeInt32(count()))
-        return false;
-    auto iterator = newIterator();
-    while (!iterator->isDone())
-        if (!archive.writeObject(iterator->next()))
-            return false;
-    return true;
-}
-
-bool CmContainer::readObject(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    uint16_t mode = 0;
-    int32_t n = 0;
-    if (!stream || !stream->readUInt16(mode) || !stream->readInt32(n))
-        return false;
-    // Every object takes at least one byte of input.
-    if (mode > kCounted || n < 0 || n > archive.getBytesLeft() || (!isEmpty() && mode != m_ownership)) {
-        archive.setError(FObjectArchiveBase::kRecordError);
-        return false;
-    }
-    // The reference each read object comes with is the one modes 1 and 2 hold.
-    m_ownership = kPlain;
-    bool ok = true;
-    for (int32_t i = 0; i < n && ok; ++i) {
-        CmObject* object = archive.readObject("CmObject");
-        ok = object && archive.getError() == FObjectArchiveBase::kNoError && add(object);
-        if (!ok && object)
-            object->releaseReference();
-    }
-    // Also after a failure: the elements read so far hold their references under this mode.
-    m_ownership = mode;
-    return ok;
-}
-
-bool CmContainer::storeAttributes(FAttributes& attributes)
-{
-    if (m_ownership != kPlain && !attributes.setInt64("ownership", m_ownership))
-        return false;
-    auto iterator = newIterator();
-    while (!iterator->isDone())
-        if (!attributes.addListObject("obj", iterator->next(), false))
-            return false;
-    return true;
-}
-
-bool CmContainer::restoreAttributes(FAttributes& attributes)
-{
-    int64_t mode = 0;
-    if (attributes.contains("ownership") && !attributes.getInt64("ownership", mode))
-        return false;
-    if (mode < kPlain || mode > kCounted || (!isEmpty() && mode != m_ownership))
-        return false;
-    const auto newMode = static_cast<uint16_t>(mode);
-    m_ownership = kPlain;
-    while (CmObject* object = attributes.getNextListObject("obj")) {
-        // The list keeps its own reference; the one handed out here is the container's in modes 1 and 2.
-        if (!add(object) || newMode == kPlain)
-            object->releaseReference();
-    }
-    m_ownership = newMode;
-    return true;
+    return m_storedPlain && m_ownership == kCounted ? static_cast<uint16_t>(kPlain) : m_ownership;
 }

@@ -9,7 +9,8 @@
 
 class CmLinkedList;
 
-// Abstract base of the object containers: one interface for counting, adding, removing, searching by
+// Abstract base of the object containers (never made from a file itself; its persistent subclasses
+// are): one interface for counting, adding, removing, searching by
 // identity and by equality, and iterating.
 //
 // The ownership mode decides what happens to the references of the elements:
@@ -71,10 +72,12 @@ public:
 
     // Binary form: 16-bit mode, 32-bit count, then each element through the archive's object writer.
     // Reading refuses an unknown mode, a count the input cannot hold, and a non-empty container of
-    // another mode. In mode 0 the objects read keep the reference the archive handed out.
+    // another mode. A container read in mode 0 comes back in mode 2, since nothing but the container
+    // holds what the file made, and is written again as it was read, in mode 0.
     bool writeObject(FObjectArchiveBase& archive) override;
     bool readObject(FObjectArchiveBase& archive) override;
     // Named values: "ownership" (when not 0) and the elements queued as plain objects under "obj".
+    // Restoring mode 0 gives mode 2, as reading does.
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
     [[nodiscard]] bool writeOwnership(FObjectArchiveBase& archive) const;
@@ -108,6 +111,10 @@ protected:
     // carries its one reference, which add then takes over.
     CmObject* copyForAdd(CmObject* object, bool cloneWhenOwned) const;
 
+    // The mode the stored forms record.
+    uint16_t storedOwnership() const;
+
     int32_t m_size = 0;       // element count for lists, slot count for arrays
     uint16_t m_ownership = kPlain;
+    bool m_storedPlain = false; // read in mode 0, held in mode 2
 };

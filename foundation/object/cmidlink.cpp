@@ -1,11 +1,9 @@
 #include "foundation/object/cmidlink.h"
 
-#include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmidlinkedlist.h"
 
 CM_REGISTER_CLASS(CmIDLink, 0)
-CM_REGISTER_PERSISTENT(CmIDLink)
 
 CmIDLink::~CmIDLink()
 {

@@ -2,11 +2,9 @@
 
 #include <utility>
 
-#include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
 
 CM_REGISTER_CLASS(CmIDLinkedList, 0)
-CM_REGISTER_PERSISTENT(CmIDLinkedList)
 
 CmIDLinkedList::CmIDLinkedList(const CmIDLinkedList& other) : CmContainer(other)
 {

@@ -1,10 +1,8 @@
 #include "foundation/object/cmlinkedlist.h"
 
-#include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
 
 CM_REGISTER_CLASS(CmLinkedList, 0)
-CM_REGISTER_PERSISTENT(CmLinkedList)
 
 CmLinkedList::CmLinkedList(const CmLinkedList& other) : CmContainer(other)
 {

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <functional>
 
-#include "foundation/message/fdependencies.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cmdependencyhooks.h"
+#include "foundation/object/cminterfaces.h"
 
 // The root has no parent record, so the registration macro, which names the parent, does not fit.
 static CmClassInfo s_CmObjectClassInfo(CmObject::kClassName, nullptr, &cmCreate<CmObject>,
@@ -28,24 +29,11 @@ bool cmClassNameEquals(const char* a, const char* b)
 
 Orvantide::tresult CmObject::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (!obj)
-        return Orvantide::kInvalidArgument;
-    if (!iid) {
-        *obj = nullptr;
-        return Orvantide::kInvalidArgument;
-    }
     // Handed out without a reference: it only names the object behind an interface pointer.
-    if (std::memcmp(iid, cmObjectIid, sizeof(Orvantide::TUID)) == 0) {
-        *obj = this;
+    if (Orvantide::offerInterface(iid, obj, Orvantide::kUncounted, {{cmObjectIid, this}}))
         return Orvantide::kResultOk;
-    }
-    if (std::memcmp(iid, Orvantide::FUnknown::iid, sizeof(Orvantide::TUID)) == 0) {
-        addRef();
-        *obj = static_cast<Orvantide::FUnknown*>(this);
-        return Orvantide::kResultOk;
-    }
-    *obj = nullptr;
-    return Orvantide::kNoInterface;
+    return Orvantide::answerInterface(iid, obj, this,
+                                      {{Orvantide::FUnknown::iid, static_cast<Orvantide::FUnknown*>(this)}});
 }
 
 void CmObject::destroyAndDelete(int32_t flags)
@@ -91,30 +79,41 @@ int32_t CmObject::getRefCount() const
     return std::atomic_ref<int32_t>(const_cast<int32_t&>(m_refCount)).load(std::memory_order_relaxed);
 }
 
+namespace {
+
+// Constant-initialised, so the manager may install its hooks from a static initialiser.
+std::atomic<const CmDependencyHooks*> s_dependencyHooks{nullptr};
+
+} // namespace
+
+const CmDependencyHooks* cmSetDependencyHooks(const CmDependencyHooks* hooks)
+{
+    return s_dependencyHooks.exchange(hooks, std::memory_order_acq_rel);
+}
+
 void CmObject::addDependent(CmObject* dependent)
 {
-    if (FDependencies* dependencies = FDependencies::instance())
-        (void)dependencies->addDependent(this, dependent);
+    if (const CmDependencyHooks* hooks = s_dependencyHooks.load(std::memory_order_acquire))
+        hooks->addDependent(this, dependent);
 }
 
 void CmObject::removeDependent(CmObject* dependent)
 {
-    if (FDependencies* dependencies = FDependencies::instance())
-        (void)dependencies->removeDependent(this, dependent);
+    if (const CmDependencyHooks* hooks = s_dependencyHooks.load(std::memory_order_acquire))
+        hooks->removeDependent(this, dependent);
 }
 
 void CmObject::changed(int32_t message)
 {
-    if (FDependencies* dependencies = FDependencies::instance())
-        (void)dependencies->notifyChanged(this, message);
+    if (const CmDependencyHooks* hooks = s_dependencyHooks.load(std::memory_order_acquire))
+        hooks->notifyChanged(this, message);
     onChanged();
 }
 
 void CmObject::deferChanged(int32_t message)
 {
-    if (FDependencies* dependencies = FDependencies::instance())
-        dependencies->deferChanged(this, message);
-    else
+    const CmDependencyHooks* hooks = s_dependencyHooks.load(std::memory_order_acquire);
+    if (!hooks || !hooks->deferChanged(this, message))
         onChanged();
 }
 

@@ -2,15 +2,10 @@
 
 #include <cstring>
 
-#include "foundation/archive/fattributes.h"
-#include "foundation/archive/fobjectarchivebase.h"
-#include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/fstring.h"
-#include "foundation/stream/fstream.h"
 
 CM_REGISTER_CLASS(CmUID, 0)
-CM_REGISTER_PERSISTENT(CmUID)
 
 namespace {
 
@@ -66,34 +61,4 @@ void CmUID::toString(Orvantide::String& text) const
 bool CmUID::isEqual(const CmObject* other) const
 {
     return other && other->isA(kClassName) && static_cast<const CmUID*>(other)->m_uid == m_uid;
-}
-
-bool CmUID::readObject(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    Orvantide::String text;
-    if (stream && text.readFromStream(*stream))
-        fromHexText(text.getText());
-    return true;
-}
-
-bool CmUID::writeObject(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    char digits[kHexTextSize];
-    toHexText(digits);
-    return stream && Orvantide::String(digits).writeToStream(*stream);
-}
-
-bool CmUID::storeAttributes(FAttributes& attributes)
-{
-    char digits[FUID::kStringSize];
-    m_uid.toString(digits);
-    return attributes.setText("GUID", digits, true);
-}
-
-bool CmUID::restoreAttributes(FAttributes& attributes)
-{
-    const char* text = attributes.getText("GUID");
-    return m_uid.fromString(text ? text : "");
 }

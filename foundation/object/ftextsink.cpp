@@ -1,5 +1,7 @@
 #include "foundation/object/ftextsink.h"
 
+#include "foundation/object/cminterfaces.h"
+
 #include <cstring>
 
 namespace Orvantide {
@@ -10,16 +12,9 @@ const TUID ITextSink::iid = {0xBC, 0x98, 0x07, 0x55, 0x20, 0x87, 0xDB, 0x49,
 
 Orvantide::tresult FTextSink::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj == nullptr)
-        return Orvantide::kInvalidArgument;
-    if (std::memcmp(iid, Orvantide::FUnknown::iid, sizeof(Orvantide::TUID)) == 0 ||
-        std::memcmp(iid, Orvantide::ITextSink::iid, sizeof(Orvantide::TUID)) == 0) {
-        addRef();
-        *obj = static_cast<Orvantide::ITextSink*>(this);
-        return Orvantide::kResultOk;
-    }
-    *obj = nullptr;
-    return Orvantide::kNoInterface;
+    auto* sink = static_cast<Orvantide::ITextSink*>(this);
+    return Orvantide::answerInterface(iid, obj, this,
+                                      {{Orvantide::FUnknown::iid, sink}, {Orvantide::ITextSink::iid, sink}});
 }
 
 uint32_t FTextSink::addRef()

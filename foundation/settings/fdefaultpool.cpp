@@ -8,6 +8,7 @@
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/dialog/ialerthandler.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/funknown.h"
 #include "foundation/object/cmiterator.h"
 #include "foundation/object/fhostclasses.h"
@@ -58,11 +59,6 @@ void runHooks(std::vector<FDefaultsHook>& hooks)
         const FDefaultsHook hook = hooks[i];
         hook();
     }
-}
-
-bool sameId(const Orvantide::TUID a, const Orvantide::TUID b)
-{
-    return std::memcmp(a, b, sizeof(Orvantide::TUID)) == 0;
 }
 
 
@@ -553,16 +549,12 @@ void FDefaultPool::readRegistryDefaults(const std::string& baseKey, const std::s
 
 Orvantide::tresult FDefaultPool::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && iid && (sameId(iid, IDefaults::iid) || sameId(iid, IDefaults::iid2))) {
-        addRef();
-        *obj = static_cast<IDefaults*>(this);
+    auto* defaults = static_cast<IDefaults*>(this);
+    if (Orvantide::offerInterface(iid, obj, this,
+                                  {{IDefaults::iid, defaults},
+                                   {IDefaults::iid2, defaults},
+                                   {IDefaultsStorage::classIid, static_cast<IDefaultsStorage*>(this)}}))
         return Orvantide::kResultOk;
-    }
-    if (obj && iid && sameId(iid, IDefaultsStorage::classIid)) {
-        addRef();
-        *obj = static_cast<IDefaultsStorage*>(this);
-        return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 

@@ -27,10 +27,6 @@ public:
     // and may not leave the block. A refused seek leaves the position.
     int64_t seek(int64_t offset, int32_t mode) override;
     int64_t tell() override;
-    using FStream::read;
-    using FStream::seek;
-    using FStream::tell;
-    using FStream::write;
 
     void rewind() override;
 

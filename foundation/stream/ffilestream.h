@@ -56,10 +56,6 @@ public:
     // The new position, or -1 (error recorded).
     int64_t seek(int64_t offset, int32_t mode) override;
     int64_t tell() override;
-    using FStream::read;
-    using FStream::seek;
-    using FStream::tell;
-    using FStream::write;
 
     void rewind() override;
     // Syncs a stream opened for writing (write or share-write bit); a failure is recorded.

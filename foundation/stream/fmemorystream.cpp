@@ -9,8 +9,10 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
+#include "foundation/archive/fpersistentclasses.h"
 
 CM_REGISTER_CLASS(FMemoryStream, 0)
+CM_REGISTER_PERSISTENT(FMemoryStream)
 
 // The words 0E7533ED 80DA4E2B 9DC36529 C304A5DF in the identifier byte layout.
 const Orvantide::TUID FMemoryStream::classIid = {0xED, 0x33, 0x75, 0x0E, 0xDA, 0x80, 0x2B, 0x4E,
@@ -27,7 +29,7 @@ Orvantide::FUnknown* createHostStream()
     return (new FMemoryStream)->hostUnknown();
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
+[[maybe_unused]] const int32_t s_fmemorystreamRegistration = registerStartupFunction(0, [] {
     (void)registerHostClass(FUID(FMemoryStream::classIid), &createHostStream);
 });
 
@@ -35,7 +37,7 @@ Orvantide::FUnknown* createHostStream()
 
 FMemoryStream::FMemoryStream() = default;
 
-FMemoryStream::FMemoryStream(const FMemoryStream& other) : Orvantide::IBStream(), FStream(other)
+FMemoryStream::FMemoryStream(const FMemoryStream& other) : FStream(other)
 {
     if (other.m_block && other.m_size > 0)
         (void)write(other.m_block, other.m_size);
@@ -309,25 +311,7 @@ bool FMemoryStream::restoreAttributes(FAttributes& attributes)
 
 Orvantide::tresult FMemoryStream::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (iid && obj && std::memcmp(iid, classIid, sizeof(Orvantide::TUID)) == 0) {
-        *obj = &m_hostUnknown;
-        addRef();
+    if (Orvantide::offerInterface(iid, obj, this, {{classIid, &m_hostUnknown}}))
         return Orvantide::kResultOk;
-    }
     return FStream::queryInterface(iid, obj);
-}
-
-Orvantide::tresult FMemoryStream::HostUnknown::queryInterface(const Orvantide::TUID iid, void** obj)
-{
-    return m_owner.queryInterface(iid, obj);
-}
-
-uint32_t FMemoryStream::HostUnknown::addRef()
-{
-    return m_owner.addRef();
-}
-
-uint32_t FMemoryStream::HostUnknown::release()
-{
-    return m_owner.release();
 }

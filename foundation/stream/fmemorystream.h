@@ -47,10 +47,6 @@ public:
     // Mode 2 limits the result to the size; modes 0 and 1 do not limit.
     int64_t seek(int64_t offset, int32_t mode) override;
     int64_t tell() override { return m_position; }
-    using FStream::read;
-    using FStream::seek;
-    using FStream::tell;
-    using FStream::write;
 
     void rewind() override { m_position = 0; }
     bool isValid() const override { return !m_error; }
@@ -69,21 +65,10 @@ public:
     Orvantide::FUnknown* hostUnknown() { return &m_hostUnknown; }
 
 private:
-    class HostUnknown : public Orvantide::FUnknown {
-    public:
-        explicit HostUnknown(FMemoryStream& owner) : m_owner(owner) {}
-        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
-        uint32_t addRef() override;
-        uint32_t release() override;
-
-    private:
-        FMemoryStream& m_owner;
-    };
-
     void freeBlock();
     bool grow(int64_t newSize); // keeps the old bytes when it fails
 
-    HostUnknown m_hostUnknown{*this};
+    Orvantide::InnerInterface<Orvantide::FUnknown> m_hostUnknown{*this};
     uint8_t* m_block = nullptr;
     int64_t m_capacity = 0;
     int64_t m_size = 0;

@@ -38,8 +38,7 @@ bool isLineBreak(uint8_t c)
 
 } // namespace
 
-FStream::FStream(const FStream& other)
-    : Orvantide::IBStream(), CmObject(other), FEndianStream(other), m_fileType(other.m_fileType)
+FStream::FStream(const FStream& other) : CmObject(other), FEndianStream(other), m_fileType(other.m_fileType)
 {
 }
 
@@ -52,29 +51,14 @@ FStream& FStream::operator=(const FStream& other)
 
 Orvantide::tresult FStream::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (!iid || !obj)
-        return Orvantide::kInvalidArgument;
-    if (std::memcmp(iid, Orvantide::IBStream::iid, sizeof(Orvantide::TUID)) == 0) {
-        *obj = static_cast<Orvantide::IBStream*>(this);
-        addRef();
+    if (Orvantide::offerInterface(iid, obj, this, {{Orvantide::IBStream::iid, ibStream()}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 
-uint32_t FStream::addRef()
+Orvantide::tresult FStream::StreamInterface::read(void* buffer, int32_t numBytes, int32_t* numBytesRead)
 {
-    return CmObject::addRef();
-}
-
-uint32_t FStream::release()
-{
-    return CmObject::release();
-}
-
-Orvantide::tresult FStream::read(void* buffer, int32_t numBytes, int32_t* numBytesRead)
-{
-    const int64_t got = read(buffer, static_cast<int64_t>(numBytes));
+    const int64_t got = m_stream.read(buffer, static_cast<int64_t>(numBytes));
     if (got <= 0)
         return Orvantide::kResultFalse;
     if (numBytesRead)
@@ -82,11 +66,11 @@ Orvantide::tresult FStream::read(void* buffer, int32_t numBytes, int32_t* numByt
     return Orvantide::kResultOk;
 }
 
-Orvantide::tresult FStream::write(const void* buffer, int32_t numBytes, int32_t* numBytesWritten)
+Orvantide::tresult FStream::StreamInterface::write(const void* buffer, int32_t numBytes, int32_t* numBytesWritten)
 {
     if (numBytes < 0)
         return Orvantide::kResultFalse;
-    const int64_t written = write(buffer, static_cast<int64_t>(numBytes));
+    const int64_t written = m_stream.write(buffer, static_cast<int64_t>(numBytes));
     if (written < numBytes)
         return Orvantide::kResultFalse;
     if (numBytesWritten)
@@ -94,11 +78,11 @@ Orvantide::tresult FStream::write(const void* buffer, int32_t numBytes, int32_t*
     return Orvantide::kResultOk;
 }
 
-Orvantide::tresult FStream::seek(int64_t position, int32_t mode, int64_t* newPosition)
+Orvantide::tresult FStream::StreamInterface::seek(int64_t position, int32_t mode, int64_t* newPosition)
 {
     if (mode != kSeekCurrent && mode != kSeekEnd)
         mode = kSeekSet;
-    const int64_t result = seek(position, mode);
+    const int64_t result = m_stream.seek(position, mode);
     if (newPosition)
         *newPosition = result;
     return result < 0 ? Orvantide::kResultFalse : Orvantide::kResultOk;
@@ -119,11 +103,11 @@ bool FStream::seekTarget(int64_t position, int64_t size, int64_t offset, int32_t
     }
 }
 
-Orvantide::tresult FStream::tell(int64_t* position)
+Orvantide::tresult FStream::StreamInterface::tell(int64_t* position)
 {
     if (!position)
         return Orvantide::kInvalidArgument;
-    *position = tell();
+    *position = m_stream.tell();
     return Orvantide::kResultOk;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/cmobject.h"
 #include "foundation/stream/fendianstream.h"
 #include "foundation/stream/ffiletype.h"
@@ -11,10 +12,10 @@
 class CmBuffer;
 
 // The abstract stream: an object, a typed reader and writer, and the component stream interface
-// (one shared IBStream per object). Adds block copies, comparison, text lines and length-prefixed
-// texts (an int32 length counting the terminating zero, then the bytes).
+// (an IBStream member sharing the object's count). Adds block copies, comparison, text lines and
+// length-prefixed texts (an int32 length counting the terminating zero, then the bytes).
 // A stream belongs to one thread at a time; nothing here locks.
-class FStream : public CmObject, public FEndianStream, public virtual Orvantide::IBStream {
+class FStream : public CmObject, public FEndianStream {
     CM_DECLARE_CLASS(FStream, CmObject)
 public:
     FStream() = default;
@@ -23,20 +24,10 @@ public:
     FStream& operator=(const FStream& other);
     ~FStream() override = default;
 
-    // Orvantide::FUnknown: the stream interface, or whatever CmObject answers.
+    // The stream interface, or whatever CmObject answers.
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
-    uint32_t addRef() override;
-    uint32_t release() override;
-
-    // Orvantide::IBStream, over the primitives.
-    Orvantide::tresult read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override;
-    Orvantide::tresult write(const void* buffer, int32_t numBytes, int32_t* numBytesWritten) override;
-    Orvantide::tresult seek(int64_t position, int32_t mode, int64_t* newPosition) override;
-    Orvantide::tresult tell(int64_t* position) override;
-    using FEndianStream::read;
-    using FEndianStream::seek;
-    using FEndianStream::tell;
-    using FEndianStream::write;
+    // The component stream interface over this stream; no reference added.
+    Orvantide::IBStream* ibStream() { return &m_ibStream; }
 
     virtual void rewind() = 0;
     virtual void flush() {}
@@ -85,5 +76,19 @@ protected:
                                          int64_t& target);
 
 private:
+    // Result codes over the primitives.
+    class StreamInterface final : public Orvantide::InnerInterface<Orvantide::IBStream> {
+    public:
+        explicit StreamInterface(FStream& owner) : InnerInterface(owner), m_stream(owner) {}
+        Orvantide::tresult read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override;
+        Orvantide::tresult write(const void* buffer, int32_t numBytes, int32_t* numBytesWritten) override;
+        Orvantide::tresult seek(int64_t position, int32_t mode, int64_t* newPosition) override;
+        Orvantide::tresult tell(int64_t* position) override;
+
+    private:
+        FStream& m_stream;
+    };
+
     FFileType m_fileType;
+    StreamInterface m_ibStream{*this};
 };

@@ -18,10 +18,6 @@ public:
     int64_t write(const void* buffer, int64_t count) override;
     int64_t seek(int64_t offset, int32_t mode) override;
     int64_t tell() override { return m_position; }
-    using FStream::read;
-    using FStream::seek;
-    using FStream::tell;
-    using FStream::write;
 
     void rewind() override { m_position = 0; }
 

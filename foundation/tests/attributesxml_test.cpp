@@ -933,3 +933,86 @@ TEST(AttributesXmlWrite, RefusingObjectFailsTheWrite)
 }
 
 } // namespace
+
+TEST(AttributesXmlRead, DuplicateInstanceIdIsRefusedWithNothingDangling)
+{
+    // The second instance has no name, so nothing but the instance table could have held it.
+    const char* bodies[] = {
+        "<obj class=\"Widget\" name=\"a\" ID=\"5\">\r\n<int name=\"value\" value=\"1\"/>\r\n</obj>\r\n"
+        "<obj class=\"Widget\" ID=\"5\">\r\n<int name=\"value\" value=\"2\"/>\r\n</obj>",
+        "<obj class=\"Widget\" name=\"a\" ID=\"5\">\r\n<int name=\"value\" value=\"1\"/>\r\n"
+        "<obj class=\"Widget\" name=\"b\" ID=\"5\">\r\n<int name=\"value\" value=\"2\"/>\r\n</obj>\r\n</obj>",
+    };
+    for (const char* body : bodies) {
+        Ref<FAttributes> tree(new FAttributes);
+        const ReadResult result = read(std::string("<Settings>\r\n") + body + "\r\n</Settings>\r\n", *tree);
+        EXPECT_FALSE(result.ok) << body;
+        EXPECT_EQ(result.error, "Unexpected tag or invalid attributes!") << body;
+        Ref<CmObject> first(tree->getObject("a", "Widget"));
+        ASSERT_NE(first.object, nullptr) << body;
+        EXPECT_EQ(static_cast<Widget*>(first.object)->value, 1) << body;
+    }
+}
+
+// The stored attributes of the instance read under name, with a reference of the test's own.
+Orvantide::IPtr<FAttributes> storedAttributesOf(FAttributes& tree, const char* name)
+{
+    FStringIDAttribute* value = tree.findValueNamed(name);
+    auto* instance = value ? castTo<FXmlInstance>(value->getObject()) : nullptr;
+    return Orvantide::IPtr<FAttributes>::share(instance ? instance->getAttributes() : nullptr);
+}
+
+TEST(AttributesXmlRead, InstancesReferringToThemselvesAreFreedWithTheTree)
+{
+    struct Case {
+        const char* body;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"<obj class=\"Widget\" name=\"w\" ID=\"7\">\r\n<obj name=\"child\" ID=\"7\"/>\r\n</obj>", "itself"},
+        {"<obj class=\"NoSuchClass\" name=\"w\" ID=\"7\">\r\n<member name=\"m\">\r\n"
+         "<list name=\"l\" type=\"obj\">\r\n<item value=\"7\"/>\r\n</list>\r\n</member>\r\n</obj>",
+         "itself from a nested list, class not makeable"},
+        {"<obj class=\"Widget\" name=\"w\" ID=\"7\">\r\n<obj class=\"Widget\" name=\"child\" ID=\"8\">\r\n"
+         "<obj name=\"child\" ID=\"7\"/>\r\n</obj>\r\n</obj>",
+         "through a nested instance"},
+        {"<obj class=\"Widget\" name=\"w\" ID=\"7\">\r\n<obj name=\"child\" ID=\"8\"/>\r\n</obj>\r\n"
+         "<member name=\"m\">\r\n<obj class=\"Widget\" name=\"x\" ID=\"8\">\r\n<obj name=\"child\" ID=\"7\"/>\r\n"
+         "</obj>\r\n</member>",
+         "through another instance of the tree"},
+    };
+    for (const Case& c : cases) {
+        Orvantide::IPtr<FAttributes> stored;
+        {
+            Ref<FAttributes> tree(new FAttributes);
+            ASSERT_TRUE(read(std::string("<Settings>\r\n") + c.body + "\r\n</Settings>\r\n", *tree).ok) << c.why;
+            stored = storedAttributesOf(*tree, "w");
+            ASSERT_TRUE(stored) << c.why;
+        }
+        // Nothing but the test holds the stored attributes once the tree is gone: the circle is cut.
+        EXPECT_EQ(stored->getRefCount(), 1) << c.why;
+    }
+}
+
+TEST(AttributesXmlRead, CircularReferencesStillResolveWhileTheTreeLives)
+{
+    Ref<FAttributes> tree(new FAttributes);
+    ASSERT_TRUE(read("<Settings>\r\n"
+                     "<member name=\"m\">\r\n<obj class=\"Widget\" name=\"x\" ID=\"8\">\r\n"
+                     "<int name=\"value\" value=\"2\"/>\r\n<obj name=\"child\" ID=\"7\"/>\r\n</obj>\r\n</member>\r\n"
+                     "<obj name=\"w\" ID=\"8\"/>\r\n"
+                     "<obj class=\"Widget\" name=\"y\" ID=\"7\">\r\n<int name=\"value\" value=\"1\"/>\r\n"
+                     "<obj name=\"child\" ID=\"8\"/>\r\n</obj>\r\n"
+                     "</Settings>\r\n",
+                     *tree)
+                    .ok);
+    Ref<CmObject> y(tree->getObject("y", "Widget"));
+    ASSERT_NE(y.object, nullptr);
+    auto* x = static_cast<Widget*>(static_cast<Widget*>(y.object)->child);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->value, 2);
+    EXPECT_EQ(x->child, y.object);
+    // The widgets now hold each other, as their class chose; break that for the leak check.
+    x->child = nullptr;
+    y->releaseReference();
+}

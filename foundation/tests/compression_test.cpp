@@ -84,6 +84,8 @@ struct Decompressed {
     bool opened = false;
     Bytes data;
     bool closed = false; // close()'s verdict
+    bool readFailed = false; // a read answered -1
+    bool readAfterFailure = false; // a later read answered something else
 };
 
 Decompressed decompress(const Bytes& compressed, int32_t readSize = 4096)
@@ -103,13 +105,18 @@ Decompressed decompress(const Bytes& compressed, int32_t readSize = 4096)
     Bytes buffer(static_cast<size_t>(readSize));
     for (;;) {
         const int32_t n = decompressor->read(buffer.data(), readSize);
-        EXPECT_GE(n, 0);
+        EXPECT_GE(n, -1);
         EXPECT_LE(n, readSize);
+        if (n < 0) {
+            result.readFailed = true;
+            result.readAfterFailure = decompressor->read(buffer.data(), readSize) != -1;
+        }
         if (n <= 0)
             break;
         result.data.insert(result.data.end(), buffer.begin(), buffer.begin() + n);
     }
     result.closed = decompressor->close();
+    EXPECT_EQ(result.closed, !result.readFailed) << "close() and read() agree";
     return result;
 }
 
@@ -403,6 +410,8 @@ TEST(ZlibDecompressor, RefusesATruncatedStream)
     for (size_t cut = 0; cut < small.size(); ++cut) {
         const auto result = decompress(Bytes(small.begin(), small.begin() + static_cast<ptrdiff_t>(cut)));
         EXPECT_FALSE(result.opened && result.closed) << "cut at " << cut;
+        EXPECT_EQ(result.readFailed, result.opened) << "a read reports the cut; cut at " << cut;
+        EXPECT_FALSE(result.readAfterFailure) << "cut at " << cut;
     }
     // A stream of several input blocks, cut at block edges, in the data and in the trailer.
     const Bytes large = compress(noiseData(200000), 0.5f);
@@ -412,7 +421,8 @@ TEST(ZlibDecompressor, RefusesATruncatedStream)
             decompress(Bytes(large.begin(), large.begin() + static_cast<ptrdiff_t>(cut)), 1 << 20);
         EXPECT_TRUE(result.opened);
         EXPECT_FALSE(result.closed) << "cut at " << cut;
-        EXPECT_TRUE(result.data.empty()) << "the call that meets the cut answers 0; cut at " << cut;
+        EXPECT_TRUE(result.readFailed) << "cut at " << cut;
+        EXPECT_TRUE(result.data.empty()) << "the call that meets the cut fails; cut at " << cut;
     }
 }
 
@@ -425,6 +435,7 @@ TEST(ZlibDecompressor, RefusesACorruptStream)
             bad[at] ^= flip;
             const auto result = decompress(bad);
             EXPECT_FALSE(result.closed) << "byte " << at << " xor " << int(flip);
+            EXPECT_EQ(result.readFailed, result.opened) << "byte " << at << " xor " << int(flip);
         }
     }
 }
@@ -443,5 +454,6 @@ print('done')
     const auto result = decompress(folder.get("dict.z"));
     EXPECT_TRUE(result.opened);
     EXPECT_TRUE(result.data.empty());
+    EXPECT_TRUE(result.readFailed);
     EXPECT_FALSE(result.closed);
 }

@@ -10,6 +10,7 @@
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmarray.h"
+#include "foundation/object/cmassociation.h"
 #include "foundation/object/cmclassdictionary.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmcontainer.h"
@@ -1095,7 +1096,10 @@ namespace {
 class ArchivedValue : public CmObject {
     CM_DECLARE_CLASS(ArchivedValue, CmObject)
 public:
-    explicit ArchivedValue(int32_t value = 0) : m_value(value) {}
+    explicit ArchivedValue(int32_t value = 0) : m_value(value) { ++s_live; }
+    ArchivedValue(const ArchivedValue& other) : CmObject(other), m_value(other.m_value) { ++s_live; }
+    ~ArchivedValue() override { --s_live; }
+    static inline int32_t s_live = 0;
     bool isEqual(const CmObject* other) const override
     {
         return other && other->isA(kClassName) && static_cast<const ArchivedValue*>(other)->m_value == m_value;
@@ -1217,4 +1221,81 @@ TEST(ContainerArchive, AttributesRoundTripKeepsModeAndElements)
     auto empty = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
     ASSERT_TRUE(plain.storeAttributes(*empty));
     EXPECT_FALSE(empty->contains("ownership"));
+}
+
+TEST(ContainerArchive, ContainerReadFromAFileOwnsWhatItRead)
+{
+    const int32_t live = ArchivedValue::s_live;
+    {
+        ArchivedValue a(1), b(2);
+        CmArray plain;
+        ASSERT_TRUE(plain.add(&a) && plain.add(&b));
+        const auto bytes = writeContainer(plain);
+        plain.removeAll();
+
+        CmArray back;
+        ASSERT_TRUE(readContainer(bytes, back));
+        EXPECT_EQ(back.ownership(), CmContainer::kCounted);
+        ASSERT_EQ(back.count(), 2);
+        EXPECT_EQ(back.at(0)->getRefCount(), 1) << "the array holds the only reference";
+        EXPECT_EQ(writeContainer(back), bytes) << "written again as it was read";
+    }
+    EXPECT_EQ(ArchivedValue::s_live, live) << "the elements read went with the array";
+
+    // Restored from stored attributes that go first.
+    {
+        CmLinkedList restored;
+        {
+            auto attributes = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+            for (int32_t v : {3, 4})
+                ASSERT_TRUE(attributes->addListObject("obj", new ArchivedValue(v), true));
+            ASSERT_TRUE(restored.restoreAttributes(*attributes));
+        }
+        EXPECT_EQ(restored.ownership(), CmContainer::kCounted);
+        ASSERT_EQ(restored.count(), 2);
+        EXPECT_EQ(static_cast<ArchivedValue*>(restored.at(1))->m_value, 4);
+    }
+    EXPECT_EQ(ArchivedValue::s_live, live);
+}
+
+TEST(ContainerArchive, AssociationReadFromAFileHoldsKeyAndValue)
+{
+    const int32_t live = ArchivedValue::s_live;
+    {
+        ArchivedValue key(1), value(2);
+        CmAssociation association(&key, &value);
+        FMemoryStream stream;
+        {
+            FObjectArchive writer(&stream, true);
+            ASSERT_TRUE(writer.writeObject(&association));
+        }
+        stream.seek(0, FEndianStream::kSeekSet);
+        FObjectArchive reader(&stream, false);
+        auto back = Orvantide::IPtr<CmObject>::adopt(reader.readObject("CmAssociation"));
+        ASSERT_TRUE(back);
+        auto* read = static_cast<CmAssociation*>(back.get());
+        ASSERT_NE(read->getKey(), nullptr);
+        EXPECT_TRUE(read->getKey()->isEqual(&key));
+        EXPECT_TRUE(read->getValue()->isEqual(&value));
+    }
+    EXPECT_EQ(ArchivedValue::s_live, live);
+}
+
+TEST(ContainerArchive, GrowthStepBeyondTheLimitIsRefused)
+{
+    CmArray array(0, 10);
+    auto bytes = writeContainer(array);
+    ASSERT_GE(bytes.size(), 4u);
+    for (int32_t step : {CmArray::kMaxStoredGrowStep + 1, 0x7fffffff}) {
+        for (int i = 0; i < 4; ++i)
+            bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(step) >> (8 * i));
+        CmArray back;
+        EXPECT_FALSE(readContainer(bytes, back)) << step;
+    }
+    const int32_t limit = CmArray::kMaxStoredGrowStep;
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(limit) >> (8 * i));
+    CmArray back;
+    EXPECT_TRUE(readContainer(bytes, back));
+    EXPECT_EQ(back.growStep(), limit);
 }

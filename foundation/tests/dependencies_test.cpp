@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/message/fdependencies.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/cmobject.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
@@ -360,13 +361,7 @@ class ForeignObject : public Orvantide::FUnknown {
 public:
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
     {
-        if (std::memcmp(iid, Orvantide::FUnknown::iid, 16) == 0) {
-            addRef();
-            *obj = this;
-            return Orvantide::kResultOk;
-        }
-        *obj = nullptr;
-        return Orvantide::kNoInterface;
+        return Orvantide::answerInterface(iid, obj, this, {{Orvantide::FUnknown::iid, this}});
     }
     uint32_t addRef() override { return static_cast<uint32_t>(++references); }
     uint32_t release() override { return static_cast<uint32_t>(--references); }

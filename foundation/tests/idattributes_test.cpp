@@ -11,6 +11,10 @@
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/archive/fstringidattribute.h"
 #include "foundation/archive/fstringidattributelist.h"
+#include "foundation/dialog/iplugstate.h"
+#include "foundation/object/attributevariant.h"
+#include "foundation/object/cmdelegatingunknown.h"
+#include "foundation/object/fuid.h"
 #include "foundation/object/cmstring.h"
 #include "foundation/stream/fmemorystream.h"
 
@@ -71,6 +75,59 @@ bool readList(Bytes bytes, List& list, int32_t* error = nullptr)
     if (error)
         *error = archive.getError();
     return ok;
+}
+
+const FUID kKnobClass(0x0A0B0C0D, 0x01020304, 0x05060708, 0x090A0B0C);
+
+// A component object outside the object model whose state is one number.
+class Knob : public Orvantide::IPlugState {
+public:
+    explicit Knob(int64_t position = 0) : m_position(position) { ++s_alive; }
+    virtual ~Knob() { --s_alive; }
+
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
+    {
+        auto* state = static_cast<IPlugState*>(this);
+        return Orvantide::answerInterface(iid, obj, this,
+                                          {{Orvantide::FUnknown::iid, state}, {IPlugState::iid, state}});
+    }
+    uint32_t addRef() override { return static_cast<uint32_t>(++m_refs); }
+    uint32_t release() override
+    {
+        const int32_t left = --m_refs;
+        if (left == 0)
+            delete this;
+        return static_cast<uint32_t>(left);
+    }
+    Orvantide::tresult getClassId(Orvantide::TUID classId) override
+    {
+        kKnobClass.toRaw(classId);
+        return Orvantide::kResultOk;
+    }
+    Orvantide::tresult store(Orvantide::IAttributes* attributes) override
+    {
+        AttributeVariant value;
+        value.setInt(m_position);
+        return attributes->set("position", value);
+    }
+    Orvantide::tresult restore(Orvantide::IAttributes* attributes) override
+    {
+        AttributeVariant value;
+        if (attributes->get("position", value) != Orvantide::kResultOk)
+            return Orvantide::kResultFalse;
+        m_position = value.getInt();
+        return Orvantide::kResultOk;
+    }
+
+    int64_t m_position;
+    int32_t m_refs = 1;
+    static int32_t s_alive;
+};
+int32_t Knob::s_alive = 0;
+
+Orvantide::FUnknown* makeKnob(const FUID& classId)
+{
+    return classId == kKnobClass ? static_cast<Orvantide::IPlugState*>(new Knob) : nullptr;
 }
 
 } // namespace
@@ -270,4 +327,42 @@ TEST(IDAttributeList, ReadsBackOwnedTextsAsCmStrings)
     ASSERT_TRUE(readList(writeList(list), read));
     EXPECT_STREQ(read.getText("text"), "copied");
     EXPECT_STREQ(read.getText("object"), "inside");
+}
+
+// An interface value travels as the foreign object's class and state, and comes back as a new
+// object of that class made by the component registry; without one it is read over.
+TEST(IDAttributeList, InterfaceValuesRoundTripThroughTheComponentRegistry)
+{
+    Bytes bytes;
+    {
+        auto* knob = new Knob(42);
+        FStringIDAttributeList list;
+        list.setInterface("knob", static_cast<Orvantide::IPlugState*>(knob), 2);
+        knob->release();
+        list.setInt64("after", 7);
+        bytes = writeList(list);
+    }
+    ASSERT_EQ(Knob::s_alive, 0);
+    for (const bool registered : {true, false}) {
+        const auto previous = CmDelegatingUnknown::setPluginCreator(registered ? &makeKnob : nullptr);
+        {
+            FStringIDAttributeList read;
+            EXPECT_TRUE(readList(bytes, read)) << registered;
+            int64_t after = 0;
+            EXPECT_TRUE(read.getInt64("after", after)) << registered;
+            EXPECT_EQ(after, 7);
+            const FStringIDAttribute* value = read.find("knob");
+            ASSERT_EQ(value != nullptr, registered);
+            if (value) {
+                ASSERT_EQ(value->getKind(), FAttributeValue::kInterface);
+                void* found = nullptr;
+                ASSERT_EQ(value->getInterface()->queryInterface(Orvantide::IPlugState::iid, &found), Orvantide::kResultOk);
+                auto* knob = static_cast<Knob*>(static_cast<Orvantide::IPlugState*>(found));
+                EXPECT_EQ(knob->m_position, 42);
+                knob->release();
+            }
+        }
+        (void)CmDelegatingUnknown::setPluginCreator(previous);
+        EXPECT_EQ(Knob::s_alive, 0);
+    }
 }

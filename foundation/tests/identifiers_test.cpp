@@ -9,6 +9,7 @@
 #include "foundation/dialog/iplugstate.h"
 #include "foundation/object/attributevariant.h"
 #include "foundation/object/cmdelegatingunknown.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/cmstring.h"
 #include "foundation/object/cmuid.h"
 #include "foundation/object/fstring.h"
@@ -33,14 +34,9 @@ public:
 
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
     {
-        if (std::memcmp(iid, Orvantide::FUnknown::iid, 16) == 0 ||
-            std::memcmp(iid, IPlugState::iid, 16) == 0) {
-            addRef();
-            *obj = static_cast<IPlugState*>(this);
-            return Orvantide::kResultOk;
-        }
-        *obj = nullptr;
-        return Orvantide::kNoInterface;
+        auto* state = static_cast<IPlugState*>(this);
+        return Orvantide::answerInterface(iid, obj, this,
+                                          {{Orvantide::FUnknown::iid, state}, {IPlugState::iid, state}});
     }
     uint32_t addRef() override { return static_cast<uint32_t>(++m_refs); }
     uint32_t release() override

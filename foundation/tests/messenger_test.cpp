@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "foundation/message/imessageposter.h"
 #include "foundation/message/imessagereceiver.h"
 #include "foundation/message/inetmessenger.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 
 using Orvantide::IPtr;
@@ -72,13 +74,12 @@ class ForeignReceiver : public Orvantide::IMessageReceiver {
 public:
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
     {
-        if (std::memcmp(iid, Orvantide::IMessageReceiver::iid, 16) == 0) {
+        const Orvantide::tresult result = Orvantide::answerInterface(
+            iid, obj, Orvantide::kUncounted,
+            {{Orvantide::IMessageReceiver::iid, static_cast<Orvantide::IMessageReceiver*>(this)}});
+        if (result == Orvantide::kResultOk)
             ++m_refs;
-            *obj = static_cast<Orvantide::IMessageReceiver*>(this);
-            return Orvantide::kResultOk;
-        }
-        *obj = nullptr;
-        return Orvantide::kNoInterface;
+        return result;
     }
     uint32_t addRef() override { return static_cast<uint32_t>(++m_refs); }
     uint32_t release() override { return static_cast<uint32_t>(--m_refs); }
@@ -594,4 +595,70 @@ TEST(Contention, RegistryChangesDuringDeliveryDoNotDeadlock)
     other.join();
     messenger.dispatchPosted();
     EXPECT_EQ(target.received().size(), 3000u);
+}
+
+// The engine's thread holds its own lock and withdraws one object while a handler on the delivering
+// thread waits for that lock: the withdrawal must not wait for the other receiver's call, or both
+// threads hang. One row per way a handler is run.
+TEST(Withdrawal, AThreadHoldingALockWithdrawsWithoutWaitingForOtherReceivers)
+{
+    enum class Way { kPosted, kNamed, kGroup };
+    for (const Way way : {Way::kPosted, Way::kNamed, Way::kGroup}) {
+        FMessenger messenger;
+        Recorder busy;
+        Recorder bystander;
+        // A plain mutex polled with a deadline: the sanitizer does not see a timed mutex's timed lock
+        // and would report its unlock as foreign.
+        std::mutex engineLock;
+        std::atomic<bool> inHandler{false};
+        std::atomic<bool> handlerGotLock{false};
+        std::atomic<bool> engineHolds{false};
+        busy.m_hook = [&](FMessage&) {
+            inHandler = true;
+            while (!engineHolds)
+                std::this_thread::yield();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (engineLock.try_lock()) {
+                    handlerGotLock = true;
+                    engineLock.unlock();
+                    break;
+                }
+                std::this_thread::yield();
+            }
+        };
+        ASSERT_TRUE(messenger.registerReceiver("Busy", &busy));
+        const int32_t group = messenger.createGroup();
+        ASSERT_TRUE(messenger.joinGroup(group, &busy));
+
+        std::thread engine([&] {
+            while (!inHandler)
+                std::this_thread::yield();
+            std::lock_guard<std::mutex> hold(engineLock);
+            engineHolds = true;
+            messenger.removeObject(&bystander);
+            messenger.cancelPosted(&bystander);
+            (void)messenger.hasPosted(&bystander);
+        });
+        FMessage ping("Ping");
+        switch (way) {
+        case Way::kPosted:
+            messenger.post(&busy, message("Ping"));
+            messenger.post(&bystander, message("Queued")); // waits in the batch behind the busy call
+            messenger.dispatchPosted();
+            break;
+        case Way::kNamed:
+            messenger.post(&bystander, message("Queued"));
+            (void)messenger.sendToNamed("Busy", ping);
+            break;
+        case Way::kGroup:
+            messenger.post(&bystander, message("Queued"));
+            (void)messenger.sendToGroup(group, ping);
+            break;
+        }
+        engine.join();
+        EXPECT_TRUE(handlerGotLock) << static_cast<int>(way);
+        messenger.dispatchPosted();
+        EXPECT_EQ(bystander.received(), Names{}) << static_cast<int>(way);
+    }
 }

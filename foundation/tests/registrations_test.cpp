@@ -228,7 +228,7 @@ std::string wordsOf(const FUID& id)
     return text;
 }
 
-TEST(Identifiers, FourWordsGiveTheBytesOfTheIdentifierLayout)
+TEST(IdentifierLayout, FourWordsGiveTheBytesOfTheIdentifierLayout)
 {
     const auto table = loadIdentifierTable();
     ASSERT_EQ(table.size(), 138u);
@@ -241,7 +241,7 @@ TEST(Identifiers, FourWordsGiveTheBytesOfTheIdentifierLayout)
     }
 }
 
-TEST(Identifiers, TheProgramsConstantsCarryTheirListedWords)
+TEST(IdentifierLayout, TheProgramsConstantsCarryTheirListedWords)
 {
     const struct {
         const char* words;
@@ -290,7 +290,7 @@ TEST(Identifiers, TheProgramsConstantsCarryTheirListedWords)
 
 // --- host classes
 
-class HostClasses : public ::testing::Test {
+class HostClassRegistry : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { runStartupFunctions(); }
 };
@@ -302,7 +302,7 @@ FUID fromWords(const char* words)
     return FUID(w[0], w[1], w[2], w[3]);
 }
 
-TEST_F(HostClasses, CreateByIdentifierThroughTheNamedInterface)
+TEST_F(HostClassRegistry, CreateByIdentifierThroughTheNamedInterface)
 {
     // shared: the program-wide object, answered without a reference of the caller's.
     const struct {
@@ -346,7 +346,7 @@ TEST_F(HostClasses, CreateByIdentifierThroughTheNamedInterface)
     }
 }
 
-TEST_F(HostClasses, AttributesComeNewAndEmptyWithOneReference)
+TEST_F(HostClassRegistry, AttributesComeNewAndEmptyWithOneReference)
 {
     Orvantide::FUnknown* first = createHostClassObject(Orvantide::IAttributes::iid);
     Orvantide::FUnknown* second = createHostClassObject(Orvantide::IAttributes::iid);
@@ -359,7 +359,7 @@ TEST_F(HostClasses, AttributesComeNewAndEmptyWithOneReference)
     EXPECT_EQ(second->release(), 0u);
 }
 
-TEST_F(HostClasses, UnknownIdentifiersCreateNothing)
+TEST_F(HostClassRegistry, UnknownIdentifiersCreateNothing)
 {
     EXPECT_EQ(createHostClassObject(fromWords("2F0E2EE3 01CB4B5E 9548EDEA C4200FE0").data()), nullptr);
     EXPECT_EQ(createHostClassObject(nullptr), nullptr);

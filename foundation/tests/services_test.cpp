@@ -15,6 +15,7 @@
 #include "foundation/component/fservicemanager.h"
 #include "foundation/component/ipluginbase.h"
 #include "foundation/object/cmdelegatingunknown.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/settings/fdefaultpool.h"
 #include "platform/file.h"
@@ -51,13 +52,8 @@ class ProbeContext final : public Orvantide::FUnknown {
 public:
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
     {
-        if (std::memcmp(iid, kProbeIid, 16) == 0 || std::memcmp(iid, Orvantide::FUnknown::iid, 16) == 0) {
-            addRef();
-            *obj = this;
-            return Orvantide::kResultOk;
-        }
-        *obj = nullptr;
-        return Orvantide::kNoInterface;
+        return Orvantide::answerInterface(iid, obj, this,
+                                          {{kProbeIid, this}, {Orvantide::FUnknown::iid, this}});
     }
     uint32_t addRef() override { return ++m_count; }
     uint32_t release() override { return --m_count; }

@@ -18,9 +18,17 @@
 #include "foundation/stream/fstreamsection.h"
 #include "foundation/text/cmbuffer.h"
 
-// Growth failures are provoked with sizes no allocator can give; let the sanitizer's allocator
-// answer null for them as the C library's does.
+// Growth failures are provoked with sizes no allocator can give; let every sanitizer's allocator
+// answer null for them as the C library's does, rather than stop the program.
 extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+extern "C" const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+extern "C" const char* __msan_default_options()
 {
     return "allocator_may_return_null=1";
 }
@@ -510,7 +518,7 @@ TEST(MemoryStream, SeekLimitsOnlyFromTheEnd)
     EXPECT_EQ(stream.seek(10, FEndianStream::kSeekEnd), 50);
     EXPECT_EQ(stream.seek(-60, FEndianStream::kSeekEnd), -10);
     int64_t position = 0;
-    EXPECT_EQ(stream.seek(-60, FEndianStream::kSeekEnd, &position), Orvantide::kResultFalse);
+    EXPECT_EQ(stream.ibStream()->seek(-60, FEndianStream::kSeekEnd, &position), Orvantide::kResultFalse);
     EXPECT_EQ(position, -10);
     char c;
     EXPECT_EQ(stream.read(&c, 1), 0); // no read before the block
@@ -793,7 +801,7 @@ TEST(BlockCopy, CopyAllCompareAndWriteTo)
 TEST(StreamInterface, ResultCodesOfReadWriteSeekAndTell)
 {
     FMemoryStream stream;
-    Orvantide::IBStream& ib = stream;
+    Orvantide::IBStream& ib = *stream.ibStream();
     int32_t count = -7;
     EXPECT_EQ(ib.write("abcd", 4, &count), Orvantide::kResultOk);
     EXPECT_EQ(count, 4);
@@ -814,7 +822,7 @@ TEST(StreamInterface, ResultCodesOfReadWriteSeekAndTell)
     FMemoryStream lent;
     lent.constructOnMemory(small, 2);
     count = -7;
-    EXPECT_EQ(static_cast<Orvantide::IBStream&>(lent).write("abc", 3, &count), Orvantide::kResultFalse);
+    EXPECT_EQ(lent.ibStream()->write("abc", 3, &count), Orvantide::kResultFalse);
     EXPECT_EQ(count, -7);
 }
 
@@ -823,7 +831,7 @@ TEST(StreamInterface, QueryInterfaceAnswersTheStreamAndTheHostClassInterface)
     auto* stream = new FMemoryStream; // reference counted: released below
     void* obj = nullptr;
     ASSERT_EQ(stream->queryInterface(Orvantide::IBStream::iid, &obj), Orvantide::kResultOk);
-    EXPECT_EQ(obj, static_cast<Orvantide::IBStream*>(stream));
+    EXPECT_EQ(obj, stream->ibStream());
     EXPECT_EQ(stream->getRefCount(), 2);
     static_cast<Orvantide::IBStream*>(obj)->release();
 
@@ -832,7 +840,7 @@ TEST(StreamInterface, QueryInterfaceAnswersTheStreamAndTheHostClassInterface)
     auto* host = static_cast<Orvantide::FUnknown*>(obj);
     void* back = nullptr;
     ASSERT_EQ(host->queryInterface(Orvantide::IBStream::iid, &back), Orvantide::kResultOk);
-    EXPECT_EQ(back, static_cast<Orvantide::IBStream*>(stream));
+    EXPECT_EQ(back, stream->ibStream());
     EXPECT_EQ(stream->getRefCount(), 3);
     static_cast<Orvantide::IBStream*>(back)->release();
     host->release();
@@ -844,7 +852,7 @@ TEST(StreamInterface, QueryInterfaceAnswersTheStreamAndTheHostClassInterface)
 TEST(StreamInterface, TypedValuesThroughAnInterfacePointer)
 {
     FMemoryStream backing;
-    FEndianIBStream typed(&backing);
+    FEndianIBStream typed(backing.ibStream());
     typed.setSwap(1);
     EXPECT_TRUE(typed.writeInt32(0x01020304));
     EXPECT_TRUE(typed.writeBool(true));

@@ -505,3 +505,51 @@ TEST(Translation, HashAndTextStorage)
     EXPECT_STREQ(early, "Samplerate");
     EXPECT_STREQ(loaded.table.translate(("key 2999" + std::string(20, 'k')).c_str()), "text 2999");
 }
+
+// ---- translated texts used as printf formats ----
+
+TEST(TranslatedFormat, ConversionsMustTakeTheSameArguments)
+{
+    struct Case { const char* original; const char* candidate; bool same; };
+    const Case cases[] = {
+        {"%d files", "%d Dateien", true},
+        {"%5.2f dB at %s", "%s: %g dB", false},     // the order of the arguments changed
+        {"%5.2f dB at %s", "%g dB bei %s", true},   // width, precision and style are free
+        {"%d", "%s", false},
+        {"%d", "%ld", false},                       // a different size reads a different argument
+        {"%.*f", "%.*f", true},
+        {"%.*f", "%.2f", false},                    // one int fewer
+        {"%s", "%s %s", false},
+        {"%d", "%n", false},                        // writes through its argument
+        {"%1$s", "%1$s", false},                    // numbered arguments are refused outright
+        {"100%%", "100 %% von %d", false},
+        {"100%%", "100 %%", true},
+        {"%d", "%", false},                         // a conversion cut off
+        {"%d", "%hd", true},                        // promoted to int all the same
+        {"%d", "%q", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sameFormatConversions(c.original, c.candidate), c.same) << c.original << " / " << c.candidate;
+    EXPECT_FALSE(sameFormatConversions(nullptr, "%d"));
+}
+
+TEST(TranslatedFormat, ATranslationWithOtherConversionsGivesTheEnglishText)
+{
+    const std::string document = R"(<?xml version="1.0"?>
+<LanguageTable><language key="us">English</language><language key="de">German</language></LanguageTable>
+<StringTable>
+  <String Key="%d files"><de>%d Dateien</de></String>
+  <String Key="%d of %s"><de>%s von %d</de></String>
+  <String Key="CountLeft"><us>%d left</us><de>%s übrig</de></String>
+  <String Key="CountDone"><us>%d done</us><de>%d fertig</de></String>
+</StringTable>
+)";
+    LoadedTable loaded("de", &document);
+    const FTranslationTable& t = loaded.table;
+    EXPECT_STREQ(t.translateFormat("%d files"), "%d Dateien");
+    EXPECT_STREQ(t.translateFormat("%d of %s"), "%d of %s");
+    EXPECT_STREQ(t.translateFormat("CountLeft"), "%d left") << "the English text of an identifier key";
+    EXPECT_STREQ(t.translateFormat("CountDone"), "%d fertig");
+    EXPECT_STREQ(t.translateFormat("%u untranslated"), "%u untranslated");
+    EXPECT_EQ(t.translateFormat(nullptr), nullptr);
+}

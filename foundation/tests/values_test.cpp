@@ -11,6 +11,7 @@
 #include "foundation/message/fdependencies.h"
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassdictionary.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
 #include "foundation/stream/fmemorystream.h"
@@ -104,13 +105,14 @@ public:
     explicit Listener(bool offersEdits) : m_offersEdits(offersEdits) {}
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
     {
-        if (m_offersEdits && std::memcmp(iid, IValueEditListener::iid, 16) == 0) {
+        if (!m_offersEdits)
+            return Orvantide::answerInterface(iid, obj, Orvantide::kUncounted, {});
+        const Orvantide::tresult result =
+            Orvantide::answerInterface(iid, obj, Orvantide::kUncounted,
+                                       {{IValueEditListener::iid, static_cast<IValueEditListener*>(this)}});
+        if (result == Orvantide::kResultOk)
             ++references;
-            *obj = static_cast<IValueEditListener*>(this);
-            return Orvantide::kResultOk;
-        }
-        *obj = nullptr;
-        return Orvantide::kNoInterface;
+        return result;
     }
     uint32_t addRef() override { return static_cast<uint32_t>(++references); }
     uint32_t release() override { return static_cast<uint32_t>(--references); }

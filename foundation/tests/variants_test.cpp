@@ -9,6 +9,7 @@
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/object/attributevariant.h"
 #include "foundation/object/cmdelegatingunknown.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/cmstring.h"
 #include "foundation/object/fstring.h"
 #include "foundation/stream/fmemorystream.h"
@@ -42,13 +43,7 @@ class ForeignObject : public Orvantide::FUnknown {
 public:
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
     {
-        if (std::memcmp(iid, Orvantide::FUnknown::iid, sizeof(Orvantide::TUID)) == 0) {
-            addRef();
-            *obj = this;
-            return Orvantide::kResultOk;
-        }
-        *obj = nullptr;
-        return Orvantide::kNoInterface;
+        return Orvantide::answerInterface(iid, obj, this, {{Orvantide::FUnknown::iid, this}});
     }
     uint32_t addRef() override { return static_cast<uint32_t>(++m_refs); }
     uint32_t release() override { return static_cast<uint32_t>(--m_refs); } // lives on the stack

@@ -543,7 +543,7 @@ TEST(XmlReader, ReportsEventsAndStopsAfterTheDocument)
         const std::string document = "<x:a p:k=\"1\">t<!--c--><b/></x:a>";
         auto stream = streamOf("  " + document + "trailing bytes");
         ASSERT_EQ(stream->seek(2, 0), 2);
-        EXPECT_TRUE(reader->parse(stream.get()));
+        EXPECT_TRUE(reader->parse(stream->ibStream()));
         EXPECT_EQ(stream->tell(), static_cast<int64_t>(2 + document.size()));
         EXPECT_EQ((Events{"S x:a p:k=1", "T t", "C c", "S b", "E b", "E x:a"}), handler.events);
 
@@ -551,7 +551,7 @@ TEST(XmlReader, ReportsEventsAndStopsAfterTheDocument)
         EXPECT_TRUE(reader->reset(nullptr));
         EXPECT_FALSE(reader->getErrorText(&receiver)); // no error to tell
         auto broken = streamOf("<a><b></a>");
-        EXPECT_FALSE(reader->parse(broken.get()));
+        EXPECT_FALSE(reader->parse(broken->ibStream()));
         EXPECT_TRUE(reader->getErrorText(&receiver));
         EXPECT_EQ(receiver.text.rfind("Xml Error: mismatched tag \r\n Line: 1", 0), 0u) << receiver.text;
 

@@ -7,6 +7,7 @@
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fstring.h"
 #include "foundation/stream/fstream.h"
@@ -75,7 +76,7 @@ Orvantide::FUnknown* createDate()
     return static_cast<Orvantide::IDate*>(new CmDate);
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
+[[maybe_unused]] const int32_t s_cmdateRegistration = registerStartupFunction(0, [] {
     (void)registerHostClass(FUID(Orvantide::IDate::iid), &createDate);
 });
 
@@ -385,11 +386,9 @@ bool CmDate::restoreAttributes(FAttributes& attributes)
 
 Orvantide::tresult CmDate::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (iid && obj && std::memcmp(iid, Orvantide::IDate::iid, sizeof(Orvantide::TUID)) == 0) {
-        addReference();
-        *obj = static_cast<Orvantide::IDate*>(this);
+    if (Orvantide::offerInterface(iid, obj, this,
+                                  {{Orvantide::IDate::iid, static_cast<Orvantide::IDate*>(this)}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 

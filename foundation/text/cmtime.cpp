@@ -6,6 +6,7 @@
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fstring.h"
 #include "foundation/stream/fstream.h"
@@ -84,7 +85,7 @@ Orvantide::FUnknown* createTime()
     return static_cast<Orvantide::ITime*>(new CmTime);
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
+[[maybe_unused]] const int32_t s_cmtimeRegistration = registerStartupFunction(0, [] {
     (void)registerHostClass(FUID(Orvantide::ITime::iid), &createTime);
 });
 
@@ -247,11 +248,9 @@ bool CmTime::restoreAttributes(FAttributes& attributes)
 
 Orvantide::tresult CmTime::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (iid && obj && std::memcmp(iid, Orvantide::ITime::iid, sizeof(Orvantide::TUID)) == 0) {
-        addReference();
-        *obj = static_cast<Orvantide::ITime*>(this);
+    if (Orvantide::offerInterface(iid, obj, this,
+                                  {{Orvantide::ITime::iid, static_cast<Orvantide::ITime*>(this)}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "foundation/dialog/ialerthandler.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
 #include "foundation/settings/fapplicationidentity.h"
@@ -33,7 +35,7 @@ Orvantide::FUnknown* tableInterface()
     return &FTranslationTable::instance();
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
+[[maybe_unused]] const int32_t s_ftranslationtableRegistration = registerStartupFunction(0, [] {
     (void)registerHostClass(FUID(Orvantide::ITranslationTable::iid), &tableInterface);
     (void)registerHostClass(FUID(Orvantide::ITranslationTable::secondIid), &tableInterface);
 });
@@ -103,6 +105,21 @@ const char* FTranslationTable::translate(const char* text) const
             if (std::strcmp(pair.first, text) == 0)
                 return pair.second;
     return text;
+}
+
+const char* FTranslationTable::translateFormat(const char* format) const
+{
+    if (!format)
+        return nullptr;
+    const char* english = format;
+    if (m_fallback)
+        for (const Pair& pair : *m_fallback)
+            if (std::strcmp(pair.first, format) == 0) {
+                english = pair.second;
+                break;
+            }
+    const char* translated = translate(format);
+    return sameFormatConversions(english, translated) ? translated : english;
 }
 
 const char* FTranslationTable::findKey(const char* translated) const
@@ -274,15 +291,11 @@ bool FTranslationTable::hasTranslations() const
 
 Orvantide::tresult FTranslationTable::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (!obj)
-        return Orvantide::kInvalidArgument;
-    if (iid && (sameIid(iid, Orvantide::FUnknown::iid) || sameIid(iid, Orvantide::ITranslationTable::iid) ||
-                sameIid(iid, Orvantide::ITranslationTable::secondIid))) {
-        *obj = static_cast<Orvantide::ITranslationTable*>(this);
-        return Orvantide::kResultOk;
-    }
-    *obj = nullptr;
-    return Orvantide::kNoInterface;
+    auto* table = static_cast<Orvantide::ITranslationTable*>(this);
+    return Orvantide::answerInterface(iid, obj, Orvantide::kUncounted,
+                                      {{Orvantide::FUnknown::iid, table},
+                                       {Orvantide::ITranslationTable::iid, table},
+                                       {Orvantide::ITranslationTable::secondIid, table}});
 }
 
 Orvantide::tresult FTranslationTable::loadTranslations(const char* document, int32_t length, int32_t* outWord)
@@ -346,6 +359,70 @@ Orvantide::tresult FTranslationTable::loadTranslationResource(void* module, cons
     if (identifyingName)
         m_loadedResources.emplace_back(identifyingName);
     return Orvantide::kResultOk;
+}
+
+namespace {
+
+// The arguments a format takes, one token each ("i", "li", "d", "Ld", "s", "*" for a width or
+// precision taken as an int, ...). False for a format printf would read wrongly or dangerously.
+bool formatArguments(const char* format, std::string& arguments)
+{
+    arguments.clear();
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%')
+            continue;
+        if (*++p == '%')
+            continue;
+        while (*p && std::strchr("-+ #0'", *p))
+            ++p;
+        for (int part = 0; part < 2; ++part) { // the width, then the precision
+            if (part == 1) {
+                if (*p != '.')
+                    break;
+                ++p;
+            }
+            if (*p == '*') {
+                arguments += "*,";
+                ++p;
+            }
+            while (*p >= '0' && *p <= '9')
+                ++p;
+            if (*p == '$')
+                return false; // numbered arguments may be taken in any order
+        }
+        std::string size;
+        while (*p && std::strchr("hlLjzt", *p) && size.size() < 2)
+            size += *p++;
+        if (!*p)
+            return false;
+        const bool integerSize = size.empty() || size == "hh" || size == "h" || size == "l" || size == "ll" ||
+                                 size == "j" || size == "z" || size == "t";
+        if (std::strchr("diouxX", *p) && integerSize)
+            arguments += (size.empty() || size == "h" || size == "hh" ? std::string("i") : size + "i") + ",";
+        else if (std::strchr("eEfFgGaA", *p) && (size.empty() || size == "l" || size == "L"))
+            arguments += size == "L" ? "Ld," : "d,";
+        else if (std::strchr("csp", *p) && size.empty())
+            arguments += std::string(1, *p) + ",";
+        else
+            return false; // "%n" writes through its argument; anything else is unknown
+    }
+    return true;
+}
+
+} // namespace
+
+bool sameFormatConversions(const char* original, const char* candidate)
+{
+    if (!original || !candidate)
+        return false;
+    std::string expected;
+    std::string found;
+    return formatArguments(original, expected) && formatArguments(candidate, found) && expected == found;
+}
+
+const char* translateFormatText(const char* format)
+{
+    return FTranslationTable::instance().translateFormat(format);
 }
 
 const char* translateText(const char* text)

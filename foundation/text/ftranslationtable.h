@@ -45,6 +45,9 @@ public:
     const char* translate(const char* text) const;
     // The key whose translation the text is, or null.
     const char* findKey(const char* translated) const;
+    // For a text used as a printf format: the translation only when its conversions are those of
+    // the English text, one for one; otherwise the English text. Null for null.
+    const char* translateFormat(const char* format) const;
 
     // The current code, or before loading the system language's code.
     const char* getLanguage() const;
@@ -110,6 +113,11 @@ private:
 const char* translateText(const char* text);
 // The key whose translation the text is, through the program's table; null when none.
 const char* findKey(const char* translated);
+// translateFormat through the program's table.
+const char* translateFormatText(const char* format);
+// True when both texts are well-formed printf formats taking the same arguments in the same order
+// (conversions of one kind and size; "%n" and numbered arguments are never well-formed here).
+bool sameFormatConversions(const char* original, const char* candidate);
 
 // A fixed user-visible text kept in a global and translated on first use.
 struct TranslatedText {

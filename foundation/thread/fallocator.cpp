@@ -12,7 +12,7 @@ namespace {
 // Room to step back to a 16-byte boundary and keep the heap's own pointer in front of the block.
 constexpr int64_t kOverhead = 32;
 
-[[maybe_unused]] FAllocator* const s_earlyAllocator = FAllocator::instance();
+[[maybe_unused]] FAllocator* const s_fallocatorEarly = FAllocator::instance();
 
 } // namespace
 

@@ -1,24 +1,9 @@
 #include "foundation/thread/fblockrecycler.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
-namespace {
-
-void* nextOf(void* block)
-{
-    void* next = nullptr;
-    std::memcpy(&next, block, sizeof(next));
-    return next;
-}
-
-void setNext(void* block, void* next)
-{
-    std::memcpy(block, &next, sizeof(next));
-}
-
-} // namespace
+#include "foundation/thread/ffreelink.h"
 
 FBlockRecycler::FBlockRecycler(int32_t maxKept, int32_t blockSize)
     : m_maxKept(std::max(maxKept, 0)), m_blockSize(std::max(blockSize, static_cast<int32_t>(sizeof(void*))))
@@ -29,7 +14,7 @@ FBlockRecycler::~FBlockRecycler()
 {
     void* block = m_head.load(std::memory_order_relaxed);
     while (block) {
-        void* next = nextOf(block);
+        void* next = freelink::next(block);
         ::operator delete(block);
         block = next;
     }
@@ -59,7 +44,7 @@ void* FBlockRecycler::get()
         FScopedLock guard(&m_lock);
         void* block = m_head.load(std::memory_order_relaxed);
         if (block) {
-            m_head.store(nextOf(block), std::memory_order_relaxed);
+            m_head.store(freelink::next(block), std::memory_order_relaxed);
             m_count.store(m_count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
             return block;
         }
@@ -75,7 +60,7 @@ void FBlockRecycler::put(void* block)
         FScopedLock guard(&m_lock);
         const int32_t count = m_count.load(std::memory_order_relaxed);
         if (count < m_maxKept) {
-            setNext(block, m_head.load(std::memory_order_relaxed));
+            freelink::setNext(block, m_head.load(std::memory_order_relaxed));
             m_head.store(block, std::memory_order_relaxed);
             m_count.store(count + 1, std::memory_order_relaxed);
             return;

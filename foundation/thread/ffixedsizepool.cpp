@@ -1,8 +1,9 @@
 #include "foundation/thread/ffixedsizepool.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
+
+#include "foundation/thread/ffreelink.h"
 
 namespace {
 
@@ -12,18 +13,6 @@ int32_t roundedElementSize(int32_t size)
 {
     size = std::max(size, static_cast<int32_t>(sizeof(void*)));
     return std::min((size + kGranule - 1) / kGranule * kGranule, 0x7FFFFFF8);
-}
-
-void* nextOf(void* element)
-{
-    void* next = nullptr;
-    std::memcpy(&next, element, sizeof(next));
-    return next;
-}
-
-void setNext(void* element, void* next)
-{
-    std::memcpy(element, &next, sizeof(next));
 }
 
 } // namespace
@@ -63,13 +52,13 @@ void* FFixedSizePool::allocate()
         void* next = nullptr;
         for (int32_t i = m_elementsPerChunk - 1; i >= 0; --i) {
             void* element = chunk + static_cast<size_t>(i) * elementSize;
-            setNext(element, next);
+            freelink::setNext(element, next);
             next = element;
         }
         m_freeList = chunk;
     }
     void* element = m_freeList;
-    m_freeList = nextOf(element);
+    m_freeList = freelink::next(element);
     return element;
 }
 
@@ -78,7 +67,7 @@ void FFixedSizePool::free(void* element)
     if (!element)
         return;
     FScopedLock guard(&m_lock);
-    setNext(element, m_freeList);
+    freelink::setNext(element, m_freeList);
     m_freeList = element;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 
 using Orvantide::tresult;
@@ -18,7 +19,7 @@ Orvantide::FUnknown* hostAllocator()
     return FHostAllocator::instance();
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(
+[[maybe_unused]] const int32_t s_fhostallocatorRegistration = registerStartupFunction(
     0, [] { (void)registerHostClass(FUID(Orvantide::IMemoryAllocator::iid), &hostAllocator); });
 
 using Orvantide::sameIid;
@@ -34,17 +35,10 @@ FHostAllocator* FHostAllocator::instance()
 
 tresult FHostAllocator::queryInterface(const TUID iid, void** obj)
 {
-    if (!obj)
-        return Orvantide::kInvalidArgument;
-    *obj = nullptr;
-    if (!iid)
-        return Orvantide::kInvalidArgument;
-    if (sameIid(iid, Orvantide::FUnknown::iid) || sameIid(iid, Orvantide::IMemoryAllocator::iid)) {
-        addRef();
-        *obj = static_cast<Orvantide::IMemoryAllocator*>(this);
-        return Orvantide::kResultOk;
-    }
-    return Orvantide::kNoInterface;
+    auto* allocator = static_cast<Orvantide::IMemoryAllocator*>(this);
+    return Orvantide::answerInterface(
+        iid, obj, this,
+        {{Orvantide::FUnknown::iid, allocator}, {Orvantide::IMemoryAllocator::iid, allocator}});
 }
 
 void* FHostAllocator::allocate(int64_t size)

@@ -5,7 +5,7 @@
 CM_REGISTER_CLASS(FLockedAllocator, 0)
 
 namespace {
-[[maybe_unused]] FLockedAllocator* const s_earlyAllocator = FLockedAllocator::instance();
+[[maybe_unused]] FLockedAllocator* const s_flockedallocatorEarly = FLockedAllocator::instance();
 }
 
 FLockedAllocator* FLockedAllocator::instance()

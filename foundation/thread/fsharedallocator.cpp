@@ -5,7 +5,7 @@
 CM_REGISTER_CLASS(FSharedAllocator, 0)
 
 namespace {
-[[maybe_unused]] FSharedAllocator* const s_earlyAllocator = FSharedAllocator::instance();
+[[maybe_unused]] FSharedAllocator* const s_fsharedallocatorEarly = FSharedAllocator::instance();
 }
 
 FSharedAllocator* FSharedAllocator::instance()

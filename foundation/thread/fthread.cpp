@@ -142,10 +142,9 @@ bool isMultimediaClassAvailable()
     return platform::isRealtimeAvailable();
 }
 
-bool setProcessHighPriority(bool high)
+void setProcessHighPriority(bool high)
 {
     platform::setProcessHighPriority(high);
-    return true;
 }
 
 bool setProcessPriorityBoost(bool)

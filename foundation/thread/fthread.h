@@ -85,7 +85,7 @@ private:
 int32_t setThreadMultimediaClass(bool enable, bool critical, int32_t previousTask);
 bool isMultimediaClassAvailable();
 // The process's priority class: it picks the level table for levels applied afterwards.
-bool setProcessHighPriority(bool high);
+void setProcessHighPriority(bool high);
 // The system has no dynamic priority boost to switch: answers false.
 bool setProcessPriorityBoost(bool enable);
 void threadSleep(int32_t milliseconds);

@@ -22,16 +22,6 @@ CM_REGISTER_CLASS(CmVariant, 0)
 
 namespace {
 
-char* duplicateText(const char* text)
-{
-    const size_t size = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(std::malloc(size));
-    if (!copy)
-        throw std::bad_alloc();
-    std::memcpy(copy, text, size);
-    return copy;
-}
-
 // Truncation toward zero that stays defined for every double: NaN gives 0, the rest saturates.
 template <class Int> Int truncateSaturated(double value)
 {

@@ -15,8 +15,9 @@ public:
     // or the decompressor cannot start.
     [[nodiscard]] virtual bool open(FStream& source) = 0;
     // Fills the buffer and answers the number of bytes produced: fewer than asked only at the end
-    // of the compressed data, 0 after it. A corrupt or truncated stream answers 0 for the call that
-    // finds the fault and every later call; close() then tells the fault from a proper end.
+    // of the compressed data, 0 after it. A corrupt or truncated stream answers -1 for the call that
+    // finds the fault and every later call (bytes it placed in the buffer are not to be used), so a
+    // caller reading to the end cannot take a damaged stream for a whole one; close() says it too.
     virtual int32_t read(void* buffer, int32_t count) = 0;
     // Ends decompression; false when the data was found corrupt or truncated.
     [[nodiscard]] virtual bool close() = 0;

@@ -48,7 +48,9 @@ bool PZLibDecomp::open(FStream& source)
 
 int32_t PZLibDecomp::read(void* buffer, int32_t count)
 {
-    if (!m_open || m_finished || m_failed || count <= 0 || !buffer)
+    if (m_failed)
+        return -1;
+    if (!m_open || m_finished || count <= 0 || !buffer)
         return 0;
     m_zlib.next_out = static_cast<Bytef*>(buffer);
     m_zlib.avail_out = static_cast<uInt>(count);
@@ -62,12 +64,12 @@ int32_t PZLibDecomp::read(void* buffer, int32_t count)
         // dictionary we cannot give, no memory) ends decompression.
         if (result != Z_OK && !(result == Z_BUF_ERROR && m_zlib.avail_in == 0)) {
             m_failed = true;
-            return 0;
+            return -1;
         }
         if (m_zlib.avail_in == 0 && m_zlib.avail_out > 0 && !refill()) {
             // The source ended inside the compressed stream.
             m_failed = true;
-            return 0;
+            return -1;
         }
     }
     return count - static_cast<int32_t>(m_zlib.avail_out);

@@ -9,7 +9,8 @@
 
 // The zlib engine's decompressor: reads the source in blocks of 65536 bytes and inflates into the
 // caller's buffer. The end of the source before the end of the compressed stream is an error, like
-// corrupt data. It may read ahead of the compressed stream's end. One thread at a time.
+// corrupt data, and read answers -1 from the call that meets either. It may read ahead of the
+// compressed stream's end. One thread at a time.
 class PZLibDecomp : public IDecompressor {
 public:
     static constexpr int32_t kBlockSize = 65536;

@@ -13,7 +13,7 @@ Orvantide::FUnknown* createFloatDefValue()
     return value->getInterface();
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
+[[maybe_unused]] const int32_t s_ufloatdefvalueRegistration = registerStartupFunction(0, [] {
     (void)registerHostClass(FUID(0x20042660, 0x62E44B3C, 0x9384A3AA, 0x1968EF4B), &createFloatDefValue);
 });
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 
 CM_CLASS_WITHOUT_RECORD(UFloatTransformValue)
@@ -19,7 +20,7 @@ Orvantide::FUnknown* createFloatTransformValue()
     return value->getInterface();
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
+[[maybe_unused]] const int32_t s_ufloattransformvalueRegistration = registerStartupFunction(0, [] {
     (void)registerHostClass(FUID(0x1B8853E2, 0xA7C14F2E, 0x9D2B1945, 0x86D0735E), &createFloatTransformValue);
 });
 
@@ -44,11 +45,9 @@ UFloatTransformValue::~UFloatTransformValue()
 
 Orvantide::tresult UFloatTransformValue::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && iid && std::memcmp(iid, IValueTransformHolder::iid, sizeof(Orvantide::TUID)) == 0) {
-        addRef();
-        *obj = static_cast<IValueTransformHolder*>(&m_holder);
+    if (Orvantide::offerInterface(
+            iid, obj, this, {{IValueTransformHolder::iid, static_cast<IValueTransformHolder*>(&m_holder)}}))
         return Orvantide::kResultOk;
-    }
     return UFloatDefValue::queryInterface(iid, obj);
 }
 

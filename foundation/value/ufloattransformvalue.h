@@ -30,15 +30,9 @@ public:
     IValueTransformHolder* getTransformHolder() { return &m_holder; }
 
 private:
-    class Holder final : public IValueTransformHolder {
+    class Holder final : public Orvantide::InnerInterface<IValueTransformHolder> {
     public:
-        explicit Holder(UFloatTransformValue* owner) : m_owner(owner) {}
-        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
-        {
-            return m_owner->queryInterface(iid, obj);
-        }
-        uint32_t addRef() override { return m_owner->addRef(); }
-        uint32_t release() override { return m_owner->release(); }
+        explicit Holder(UFloatTransformValue* owner) : InnerInterface(*owner), m_owner(owner) {}
         IValueTransform* getTransform() override { return m_owner->getTransform(); }
         void setTransform(IValueTransform* transform) override { m_owner->setTransform(transform); }
 

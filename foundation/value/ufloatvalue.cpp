@@ -6,11 +6,14 @@
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/stream/fstream.h"
 #include "foundation/value/urationalvalue.h"
 #include "foundation/value/valueentry.h"
+#include "foundation/archive/fpersistentclasses.h"
 
 CM_REGISTER_CLASS(UFloatValue, 0)
+CM_REGISTER_PERSISTENT(UFloatValue)
 
 // 86F79E00 9B904F30 AA215FA9 FE4724BE
 const Orvantide::TUID Orvantide::IFloatValue::iid = {0x00, 0x9E, 0xF7, 0x86, 0x90, 0x9B, 0x30, 0x4F,
@@ -41,11 +44,10 @@ UFloatValue::UFloatValue(const UFloatValue& other)
 
 Orvantide::tresult UFloatValue::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && iid && std::memcmp(iid, Orvantide::IFloatValue::iid, sizeof(Orvantide::TUID)) == 0) {
-        addRef();
-        *obj = static_cast<Orvantide::IFloatValue*>(&m_floatInterface);
+    if (Orvantide::offerInterface(
+            iid, obj, this,
+            {{Orvantide::IFloatValue::iid, static_cast<Orvantide::IFloatValue*>(&m_floatInterface)}}))
         return Orvantide::kResultOk;
-    }
     return UValue::queryInterface(iid, obj);
 }
 

@@ -83,15 +83,9 @@ protected:
     int32_t m_decimals = 4;
 
 private:
-    class FloatInterface final : public Orvantide::IFloatValue {
+    class FloatInterface final : public Orvantide::InnerInterface<Orvantide::IFloatValue> {
     public:
-        explicit FloatInterface(UFloatValue* owner) : m_owner(owner) {}
-        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
-        {
-            return m_owner->queryInterface(iid, obj);
-        }
-        uint32_t addRef() override { return m_owner->addRef(); }
-        uint32_t release() override { return m_owner->release(); }
+        explicit FloatInterface(UFloatValue* owner) : InnerInterface(*owner), m_owner(owner) {}
         void setDecimals(int32_t decimals) override { m_owner->setDecimals(decimals); }
         int32_t getDecimals() override { return m_owner->getDecimals(); }
 

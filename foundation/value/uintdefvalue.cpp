@@ -14,7 +14,7 @@ Orvantide::FUnknown* createIntDefValue()
     return value->getInterface();
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
+[[maybe_unused]] const int32_t s_uintdefvalueRegistration = registerStartupFunction(0, [] {
     (void)registerHostClass(FUID(0x5ABBE926, 0xA52F4F46, 0x93593657, 0x5562669A), &createIntDefValue);
 });
 

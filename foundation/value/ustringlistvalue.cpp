@@ -5,11 +5,14 @@
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/cmstring.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/stream/fstream.h"
+#include "foundation/archive/fpersistentclasses.h"
 
 CM_REGISTER_CLASS(UStringListValue, 0)
+CM_REGISTER_PERSISTENT(UStringListValue)
 
 // DF8E5839 0F8549C9 90CF0650 359F5176
 const Orvantide::TUID Orvantide::IStringList::iid = {0x39, 0x58, 0x8E, 0xDF, 0x85, 0x0F, 0xC9, 0x49,
@@ -23,7 +26,7 @@ Orvantide::FUnknown* createStringListValue()
     return value->getInterface();
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
+[[maybe_unused]] const int32_t s_ustringlistvalueRegistration = registerStartupFunction(0, [] {
     (void)registerHostClass(FUID(0x220D8C5A, 0xF2FE42E9, 0xB8B0EBC0, 0x9CC2DE74), &createStringListValue);
 });
 
@@ -59,11 +62,10 @@ UStringListValue::~UStringListValue()
 
 Orvantide::tresult UStringListValue::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && iid && std::memcmp(iid, Orvantide::IStringList::iid, sizeof(Orvantide::TUID)) == 0) {
-        addRef();
-        *obj = static_cast<Orvantide::IStringList*>(&m_listInterface);
+    if (Orvantide::offerInterface(
+            iid, obj, this,
+            {{Orvantide::IStringList::iid, static_cast<Orvantide::IStringList*>(&m_listInterface)}}))
         return Orvantide::kResultOk;
-    }
     return UIntDefValue::queryInterface(iid, obj);
 }
 

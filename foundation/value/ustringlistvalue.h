@@ -69,15 +69,9 @@ protected:
     const CmLinkedList& entries() const { return m_entries; }
 
 private:
-    class ListInterface final : public Orvantide::IStringList {
+    class ListInterface final : public Orvantide::InnerInterface<Orvantide::IStringList> {
     public:
-        explicit ListInterface(UStringListValue* owner) : m_owner(owner) {}
-        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
-        {
-            return m_owner->queryInterface(iid, obj);
-        }
-        uint32_t addRef() override { return m_owner->addRef(); }
-        uint32_t release() override { return m_owner->release(); }
+        explicit ListInterface(UStringListValue* owner) : InnerInterface(*owner), m_owner(owner) {}
         void addItem(const char* text) override { m_owner->addItem(text); }
         void addItems(const char* const* texts) override { m_owner->addItems(texts); }
         bool setItemText(int32_t index, const char* text) override { return m_owner->setItemText(index, text); }

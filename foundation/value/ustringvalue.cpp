@@ -5,8 +5,10 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/stream/fstream.h"
+#include "foundation/archive/fpersistentclasses.h"
 
 CM_REGISTER_CLASS(UStringValue, 0)
+CM_REGISTER_PERSISTENT(UStringValue)
 
 namespace {
 
@@ -16,7 +18,7 @@ Orvantide::FUnknown* createStringValue()
     return value->getInterface();
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
+[[maybe_unused]] const int32_t s_ustringvalueRegistration = registerStartupFunction(0, [] {
     (void)registerHostClass(FUID(0xFDD71653, 0x030545AD, 0x95DBBBB8, 0x46E2BD74), &createStringValue);
 });
 

@@ -11,6 +11,7 @@
 #include "foundation/message/fdependencies.h"
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
 #include "foundation/stream/fstream.h"
@@ -19,8 +20,10 @@
 #include "foundation/value/ivaluetouchobserver.h"
 #include "foundation/value/uplugtarget.h"
 #include "foundation/value/valueentry.h"
+#include "foundation/archive/fpersistentclasses.h"
 
 CM_REGISTER_CLASS(UValue, 0)
+CM_REGISTER_PERSISTENT(UValue)
 
 namespace Orvantide {
 // The words 0466B780 A08611D5 BECC00A0 C9A636BC in the identifier byte layout.
@@ -59,7 +62,7 @@ Orvantide::FUnknown* createValueInterface()
     return value->getInterface();
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
+[[maybe_unused]] const int32_t s_uvalueRegistration = registerStartupFunction(0, [] {
     (void)registerHostClass(FUID(0x6F1A9248, 0x4D0548A6, 0x88FCF26A, 0xAF46D307), &createValueInterface);
 });
 
@@ -111,13 +114,12 @@ bool UValue::changeFlags(uint32_t bits, bool on)
 
 Orvantide::tresult UValue::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && iid &&
-        (sameIid(iid, Orvantide::IValue::iid) || sameIid(iid, Orvantide::IValue2::iid) ||
-         sameIid(iid, Orvantide::IParameter::iid))) {
-        addRef();
-        *obj = static_cast<Orvantide::IValue2*>(&m_interface);
+    auto* value = static_cast<Orvantide::IValue2*>(&m_interface);
+    if (Orvantide::offerInterface(iid, obj, this,
+                                  {{Orvantide::IValue::iid, value},
+                                   {Orvantide::IValue2::iid, value},
+                                   {Orvantide::IParameter::iid, value}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 
@@ -660,21 +662,6 @@ Orvantide::IValue2* valueInterfaceOf(CmObject* object)
 }
 
 // --- the interface part
-
-Orvantide::tresult UValue::Interface::queryInterface(const Orvantide::TUID iid, void** obj)
-{
-    return m_owner->queryInterface(iid, obj);
-}
-
-uint32_t UValue::Interface::addRef()
-{
-    return m_owner->addRef();
-}
-
-uint32_t UValue::Interface::release()
-{
-    return m_owner->release();
-}
 
 void UValue::Interface::getString(char* buffer) { m_owner->getString(buffer); }
 void UValue::Interface::setString(const char* text) { m_owner->setString(text); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/cmobject.h"
 #include "foundation/object/fstring.h"
 #include "foundation/value/ivalue2.h"
@@ -158,13 +159,10 @@ protected:
 private:
     // The interface part: a view of the same object, forwarding to the virtuals above and sharing
     // the value's reference count.
-    class Interface final : public Orvantide::IValue2 {
+    class Interface final : public Orvantide::InnerInterface<Orvantide::IValue2> {
     public:
-        explicit Interface(UValue* owner) : m_owner(owner) {}
+        explicit Interface(UValue* owner) : InnerInterface(*owner), m_owner(owner) {}
 
-        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
-        uint32_t addRef() override;
-        uint32_t release() override;
 
         void getString(char* buffer) override;
         void setString(const char* text) override;

@@ -5,6 +5,7 @@
 
 #include "foundation/message/fdependencies.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 
 CM_REGISTER_CLASS(UValueProxy, 0)
@@ -23,7 +24,7 @@ Orvantide::FUnknown* createValueProxy()
     return proxy->getInterface();
 }
 
-[[maybe_unused]] const int32_t s_hostClassToken = registerStartupFunction(0, [] {
+[[maybe_unused]] const int32_t s_uvalueproxyRegistration = registerStartupFunction(0, [] {
     (void)registerHostClass(FUID(0x4A39457E, 0x7C154E89, 0x8A43A5D6, 0xCFD77664), &createValueProxy);
 });
 
@@ -62,11 +63,10 @@ UValueProxy::~UValueProxy()
 
 Orvantide::tresult UValueProxy::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && iid && std::memcmp(iid, Orvantide::IValueProxy::iid, sizeof(Orvantide::TUID)) == 0) {
-        addRef();
-        *obj = static_cast<Orvantide::IValueProxy*>(&m_proxyInterface);
+    if (Orvantide::offerInterface(
+            iid, obj, this,
+            {{Orvantide::IValueProxy::iid, static_cast<Orvantide::IValueProxy*>(&m_proxyInterface)}}))
         return Orvantide::kResultOk;
-    }
     const Orvantide::tresult result = UValue::queryInterface(iid, obj);
     if (result == Orvantide::kResultOk || !m_value)
         return result;

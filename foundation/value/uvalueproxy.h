@@ -110,15 +110,9 @@ protected:
     UValue* m_value = nullptr;
 
 private:
-    class ProxyInterface final : public Orvantide::IValueProxy {
+    class ProxyInterface final : public Orvantide::InnerInterface<Orvantide::IValueProxy> {
     public:
-        explicit ProxyInterface(UValueProxy* owner) : m_owner(owner) {}
-        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
-        {
-            return m_owner->queryInterface(iid, obj);
-        }
-        uint32_t addRef() override { return m_owner->addRef(); }
-        uint32_t release() override { return m_owner->release(); }
+        explicit ProxyInterface(UValueProxy* owner) : InnerInterface(*owner), m_owner(owner) {}
         void setProxiedUnknown(Orvantide::FUnknown* object) override;
         Orvantide::IValue2* getProxiedInterface() override;
         Orvantide::IValue2* getRootInterface() override;

@@ -6,6 +6,7 @@
 #include <expat.h>
 
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/itextsink.h"
 #include "foundation/stream/ibstream.h"
@@ -67,13 +68,10 @@ void FXmlParser2::installHandlers()
 
 Orvantide::tresult FXmlParser2::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && iid &&
-        (std::memcmp(iid, Orvantide::IXmlReader::iid, sizeof(Orvantide::TUID)) == 0 ||
-         std::memcmp(iid, Orvantide::FUnknown::iid, sizeof(Orvantide::TUID)) == 0)) {
-        addReference();
-        *obj = static_cast<Orvantide::IXmlReader*>(this);
+    auto* reader = static_cast<Orvantide::IXmlReader*>(this);
+    if (Orvantide::offerInterface(iid, obj, this,
+                                  {{Orvantide::IXmlReader::iid, reader}, {Orvantide::FUnknown::iid, reader}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 

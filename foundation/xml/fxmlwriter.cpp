@@ -7,6 +7,7 @@
 
 #include "foundation/object/cmarray.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/stream/fstream.h"
 #include "foundation/text/fbytebuffer.h"
@@ -116,13 +117,10 @@ void FXmlWriter::holdStream(FStream* stream)
 
 Orvantide::tresult FXmlWriter::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && iid &&
-        (std::memcmp(iid, Orvantide::IXmlWriter::iid, sizeof(Orvantide::TUID)) == 0 ||
-         std::memcmp(iid, Orvantide::FUnknown::iid, sizeof(Orvantide::TUID)) == 0)) {
-        addReference();
-        *obj = static_cast<Orvantide::IXmlWriter*>(this);
+    auto* writer = static_cast<Orvantide::IXmlWriter*>(this);
+    if (Orvantide::offerInterface(iid, obj, this,
+                                  {{Orvantide::IXmlWriter::iid, writer}, {Orvantide::FUnknown::iid, writer}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 

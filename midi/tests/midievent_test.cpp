@@ -23,11 +23,11 @@ TEST(MidiEvent, KeepsValuesWithinTheirRanges)
         EXPECT_EQ(event.getData2(), c.outVelocity);
     }
     PMidiEvent note(PMidiEvent::kNoteOn, 1, 2, 3);
-    PMidiEvent* copy = note.cloneEvent();
+    auto copy = Orvantide::IPtr<PMidiEvent>::adopt(note.cloneEvent());
+    ASSERT_TRUE(copy);
     EXPECT_TRUE(copy->isEqual(&note));
     copy->setNote(9);
     EXPECT_FALSE(copy->isEqual(&note));
-    copy->releaseReference();
 }
 
 class Counter : public IMidiEventReceiver {
@@ -44,27 +44,23 @@ public:
 TEST(MidiPorts, OutputDeliversEventsToTheInputsReceiver)
 {
     Counter counter;
-    auto* input = new PMidiInput(nullptr, "In", &counter, 7);
-    auto* output = new PMidiOutput(nullptr, "Out");
+    auto input = Orvantide::IPtr<PMidiInput>::adopt(new PMidiInput(nullptr, "In", &counter, 7));
+    auto output = Orvantide::IPtr<PMidiOutput>::adopt(new PMidiOutput(nullptr, "Out"));
     EXPECT_STREQ(input->getMediaType(), "midi");
     EXPECT_STREQ(output->getMediaType(), "midi");
-    ASSERT_TRUE(output->connect(input));
+    ASSERT_TRUE(output->connect(input.get()));
 
-    auto* event = new PMidiEvent(PMidiEvent::kNoteOn, 0, 61, 90);
+    auto event = Orvantide::IPtr<PMidiEvent>::adopt(new PMidiEvent(PMidiEvent::kNoteOn, 0, 61, 90));
     output->send(*event);
     EXPECT_EQ(counter.count, 1);
     EXPECT_EQ(counter.kind, 7);
     EXPECT_EQ(counter.note, 61);
 
-    auto* plain = new PEvent; // not a MIDI event: refused
-    EXPECT_FALSE(input->sendDirect(plain));
+    auto plain = Orvantide::IPtr<PEvent>::adopt(new PEvent); // not a MIDI event: refused
+    EXPECT_FALSE(input->sendDirect(plain.get()));
     EXPECT_EQ(counter.count, 1);
 
-    plain->releaseReference();
-    event->releaseReference();
     (void)output->disconnectAll();
-    output->releaseReference();
-    input->releaseReference();
 }
 
 } // namespace

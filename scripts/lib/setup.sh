@@ -4,7 +4,7 @@ set -euo pipefail
 ws_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 ws_packages=(
-    cmake ninja-build g++ ccache pkg-config
+    cmake ninja-build g++ ccache pkg-config mold
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libexpat1-dev libpugixml-dev
     python3 tzdata file
@@ -32,3 +32,10 @@ ws_install_missing() {
 }
 
 ws_jobs() { nproc 2>/dev/null || echo 2; }
+
+# The compiler cache lives in the user's cache folder, so that every clone on a machine shares it.
+ws_use_ccache() {
+    export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
+    export CCACHE_BASEDIR="$ws_root"
+    export CCACHE_NOHASHDIR=1
+}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "studio/devices/pdevicenode.h"
-#include "studio/studio/psolohandler.h"
+#include "studio/devices/psolohandler.h"
 
 class ASpeakerArrangement;
 class FAttributes;

@@ -5,6 +5,7 @@
 
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "studio/ports/pport.h"
 #include "studio/ports/pportregistry.h"
 
@@ -137,11 +138,9 @@ PDevice::~PDevice()
 
 Orvantide::tresult PDevice::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && std::memcmp(iid, Orvantide::IConnector::iid, sizeof(Orvantide::TUID)) == 0) {
-        addReference();
-        *obj = static_cast<Orvantide::IConnector*>(this);
+    if (Orvantide::offerInterface(iid, obj, this,
+                                  {{Orvantide::IConnector::iid, static_cast<Orvantide::IConnector*>(this)}}))
         return Orvantide::kResultOk;
-    }
     return PDeviceNode::queryInterface(iid, obj);
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/message/fdependencies.h"
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/cmlinkedlist.h"
 #include "foundation/object/cmstring.h"
 #include "foundation/object/cmuid.h"
@@ -141,11 +142,10 @@ int32_t PDeviceNode::sendToApplication(FMessage& message)
 
 Orvantide::tresult PDeviceNode::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && (Orvantide::sameIid(iid, Orvantide::IDevice2::iid) || Orvantide::sameIid(iid, Orvantide::IDevice::iid))) {
-        addReference();
-        *obj = static_cast<Orvantide::IDevice2*>(&m_devicePart);
+    auto* device = static_cast<Orvantide::IDevice2*>(&m_devicePart);
+    if (Orvantide::offerInterface(iid, obj, this,
+                                  {{Orvantide::IDevice2::iid, device}, {Orvantide::IDevice::iid, device}}))
         return Orvantide::kResultOk;
-    }
     return FNode::queryInterface(iid, obj);
 }
 
@@ -563,13 +563,6 @@ bool PDeviceNode::checkCondition(const char* name)
 
 // --- the component part
 
-Orvantide::tresult PDeviceNode::DevicePart::queryInterface(const Orvantide::TUID iid, void** obj)
-{
-    return m_owner->queryInterface(iid, obj);
-}
-
-uint32_t PDeviceNode::DevicePart::addRef() { return m_owner->addRef(); }
-uint32_t PDeviceNode::DevicePart::release() { return m_owner->release(); }
 
 const char* PDeviceNode::DevicePart::getName()
 {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fstring.h"
 #include "foundation/value/fnode.h"
 #include "foundation/value/icontroller.h"
@@ -39,6 +40,7 @@ struct PParamAnswer {
 //
 // Reference counted; the parent holds its children. User-interface thread, except readSnapshot,
 // which may run on another thread and then defers the values' notices.
+// Restored in place only, into an object its owner made: files never create one.
 class PDeviceNode : public FNode, public IController {
     CM_DECLARE_CLASS(PDeviceNode, FNode)
 public:
@@ -273,13 +275,10 @@ protected:
 
 private:
     // The component view of the node: forwards to the node, shares its reference count.
-    class DevicePart final : public Orvantide::IDevice2 {
+    class DevicePart final : public Orvantide::InnerInterface<Orvantide::IDevice2> {
     public:
-        explicit DevicePart(PDeviceNode* owner) : m_owner(owner) {}
+        explicit DevicePart(PDeviceNode* owner) : InnerInterface(*owner), m_owner(owner) {}
 
-        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
-        uint32_t addRef() override;
-        uint32_t release() override;
         const char* getName() override;
         const char* getDeviceName() override;
         int32_t getParameterCount() override;

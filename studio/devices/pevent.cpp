@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "studio/devices/audiostream.h"
 #include "studio/devices/iprojectobject2.h"
 
@@ -67,11 +68,8 @@ PEvent::~PEvent()
 
 Orvantide::tresult PEvent::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (iid && obj && sameIid(iid, Orvantide::IPlaybackObject::iid)) {
-        addRef();
-        *obj = playback();
+    if (Orvantide::offerInterface(iid, obj, this, {{Orvantide::IPlaybackObject::iid, playback()}}))
         return Orvantide::kResultOk;
-    }
     return CmIDLink::queryInterface(iid, obj);
 }
 
@@ -130,11 +128,6 @@ bool PEvent::resolveTime()
     }
     m_flags = static_cast<uint16_t>(m_flags & ~kMusicalTime);
     return true;
-}
-
-Orvantide::tresult PEvent::Playback::queryInterface(const Orvantide::TUID iid, void** obj)
-{
-    return m_owner.queryInterface(iid, obj);
 }
 
 Orvantide::IProjectObject2* PEvent::Playback::getProjectObject()

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/object/cmidlink.h"
+#include "foundation/object/cminterfaces.h"
 #include "studio/devices/iplaybackobject.h"
 
 class AudioStream;
@@ -73,12 +74,9 @@ public:
 private:
     // A member rather than a second base, so that subclasses overriding getTime and its kin never
     // hide an interface overload of the same name.
-    class Playback : public Orvantide::IPlaybackObject {
+    class Playback : public Orvantide::InnerInterface<Orvantide::IPlaybackObject> {
     public:
-        explicit Playback(PEvent& owner) : m_owner(owner) {}
-        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
-        uint32_t addRef() override { return m_owner.addRef(); }
-        uint32_t release() override { return m_owner.release(); }
+        explicit Playback(PEvent& owner) : InnerInterface(owner), m_owner(owner) {}
         Orvantide::IProjectObject2* getProjectObject() override;
         Orvantide::IPlaybackObject* getNext(Orvantide::IPlaybackObject* object) override;
         double getTime() override { return m_owner.getTime(); }

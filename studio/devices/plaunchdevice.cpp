@@ -14,7 +14,7 @@
 #include "foundation/stream/fstream.h"
 #include "platform/file.h"
 #include "platform/folders.h"
-#include "studio/studio/pstudio.h"
+#include "studio/devices/pdevicelist.h"
 
 CM_REGISTER_CLASS(PLaunchDevice, 0)
 
@@ -164,13 +164,13 @@ bool PLaunchDevice::resolvePath(const char* programFolder)
     return !systemText.empty() && platform::targetType(systemText) == platform::EntryType::File;
 }
 
-int32_t PLaunchDevice::installLaunchItems(PStudio& studio)
+int32_t PLaunchDevice::installLaunchItems(PDeviceList& studio)
 {
     const FString settings = FNPath::locationFolder(FNPath::kSettingsLocation);
     return installLaunchItems(studio, platform::programFolder().c_str(), settings.getText());
 }
 
-int32_t PLaunchDevice::installLaunchItems(PStudio& studio, const char* programFolder, const char* settingsFolder)
+int32_t PLaunchDevice::installLaunchItems(PDeviceList& studio, const char* programFolder, const char* settingsFolder)
 {
     int32_t added = installFrom(studio, programFolder, programFolder);
     // The same folder twice would make every item twice.
@@ -181,7 +181,7 @@ int32_t PLaunchDevice::installLaunchItems(PStudio& studio, const char* programFo
     return added;
 }
 
-int32_t PLaunchDevice::installFrom(PStudio& studio, const char* folder, const char* programFolder)
+int32_t PLaunchDevice::installFrom(PDeviceList& studio, const char* folder, const char* programFolder)
 {
     if (!folder || !*folder)
         return 0;

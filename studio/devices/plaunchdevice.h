@@ -8,7 +8,7 @@
 
 class FNLaunchPath;
 class FPath;
-class PStudio;
+class PDeviceList;
 
 // A program the user put into the Devices menu: each item file in a "Launch Items" folder names
 // one; at start-up each becomes a hidden, fixed device of the studio with its own menu entry, and
@@ -32,7 +32,7 @@ public:
         "enter path here of launch item - if the path begins with a '..' it is considered a app folder "
         "relative path";
     // The flags a launch device is added with: fixed and hidden.
-    static constexpr int32_t kDeviceFlags = 0x82;
+    static constexpr uint32_t kDeviceFlags = kFixed | kHidden;
 
     // Puts a launch device into the Devices menu; the entry's action is to call openProgram. The
     // window layer installs it; without one the devices are made but no entry is.
@@ -69,10 +69,10 @@ public:
 
     // Makes the devices of every item in the "Launch Items" folders of the program folder and of the
     // user's settings folder and adds them to the studio. Answers the number added.
-    static int32_t installLaunchItems(PStudio& studio);
+    static int32_t installLaunchItems(PDeviceList& studio);
     // The same over the given folders (each the folder that may hold "Launch Items"); a null or
     // empty folder is skipped. Items are resolved against the program folder.
-    static int32_t installLaunchItems(PStudio& studio, const char* programFolder, const char* settingsFolder);
+    static int32_t installLaunchItems(PDeviceList& studio, const char* programFolder, const char* settingsFolder);
 
     const CmString& getItemName() const { return m_itemName; }
     void setItemName(const char* text) { m_itemName.assign(text); }
@@ -81,7 +81,7 @@ public:
     FNLaunchPath& getProgram() { return *m_program; }
 
 private:
-    static int32_t installFrom(PStudio& studio, const char* folder, const char* programFolder);
+    static int32_t installFrom(PDeviceList& studio, const char* folder, const char* programFolder);
 
     CmString m_itemName;
     CmString m_itemPath;

@@ -6,6 +6,7 @@
 #include "foundation/message/fmessage.h"
 #include "foundation/message/fmessenger.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/value/udelegatingcontroller.h"
 #include "studio/mixer/pmixerdevice.h"
 #include "studio/mixer/pmixergroup.h"
@@ -85,18 +86,11 @@ PMixerChannel::~PMixerChannel()
 
 Orvantide::tresult PMixerChannel::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (iid && obj) {
-        if (sameIid(iid, Orvantide::ISubControllerHandler::iid)) {
-            addRef();
-            *obj = static_cast<Orvantide::ISubControllerHandler*>(this);
-            return Orvantide::kResultOk;
-        }
-        if (sameIid(iid, Orvantide::IMixerSelection::iid)) {
-            addRef();
-            *obj = static_cast<Orvantide::IMixerSelection*>(this);
-            return Orvantide::kResultOk;
-        }
-    }
+    if (Orvantide::offerInterface(
+            iid, obj, this,
+            {{Orvantide::ISubControllerHandler::iid, static_cast<Orvantide::ISubControllerHandler*>(this)},
+             {Orvantide::IMixerSelection::iid, static_cast<Orvantide::IMixerSelection*>(this)}}))
+        return Orvantide::kResultOk;
     return PChannel::queryInterface(iid, obj);
 }
 
@@ -288,10 +282,10 @@ void PMixerChannel::modifiersForValue(UValue* value, int32_t modifiers)
     if (!value)
         return;
     if (value->getTag() == kTagSolo) {
-        const int32_t mode = (modifiers & kModifierCtrl)  ? PSoloManager::kModeExclusive
-                             : (modifiers & kModifierAlt) ? PSoloManager::kModeSoloDefeat
-                                                          : PSoloManager::kModeNormal;
-        (void)PSoloManager::instance().setSoloMode(mode);
+        const PSoloManager::Mode mode = (modifiers & kModifierCtrl)  ? PSoloManager::Mode::kExclusive
+                                        : (modifiers & kModifierAlt) ? PSoloManager::Mode::kSoloDefeat
+                                                                     : PSoloManager::Mode::kNormal;
+        PSoloManager::instance().setSoloMode(mode);
     } else if (value == &m_selected || value->getTag() == kTagSelected) {
         setProgramSelectionMode((modifiers & kModifierShift)  ? PMixerDevice::kSelectRange
                                 : (modifiers & kModifierCtrl) ? PMixerDevice::kSelectToggle

@@ -5,6 +5,7 @@
 #include "foundation/message/fmessage.h"
 #include "foundation/message/fmessenger.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "studio/studio/psolomanager.h"
 
 CM_REGISTER_CLASS(PDeviceChannelValue, 1)
@@ -73,11 +74,10 @@ PMixerDevice::~PMixerDevice()
 
 Orvantide::tresult PMixerDevice::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (iid && obj && sameIid(iid, Orvantide::IMixerSelection::iid)) {
-        addRef();
-        *obj = static_cast<Orvantide::IMixerSelection*>(this);
+    if (Orvantide::offerInterface(
+            iid, obj, this,
+            {{Orvantide::IMixerSelection::iid, static_cast<Orvantide::IMixerSelection*>(this)}}))
         return Orvantide::kResultOk;
-    }
     return PDevice::queryInterface(iid, obj);
 }
 

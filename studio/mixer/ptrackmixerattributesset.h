@@ -25,6 +25,7 @@ constexpr uint32_t trackMixerTag(char a, char b, char c, char d)
 // or load in progress) nothing resolves and lookups answer null.
 //
 // Key objects are not owned; the lists are. Owned by the track mixer device. User-interface thread.
+// Restored in place only, into an object its owner made: files never create one.
 class PTrackMixerAttributesSet : public CmObject {
     CM_DECLARE_CLASS(PTrackMixerAttributesSet, CmObject)
 public:

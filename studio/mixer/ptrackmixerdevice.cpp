@@ -28,7 +28,7 @@ IController* PTrackMixerDevice::s_automationSettings = nullptr;
 namespace {
 
 // The archive's error folds in the stream's state.
-bool archiveOk(FObjectArchiveBase& archive) { return archive.getError() == FObjectArchiveBase::kNoError; }
+bool deviceArchiveOk(FObjectArchiveBase& archive) { return archive.getError() == FObjectArchiveBase::kNoError; }
 
 bool named(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
@@ -485,7 +485,7 @@ bool PTrackMixerDevice::writeObject(FObjectArchiveBase& archive)
         ok = m_presets->writeObject(archive);
     if (!ok && archive.getError() == FObjectArchiveBase::kNoError)
         archive.setError(FObjectArchiveBase::kStreamError);
-    return ok && archiveOk(archive);
+    return ok && deviceArchiveOk(archive);
 }
 
 bool PTrackMixerDevice::readObject(FObjectArchiveBase& archive)
@@ -509,16 +509,16 @@ bool PTrackMixerDevice::readObject(FObjectArchiveBase& archive)
     }
     // Only the first set is used; the others are read past. Each takes at least its version and
     // end tag, so a count the input cannot hold stops at the first failed read.
-    for (int32_t i = 0; i < further && archiveOk(archive); ++i) {
+    for (int32_t i = 0; i < further && deviceArchiveOk(archive); ++i) {
         auto* skipped = new PTrackMixerAttributesSet;
         const bool read = skipped->readObject(archive);
         skipped->releaseReference();
         if (!read)
             return false;
     }
-    if (m_presets && archiveOk(archive))
+    if (m_presets && deviceArchiveOk(archive))
         (void)m_presets->readObject(archive);
-    return archiveOk(archive);
+    return deviceArchiveOk(archive);
 }
 
 bool PTrackMixerDevice::storeAttributes(FAttributes& attributes)

@@ -19,6 +19,7 @@ class PStudio;
 // project device. Channels and attached devices are not owned (their devices announce change 2
 // before they go); the attribute set exists while the device is active.
 // User-interface thread only.
+// Restored in place only, into an object its owner made: files never create one.
 class PTrackMixerDevice : public PMixerDevice, public IPresetStorage {
     CM_DECLARE_CLASS(PTrackMixerDevice, PMixerDevice)
 public:

@@ -4,6 +4,7 @@
 
 #include "foundation/archive/fattributes.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "studio/ports/pportdescriptor.h"
 #include "studio/ports/pportregistry.h"
 
@@ -44,11 +45,10 @@ PAliasPort::~PAliasPort()
 
 Orvantide::tresult PAliasPort::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && std::memcmp(iid, Orvantide::IAudioPort::iid, sizeof(Orvantide::TUID)) == 0) {
-        addReference();
-        *obj = &m_audioView;
+    if (Orvantide::offerInterface(
+            iid, obj, this,
+            {{Orvantide::IAudioPort::iid, static_cast<Orvantide::IAudioPort*>(&m_audioView)}}))
         return Orvantide::kResultOk;
-    }
     return PPort::queryInterface(iid, obj);
 }
 
@@ -97,21 +97,6 @@ bool PAliasPort::removeConnection(PPort* other)
 const char* PAliasPort::getRecordedSubtype() const
 {
     return m_descriptor ? m_descriptor->getSubtype().getText() : "";
-}
-
-Orvantide::tresult PAliasPort::AudioView::queryInterface(const Orvantide::TUID iid, void** obj)
-{
-    return m_port.queryInterface(iid, obj);
-}
-
-uint32_t PAliasPort::AudioView::addRef()
-{
-    return m_port.addRef();
-}
-
-uint32_t PAliasPort::AudioView::release()
-{
-    return m_port.release();
 }
 
 const char* PAliasPort::AudioView::getRole()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/object/cminterfaces.h"
 #include "studio/ports/iaudioport.h"
 #include "studio/ports/pport.h"
 
@@ -40,12 +41,9 @@ public:
     static constexpr const char* kSubtype = "alias";
 
 private:
-    class AudioView : public Orvantide::IAudioPort {
+    class AudioView : public Orvantide::InnerInterface<Orvantide::IAudioPort> {
     public:
-        explicit AudioView(PAliasPort& port) : m_port(port) {}
-        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
-        uint32_t addRef() override;
-        uint32_t release() override;
+        explicit AudioView(PAliasPort& port) : InnerInterface(port), m_port(port) {}
         const char* getRole() override;
 
     private:

@@ -8,6 +8,7 @@
 #include "foundation/component/fcomponentregistry.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmdelegatingunknown.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/text/ftranslationtable.h"
 
@@ -226,11 +227,9 @@ bool PPluginDevice::readObject(FObjectArchiveBase& archive)
 
 Orvantide::tresult PSetupViewUpdateHandler::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (iid && obj && std::memcmp(iid, Orvantide::IDependent::iid, sizeof(Orvantide::TUID)) == 0) {
-        addReference();
-        *obj = static_cast<Orvantide::IDependent*>(this);
+    if (Orvantide::offerInterface(iid, obj, this,
+                                  {{Orvantide::IDependent::iid, static_cast<Orvantide::IDependent*>(this)}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 

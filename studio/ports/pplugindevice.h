@@ -17,6 +17,7 @@ class CmDelegatingUnknown;
 //
 // Holds one reference to the component object; the device interface pointer is the component's
 // and lives as long as it. User-interface thread.
+// Restored in place only, into an object its owner made: files never create one.
 class PPluginDevice : public PDevice {
     CM_DECLARE_CLASS(PPluginDevice, PDevice)
 public:

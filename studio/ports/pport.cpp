@@ -1,4 +1,5 @@
 #include "studio/ports/pport.h"
+#include "foundation/object/cminterfaces.h"
 #include "studio/ports/pportid.h"
 
 #include <cstring>
@@ -137,11 +138,9 @@ void PPort::purgeRetired(bool wait)
 
 Orvantide::tresult PPort::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && std::memcmp(iid, Orvantide::IPort::iid, sizeof(Orvantide::TUID)) == 0) {
-        addReference();
-        *obj = static_cast<Orvantide::IPort*>(&m_view);
+    if (Orvantide::offerInterface(iid, obj, this,
+                                  {{Orvantide::IPort::iid, static_cast<Orvantide::IPort*>(&m_view)}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 
@@ -500,13 +499,6 @@ bool PPort::readObject(FObjectArchiveBase& archive)
 // ---------------------------------------------------------------------------------------------------
 // The IPort view
 
-Orvantide::tresult PPort::View::queryInterface(const Orvantide::TUID iid, void** obj)
-{
-    return m_port.queryInterface(iid, obj);
-}
-
-uint32_t PPort::View::addRef() { return m_port.addRef(); }
-uint32_t PPort::View::release() { return m_port.release(); }
 
 bool PPort::View::getID(Orvantide::ITextReceiver* out)
 {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/cmobject.h"
 #include "foundation/object/fstring.h"
 #include "studio/ports/iport.h"
@@ -66,6 +67,7 @@ private:
 // Threads: names, flags and connections change on the UI thread. deliver, deliverToConnections,
 // broadcastValue and sendEvent may run on MIDI and audio threads: they walk the connection list
 // published at the moment of the call (see PPortConnections) and never allocate or wait.
+// Restored in place only, into an object its owner made: files never create one.
 class PPort : public CmObject {
     CM_DECLARE_CLASS(PPort, CmObject)
 public:
@@ -187,12 +189,9 @@ private:
     friend class PPortConnectionView;
 
     // The IPort view; forwards reference counting and queries to the port.
-    class View : public Orvantide::IPort {
+    class View : public Orvantide::InnerInterface<Orvantide::IPort> {
     public:
-        explicit View(PPort& port) : m_port(port) {}
-        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
-        uint32_t addRef() override;
-        uint32_t release() override;
+        explicit View(PPort& port) : InnerInterface(port), m_port(port) {}
         bool getID(Orvantide::ITextReceiver* out) override;
         bool isMediaType(const char* type) override;
         bool isSubType(const char* type) override;

@@ -1,4 +1,5 @@
 #include "studio/ports/pportregistry.h"
+#include "foundation/object/cminterfaces.h"
 #include "studio/ports/pportsetup.h"
 
 #include <cstring>
@@ -131,27 +132,6 @@ PPortRegistry::PPortRegistry() : m_index(std::make_unique<Index>())
     (void)m_portSettings.setOwnership(CmContainer::kOwned);
 }
 
-PPortRegistry::PPortRegistry(const PPortRegistry& other)
-    : CmObject(other), m_listeners(other.m_listeners),
-      m_menuValues(other.m_menuValues), m_index(std::make_unique<Index>(*other.m_index))
-{
-    (void)m_aliases.setOwnership(CmContainer::kOwned);
-    (void)m_mappings.setOwnership(CmContainer::kOwned);
-    (void)m_portSettings.setOwnership(CmContainer::kOwned);
-    const auto copyAll = [](const CmArray& from, CmArray& to, bool clone) {
-        for (int32_t i = 0; i < from.count(); ++i) {
-            CmObject* element = from.at(i);
-            CmObject* copy = clone ? element->clone() : element;
-            if (copy && !to.add(copy) && clone)
-                copy->releaseReference();
-        }
-    };
-    copyAll(other.m_ports, m_ports, false);
-    copyAll(other.m_aliases, m_aliases, true);
-    copyAll(other.m_mappings, m_mappings, true);
-    copyAll(other.m_portSettings, m_portSettings, true);
-}
-
 PPortRegistry::~PPortRegistry()
 {
     if (this == instance())
@@ -175,11 +155,13 @@ namespace {
 
 Orvantide::tresult PPortRegistry::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && (sameIid(iid, Orvantide::IPortRegistry2::iid) || sameIid(iid, Orvantide::IPortRegistry::iid) ||
-                sameIid(iid, Orvantide::FUnknown::iid))) {
-        *obj = &m_interface;
+    // The view counts nothing: the registry lives as long as the studio.
+    auto* view = static_cast<Orvantide::IPortRegistry2*>(&m_interface);
+    if (Orvantide::offerInterface(iid, obj, Orvantide::kUncounted,
+                                  {{Orvantide::IPortRegistry2::iid, view},
+                                   {Orvantide::IPortRegistry::iid, view},
+                                   {Orvantide::FUnknown::iid, view}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 

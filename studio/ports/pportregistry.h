@@ -53,8 +53,7 @@ public:
     };
 
     PPortRegistry();
-    // Copies the containers' contents and the descriptor pointer; no alias or setting is shared.
-    PPortRegistry(const PPortRegistry& other);
+    PPortRegistry(const PPortRegistry&) = delete;
     PPortRegistry& operator=(const PPortRegistry&) = delete;
     // Cancels the messages posted to it first.
     ~PPortRegistry() override;

@@ -9,6 +9,7 @@
 #include "foundation/settings/fdefaultpool.h"
 #include "foundation/settings/fsettingsfile.h"
 #include "studio/devices/pdevice.h"
+#include "studio/devices/pdevicelist.h"
 #include "studio/ports/paliasport.h"
 #include "studio/ports/pconndesc.h"
 #include "studio/ports/pport.h"
@@ -17,7 +18,6 @@
 #include "studio/ports/pportid.h"
 #include "studio/ports/pportidmapping.h"
 #include "studio/ports/pportregistry.h"
-#include "studio/studio/pstudio.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ bool PPortSetup::connectToAddress(PPort* port, const PConnDesc& address, bool cr
 
     PPort* partner = findPortByID(partnerID.getText(), true);
     const bool isInput = port->getIPort()->isInput();
-    PStudio* studio = PStudio::getStudio();
+    PDeviceList* studio = PDeviceList::current();
     if (!partner && studio && std::strchr(deviceName, '\\')) {
         if (PDevice* device = studio->findDeviceByID(deviceName))
             partner = device->findPort(nullptr, portName, isInput);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "foundation/object/funknown.h"
-#include "studio/studio/pstudioportdata.h"
+#include "studio/ports/pstudioportdata.h"
 
 class CmArray;
 class CmContainer;

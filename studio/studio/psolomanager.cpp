@@ -5,11 +5,12 @@
 
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
 #include "studio/studio/iaction.h"
 #include "studio/studio/icommandmanager.h"
-#include "studio/studio/psolohandler.h"
+#include "studio/devices/psolohandler.h"
 
 CM_REGISTER_CLASS(PSoloManager, 0)
 
@@ -19,17 +20,17 @@ constexpr const char* kCommandCategory = "Edit";
 constexpr const char* kDeactivateAllSolo = "Deactivate All Solo";
 constexpr const char* kUnmuteAll = "Unmute All";
 
-bool contains(const std::vector<PSoloHandler*>& list, const PSoloHandler* h)
+bool hasHandler(const std::vector<PSoloHandler*>& list, const PSoloHandler* h)
 {
     return std::find(list.begin(), list.end(), h) != list.end();
 }
 
-void removeFrom(std::vector<PSoloHandler*>& list, const PSoloHandler* h)
+void dropHandler(std::vector<PSoloHandler*>& list, const PSoloHandler* h)
 {
     list.erase(std::remove(list.begin(), list.end(), h), list.end());
 }
 
-bool sameText(const char* a, const char* b)
+bool sameCommandText(const char* a, const char* b)
 {
     return a && Orvantide::String(a).compare(b, Orvantide::kCompareByDefault) == 0;
 }
@@ -95,22 +96,20 @@ void PSoloManager::leaveCommands()
 
 Orvantide::tresult PSoloManager::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && iid && std::memcmp(iid, Orvantide::ISoloModeHandler::iid, sizeof(Orvantide::TUID)) == 0) {
-        addRef();
-        *obj = static_cast<Orvantide::ISoloModeHandler*>(&m_interface);
+    if (Orvantide::offerInterface(
+            iid, obj, this,
+            {{Orvantide::ISoloModeHandler::iid, static_cast<Orvantide::ISoloModeHandler*>(&m_interface)}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
-}
-
-Orvantide::tresult PSoloManager::Interface::queryInterface(const Orvantide::TUID iid, void** obj)
-{
-    return m_owner->queryInterface(iid, obj);
 }
 
 Orvantide::tresult PSoloManager::Interface::setSoloMode(int32_t mode)
 {
-    return m_owner->setSoloMode(mode) ? Orvantide::kResultOk : Orvantide::kInvalidArgument;
+    Mode chosen = Mode::kNormal;
+    if (!modeFromNumber(mode, chosen))
+        return Orvantide::kInvalidArgument;
+    m_owner->setSoloMode(chosen);
+    return Orvantide::kResultOk;
 }
 
 int32_t PSoloManager::notify(FMessage& message)
@@ -123,15 +122,15 @@ int32_t PSoloManager::notify(FMessage& message)
     if (!object || object->queryInterface(IAction::iid, &found) != Orvantide::kResultOk || !found)
         return -1;
     Orvantide::IPtr<IAction> action = Orvantide::IPtr<IAction>::adopt(static_cast<IAction*>(found));
-    if (!sameText(action->getCategory(), kCommandCategory))
+    if (!sameCommandText(action->getCategory(), kCommandCategory))
         return 0;
     const char* name = action->getName();
-    if (sameText(name, kDeactivateAllSolo)) {
+    if (sameCommandText(name, kDeactivateAllSolo)) {
         if (interpret)
             deactivateAllSolo();
         return 1;
     }
-    if (sameText(name, kUnmuteAll)) {
+    if (sameCommandText(name, kUnmuteAll)) {
         if (interpret)
             unmuteAll();
         return 1;
@@ -163,7 +162,7 @@ void PSoloManager::registerChannel(PSoloHandler* handler)
         return;
     if (handler->isSoloed()) {
         handler->setSoloBit(false);
-        setSolo(handler, true, kModeNormal);
+        setSolo(handler, true, Mode::kNormal);
     } else if (handler->isMuted()) {
         handler->setMuteBit(false);
         setMute(handler, true);
@@ -185,12 +184,12 @@ void PSoloManager::unregisterChannel(PSoloHandler* handler)
     if (!isRegistered(handler))
         return;
     if (!isSuspended() && handler->isSoloed()) {
-        setSolo(handler, false, kModeNormal);
+        setSolo(handler, false, Mode::kNormal);
         handler->setSoloBit(true); // kept for the channel's return
     }
-    removeFrom(m_soloGroup, handler);
-    removeFrom(m_channels, handler);
-    removeFrom(m_work, handler);
+    dropHandler(m_soloGroup, handler);
+    dropHandler(m_channels, handler);
+    dropHandler(m_work, handler);
     if (m_processing == handler)
         m_processing = nullptr;
     if (!isSecondary(handler))
@@ -213,19 +212,19 @@ void PSoloManager::removeSecondary(PSoloHandler* handler)
 {
     if (!isSecondary(handler))
         return;
-    removeFrom(m_secondary, handler);
+    dropHandler(m_secondary, handler);
     if (!isRegistered(handler))
         handler->m_manager = nullptr;
 }
 
 bool PSoloManager::isRegistered(const PSoloHandler* handler) const
 {
-    return handler && contains(m_channels, handler);
+    return handler && hasHandler(m_channels, handler);
 }
 
 bool PSoloManager::isSecondary(const PSoloHandler* handler) const
 {
-    return handler && contains(m_secondary, handler);
+    return handler && hasHandler(m_secondary, handler);
 }
 
 bool PSoloManager::isKnown(const PSoloHandler* handler) const
@@ -238,10 +237,10 @@ void PSoloManager::forget(PSoloHandler* handler)
     // The handler is being destroyed: its channel part is gone, so nothing here may call it.
     const bool wasSoloed = isRegistered(handler) && handler->isSoloed();
     const bool wasClicked = !m_soloGroup.empty() && m_soloGroup.front() == handler;
-    removeFrom(m_channels, handler);
-    removeFrom(m_secondary, handler);
-    removeFrom(m_soloGroup, handler);
-    removeFrom(m_work, handler);
+    dropHandler(m_channels, handler);
+    dropHandler(m_secondary, handler);
+    dropHandler(m_soloGroup, handler);
+    dropHandler(m_work, handler);
     if (m_processing == handler)
         m_processing = nullptr;
     handler->m_manager = nullptr;
@@ -273,13 +272,11 @@ void PSoloManager::forget(PSoloHandler* handler)
 
 // --- solo
 
-bool PSoloManager::setSolo(PSoloHandler* handler, bool on, int32_t mode)
+bool PSoloManager::setSolo(PSoloHandler* handler, bool on, Mode mode)
 {
     if (!handler)
         return false;
-    if (mode == 0)
-        mode = m_soloMode;
-    if (mode == kModeSoloDefeat) {
+    if (mode == Mode::kSoloDefeat) {
         setSoloDefeat(handler, on);
         return true;
     }
@@ -296,7 +293,7 @@ bool PSoloManager::setSolo(PSoloHandler* handler, bool on, int32_t mode)
             for (PSoloHandler* h : m_channels)
                 h->saveMute();
         }
-        if (mode == kModeExclusive) {
+        if (mode == Mode::kExclusive) {
             const std::vector<PSoloHandler*> others = m_channels;
             for (PSoloHandler* h : others) {
                 if (h != handler && isRegistered(h))
@@ -324,7 +321,7 @@ void PSoloManager::releaseSoloGroup()
     // A copy: a channel told to let go may leave the manager, and with it the group, meanwhile.
     const std::vector<PSoloHandler*> group = m_soloGroup;
     for (PSoloHandler* h : group) {
-        if (!h->isSoloed() || !contains(m_soloGroup, h))
+        if (!h->isSoloed() || !hasHandler(m_soloGroup, h))
             continue;
         h->setSoloBit(h->applySolo(false));
         if (!h->isSoloed() && m_soloCount > 0)
@@ -377,7 +374,7 @@ void PSoloManager::applySoloTo(PSoloHandler* h, bool on, std::vector<PSoloHandle
         return;
     const bool was = h->isSoloed();
     h->setSoloBit(h->applySolo(on));
-    if (!contains(m_soloGroup, h))
+    if (!hasHandler(m_soloGroup, h))
         m_soloGroup.push_back(h);
     // Counted by what really changed, so a channel that refuses cannot skew the count.
     if (!was && h->isSoloed())
@@ -457,7 +454,7 @@ void PSoloManager::setMute(PSoloHandler* handler, bool on)
         bool done = false;
         if (isSoloActive() && !handler->isSoloDefeated() && !isSecondary(handler)) {
             // During a solo, muting a channel takes it out of the solo and unmuting puts it in.
-            setSolo(handler, !on, kModeNormal);
+            setSolo(handler, !on, Mode::kNormal);
             done = isSoloActive();
         }
         if (!done) {
@@ -492,7 +489,7 @@ void PSoloManager::setSoloDefeat(PSoloHandler* handler, bool on)
         members.push_back(handler);
     if (on) {
         if (handler->isSoloed())
-            setSolo(handler, false, kModeNormal);
+            setSolo(handler, false, Mode::kNormal);
         for (PSoloHandler* h : members) {
             h->setSoloDefeatBit(true);
             h->setMuteBit(h->applyMute(false));
@@ -577,11 +574,11 @@ void PSoloManager::refreshMuteIndicator()
     m_muteIndicator.setTarget(this, kTagMuteIndicator, false);
 }
 
-bool PSoloManager::setSoloMode(int32_t mode)
+bool PSoloManager::modeFromNumber(int32_t number, Mode& mode)
 {
-    if (mode < kModeNormal || mode > kModeSoloDefeat)
+    if (number < static_cast<int32_t>(Mode::kNormal) || number > static_cast<int32_t>(Mode::kSoloDefeat))
         return false;
-    m_soloMode = mode;
+    mode = static_cast<Mode>(number);
     return true;
 }
 

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/cmobject.h"
 #include "foundation/value/uvalue.h"
+#include "studio/devices/psolohandler.h"
 #include "studio/studio/isolomodehandler.h"
 
 class PSoloHandler;
@@ -22,12 +24,11 @@ class PSoloHandler;
 //
 // `instance` is the program's manager; tests make their own. Handlers know the manager that lists
 // them, and either side may go first. User-interface thread only; takes no lock.
-class PSoloManager : public CmObject {
+class PSoloManager : public CmObject, public PSoloRoster {
     CM_DECLARE_CLASS(PSoloManager, CmObject)
 public:
-    static constexpr int32_t kModeNormal = 1;
-    static constexpr int32_t kModeExclusive = 2;
-    static constexpr int32_t kModeSoloDefeat = 3;
+    // The numbers are those components exchange through the solo-mode interface.
+    enum class Mode : int32_t { kNormal = 1, kExclusive = 2, kSoloDefeat = 3 };
 
     // Tags with which the indicators reach the manager.
     static constexpr int32_t kTagMuteIndicator = 100;
@@ -68,8 +69,9 @@ public:
     // Registered or secondary.
     bool isKnown(const PSoloHandler* handler) const;
 
-    // Mode 0 takes the manager's mode. False when the handler is not registered.
-    bool setSolo(PSoloHandler* handler, bool on, int32_t mode = 0);
+    // In the manager's mode, or the one given. False when the handler is not registered.
+    bool setSolo(PSoloHandler* handler, bool on) { return setSolo(handler, on, m_soloMode); }
+    bool setSolo(PSoloHandler* handler, bool on, Mode mode);
     void setMute(PSoloHandler* handler, bool on);
     void setSoloDefeat(PSoloHandler* handler, bool on);
     void propagateSolo(PSoloHandler* handler, bool on);
@@ -87,9 +89,10 @@ public:
     UValue& getSoloIndicator() { return m_soloIndicator; }
     UValue& getMuteIndicator() { return m_muteIndicator; }
 
-    // Modes 1 to 3; others are refused (false).
-    bool setSoloMode(int32_t mode);
-    int32_t getSoloMode() const { return m_soloMode; }
+    void setSoloMode(Mode mode) { m_soloMode = mode; }
+    Mode getSoloMode() const { return m_soloMode; }
+    // The mode an exchanged number names; false outside 1 to 3.
+    [[nodiscard]] static bool modeFromNumber(int32_t number, Mode& mode);
     // Set by the project list while the active project changes: handlers come and go untouched.
     void setSuspended(bool on);
     bool isSuspended() const { return (m_state & kSuspended) != 0; }
@@ -104,21 +107,18 @@ public:
 private:
     friend class PSoloHandler;
 
-    class Interface final : public Orvantide::ISoloModeHandler {
+    class Interface final : public Orvantide::InnerInterface<Orvantide::ISoloModeHandler> {
     public:
-        explicit Interface(PSoloManager* owner) : m_owner(owner) {}
-        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
-        uint32_t addRef() override { return m_owner->addRef(); }
-        uint32_t release() override { return m_owner->release(); }
+        explicit Interface(PSoloManager* owner) : InnerInterface(*owner), m_owner(owner) {}
         Orvantide::tresult setSoloMode(int32_t mode) override;
-        int32_t getSoloMode() override { return m_owner->m_soloMode; }
+        int32_t getSoloMode() override { return static_cast<int32_t>(m_owner->m_soloMode); }
 
     private:
         PSoloManager* m_owner;
     };
 
     // A handler being destroyed: dropped from every list without being asked anything.
-    void forget(PSoloHandler* handler);
+    void forget(PSoloHandler* handler) override;
     bool isSecondary(const PSoloHandler* handler) const;
     void runStep(PSoloHandler* handler, bool on);
     // Applies solo to h unless it is left alone; link-group members go onto the work list.
@@ -129,7 +129,7 @@ private:
     uint32_t nextMark();
 
     uint32_t m_state = 0;
-    int32_t m_soloMode = kModeNormal;
+    Mode m_soloMode = Mode::kNormal;
     std::vector<PSoloHandler*> m_channels;
     std::vector<PSoloHandler*> m_secondary;
     std::vector<PSoloHandler*> m_work;

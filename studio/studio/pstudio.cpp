@@ -14,6 +14,7 @@
 #include "foundation/message/fmessage.h"
 #include "foundation/message/fmessenger.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/cmstring.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
@@ -29,7 +30,7 @@
 #include "studio/studio/pdevicetree.h"
 #include "studio/studio/pmissingdevicedata.h"
 #include "studio/studio/psolomanager.h"
-#include "studio/studio/pstudioportdata.h"
+#include "studio/ports/pstudioportdata.h"
 
 CM_CLASS_WITHOUT_RECORD(PStudio)
 
@@ -117,6 +118,7 @@ PStudio::PStudio(FComponentRegistry* registry) : m_tree(new PDeviceTree), m_regi
     (void)m_categories.setOwnership(CmContainer::kOwned);
     registerCategory(kCategoryDeviceClass);
     s_studio = this;
+    publish(this);
 }
 
 PStudio::~PStudio()
@@ -129,6 +131,7 @@ PStudio::~PStudio()
     m_tree->releaseReference();
     if (s_studio == this)
         s_studio = nullptr;
+    withdraw(this);
 }
 
 PStudio* PStudio::getStudio()
@@ -221,11 +224,11 @@ bool PStudio::isTopLevelDevice(const PDeviceNode* device) const
 
 void PStudio::announceListChanged()
 {
-    changed(kChangeDeviceList);
+    changed(static_cast<int32_t>(Change::kDeviceList));
     m_tree->getRoot()->changed(1);
 }
 
-bool PStudio::addDevice(PDevice* device, int32_t flags)
+bool PStudio::addDevice(PDevice* device, uint32_t flags)
 {
     if (!device)
         return false;
@@ -244,7 +247,7 @@ bool PStudio::addDevice(PDevice* device, int32_t flags)
         }
         device->setDeviceName(candidate.getText());
     }
-    device->setFlags(device->getFlags() | static_cast<uint32_t>(flags));
+    device->setFlags(device->getFlags() | flags);
     if (!m_tree->addDevice(device))
         return false;
     if (isActive()) {
@@ -286,7 +289,7 @@ bool PStudio::addDeviceInstance(PDevice* device, int32_t index, bool fixedFlag)
             return false;
         device->setDeviceName(name.getText());
     }
-    return addDevice(device, fixedFlag ? kFlagNotStored : kFlagNotStored | kFlagHidden);
+    return addDevice(device, fixedFlag ? PDeviceNode::kNotStored : PDeviceNode::kNotStored | PDeviceNode::kHidden);
 }
 
 bool PStudio::removeDevice(PDevice* device)
@@ -880,7 +883,7 @@ void PStudio::update(CmObject* sender, int32_t change)
         return;
     if (!isActive())
         return;
-    if (change == kChangePortsChanged && studioPortDataIsRegistry(sender)) {
+    if (change == static_cast<int32_t>(Change::kPortsChanged) && studioPortDataIsRegistry(sender)) {
         if (FMessenger* messenger = FMessenger::instance())
             messenger->post(this, new FMessage("DetectDevices"), true);
     }
@@ -892,14 +895,10 @@ void PStudio::update(CmObject* sender, int32_t change)
 
 Orvantide::tresult PStudio::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (!obj)
-        return Orvantide::kInvalidArgument;
-    if (std::memcmp(iid, Orvantide::IDeviceList2::iid, sizeof(Orvantide::TUID)) == 0 ||
-        std::memcmp(iid, Orvantide::IDeviceList::iid, sizeof(Orvantide::TUID)) == 0) {
-        addRef();
-        *obj = static_cast<Orvantide::IDeviceList2*>(this);
+    auto* list = static_cast<Orvantide::IDeviceList2*>(this);
+    if (Orvantide::offerInterface(
+            iid, obj, this, {{Orvantide::IDeviceList2::iid, list}, {Orvantide::IDeviceList::iid, list}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 

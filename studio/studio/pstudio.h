@@ -4,6 +4,7 @@
 
 #include "foundation/object/cmarray.h"
 #include "foundation/object/cmobject.h"
+#include "studio/devices/pdevicelist.h"
 #include "studio/studio/idevicelist.h"
 #include "studio/studio/pstudiosetup.h"
 
@@ -28,26 +29,16 @@ class PMissingDeviceData;
 //
 // The studio reaches the application shell and the window system only through IStudioHost.
 // User-interface thread only; no locks.
-class PStudio : public CmObject, public Orvantide::IDeviceList2 {
+class PStudio : public CmObject, public Orvantide::IDeviceList2, public PDeviceList {
     CM_DECLARE_CLASS(PStudio, CmObject)
 public:
-    // Device flags the studio reads and sets.
-    static constexpr int32_t kFlagHidden = 0x2;
-    static constexpr int32_t kFlagExpandable = 0x20;
-    static constexpr int32_t kFlagFixed = 0x80;
-    static constexpr int32_t kFlagProjectDevice = 0x100;
-    static constexpr int32_t kFlagNotStored = 0x200;
-    static constexpr int32_t kFlagActivationFailed = 0x400;
-    static constexpr int32_t kFlagCountsAsModified = 0x800;
-
     // State word.
     static constexpr int32_t kStateActive = 4;
     static constexpr int32_t kStateProjectChange = 8;
 
-    // Change codes announced to the studio's dependents.
-    static constexpr int32_t kChangeDeviceList = 102;
-    // What the port registry announces when its ports changed.
-    static constexpr int32_t kChangePortsChanged = 100;
+    // Change codes, as numbers in change notices: kDeviceList the studio announces to its
+    // dependents; kPortsChanged the port registry announces when its ports changed.
+    enum class Change : int32_t { kPortsChanged = 100, kDeviceList = 102 };
 
     static constexpr const char* kCategoryDeviceClass = PStudioSetup::kCategoryDeviceClass;
     static constexpr const char* kCategoryDetection = "Device Detection";
@@ -75,21 +66,21 @@ public:
     bool isActive() const { return (m_state & kStateActive) != 0; }
 
     // ---- lookup (null when nothing matches)
-    PDevice* findDeviceByID(const char* id) const;
+    PDevice* findDeviceByID(const char* id) const override;
     PDeviceNode* findNodeByID(const char* id) const;
     // Null for a name holding a backslash; else the first device's child of that name.
     PDeviceNode* findNodeInDevices(const char* name) const;
     PDevice* findDeviceByName(const char* displayName) const;
     PDevice* findDeviceOfClass(const char* className) const;
-    int32_t countDevices() const;
-    PDevice* getDeviceAt(int32_t index) const;
+    int32_t countDevices() const override;
+    PDevice* getDeviceAt(int32_t index) const override;
     bool isTopLevelDevice(const PDeviceNode* device) const;
 
     // ---- changing the list
     // Takes over the caller's reference on success. Renames the device when its display name is
     // taken ("MIDI", "MIDI 2", ...). False (the caller keeps its reference): null, already added,
     // or no free name.
-    [[nodiscard]] bool addDevice(PDevice* device, int32_t flags);
+    [[nodiscard]] bool addDevice(PDevice* device, uint32_t flags) override;
     // For devices made on a component's behalf: index > 0 numbers ID and display name (index + 1).
     [[nodiscard]] bool addDeviceInstance(PDevice* device, int32_t index, bool fixedFlag);
     // Deactivates, removes and releases the device. A fixed device is refused with an alert.

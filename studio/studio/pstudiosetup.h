@@ -31,6 +31,7 @@ private:
 // the older binary form (a list of class names) is read only.
 // Items the studio could not recreate are carried as well, so that a start that could not make a
 // device does not make the next store forget it. User-interface thread only.
+// Restored in place only, into an object its owner made: files never create one.
 class PStudioSetup : public CmObject {
     CM_DECLARE_CLASS(PStudioSetup, CmObject)
 public:

@@ -148,7 +148,7 @@ TEST_F(Mixer, SoloModeComesFromTheModifiersOfTheClick)
     struct Case { int32_t modifiers; int32_t mode; };
     for (const Case c : {Case{4, 2}, Case{6, 2}, Case{2, 3}, Case{1, 1}, Case{0, 1}}) {
         m_channels[0]->modifiersForValue(&solo, c.modifiers);
-        EXPECT_EQ(PSoloManager::instance().getSoloMode(), c.mode) << "modifiers " << c.modifiers;
+        EXPECT_EQ(static_cast<int32_t>(PSoloManager::instance().getSoloMode()), c.mode) << "modifiers " << c.modifiers;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <atomic>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,10 +26,21 @@ public:
     void tick() override
     {
         ++m_ticks;
-        m_threadName = platform::threadName(platform::currentThreadId());
+        std::string name = platform::threadName(platform::currentThreadId());
+        std::lock_guard<std::mutex> guard(m_nameLock);
+        m_threadName = std::move(name);
+    }
+    std::string threadName() const
+    {
+        std::lock_guard<std::mutex> guard(m_nameLock);
+        return m_threadName;
     }
     std::atomic<int32_t> m_ticks{0};
-    std::string m_threadName; // written by the ticking thread, read after it stopped
+
+private:
+    // An idle message ticks the clock on the caller's thread while the timer thread may tick it too.
+    mutable std::mutex m_nameLock;
+    std::string m_threadName;
 };
 
 TEST(ReferenceClock, MapsThroughItsCorrespondingPair)
@@ -117,8 +130,41 @@ TEST(Timer, TicksItsClockOnAThreadNamedTimerAndStopsOnce)
     EXPECT_TRUE(timer->stop()); // stopped: nothing changes
     Orvantide::threadSleep(20);
     EXPECT_EQ(clock.m_ticks.load(), ticks);
-    EXPECT_EQ(clock.m_threadName, "Timer");
+    EXPECT_EQ(clock.threadName(), "Timer");
     EXPECT_GT(clock.getSystemTime(), 0.0);
+}
+
+// A tick that hangs (a driver call that never returns) must not hang the thread that stops the
+// timer: stop gives up after a second and says so; once the tick ends, stop joins the thread.
+TEST(Timer, StopIsBoundedAndReportsATimerThatDoesNotStop)
+{
+    class StuckClock : public TClock {
+    public:
+        StuckClock() : TClock(0.005, false) {}
+        void tick() override
+        {
+            m_inTick = true;
+            while (!m_release.load())
+                Orvantide::threadSleep(1);
+            ++m_ticks;
+        }
+        std::atomic<bool> m_inTick{false};
+        std::atomic<bool> m_release{false};
+        std::atomic<int32_t> m_ticks{0};
+    } clock;
+    TTimer timer(&clock, 0.005);
+    ASSERT_TRUE(timer.start());
+    while (!clock.m_inTick.load())
+        Orvantide::threadSleep(1);
+    const int64_t start = platform::monotonicNanoseconds();
+    EXPECT_FALSE(timer.stop());
+    EXPECT_LT(platform::monotonicNanoseconds() - start, int64_t(5'000'000'000));
+    clock.m_release = true;
+    while (clock.m_ticks.load() == 0)
+        Orvantide::threadSleep(1);
+    EXPECT_TRUE(timer.stop());
+    EXPECT_FALSE(timer.isRunning());
+    EXPECT_EQ(clock.m_ticks.load(), 1); // asked to stop, it ticked no more
 }
 
 TEST(Timer, IdleMessageTicksTheMostRecentTimer)
@@ -165,11 +211,11 @@ public:
     bool positionSet(const TTime&) override { return note("positionSet"); }
     bool cycleRangeChanged(const TTime&, const TTime&) override { return note("cycleRange"); }
     double getPrerollTime() override { return m_preroll; }
-    bool setTransportMode(int32_t mode) override
+    void setTransportMode(Mode mode) override
     {
-        m_modeSeenByTransport = m_owner ? m_owner->getTransportMode() : -1;
+        m_modeSeenByTransport = m_owner ? static_cast<int32_t>(m_owner->getTransportMode()) : -1;
         ITransport::setTransportMode(mode);
-        return note("mode");
+        note("mode");
     }
     bool note(const char* what)
     {
@@ -197,7 +243,8 @@ TEST(TransportNotifications, WithoutListenersEverythingAnswersTrueAndNoPreroll)
     EXPECT_TRUE(transport->locateFinished());
     EXPECT_TRUE(transport->cycleRangeChanged(zero, zero));
     EXPECT_TRUE(transport->positionJumped());
-    EXPECT_TRUE(transport->setTransportMode(2));
+    transport->setTransportMode(ITransport::Mode::kPreview);
+    EXPECT_EQ(transport->getTransportMode(), ITransport::Mode::kPreview);
     EXPECT_EQ(transport->getPosition().getSeconds(), 0.0);
     transport->releaseReference();
 }
@@ -246,10 +293,10 @@ TEST(TransportNotifications, ModeIsStoredBeforeListenersHearIt)
     Listener listener;
     listener.m_owner = transport;
     transport->addListener(&listener);
-    transport->setTransportMode(1);
+    transport->setTransportMode(ITransport::Mode::kOffline);
     EXPECT_EQ(listener.m_modeSeenByTransport, 1);
-    EXPECT_EQ(listener.getTransportMode(), 1);
-    EXPECT_EQ(transport->getTransportMode(), 1);
+    EXPECT_EQ(listener.getTransportMode(), ITransport::Mode::kOffline);
+    EXPECT_EQ(transport->getTransportMode(), ITransport::Mode::kOffline);
     transport->releaseReference();
 }
 

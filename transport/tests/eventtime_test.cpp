@@ -16,15 +16,15 @@ TEST(EventMusicalTime, ConvertsThroughTheGlobalTransport)
     engine->setTempoTrack(tempo);
 
     struct Case {
-        int32_t mode;
+        ITransport::Mode mode;
         double ticks, expected;
     };
     // 480 ticks per quarter note at 120 quarter notes a minute: 960 ticks a second.
     const Case cases[] = {
-        {ITransport::kNormal, 960.0, 1.0},
-        {ITransport::kNormal, 2400.0, 2.5},
-        {ITransport::kPreview, 480.0, 0.5},
-        {ITransport::kOffline, 960.0, 960.0}, // driven from outside: unchanged
+        {ITransport::Mode::kNormal, 960.0, 1.0},
+        {ITransport::Mode::kNormal, 2400.0, 2.5},
+        {ITransport::Mode::kPreview, 480.0, 0.5},
+        {ITransport::Mode::kOffline, 960.0, 960.0}, // driven from outside: unchanged
     };
     for (const Case& c : cases) {
         engine->setTransportMode(c.mode);
@@ -32,7 +32,7 @@ TEST(EventMusicalTime, ConvertsThroughTheGlobalTransport)
         event.setFlags(PEvent::kMusicalTime);
         event.setTime(c.ticks);
         EXPECT_TRUE(event.resolveTime());
-        EXPECT_DOUBLE_EQ(event.getTime(), c.expected) << "mode " << c.mode << ", " << c.ticks << " ticks";
+        EXPECT_DOUBLE_EQ(event.getTime(), c.expected) << "mode " << static_cast<int32_t>(c.mode) << ", " << c.ticks << " ticks";
         EXPECT_EQ(event.getFlags(), 0);
     }
     engine->setTempoTrack(nullptr);

@@ -187,6 +187,37 @@ TEST(SignatureValue, ReadsAndShowsText)
     EXPECT_EQ(textOf(signature), "64/64");
 }
 
+// Both ride on the foundation's value kinds, so controls bound to a float or a fraction work them.
+TEST(TempoValue, IsAFloatValueWithTwoDecimals)
+{
+    TTempoValue tempo;
+    EXPECT_TRUE(tempo.isA("UFloatValue"));
+    EXPECT_EQ(tempo.getDecimals(), 2);
+    EXPECT_EQ(tempo.getMinFloat(), 1.0f);
+    EXPECT_EQ(tempo.getMaxFloat(), 300.0f);
+    tempo.increment();
+    EXPECT_EQ(textOf(tempo), "120.01");
+    tempo.setValue(90);
+    EXPECT_EQ(tempo.getFloat(), 90.0f);
+}
+
+TEST(SignatureValue, IsAFractionThatStepsItsParts)
+{
+    TSignatureValue signature;
+    EXPECT_TRUE(signature.isA("URationalValue"));
+    signature.setDenominator(5);
+    EXPECT_EQ(textOf(signature), "4/8");
+    signature.setDenominator(7);
+    EXPECT_EQ(textOf(signature), "4/4");
+    signature.increment();
+    EXPECT_EQ(textOf(signature), "5/4");
+    // A denominator the fraction alone would refuse is clamped.
+    EXPECT_TRUE(signature.setRational(3, 100000));
+    EXPECT_EQ(textOf(signature), "3/64");
+    signature.setValue((7 << 16) | 8);
+    EXPECT_EQ(textOf(signature), "7/8");
+}
+
 // --- pre-roll
 
 TEST(PrerollValue, IsAShortCompactLength)

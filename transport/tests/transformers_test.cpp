@@ -135,7 +135,7 @@ TEST_F(Transformers, RefusesIntervalsThatAreNotValid)
 TEST_F(Transformers, CycleRepeatsTheLocatorRange)
 {
     auto cycle = installCycle(4.0, 8.0, true);
-    EXPECT_EQ(cycle->getMode(), TCycleTransformer::kCycle);
+    EXPECT_EQ(cycle->getMode(), TCycleTransformer::Mode::kCycle);
 
     const auto slices = slicesOf(7.9, 8.2);
     ASSERT_EQ(slices.size(), 2u);
@@ -166,14 +166,14 @@ TEST_F(Transformers, CycleStaysOffWhenItCannotCycle)
     struct Case {
         double left, right, position;
         bool on;
-        int32_t mode;
+        TCycleTransformer::Mode mode;
     };
     const Case cases[] = {
-        {4.0, 4.04, 0.0, true, TCycleTransformer::kOff},  // locators within 0.05 s
-        {4.0, 8.0, 8.0, true, TCycleTransformer::kOff},   // position at the right locator: play on
-        {4.0, 8.0, 9.0, true, TCycleTransformer::kOff},
-        {4.0, 8.0, 0.0, false, TCycleTransformer::kOff},  // switch off
-        {8.0, 4.0, 0.0, true, TCycleTransformer::kSkip},  // reversed locators skip
+        {4.0, 4.04, 0.0, true, TCycleTransformer::Mode::kOff},  // locators within 0.05 s
+        {4.0, 8.0, 8.0, true, TCycleTransformer::Mode::kOff},   // position at the right locator: play on
+        {4.0, 8.0, 9.0, true, TCycleTransformer::Mode::kOff},
+        {4.0, 8.0, 0.0, false, TCycleTransformer::Mode::kOff},  // switch off
+        {8.0, 4.0, 0.0, true, TCycleTransformer::Mode::kSkip},  // reversed locators skip
     };
     for (const Case& c : cases) {
         auto cycle = installCycle(c.left, c.right, c.on, c.position);
@@ -186,7 +186,7 @@ TEST_F(Transformers, CycleStaysOffWhenItCannotCycle)
 TEST_F(Transformers, SkipJumpsOverTheRange)
 {
     auto cycle = installCycle(8.0, 4.0, true);
-    ASSERT_EQ(cycle->getMode(), TCycleTransformer::kSkip);
+    ASSERT_EQ(cycle->getMode(), TCycleTransformer::Mode::kSkip);
     EXPECT_EQ(global().eternalToProject(8.5, gSecondsDomain), 12.5);
     EXPECT_EQ(global().eternalToProject(3.5, gSecondsDomain), 3.5);
 

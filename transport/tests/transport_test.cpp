@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/message/fmessenger.h"
+#include "foundation/object/funknown.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "transport/time/irecord.h"
@@ -57,10 +58,10 @@ public:
             note("preroll");
         return m_preroll;
     }
-    bool setTransportMode(int32_t mode) override
+    void setTransportMode(Mode mode) override
     {
         ITransport::setTransportMode(mode);
-        return note(format("mode", mode));
+        note(format("mode", static_cast<int32_t>(mode)));
     }
     void startRecording(double time) override { note(format("record", time)); }
     void stopRecording(double time) override { note(format("recordStop", time)); }
@@ -96,7 +97,7 @@ public:
         m_calls.push_back({tag, time});
         if (m_removeSelf && m_engine && m_task) {
             EXPECT_TRUE(m_engine->removeTask(m_task));
-            m_task = nullptr;
+            m_task = {};
         }
     }
     struct Call {
@@ -105,7 +106,7 @@ public:
     };
     std::vector<Call> m_calls;
     TGTransport* m_engine = nullptr;
-    TTask* m_task = nullptr;
+    TTaskHandle m_task;
     bool m_removeSelf = false;
 };
 
@@ -142,9 +143,9 @@ protected:
     {
         m_engine->positionSet(at(position));
         m_engine->transportStarted();
-        for (int32_t i = 0; i < 200 && m_engine->getEngineState() != TGTransport::kRunning; ++i)
+        for (int32_t i = 0; i < 200 && m_engine->getEngineState() != TGTransport::EngineState::kRunning; ++i)
             step();
-        ASSERT_EQ(m_engine->getEngineState(), TGTransport::kRunning);
+        ASSERT_EQ(m_engine->getEngineState(), TGTransport::EngineState::kRunning);
     }
 
     platform::ManualClock m_clock{1'000'000'000'000};
@@ -160,11 +161,13 @@ TEST(TransportStart, LocatesWaitsOneLeadAndRuns)
     };
     const Case cases[] = {{0.0, 0.2}, {0.05, 0.2}, {0.5, 0.6}};
     for (const auto& c : cases) {
+        // The engine goes first at the end of each pass, an early one included: it may still call
+        // its listener and clock while it stops.
         platform::ManualClock clock(1'000'000'000'000);
-        auto* engine = new TGTransport;
+        Recorder recorder(c.preroll);
+        auto engine = Orvantide::IPtr<TGTransport>::adopt(new TGTransport);
         engine->setTimeSource(&clock);
         engine->startClock(false);
-        Recorder recorder(c.preroll);
         engine->addListener(&recorder);
         const auto step = [&] {
             clock.advance(kTickNs);
@@ -173,27 +176,26 @@ TEST(TransportStart, LocatesWaitsOneLeadAndRuns)
 
         const double before = engine->getClockTime();
         engine->transportStarted();
-        EXPECT_EQ(engine->getRequestedState(), TGTransport::kRunning);
+        EXPECT_EQ(engine->getRequestedState(), TGTransport::EngineState::kRunning);
         step();
         // Stopped: the start locates to where the engine stands first.
         EXPECT_EQ(recorder.take(), (std::vector<std::string>{"locatePrepare 0.00", "positionSet 0.00",
                                                              "locateFinished", "started"}))
             << c.preroll;
-        EXPECT_EQ(engine->getEngineState(), TGTransport::kWaiting);
+        EXPECT_EQ(engine->getEngineState(), TGTransport::EngineState::kWaiting);
         EXPECT_DOUBLE_EQ(engine->getLead(), c.lead);
         EXPECT_DOUBLE_EQ(engine->getStartClockTime(), before + c.lead);
 
         // Still waiting up to the start clock time, running once the clock has passed it.
         while (clock.nanoseconds() / 1e9 + 0.01 < engine->getStartClockTime() - 1e-9) {
             step();
-            ASSERT_EQ(engine->getEngineState(), TGTransport::kWaiting) << c.preroll;
+            ASSERT_EQ(engine->getEngineState(), TGTransport::EngineState::kWaiting) << c.preroll;
         }
         step();
         step();
-        EXPECT_EQ(engine->getEngineState(), TGTransport::kRunning) << c.preroll;
+        EXPECT_EQ(engine->getEngineState(), TGTransport::EngineState::kRunning) << c.preroll;
         EXPECT_GT(engine->getPositionSeconds(), 0.0);
         engine->removeListener(&recorder);
-        engine->releaseReference();
     }
 }
 
@@ -209,7 +211,7 @@ TEST_F(ManualTransport, QueuedLocatesCollapseIntoOneSequence)
     EXPECT_EQ(m_recorder.take(), (std::vector<std::string>{"stopped", "locatePrepare 3.00",
                                                            "positionSet 3.00", "locateFinished"}));
     EXPECT_EQ(m_engine->getPositionSeconds(), 3.0);
-    EXPECT_EQ(m_engine->getEngineState(), TGTransport::kLocated);
+    EXPECT_EQ(m_engine->getEngineState(), TGTransport::EngineState::kLocated);
     EXPECT_FALSE(m_engine->hasPendingCommands());
 
     // Times that are no times are refused.
@@ -229,8 +231,8 @@ TEST_F(ManualTransport, AStopGivenAfterAStartHasTheLastWord)
     m_engine->transportStarted();
     m_engine->transportStopped();
     step();
-    EXPECT_EQ(m_engine->getEngineState(), TGTransport::kStopped);
-    EXPECT_EQ(m_engine->getRequestedState(), TGTransport::kStopped);
+    EXPECT_EQ(m_engine->getEngineState(), TGTransport::EngineState::kStopped);
+    EXPECT_EQ(m_engine->getRequestedState(), TGTransport::EngineState::kStopped);
     EXPECT_FALSE(m_engine->hasPendingCommands());
     EXPECT_EQ(m_recorder.count("stopped"), 1);
 }
@@ -238,7 +240,7 @@ TEST_F(ManualTransport, AStopGivenAfterAStartHasTheLastWord)
 TEST_F(ManualTransport, TheNineNotificationsInOrder)
 {
     m_recorder.m_logPreroll = true;
-    m_engine->setTransportMode(ITransport::kNormal);
+    m_engine->setTransportMode(ITransport::Mode::kNormal);
     m_engine->cycleRangeChanged(at(1.0), at(1.5));
     m_engine->setCycle(true);
     m_engine->positionSet(at(1.0));
@@ -273,8 +275,8 @@ TEST_F(ManualTransport, CycleLapsAcrossALongStall)
     m_engine->setCycle(true);
     startAt(1.0);
     EXPECT_TRUE(m_engine->isCycleEngaged());
-    TTask* task = m_engine->addTask(&waker, 7, 0.25, TTask::kSeconds);
-    ASSERT_NE(task, nullptr);
+    TTaskHandle task = m_engine->addTask(&waker, 7, 0.25, TTask::Kind::kSeconds);
+    ASSERT_TRUE(task);
     step();
     m_recorder.take();
     waker.m_calls.clear();
@@ -336,17 +338,17 @@ TEST_F(ManualTransport, StopTimeStopsAndLocatesThere)
 {
     m_engine->setStopTime(1.0, true);
     startAt(0.0);
-    while (m_engine->getEngineState() == TGTransport::kRunning)
+    while (m_engine->getEngineState() == TGTransport::EngineState::kRunning)
         step();
-    EXPECT_EQ(m_engine->getEngineState(), TGTransport::kStopped);
-    EXPECT_EQ(m_engine->getRequestedState(), TGTransport::kLocated);
+    EXPECT_EQ(m_engine->getEngineState(), TGTransport::EngineState::kStopped);
+    EXPECT_EQ(m_engine->getRequestedState(), TGTransport::EngineState::kLocated);
     EXPECT_LE(m_engine->getEternalTime(), 1.0 + 0.0100001);
     EXPECT_TRUE(m_engine->hasPendingCommands());
     EXPECT_EQ(m_engine->getStopTime(), -1.0);
     m_recorder.take();
     step();
     EXPECT_EQ(m_engine->getPositionSeconds(), 1.0);
-    EXPECT_EQ(m_engine->getEngineState(), TGTransport::kLocated);
+    EXPECT_EQ(m_engine->getEngineState(), TGTransport::EngineState::kLocated);
     EXPECT_EQ(m_recorder.take(),
               (std::vector<std::string>{"locatePrepare 1.00", "positionSet 1.00", "locateFinished"}));
 }
@@ -364,7 +366,7 @@ TEST_F(ManualTransport, ResynchroniseResumesWherePlaybackWouldHaveBeen)
     EXPECT_EQ(m_recorder.take(),
               (std::vector<std::string>{"stopped", format("locatePrepare", p0 + lead),
                                         format("positionSet", p0 + lead), "locateFinished", "started"}));
-    while (m_engine->getEngineState() != TGTransport::kRunning)
+    while (m_engine->getEngineState() != TGTransport::EngineState::kRunning)
         step();
     step(5);
     // Position and clock keep their old relation, as if nothing had happened.
@@ -376,8 +378,8 @@ TEST_F(ManualTransport, TimeTaskFiresAtOnceThenEveryInterval)
     startAt(0.0);
     step(3);
     Waker waker;
-    TTask* task = m_engine->addTask(&waker, 3, 0.25, TTask::kSeconds);
-    ASSERT_NE(task, nullptr);
+    TTaskHandle task = m_engine->addTask(&waker, 3, 0.25, TTask::Kind::kSeconds);
+    ASSERT_TRUE(task);
     step();
     ASSERT_EQ(waker.m_calls.size(), 1u);
     const double first = waker.m_calls[0].time;
@@ -387,8 +389,8 @@ TEST_F(ManualTransport, TimeTaskFiresAtOnceThenEveryInterval)
     for (size_t i = 1; i < 4; ++i)
         EXPECT_NEAR(waker.m_calls[i].time, first + 0.25 * i, 1e-9);
     EXPECT_TRUE(m_engine->removeTask(task));
-    EXPECT_FALSE(m_engine->removeTask(nullptr));
-    EXPECT_EQ(m_engine->addTask(&waker, 0, 0.0), nullptr);
+    EXPECT_FALSE(m_engine->removeTask(TTaskHandle{}));
+    EXPECT_FALSE(m_engine->addTask(&waker, 0, 0.0));
 }
 
 TEST_F(ManualTransport, ATaskRemovedInItsOwnCallIsNotCalledAgain)
@@ -397,8 +399,8 @@ TEST_F(ManualTransport, ATaskRemovedInItsOwnCallIsNotCalledAgain)
     self.m_engine = m_engine;
     self.m_removeSelf = true;
     Waker other;
-    self.m_task = m_engine->addTask(&self, 1, 0.01, TTask::kSeconds, true);
-    ASSERT_NE(m_engine->addTask(&other, 2, 0.01, TTask::kSeconds, true), nullptr);
+    self.m_task = m_engine->addTask(&self, 1, 0.01, TTask::Kind::kSeconds, true);
+    ASSERT_TRUE(m_engine->addTask(&other, 2, 0.01, TTask::Kind::kSeconds, true));
     step(5);
     EXPECT_EQ(self.m_calls.size(), 1u);
     EXPECT_GE(other.m_calls.size(), 4u); // the walk went on past the removed task
@@ -408,9 +410,9 @@ TEST_F(ManualTransport, ATaskRemovedInItsOwnCallIsNotCalledAgain)
 TEST_F(ManualTransport, OneShotWakeupsFireOnceAndGoAtStop)
 {
     Waker waker;
-    TWakeup* once = m_engine->addWakeup(&waker, 1, 0.3, true);
-    TWakeup* standing = m_engine->addWakeup(&waker, 2, 0.3, false);
-    TWakeup* late = m_engine->addWakeup(&waker, 3, 50.0, true);
+    TWakeupHandle once = m_engine->addWakeup(&waker, 1, 0.3, true);
+    TWakeupHandle standing = m_engine->addWakeup(&waker, 2, 0.3, false);
+    TWakeupHandle late = m_engine->addWakeup(&waker, 3, 50.0, true);
     ASSERT_TRUE(once && standing && late);
     startAt(0.0);
     while (m_engine->getEternalTime() < 0.5)
@@ -429,7 +431,7 @@ TEST_F(ManualTransport, OneShotWakeupsFireOnceAndGoAtStop)
 
 TEST_F(ManualTransport, OfflineModeRunsCommandsAtOnceAndAdvancesByHand)
 {
-    m_engine->setTransportMode(ITransport::kOffline);
+    m_engine->setTransportMode(ITransport::Mode::kOffline);
     m_recorder.take();
     m_engine->positionSet(at(2.0));
     EXPECT_FALSE(m_engine->hasPendingCommands());
@@ -442,13 +444,13 @@ TEST_F(ManualTransport, OfflineModeRunsCommandsAtOnceAndAdvancesByHand)
     EXPECT_EQ(m_engine->getPositionSeconds(), position);
 
     Waker waker;
-    ASSERT_NE(m_engine->addTask(&waker, 5, 0.5, TTask::kSeconds), nullptr);
+    ASSERT_TRUE(m_engine->addTask(&waker, 5, 0.5, TTask::Kind::kSeconds));
     m_engine->advanceTo(4.0);
     EXPECT_DOUBLE_EQ(m_engine->getPositionSeconds(), 4.0);
     EXPECT_EQ(m_engine->getClockTime(), m_engine->getEternalTime());
     EXPECT_EQ(waker.m_calls.size(), 4u);
     EXPECT_FALSE(m_engine->startRecording(4.0));
-    m_engine->setTransportMode(ITransport::kNormal);
+    m_engine->setTransportMode(ITransport::Mode::kNormal);
 }
 
 // What the user interface's side of the transport device does: it needs the window system's lock.
@@ -471,9 +473,9 @@ public:
 
 TEST(TransportThreads, TimerThreadNeverWaitsForTheWindowSystem)
 {
-    auto* engine = new TGTransport;
     UiDevice device;
     Recorder recorder;
+    auto engine = Orvantide::IPtr<TGTransport>::adopt(new TGTransport);
     engine->setDeviceLink(&device);
     engine->addRecordListener(&recorder);
     engine->startClock(true);
@@ -500,13 +502,12 @@ TEST(TransportThreads, TimerThreadNeverWaitsForTheWindowSystem)
     engine->stopClock();
     engine->setDeviceLink(nullptr);
     engine->removeRecordListener(&recorder);
-    engine->releaseReference();
 }
 
 TEST(TransportThreads, CommandsFromSeveralThreads)
 {
-    auto* engine = new TGTransport;
     Recorder recorder;
+    auto engine = Orvantide::IPtr<TGTransport>::adopt(new TGTransport);
     engine->addListener(&recorder);
     engine->startClock(true);
 
@@ -533,7 +534,7 @@ TEST(TransportThreads, CommandsFromSeveralThreads)
                     break;
                 default: {
                     // A task that may be running on the timer thread right now is removed.
-                    TTask* task = engine->addTask(&waker, t, 0.001, TTask::kSeconds, true);
+                    TTaskHandle task = engine->addTask(&waker, t, 0.001, TTask::Kind::kSeconds, true);
                     std::this_thread::yield();
                     EXPECT_TRUE(engine->removeTask(task));
                 }
@@ -550,12 +551,11 @@ TEST(TransportThreads, CommandsFromSeveralThreads)
     engine->transportStopped();
     engine->positionSet(at(0.5));
     ASSERT_TRUE(engine->waitForCommands());
-    EXPECT_EQ(engine->getEngineState(), TGTransport::kLocated);
+    EXPECT_EQ(engine->getEngineState(), TGTransport::EngineState::kLocated);
     EXPECT_EQ(engine->getPositionSeconds(), 0.5);
     EXPECT_EQ(engine->countTasks(), 0);
     engine->stopClock();
     engine->removeListener(&recorder);
-    engine->releaseReference();
 }
 
 } // namespace

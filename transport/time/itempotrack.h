@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "foundation/object/funknown.h"
 
 namespace Orvantide {
@@ -25,6 +27,9 @@ public:
     virtual bool isFixedMode() = 0;
     // True when the map changed in a way that displays of bars must refresh.
     virtual bool isTempoMapModified() = 0;
+
+    // A tempo a track can work with: finite and above zero.
+    static bool isUsableTempo(float tempo) { return std::isfinite(tempo) && tempo > 0.0f; }
 
     static const TUID iid; // 0B690540 C24D11D5 BECC00A0 C9A636BC
 };

@@ -21,8 +21,7 @@ double ITransport::getPrerollTime()
     return 0.0;
 }
 
-bool ITransport::setTransportMode(int32_t mode)
+void ITransport::setTransportMode(Mode mode)
 {
     m_transportMode.store(mode, std::memory_order_release);
-    return true;
 }

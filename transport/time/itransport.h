@@ -12,7 +12,8 @@ class TTime;
 // A listener must not add or remove listeners from within a call.
 class ITransport {
 public:
-    enum Mode : int32_t { kNormal = 0, kOffline = 1, kPreview = 2 };
+    // The numbers are those the Parts exchange: 1 means driven from outside.
+    enum class Mode : int32_t { kNormal = 0, kOffline = 1, kPreview = 2 };
 
     // A start was executed: the engine now waits for its start time.
     virtual bool transportStarted() = 0;
@@ -26,10 +27,10 @@ public:
     virtual bool positionJumped();
     // Seconds this listener needs between a start command and the start of playback.
     virtual double getPrerollTime();
-    // Stores the mode; answers true.
-    virtual bool setTransportMode(int32_t mode);
+    // Stores the mode.
+    virtual void setTransportMode(Mode mode);
 
-    int32_t getTransportMode() const { return m_transportMode.load(std::memory_order_acquire); }
+    Mode getTransportMode() const { return m_transportMode.load(std::memory_order_acquire); }
 
 protected:
     ITransport() = default;
@@ -42,5 +43,5 @@ protected:
     ~ITransport() = default;
 
     // Read by any thread while the engine's command threads set it.
-    std::atomic<int32_t> m_transportMode{kNormal};
+    std::atomic<Mode> m_transportMode{Mode::kNormal};
 };

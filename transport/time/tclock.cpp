@@ -82,10 +82,9 @@ bool TClock::stop()
     return true;
 }
 
-bool TClock::setRunning(bool running)
+void TClock::setRunning(bool running)
 {
     m_running = running;
-    return false;
 }
 
 void TClock::setInterval(const TTime& interval)
@@ -94,12 +93,11 @@ void TClock::setInterval(const TTime& interval)
     setPeriod(interval.getValueIn(gSecondsDomain));
 }
 
-bool TClock::setPeriod(double seconds)
+void TClock::setPeriod(double seconds)
 {
     m_period = seconds;
     if (m_timer)
-        m_timer->setPeriod(seconds);
-    return true;
+        (void)m_timer->setPeriod(seconds);
 }
 
 bool TClock::getInterval(TTime& out) const
@@ -108,10 +106,9 @@ bool TClock::getInterval(TTime& out) const
     return true;
 }
 
-bool TClock::setPriority(int32_t priority)
+void TClock::setPriority(int32_t priority)
 {
     m_priority = priority;
-    return true;
 }
 
 double TClock::getSystemTime() const

@@ -32,16 +32,15 @@ public:
     virtual bool addClock(TClock* clock);
     virtual bool start();
     virtual bool stop();
-    // Stores the flag; answers false.
-    virtual bool setRunning(bool running);
+    virtual void setRunning(bool running);
     virtual bool isRunning() const { return m_running; }
     // Stores the interval and sets the period to its seconds.
     virtual void setInterval(const TTime& interval);
-    // Hands the period to the timer when there is one; true.
-    virtual bool setPeriod(double seconds);
+    // Hands the period to the timer when there is one.
+    virtual void setPeriod(double seconds);
     virtual bool getInterval(TTime& out) const;
     virtual double getPeriod() const { return m_period; }
-    virtual bool setPriority(int32_t priority);
+    virtual void setPriority(int32_t priority);
     virtual int32_t getPriority() const { return m_priority; }
     // The timer's system time, 0 without a timer.
     virtual double getSystemTime() const;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "transport/time/teternaltoprojecttransformer.h"
 
 CM_REGISTER_CLASS(TCycleTransformer, 0)
@@ -22,11 +23,9 @@ double roundIfSamples(double value, const TTimeDomain& domain)
 
 Orvantide::tresult TCycleTransformer::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (iid && obj && std::memcmp(iid, IEternalTransformer::iid, sizeof(Orvantide::TUID)) == 0) {
-        addRef();
-        *obj = static_cast<IEternalTransformer*>(this);
+    if (Orvantide::offerInterface(iid, obj, this,
+                                  {{IEternalTransformer::iid, static_cast<IEternalTransformer*>(this)}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 
@@ -54,14 +53,16 @@ void TCycleTransformer::resetFrom(const ITransformerEngine::State& state, bool f
     m_leftLocator.setValue(left);
     m_rightLocator.setValue(right);
 
-    m_mode = kOff;
+    // Decided first and stored once: a reader must never see the cycle off while it is in force.
+    Mode mode = Mode::kOff;
     const double length = right - left;
     if (m_active && std::fabs(length) > 0.05) {
         if (length < 0.0)
-            m_mode = kSkip;
+            mode = Mode::kSkip;
         else if (m_startPosition.getValue() < right)
-            m_mode = kCycle;
+            mode = Mode::kCycle;
     }
+    m_mode = mode;
 }
 
 double TCycleTransformer::eternalToProject(double eternalTime, const TTimeDomain& domain)
@@ -70,11 +71,11 @@ double TCycleTransformer::eternalToProject(double eternalTime, const TTimeDomain
     const double left = m_leftLocator.getValueIn(domain);
     const double right = m_rightLocator.getValueIn(domain);
     double result = d;
-    if (m_mode == kCycle && d >= right) {
+    if (m_mode == Mode::kCycle && d >= right) {
         const double g = std::fmod(d - left, right - left);
         // A lap boundary maps to the right locator.
         result = std::fabs(g) < 1e-6 ? right : left + g;
-    } else if (m_mode == kSkip && d >= right && m_startPosition.getValueIn(domain) < right)
+    } else if (m_mode == Mode::kSkip && d >= right && m_startPosition.getValueIn(domain) < right)
         result = d - (right - left);
     return roundIfSamples(result, domain);
 }
@@ -104,7 +105,7 @@ bool TCycleTransformer::computeSlices(double eternalStart, double eternalEnd, co
     };
     bool ok = true;
 
-    if (m_mode == kCycle) {
+    if (m_mode == Mode::kCycle) {
         if (!(length > 0.0) || duration / length > kMaxSlices)
             return false;
         double start = m;
@@ -122,7 +123,7 @@ bool TCycleTransformer::computeSlices(double eternalStart, double eternalEnd, co
             start = left;
         }
         ok = ok && add(start, end, off, right, 0);
-    } else if (m_mode == kSkip) {
+    } else if (m_mode == Mode::kSkip) {
         if (m >= right && m_startPosition.getValueIn(domain) < right)
             ok = add(m - length, m - length + duration, off + length, 0.0, 0);
         else if (m < right && right < pe) {

@@ -14,7 +14,7 @@
 class TCycleTransformer : public CmObject, public IEternalTransformer {
     CM_DECLARE_CLASS(TCycleTransformer, CmObject)
 public:
-    enum Mode : int32_t { kOff = 0, kCycle = 1, kSkip = 2 };
+    enum class Mode : int32_t { kOff = 0, kCycle = 1, kSkip = 2 };
 
     TCycleTransformer() = default;
     TCycleTransformer(const TCycleTransformer& other) = default;
@@ -37,13 +37,13 @@ public:
     void toPlayOrderTime(TTime& position) override { (void)position; }
     bool stepToNextEntry() override { return false; }
 
-    int32_t getMode() const { return m_mode; }
+    Mode getMode() const { return m_mode; }
     bool isActive() const { return m_active; }
     // What reset does with the engine's state in hand.
     void resetFrom(const ITransformerEngine::State& state, bool force);
 
 private:
-    int32_t m_mode = kOff;
+    Mode m_mode = Mode::kOff;
     bool m_active = false;
     TTime m_leftLocator;
     TTime m_rightLocator;

@@ -4,6 +4,7 @@
 
 #include "foundation/object/cmclassinfo.h"
 #include "transport/time/itransformerengine.h"
+#include "transport/time/tcycletransformer.h"
 
 CM_REGISTER_CLASS(TEternalToProjectTransformer, 0)
 
@@ -148,6 +149,16 @@ Orvantide::IPtr<IEternalTransformer> TEternalToProjectTransformer::getDefaultTra
 {
     ReadLock lock(m_lock);
     return Orvantide::IPtr<IEternalTransformer>::share(m_default);
+}
+
+bool TEternalToProjectTransformer::isCycleActive()
+{
+    ReadLock lock(m_lock);
+    void* object = nullptr;
+    if (!m_current || m_current->queryInterface(CmObject::cmObjectIid, &object) != Orvantide::kResultOk)
+        return false;
+    auto* cycle = castTo<TCycleTransformer>(static_cast<CmObject*>(object));
+    return cycle && cycle->getMode() != TCycleTransformer::Mode::kOff;
 }
 
 double TEternalToProjectTransformer::getOffset()

@@ -54,6 +54,9 @@ public:
     // The transformer in force, referenced for the caller; null when none.
     Orvantide::IPtr<IEternalTransformer> getTransformer();
     Orvantide::IPtr<IEternalTransformer> getDefaultTransformer();
+    // True while the transformer in force is the cycle transformer and repeats or skips; answered
+    // under the lock, so never while a reset is half done.
+    bool isCycleActive();
     // Eternal minus project time in seconds while there is no transformer.
     double getOffset();
 

@@ -8,6 +8,7 @@
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/stream/fstream.h"
 #include "foundation/object/cmclassinfo.h"
 
@@ -57,13 +58,11 @@ bool TFixedSignatureTrack::setSignature(int32_t numerator, int32_t denominator)
 
 Orvantide::tresult TFixedSignatureTrack::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (iid && obj &&
-        (std::memcmp(iid, Orvantide::ISignatureTrack::iid, sizeof(Orvantide::TUID)) == 0 ||
-         std::memcmp(iid, Orvantide::ISignatureTrack::obsoleteIid, sizeof(Orvantide::TUID)) == 0)) {
-        addRef();
-        *obj = static_cast<Orvantide::ISignatureTrack*>(this);
+    auto* track = static_cast<Orvantide::ISignatureTrack*>(this);
+    if (Orvantide::offerInterface(
+            iid, obj, this,
+            {{Orvantide::ISignatureTrack::iid, track}, {Orvantide::ISignatureTrack::obsoleteIid, track}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 

@@ -1,7 +1,10 @@
 #include "transport/time/tgtransport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 
 #include "foundation/message/fdependencies.h"
 #include "foundation/message/fmessage.h"
@@ -25,21 +28,6 @@
 #include "transport/time/ttimer.h"
 #include "transport/time/twakeup.h"
 
-// One queued transport command.
-class TCommand : public CmIDLink {
-    CM_DECLARE_CLASS(TCommand, CmIDLink)
-
-public:
-    TCommand() = default;
-    TCommand(int32_t type, double argument) : m_type(type), m_argument(argument) {}
-    TCommand(const TCommand&) = delete;
-    TCommand& operator=(const TCommand&) = delete;
-
-    int32_t m_type = 0;
-    double m_argument = 0.0;
-};
-
-CM_REGISTER_CLASS(TCommand, 0)
 CM_REGISTER_CLASS(TGTransport, 0)
 
 namespace {
@@ -62,22 +50,6 @@ CmObject* cmObjectOf(Orvantide::FUnknown* unknown)
     return nullptr;
 }
 
-// A new track of the interface from the host-class registry; the transport's own kind when nobody
-// registered one yet.
-template <class Interface, class Fallback> Interface* makeTrack()
-{
-    Interface* track = nullptr;
-    if (Orvantide::FUnknown* made = createHostClassObject(Interface::iid)) {
-        void* asked = nullptr;
-        if (made->queryInterface(Interface::iid, &asked) == Orvantide::kResultOk)
-            track = static_cast<Interface*>(asked);
-        made->release();
-    }
-    if (!track)
-        track = new Fallback;
-    return track;
-}
-
 int64_t microsecondsNow()
 {
     return platform::monotonicNanoseconds() / 1000;
@@ -88,12 +60,6 @@ int64_t microsecondsNow()
 
 TGTransport::TGTransport()
 {
-    m_wakeups.setOwnership(CmContainer::kOwned);
-    m_commands.setOwnership(CmContainer::kOwned);
-    m_musicalTasks.setOwnership(CmContainer::kOwned);
-    m_timeTasks.setOwnership(CmContainer::kOwned);
-    m_clockTasks.setOwnership(CmContainer::kOwned);
-
     TEternalToProjectTransformer& transformer = TEternalToProjectTransformer::instance();
     transformer.addDependent(this);
     transformer.setEngine(this);
@@ -105,13 +71,13 @@ TGTransport::TGTransport()
     s_instance.store(this, std::memory_order_release);
     m_referenceClock = new TReferenceClock;
 
-    m_tempoTrack = makeTrack<Orvantide::ITempoTrack, TSingleTempoTrack>();
-    m_signatureTrack = makeTrack<Orvantide::ISignatureTrack, TFixedSignatureTrack>();
-    if (CmObject* track = cmObjectOf(m_tempoTrack))
+    const auto tempo = m_timeMap.getTempoTrack();
+    const auto signature = m_timeMap.getSignatureTrack();
+    if (CmObject* track = cmObjectOf(tempo.get()))
         track->addDependent(this);
-    if (CmObject* track = cmObjectOf(m_signatureTrack))
+    if (CmObject* track = cmObjectOf(signature.get()))
         track->addDependent(this);
-    (void)m_projectDomain.setMusical(m_tempoTrack, m_signatureTrack);
+    (void)m_projectDomain.setMusical(tempo.get(), signature.get());
 }
 
 TGTransport::~TGTransport()
@@ -119,9 +85,9 @@ TGTransport::~TGTransport()
     changed(2);
     stopClock();
 
-    if (CmObject* track = cmObjectOf(m_tempoTrack))
+    if (CmObject* track = cmObjectOf(m_timeMap.getTempoTrack().get()))
         track->removeDependent(this);
-    if (CmObject* track = cmObjectOf(m_signatureTrack))
+    if (CmObject* track = cmObjectOf(m_timeMap.getSignatureTrack().get()))
         track->removeDependent(this);
 
     TEternalToProjectTransformer& transformer = TEternalToProjectTransformer::instance();
@@ -134,20 +100,15 @@ TGTransport::~TGTransport()
     // The tracks go after the domains that reference them.
     m_projectDomain = TTimeDomain();
     m_displayDomain = TTimeDomain();
-    if (m_tempoTrack)
-        m_tempoTrack->release();
-    if (m_signatureTrack)
-        m_signatureTrack->release();
+    (void)m_timeMap.exchangeTempoTrack({});
+    (void)m_timeMap.exchangeSignatureTrack({});
     if (m_referenceClock)
         m_referenceClock->release();
 
     // Every task and wake-up the engine still holds goes with it: their owners lose the handles
     // with the engine.
-    m_musicalTasks.removeAll();
-    m_timeTasks.removeAll();
-    m_clockTasks.removeAll();
-    m_wakeups.removeAll();
-    m_commands.removeAll();
+    m_scheduler.removeAll();
+    m_commands.clear();
 
     if (FMessenger* messenger = FMessenger::instance())
         messenger->removeObject(this);
@@ -167,13 +128,13 @@ TGTransport* TGTransport::instance()
 
 // --- commands
 
-void TGTransport::queueCommandLocked(int32_t type, double argument)
+void TGTransport::queueCommandLocked(CommandType type, double argument)
 {
-    (void)m_commands.appendLink(new TCommand(type, argument));
+    m_commands.push_back({type, argument});
     m_commandCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
-void TGTransport::queueCommand(int32_t type, double argument)
+void TGTransport::queueCommand(CommandType type, double argument)
 {
     FScopedLock lock(&m_commandLock);
     queueCommandLocked(type, argument);
@@ -181,7 +142,7 @@ void TGTransport::queueCommand(int32_t type, double argument)
 
 void TGTransport::executeNowWhenOffline()
 {
-    if (getTransportMode() == kOffline)
+    if (getTransportMode() == Mode::kOffline)
         executeCommands();
 }
 
@@ -189,8 +150,8 @@ bool TGTransport::transportStarted()
 {
     {
         FScopedLock lock(&m_commandLock);
-        queueCommandLocked(kStartCommand);
-        m_requestedState.store(kRunning, std::memory_order_release);
+        queueCommandLocked(CommandType::kStart);
+        m_requestedState.store(EngineState::kRunning, std::memory_order_release);
     }
     executeNowWhenOffline();
     return true;
@@ -200,8 +161,8 @@ bool TGTransport::transportStopped()
 {
     {
         FScopedLock lock(&m_commandLock);
-        queueCommandLocked(kStopCommand);
-        m_requestedState.store(kStopped, std::memory_order_release);
+        queueCommandLocked(CommandType::kStop);
+        m_requestedState.store(EngineState::kStopped, std::memory_order_release);
     }
     executeNowWhenOffline();
     return true;
@@ -214,10 +175,10 @@ bool TGTransport::positionSet(const TTime& position)
         return false;
     {
         FScopedLock lock(&m_commandLock);
-        queueCommandLocked(kStopCommand);
-        queueCommandLocked(kLocateCommand, target);
+        queueCommandLocked(CommandType::kStop);
+        queueCommandLocked(CommandType::kLocate, target);
         m_locatedTarget.store(target, std::memory_order_release);
-        m_requestedState.store(kLocated, std::memory_order_release);
+        m_requestedState.store(EngineState::kLocated, std::memory_order_release);
     }
     executeNowWhenOffline();
     return true;
@@ -228,18 +189,18 @@ double TGTransport::getPrerollTime()
     return getLead();
 }
 
-bool TGTransport::setTransportMode(int32_t mode)
+void TGTransport::setTransportMode(Mode mode)
 {
     FScopedLock engine(&m_engineLock);
     TTransport::setTransportMode(mode);
-    realignTasks(m_clockTasks, mode == kOffline ? getEternalTime() : m_clockTime.load());
-    return true;
+    m_scheduler.realignTasks(TTransportScheduler::TaskList::kClock,
+                             mode == Mode::kOffline ? getEternalTime() : m_clockTime.load());
 }
 
 void TGTransport::startAt(double referenceTime, const TTime& position)
 {
     double target = position.getSeconds();
-    if (getTransportMode() == kOffline || !std::isfinite(target) || !std::isfinite(referenceTime))
+    if (getTransportMode() == Mode::kOffline || !std::isfinite(target) || !std::isfinite(referenceTime))
         return;
     if (target < 0.0) {
         m_startClockTime.store(referenceTime - target, std::memory_order_release);
@@ -248,17 +209,17 @@ void TGTransport::startAt(double referenceTime, const TTime& position)
         m_startClockTime.store(referenceTime, std::memory_order_release);
     }
     FScopedLock lock(&m_commandLock);
-    queueCommandLocked(kStopCommand);
-    queueCommandLocked(kLocateCommand, target);
-    queueCommandLocked(kStartWhenLocatedCommand);
+    queueCommandLocked(CommandType::kStop);
+    queueCommandLocked(CommandType::kLocate, target);
+    queueCommandLocked(CommandType::kStartWhenLocated);
     m_locatedTarget.store(target, std::memory_order_release);
-    m_requestedState.store(kRunning, std::memory_order_release);
+    m_requestedState.store(EngineState::kRunning, std::memory_order_release);
 }
 
 void TGTransport::locateAndResume(const TTime& position)
 {
     FScopedLock engine(&m_engineLock);
-    const bool resume = getRequestedState() == kRunning;
+    const bool resume = getRequestedState() == EngineState::kRunning;
     positionSet(position);
     executeCommands();
     if (resume)
@@ -267,33 +228,38 @@ void TGTransport::locateAndResume(const TTime& position)
 
 void TGTransport::relocate(const TTime* position)
 {
-    const int32_t requested = getRequestedState();
-    if (getEngineState() == kLocated) {
-        m_engineState.store(kStopped, std::memory_order_release);
-        m_requestedState.store(kStopped, std::memory_order_release);
+    // Under the engine lock: a start executed between the reads and writes below would be
+    // overwritten, and the stop queued after it dropped.
+    FScopedLock engine(&m_engineLock);
+    const EngineState requested = getRequestedState();
+    if (getEngineState() == EngineState::kLocated) {
+        m_engineState.store(EngineState::kStopped, std::memory_order_release);
+        m_requestedState.store(EngineState::kStopped, std::memory_order_release);
     }
     if (position)
         positionSet(*position);
     else
-        positionSet(seconds(requested == kLocated ? getLocatedTarget() : getPositionSeconds()));
+        positionSet(seconds(requested == EngineState::kLocated ? getLocatedTarget() : getPositionSeconds()));
 }
 
 void TGTransport::requestStartRecording()
 {
     clearPrerollingLater();
-    queueCommand(kStartRecordingCommand);
+    queueCommand(CommandType::kStartRecording);
     executeNowWhenOffline();
 }
 
 void TGTransport::requestStopRecording()
 {
-    queueCommand(kStopRecordingCommand);
+    queueCommand(CommandType::kStopRecording);
     executeNowWhenOffline();
 }
 
 void TGTransport::setStopTime(double eternalTime, bool locateAfter)
 {
-    if (getTransportMode() == kOffline) {
+    // The tick reads the pair under the engine lock.
+    FScopedLock engine(&m_engineLock);
+    if (getTransportMode() == Mode::kOffline) {
         m_stopTime.store(-1.0, std::memory_order_release);
         m_locateAfterStop.store(false, std::memory_order_release);
         return;
@@ -326,49 +292,43 @@ void TGTransport::executeCommands()
         return;
     m_executing = true;
     for (;;) {
-        int32_t type;
-        double argument;
+        CommandType type;
         {
             FScopedLock lock(&m_commandLock);
-            auto* head = static_cast<TCommand*>(m_commands.getFirst());
-            if (!head)
+            if (m_commands.empty())
                 break;
-            type = head->m_type;
-            argument = head->m_argument;
+            type = m_commands.front().type;
         }
-        executeOne(type, argument);
+        executeOne(type);
         FScopedLock lock(&m_commandLock);
-        if (CmIDLink* head = m_commands.getFirst()) {
-            (void)m_commands.removeLink(head);
+        if (!m_commands.empty()) {
+            m_commands.pop_front();
             m_commandCount.fetch_sub(1, std::memory_order_acq_rel);
         }
     }
     m_executing = false;
 }
 
-void TGTransport::executeOne(int32_t type, double argument)
+void TGTransport::executeOne(CommandType type)
 {
-    (void)argument;
     switch (type) {
-    case kStopCommand:
+    case CommandType::kStop:
         executeStop();
         break;
-    case kStartCommand:
+    case CommandType::kStart:
         executeStart();
         break;
-    case kStartWhenLocatedCommand:
+    case CommandType::kStartWhenLocated:
         executeStartWhenLocated();
         break;
-    case kLocateCommand:
+    case CommandType::kLocate:
         executeLocate();
         break;
-    case kStartRecordingCommand:
+    case CommandType::kStartRecording:
         (void)startRecording(getEternalTime());
         break;
-    case kStopRecordingCommand:
+    case CommandType::kStopRecording:
         (void)stopRecording(getEternalTime());
-        break;
-    default:
         break;
     }
 }
@@ -383,39 +343,33 @@ void TGTransport::updateLead()
 void TGTransport::executeStop()
 {
     updateLead();
-    const int32_t state = getEngineState();
-    if (state != kWaiting && state != kRunning)
+    const EngineState state = getEngineState();
+    if (state != EngineState::kWaiting && state != EngineState::kRunning)
         return;
     if (isRecording())
         (void)stopRecording(getEternalTime());
     TTransport::transportStopped();
-    removeOneShotWakeups();
-    m_engineState.store(kStopped, std::memory_order_release);
+    m_scheduler.removeOneShotWakeups();
+    m_engineState.store(EngineState::kStopped, std::memory_order_release);
     deferChanged(1);
 }
 
 void TGTransport::executeStart()
 {
     updateLead();
-    if (getEngineState() != kLocated) {
+    if (getEngineState() != EngineState::kLocated) {
         // Stop, locate where the engine stands, start: next in line, before commands given after
         // this start, so that a later stop or locate still has the last word.
         FScopedLock lock(&m_commandLock);
-        CmIDLink* head = m_commands.getFirst();
-        const bool last = !head || !head->getNext();
-        CmIDLink* after = head;
-        for (auto* command :
-             {new TCommand(kStopCommand, 0.0), new TCommand(kLocateCommand, getPositionSeconds()),
-              new TCommand(kStartCommand, 0.0)}) {
-            if (after)
-                (void)m_commands.insertAfter(after, command);
-            else
-                (void)m_commands.appendLink(command);
-            m_commandCount.fetch_add(1, std::memory_order_acq_rel);
-            after = command;
-        }
+        const bool last = m_commands.size() <= 1;
+        const Command sequence[] = {{CommandType::kStop, 0.0},
+                                    {CommandType::kLocate, getPositionSeconds()},
+                                    {CommandType::kStart, 0.0}};
+        const auto after = m_commands.empty() ? m_commands.end() : m_commands.begin() + 1;
+        m_commands.insert(after, std::begin(sequence), std::end(sequence));
+        m_commandCount.fetch_add(3, std::memory_order_acq_rel);
         if (last)
-            m_requestedState.store(kRunning, std::memory_order_release);
+            m_requestedState.store(EngineState::kRunning, std::memory_order_release);
         return;
     }
     const double startClockTime = m_clockTime.load(std::memory_order_acquire) + getLead();
@@ -423,18 +377,18 @@ void TGTransport::executeStart()
     if (auto clock = referenceClock())
         clock->setReference(startClockTime, getPositionSeconds());
     TTransport::transportStarted();
-    m_engineState.store(kWaiting, std::memory_order_release);
+    m_engineState.store(EngineState::kWaiting, std::memory_order_release);
     deferChanged(1);
 }
 
 void TGTransport::executeStartWhenLocated()
 {
-    if (getEngineState() != kLocated)
+    if (getEngineState() != EngineState::kLocated)
         return;
     if (auto clock = referenceClock())
         clock->setReference(getStartClockTime(), getLocatedTarget());
     TTransport::transportStarted();
-    m_engineState.store(kWaiting, std::memory_order_release);
+    m_engineState.store(EngineState::kWaiting, std::memory_order_release);
     deferChanged(1);
 }
 
@@ -444,22 +398,19 @@ void TGTransport::executeLocate()
     {
         // Only the last locate of the queue counts; what stands before it goes unexecuted.
         FScopedLock lock(&m_commandLock);
-        TCommand* last = nullptr;
-        for (CmIDLink* link = m_commands.getFirst(); link; link = link->getNext())
-            if (static_cast<TCommand*>(link)->m_type == kLocateCommand)
-                last = static_cast<TCommand*>(link);
-        if (!last)
+        const auto last = std::find_if(m_commands.rbegin(), m_commands.rend(),
+                                       [](const Command& c) { return c.type == CommandType::kLocate; });
+        if (last == m_commands.rend())
             return;
-        while (m_commands.getFirst() != last) {
-            (void)m_commands.removeLink(m_commands.getFirst());
-            m_commandCount.fetch_sub(1, std::memory_order_acq_rel);
-        }
-        target = last->m_argument;
+        const auto erased = m_commands.rend() - last - 1;
+        target = last->argument;
+        m_commands.erase(m_commands.begin(), m_commands.begin() + erased);
+        m_commandCount.fetch_sub(static_cast<int32_t>(erased), std::memory_order_acq_rel);
     }
 
-    const int32_t state = getEngineState();
+    const EngineState state = getEngineState();
     const double position = getPositionSeconds();
-    if (state != kStopped && (state != kLocated || target == position)) {
+    if (state != EngineState::kStopped && (state != EngineState::kLocated || target == position)) {
         const bool cycleWanted = m_cycleOn.load() && position < getRightLocatorSeconds();
         if (m_cycleEngaged.load() == cycleWanted)
             return;
@@ -470,21 +421,21 @@ void TGTransport::executeLocate()
     m_position.store(target, std::memory_order_release);
     m_musicalPosition.store(secondsToTicks(target), std::memory_order_release);
     m_eternalTime.store(target, std::memory_order_release);
-    TEternalToProjectTransformer::instance().reset(getTransportMode() != kPreview);
+    TEternalToProjectTransformer::instance().reset(getTransportMode() != Mode::kPreview);
     m_cycleEngaged.store(isCycleTransformerActive(), std::memory_order_release);
 
-    realignTasks(m_timeTasks, target);
-    realignTasks(m_musicalTasks, getMusicalPosition());
-    if (getTransportMode() == kOffline)
-        realignTasks(m_clockTasks, target);
+    m_scheduler.realignTasks(TTransportScheduler::TaskList::kTime, target);
+    m_scheduler.realignTasks(TTransportScheduler::TaskList::kMusical, getMusicalPosition());
+    if (getTransportMode() == Mode::kOffline)
+        m_scheduler.realignTasks(TTransportScheduler::TaskList::kClock, target);
 
     const TTime at = seconds(target);
     TTransport::locatePrepare(at);
     TTransport::positionSet(at);
     TTransport::locateFinished();
 
-    recomputeNextWakeup();
-    m_engineState.store(kLocated, std::memory_order_release);
+    m_scheduler.recomputeNextWakeup(getPositionSeconds());
+    m_engineState.store(EngineState::kLocated, std::memory_order_release);
     deferChanged(1);
 }
 
@@ -516,7 +467,7 @@ void TGTransport::startClock(bool runThread)
     takeUpdateStamp();
     m_clockTime.store(m_clock->getSystemTime(), std::memory_order_release);
     m_lead.store(largestListenerPreroll(), std::memory_order_release);
-    realignTasks(m_clockTasks, m_clockTime.load());
+    m_scheduler.realignTasks(TTransportScheduler::TaskList::kClock, m_clockTime.load());
 }
 
 void TGTransport::stopClock()
@@ -554,7 +505,7 @@ void TGTransport::stepClock()
 
 double TGTransport::getClockTime() const
 {
-    if (getTransportMode() == kOffline)
+    if (getTransportMode() == Mode::kOffline)
         return getEternalTime();
     return m_clockTime.load(std::memory_order_acquire);
 }
@@ -566,7 +517,7 @@ void TGTransport::takeUpdateStamp()
 
 void TGTransport::tick()
 {
-    if (getTransportMode() == kOffline)
+    if (getTransportMode() == Mode::kOffline)
         return;
     FScopedLock engine(&m_engineLock);
     if (!m_clock)
@@ -575,22 +526,22 @@ void TGTransport::tick()
 
     if (hasPendingCommands())
         executeCommands();
-    if (getEngineState() == kStopped && m_locateAfterStop.load())
+    if (getEngineState() == EngineState::kStopped && m_locateAfterStop.load())
         m_stopTime.store(-1.0, std::memory_order_release);
 
     takeUpdateStamp();
     const double clockTime = m_clock->getSystemTime();
     m_clockTime.store(clockTime, std::memory_order_release);
 
-    if (getEngineState() == kWaiting && clockTime > getStartClockTime()) {
+    if (getEngineState() == EngineState::kWaiting && clockTime > getStartClockTime()) {
         ITransportDeviceLink* link = m_deviceLink.load(std::memory_order_acquire);
         m_recordAtStart.store(link && link->isRecordAtStart(), std::memory_order_release);
-        m_engineState.store(kRunning, std::memory_order_release);
+        m_engineState.store(EngineState::kRunning, std::memory_order_release);
         deferChanged(1);
     }
 
     bool stoppedHere = false;
-    if (getEngineState() == kRunning) {
+    if (getEngineState() == EngineState::kRunning) {
         double transportTime = clockTime;
         if (auto clock = referenceClock())
             transportTime = clock->toTransport(clockTime);
@@ -602,7 +553,7 @@ void TGTransport::tick()
             fireWakeups(false);
     }
     if (!stoppedHere)
-        fireTasks(m_clockTasks, clockTime);
+        m_scheduler.fireTasks(TTransportScheduler::TaskList::kClock, clockTime);
 
     m_tickThread.store(previousTickThread, std::memory_order_release);
 }
@@ -621,7 +572,7 @@ bool TGTransport::runSlices(double from, double to, bool offline)
             if (!offline) {
                 if (isSkipEngaged() && isRecording())
                     (void)stopRecording(getRightLocatorSeconds());
-                realignTasks(m_musicalTasks, getMusicalPosition());
+                m_scheduler.realignTasks(TTransportScheduler::TaskList::kMusical, getMusicalPosition());
                 TTransport::positionJumped();
                 if (i == 0)
                     transformer.entryFinished();
@@ -642,8 +593,8 @@ bool TGTransport::runSlices(double from, double to, bool offline)
             if (!offline && stopCheck())
                 return false;
             updateMusicalPosition();
-            fireTasks(m_timeTasks, getEternalTime());
-            fireTasks(m_musicalTasks, getMusicalPosition());
+            m_scheduler.fireTasks(TTransportScheduler::TaskList::kTime, getEternalTime());
+            m_scheduler.fireTasks(TTransportScheduler::TaskList::kMusical, getMusicalPosition());
             if (offline)
                 fireWakeups(true);
         }
@@ -660,15 +611,15 @@ bool TGTransport::stopCheck()
         return false;
     if (isRecording())
         (void)stopRecording(isPunchOut() ? m_punchOutPosition.load() : stopTime);
-    m_requestedState.store(kStopped, std::memory_order_release);
+    m_requestedState.store(EngineState::kStopped, std::memory_order_release);
     TTransport::transportStopped();
-    removeOneShotWakeups();
-    m_engineState.store(kStopped, std::memory_order_release);
+    m_scheduler.removeOneShotWakeups();
+    m_engineState.store(EngineState::kStopped, std::memory_order_release);
     if (m_locateAfterStop.load()) {
         FScopedLock lock(&m_commandLock);
-        queueCommandLocked(kLocateCommand, stopTime);
+        queueCommandLocked(CommandType::kLocate, stopTime);
         m_stopTime.store(-1.0, std::memory_order_release);
-        m_requestedState.store(kLocated, std::memory_order_release);
+        m_requestedState.store(EngineState::kLocated, std::memory_order_release);
     }
     deferChanged(1);
     return true;
@@ -676,260 +627,62 @@ bool TGTransport::stopCheck()
 
 void TGTransport::updateMusicalPosition()
 {
-    if (getEngineState() != kRunning && getTransportMode() != kOffline)
+    if (getEngineState() != EngineState::kRunning && getTransportMode() != Mode::kOffline)
         return;
-    if (m_tempoTrack)
-        m_musicalPosition.store(m_tempoTrack->secondsToTicks(getPositionSeconds()),
-                                std::memory_order_release);
+    if (auto tempo = m_timeMap.getTempoTrack())
+        m_musicalPosition.store(tempo->secondsToTicks(getPositionSeconds()), std::memory_order_release);
 }
 
 // --- tasks
 
-TTask* TGTransport::addTask(IWakeup* target, int32_t tag, double interval, int32_t kind, bool clockTime)
+TTaskHandle TGTransport::addTask(IWakeup* target, int32_t tag, double interval, TTask::Kind kind, bool clockTime)
 {
     // A clock task in ticks would belong to no list and never run.
-    if (!target || !(interval > 0.0) || !std::isfinite(interval) || (clockTime && kind == TTask::kTicks))
-        return nullptr;
-    FScopedLock engine(&m_engineLock);
-    auto* task = new TTask(target, tag, kind, interval, clockTime);
-    if (clockTime) {
-        task->m_dueTime = getClockTime();
-        (void)m_clockTasks.appendLink(task);
-    } else if (kind == TTask::kTicks) {
-        task->m_dueTime = getMusicalPosition();
-        (void)m_musicalTasks.appendLink(task);
-    } else {
-        task->m_dueTime = getPositionSeconds();
-        (void)m_timeTasks.appendLink(task);
-    }
-    return task;
+    if (clockTime && kind == TTask::Kind::kTicks)
+        return {};
+    using List = TTransportScheduler::TaskList;
+    if (clockTime)
+        return m_scheduler.addTask(List::kClock, target, tag, kind, interval, true, getClockTime());
+    if (kind == TTask::Kind::kTicks)
+        return m_scheduler.addTask(List::kMusical, target, tag, kind, interval, false, getMusicalPosition());
+    return m_scheduler.addTask(List::kTime, target, tag, kind, interval, false, getPositionSeconds());
 }
 
-bool TGTransport::removeTask(TTask* task)
+bool TGTransport::removeTask(TTaskHandle task)
 {
-    if (!task)
-        return false;
-    // Under the engine lock, so that no tick is walking the lists meanwhile.
-    FScopedLock engine(&m_engineLock);
-    // Found by address alone, so that a stale handle answers false.
-    CmIDLinkedList* list = nullptr;
-    for (CmIDLinkedList* candidate : {&m_musicalTasks, &m_timeTasks, &m_clockTasks})
-        for (CmIDLink* link = candidate->getFirst(); link && !list; link = link->getNext())
-            if (link == task)
-                list = candidate;
-    if (!list || task->m_removed)
-        return false;
-    if (m_firingTasks > 0) {
-        // Called from a task's own call: the walk still stands on it; deleted when it is over.
-        task->m_removed = true;
-        m_tasksRemovedWhileFiring = true;
-        return true;
-    }
-    return list->removeLink(task);
+    return m_scheduler.removeTask(task);
 }
 
-void TGTransport::setTaskInterval(TTask* task, double interval)
+void TGTransport::setTaskInterval(TTaskHandle task, double interval)
 {
-    if (!task)
-        return;
-    FScopedLock engine(&m_engineLock);
-    task->m_dueTime = -1.0;
-    if (interval > 0.0 && std::isfinite(interval))
-        task->m_interval = interval;
+    m_scheduler.setTaskInterval(task, interval);
 }
 
 int32_t TGTransport::countTasks() const
 {
-    FScopedLock engine(const_cast<FLock*>(&m_engineLock));
-    int32_t count = 0;
-    for (const CmIDLinkedList* list : {&m_musicalTasks, &m_timeTasks, &m_clockTasks})
-        for (CmIDLink* link = list->getFirst(); link; link = link->getNext())
-            count += static_cast<TTask*>(link)->m_removed ? 0 : 1;
-    return count;
-}
-
-void TGTransport::fireTasks(CmIDLinkedList& list, double value)
-{
-    ++m_firingTasks;
-    for (CmIDLink* link = list.getFirst(); link;) {
-        auto* task = static_cast<TTask*>(link);
-        if (!task->m_removed && value >= task->m_dueTime) {
-            task->m_dueTime = value + task->m_interval;
-            task->m_target->wakeup(task->m_tag, value);
-        }
-        // Read after the call: the call may have added tasks behind this one.
-        link = link->getNext();
-    }
-    if (--m_firingTasks == 0 && m_tasksRemovedWhileFiring)
-        purgeRemovedTasks();
-}
-
-void TGTransport::purgeRemovedTasks()
-{
-    m_tasksRemovedWhileFiring = false;
-    for (CmIDLinkedList* list : {&m_musicalTasks, &m_timeTasks, &m_clockTasks}) {
-        for (CmIDLink* link = list->getFirst(); link;) {
-            CmIDLink* next = link->getNext();
-            if (static_cast<TTask*>(link)->m_removed)
-                (void)list->removeLink(link);
-            link = next;
-        }
-    }
-}
-
-void TGTransport::realignTasks(CmIDLinkedList& list, double value)
-{
-    for (CmIDLink* link = list.getFirst(); link; link = link->getNext()) {
-        auto* task = static_cast<TTask*>(link);
-        double due = value - std::fmod(value, task->m_interval);
-        // Before 0 the remainder is negative: the multiple below is the one not after the value.
-        if (due > value)
-            due -= task->m_interval;
-        task->m_dueTime = due;
-    }
+    return m_scheduler.countTasks();
 }
 
 // --- wake-ups
 
-TWakeup* TGTransport::addWakeup(IWakeup* target, int32_t tag, double time, bool oneShot)
+TWakeupHandle TGTransport::addWakeup(IWakeup* target, int32_t tag, double time, bool oneShot)
 {
-    if (!target || std::isnan(time))
-        return nullptr;
-    FScopedLock lock(&m_wakeupLock);
-    auto* wakeup = new TWakeup(target, tag, time, oneShot);
-    CmIDLink* later = m_wakeups.getFirst();
-    while (later && !(static_cast<TWakeup*>(later)->m_time > time))
-        later = later->getNext();
-    if (later)
-        (void)m_wakeups.insertBefore(later, wakeup);
-    else
-        (void)m_wakeups.appendLink(wakeup);
-    if (m_firingWakeups > 0) {
-        // The walk in progress decides the next wake-up when it ends.
-        if (!m_addedWhileFiring || time < m_addedWhileFiring->m_time)
-            m_addedWhileFiring = wakeup;
-    } else {
-        recomputeNextWakeup();
-    }
-    return wakeup;
+    return m_scheduler.addWakeup(target, tag, time, oneShot, getPositionSeconds());
 }
 
-bool TGTransport::removeWakeup(TWakeup* wakeup)
+bool TGTransport::removeWakeup(TWakeupHandle wakeup)
 {
-    FScopedLock lock(&m_wakeupLock);
-    // Found by address alone: the handle of a one-shot wake-up that has fired is stale.
-    CmIDLink* link = m_wakeups.getFirst();
-    while (link && link != wakeup)
-        link = link->getNext();
-    if (!link || wakeup->m_removed)
-        return false;
-    if (m_firingWakeups > 0) {
-        wakeup->m_removed = true;
-        m_wakeupsRemovedWhileFiring = true;
-        return true;
-    }
-    eraseWakeup(wakeup);
-    return true;
-}
-
-void TGTransport::eraseWakeup(TWakeup* wakeup)
-{
-    if (wakeup == m_nextWakeup)
-        m_nextWakeup = static_cast<TWakeup*>(wakeup->getNext());
-    if (wakeup == m_addedWhileFiring)
-        m_addedWhileFiring = nullptr;
-    if (wakeup == m_punchInWakeup)
-        m_punchInWakeup = nullptr;
-    if (wakeup == m_punchOutWakeup)
-        m_punchOutWakeup = nullptr;
-    (void)m_wakeups.removeLink(wakeup);
-}
-
-void TGTransport::purgeRemovedWakeups()
-{
-    m_wakeupsRemovedWhileFiring = false;
-    for (CmIDLink* link = m_wakeups.getFirst(); link;) {
-        CmIDLink* next = link->getNext();
-        if (static_cast<TWakeup*>(link)->m_removed)
-            eraseWakeup(static_cast<TWakeup*>(link));
-        link = next;
-    }
+    return m_scheduler.removeWakeup(wakeup);
 }
 
 int32_t TGTransport::countWakeups() const
 {
-    FScopedLock lock(const_cast<FLock*>(&m_wakeupLock));
-    int32_t count = 0;
-    for (CmIDLink* link = m_wakeups.getFirst(); link; link = link->getNext())
-        count += static_cast<TWakeup*>(link)->m_removed ? 0 : 1;
-    return count;
-}
-
-void TGTransport::removeOneShotWakeups()
-{
-    FScopedLock lock(&m_wakeupLock);
-    for (CmIDLink* link = m_wakeups.getFirst(); link;) {
-        CmIDLink* next = link->getNext();
-        auto* wakeup = static_cast<TWakeup*>(link);
-        if (wakeup->m_oneShot) {
-            if (m_firingWakeups > 0) {
-                wakeup->m_removed = true;
-                m_wakeupsRemovedWhileFiring = true;
-            } else {
-                eraseWakeup(wakeup);
-            }
-        }
-        link = next;
-    }
-}
-
-void TGTransport::recomputeNextWakeup()
-{
-    FScopedLock lock(&m_wakeupLock);
-    const double position = getPositionSeconds();
-    CmIDLink* link = m_wakeups.getFirst();
-    while (link && (static_cast<TWakeup*>(link)->m_removed || static_cast<TWakeup*>(link)->m_time < position))
-        link = link->getNext();
-    m_nextWakeup = static_cast<TWakeup*>(link);
-    m_addedWhileFiring = nullptr;
-    ++m_wakeupEpoch;
+    return m_scheduler.countWakeups();
 }
 
 void TGTransport::fireWakeups(bool strictlyLater)
 {
-    FScopedLock lock(&m_wakeupLock);
-    ++m_firingWakeups;
-    const uint32_t epoch = m_wakeupEpoch;
-    TWakeup* wakeup = m_nextWakeup;
-    for (;;) {
-        while (wakeup && wakeup->m_removed)
-            wakeup = static_cast<TWakeup*>(wakeup->getNext());
-        if (!wakeup)
-            break;
-        const double eternal = getEternalTime();
-        if (strictlyLater ? !(eternal > wakeup->m_time) : !(eternal >= wakeup->m_time))
-            break;
-        wakeup->m_target->wakeup(wakeup->m_tag, wakeup->m_time);
-        // A locate from within the call has chosen the next wake-up anew.
-        if (m_wakeupEpoch != epoch) {
-            wakeup = nullptr;
-            break;
-        }
-        if (wakeup->m_oneShot) {
-            wakeup->m_removed = true;
-            m_wakeupsRemovedWhileFiring = true;
-        }
-        wakeup = static_cast<TWakeup*>(wakeup->getNext());
-    }
-    if (m_wakeupEpoch == epoch) {
-        m_nextWakeup = wakeup;
-        if (m_addedWhileFiring && !m_addedWhileFiring->m_removed &&
-            (!wakeup || m_addedWhileFiring->m_time < wakeup->m_time))
-            m_nextWakeup = m_addedWhileFiring;
-        m_addedWhileFiring = nullptr;
-    }
-    if (--m_firingWakeups == 0 && m_wakeupsRemovedWhileFiring)
-        purgeRemovedWakeups();
+    m_scheduler.fireWakeups(strictlyLater, [this] { return getEternalTime(); });
 }
 
 void TGTransport::addRecordListener(IRecord* listener)
@@ -958,7 +711,7 @@ void TGTransport::clearPrerollingLater()
 
 bool TGTransport::startRecording(double time)
 {
-    if (getTransportMode() != kNormal)
+    if (getTransportMode() != Mode::kNormal)
         return false;
     clearPrerollingLater();
     {
@@ -1032,24 +785,28 @@ void TGTransport::setLocatorsFromSeconds(double left, double right)
 
 void TGTransport::setCycle(bool on)
 {
-    if (isRecording() || m_cycleOn.load() == on)
-        return;
-    if (on)
-        TEternalToProjectTransformer::instance().setTransformer(nullptr);
-    m_cycleOn.store(on, std::memory_order_release);
-    if (getPositionSeconds() < getRightLocatorSeconds())
-        cycleRangeChanged(getLeftLocator(), getRightLocator());
+    {
+        // Checked and applied under the engine lock, so two callers cannot both act on one state.
+        FScopedLock engine(&m_engineLock);
+        if (isRecording() || m_cycleOn.load() == on)
+            return;
+        if (on)
+            TEternalToProjectTransformer::instance().setTransformer(nullptr);
+        m_cycleOn.store(on, std::memory_order_release);
+        if (getPositionSeconds() < getRightLocatorSeconds())
+            cycleRangeChanged(getLeftLocator(), getRightLocator());
+    }
     changed(1);
 }
 
 bool TGTransport::isCycleOn() const
 {
-    return m_cycleOn.load() && getTransportMode() != kOffline;
+    return m_cycleOn.load() && getTransportMode() != Mode::kOffline;
 }
 
 bool TGTransport::isCycleEngaged() const
 {
-    return m_cycleEngaged.load() && getTransportMode() != kOffline;
+    return m_cycleEngaged.load() && getTransportMode() != Mode::kOffline;
 }
 
 bool TGTransport::isSkipEngaged() const
@@ -1064,9 +821,7 @@ double TGTransport::getCycleLength() const
 
 bool TGTransport::isCycleTransformerActive() const
 {
-    auto transformer = TEternalToProjectTransformer::instance().getTransformer();
-    auto* cycle = castTo<TCycleTransformer>(cmObjectOf(transformer.get()));
-    return cycle && cycle->getMode() != TCycleTransformer::kOff;
+    return TEternalToProjectTransformer::instance().isCycleActive();
 }
 
 bool TGTransport::isPlayOrderActive() const
@@ -1078,11 +833,10 @@ bool TGTransport::isPlayOrderActive() const
 
 void TGTransport::reapplyPunch(bool in)
 {
-    FScopedLock lock(&m_wakeupLock);
-    TWakeup*& handle = in ? m_punchInWakeup : m_punchOutWakeup;
-    if (handle)
-        (void)removeWakeup(handle);
-    handle = nullptr;
+    std::lock_guard<std::mutex> guard(m_punchLock);
+    TWakeupHandle& handle = in ? m_punchInWakeup : m_punchOutWakeup;
+    (void)removeWakeup(handle);
+    handle = {};
     if (in ? m_punchIn.load() : m_punchOut.load())
         handle = addWakeup(this, in ? kPunchInTag : kPunchOutTag,
                            in ? m_punchInPosition.load() : m_punchOutPosition.load(), false);
@@ -1114,9 +868,8 @@ void TGTransport::setPunchOutPosition(const TTime& position)
 
 void TGTransport::setRecordStart(const TTime& position)
 {
-    FScopedLock lock(&m_wakeupLock);
-    if (m_punchInWakeup)
-        (void)removeWakeup(m_punchInWakeup);
+    std::lock_guard<std::mutex> guard(m_punchLock);
+    (void)removeWakeup(m_punchInWakeup);
     m_recordStartPosition = position.getSeconds();
     m_punchInWakeup = addWakeup(this, kPunchInTag, m_recordStartPosition, true);
 }
@@ -1156,89 +909,75 @@ TTime TGTransport::getRightLocator() const
 void TGTransport::applyTracks()
 {
     FScopedLock engine(&m_engineLock);
-    (void)m_projectDomain.setMusical(m_tempoTrack, m_signatureTrack);
+    const auto tempo = m_timeMap.getTempoTrack();
+    const auto signature = m_timeMap.getSignatureTrack();
+    (void)m_projectDomain.setMusical(tempo.get(), signature.get());
     if (m_displayMusical)
-        (void)m_displayDomain.setMusical(m_tempoTrack, m_signatureTrack);
+        (void)m_displayDomain.setMusical(tempo.get(), signature.get());
+}
+
+template <class Track> void TGTransport::replaceTrack(Orvantide::IPtr<Track> track)
+{
+    Orvantide::IPtr<Track> previous;
+    {
+        FScopedLock engine(&m_engineLock);
+        if constexpr (std::is_same_v<Track, Orvantide::ITempoTrack>)
+            previous = m_timeMap.exchangeTempoTrack(track);
+        else
+            previous = m_timeMap.exchangeSignatureTrack(track);
+        if (CmObject* old = cmObjectOf(previous.get()))
+            old->removeDependent(this);
+        if (CmObject* object = cmObjectOf(track.get()))
+            object->addDependent(this);
+        applyTracks();
+    }
+    // The last reference may go here, or with a conversion still running on another thread.
+    previous = {};
+    changed(1);
 }
 
 void TGTransport::setTempoTrack(Orvantide::ITempoTrack* track)
 {
-    {
-        FScopedLock engine(&m_engineLock);
-        if (CmObject* old = cmObjectOf(m_tempoTrack))
-            old->removeDependent(this);
-        Orvantide::ITempoTrack* previous = m_tempoTrack;
-        if (track)
-            track->addRef();
-        else
-            track = makeTrack<Orvantide::ITempoTrack, TSingleTempoTrack>();
-        m_tempoTrack = track;
-        if (CmObject* object = cmObjectOf(m_tempoTrack))
-            object->addDependent(this);
-        applyTracks();
-        if (previous)
-            previous->release();
-    }
-    changed(1);
+    replaceTrack(track ? Orvantide::IPtr<Orvantide::ITempoTrack>::share(track) : TTimeMap::makeTempoTrack());
 }
 
 void TGTransport::setSignatureTrack(Orvantide::ISignatureTrack* track)
 {
-    {
-        FScopedLock engine(&m_engineLock);
-        if (CmObject* old = cmObjectOf(m_signatureTrack))
-            old->removeDependent(this);
-        Orvantide::ISignatureTrack* previous = m_signatureTrack;
-        if (track)
-            track->addRef();
-        else
-            track = makeTrack<Orvantide::ISignatureTrack, TFixedSignatureTrack>();
-        m_signatureTrack = track;
-        if (CmObject* object = cmObjectOf(m_signatureTrack))
-            object->addDependent(this);
-        applyTracks();
-        if (previous)
-            previous->release();
-    }
-    changed(1);
+    replaceTrack(track ? Orvantide::IPtr<Orvantide::ISignatureTrack>::share(track)
+                       : TTimeMap::makeSignatureTrack());
 }
 
 double TGTransport::getTempoAtTicks(double ticks) const
 {
-    return m_tempoTrack ? m_tempoTrack->getTempoAtTicks(ticks) : 0.0;
+    return m_timeMap.getTempoAtTicks(ticks);
 }
 
 double TGTransport::getTempoAt(const TTime& time) const
 {
-    return m_tempoTrack ? m_tempoTrack->getTempoAtSeconds(time.getSeconds()) : 0.0;
+    return m_timeMap.getTempoAtSeconds(time.getSeconds());
 }
 
 double TGTransport::secondsToTicks(double seconds) const
 {
-    return m_tempoTrack ? m_tempoTrack->secondsToTicks(seconds) : 0.0;
+    return m_timeMap.secondsToTicks(seconds);
 }
 
 double TGTransport::musicalToSeconds(double time)
 {
     TGTransport* transport = instance();
-    if (!transport || transport->getTransportMode() == ITransport::kOffline)
+    if (!transport || transport->getTransportMode() == ITransport::Mode::kOffline)
         return time;
     return transport->ticksToSeconds(time);
 }
 
 double TGTransport::ticksToSeconds(double ticks) const
 {
-    return m_tempoTrack ? m_tempoTrack->ticksToSeconds(ticks) : 0.0;
+    return m_timeMap.ticksToSeconds(ticks);
 }
 
 bool TGTransport::getSignatureAt(double ticks, int32_t& numerator, int32_t& denominator) const
 {
-    Orvantide::BarPosition bar;
-    if (!m_signatureTrack || !m_signatureTrack->getBarPosition(ticks, &bar))
-        return false;
-    numerator = bar.numerator;
-    denominator = bar.denominator;
-    return true;
+    return m_timeMap.getSignatureAt(ticks, numerator, denominator);
 }
 
 TTimeDomain TGTransport::getDisplayDomain() const
@@ -1258,11 +997,11 @@ void TGTransport::setDisplayFormat(int32_t format)
     {
         FScopedLock engine(&m_engineLock);
         if (format == TTimeDomain::kMusical) {
-            if (!m_displayDomain.setMusical(m_tempoTrack, m_signatureTrack))
+            if (!m_displayDomain.setMusical(m_timeMap.getTempoTrack().get(), m_timeMap.getSignatureTrack().get()))
                 return;
             m_displayMusical = true;
         } else {
-            const double rate = format == TTimeDomain::kSamples ? m_sampleRate : 1.0;
+            const double rate = format == TTimeDomain::kSamples ? getSampleRate() : 1.0;
             if (!m_displayDomain.setFormat(format, rate))
                 return;
             m_displayMusical = false;
@@ -1273,12 +1012,12 @@ void TGTransport::setDisplayFormat(int32_t format)
 
 void TGTransport::setSampleRate(double rate)
 {
-    if (rate == m_sampleRate || !(rate > 0.0) || !std::isfinite(rate))
-        return;
     bool samples;
     {
+        // The rate and the display domain change together, and the unchanged-rate check with them.
         FScopedLock engine(&m_engineLock);
-        m_sampleRate = rate;
+        if (!m_timeMap.setSampleRate(rate))
+            return;
         samples = m_displayDomain.getFormat() == TTimeDomain::kSamples;
         if (samples)
             (void)m_displayDomain.setFormat(TTimeDomain::kSamples, rate);
@@ -1291,22 +1030,19 @@ void TGTransport::setSampleRate(double rate)
 
 void TGTransport::setFrameRateFormat(int32_t format)
 {
-    if (format < 0 || format >= TTimeDomain::kFormatCount)
-        return;
-    m_frameRateFormat = format;
-    changed(1);
+    if (m_timeMap.setFrameRateFormat(format))
+        changed(1);
 }
 
 double TGTransport::getFrameRate() const
 {
-    return TTimeDomain::framesPerSecond(m_frameRateFormat);
+    return m_timeMap.getFrameRate();
 }
 
 void TGTransport::setFilmSpeedFactor(double factor)
 {
-    if (factor == gFilmSpeedFactor || !(factor > 0.0) || !std::isfinite(factor))
+    if (!m_timeMap.setFilmSpeedFactor(factor))
         return;
-    gFilmSpeedFactor = factor;
     setDisplayFormat(m_displayMusical ? TTimeDomain::kMusical : getDisplayDomain().getFormat());
     if (ITransportDeviceLink* link = m_deviceLink.load(std::memory_order_acquire))
         link->displayFormatChanged();
@@ -1315,7 +1051,7 @@ void TGTransport::setFilmSpeedFactor(double factor)
 
 double TGTransport::getPulledSampleRate() const
 {
-    return m_sampleRate / gFilmSpeedFactor;
+    return m_timeMap.getPulledSampleRate();
 }
 
 void TGTransport::setDeviceLink(ITransportDeviceLink* link)
@@ -1350,7 +1086,7 @@ void TGTransport::setReferenceClock(Orvantide::IRefClock* clock)
 
 double TGTransport::toReference(double transportSeconds) const
 {
-    if (getTransportMode() == kOffline)
+    if (getTransportMode() == Mode::kOffline)
         return transportSeconds;
     auto clock = referenceClock();
     return clock ? clock->toReference(transportSeconds) : transportSeconds;
@@ -1358,7 +1094,7 @@ double TGTransport::toReference(double transportSeconds) const
 
 double TGTransport::toTransport(double referenceSeconds) const
 {
-    if (getTransportMode() == kOffline)
+    if (getTransportMode() == Mode::kOffline)
         return referenceSeconds;
     auto clock = referenceClock();
     return clock ? clock->toTransport(referenceSeconds) : referenceSeconds;
@@ -1400,16 +1136,16 @@ void TGTransport::advanceTo(double eternalTime)
     FScopedLock engine(&m_engineLock);
     if (getEternalTime() < eternalTime)
         (void)runSlices(getEternalTime(), eternalTime, true);
-    fireTasks(m_clockTasks, getEternalTime());
+    m_scheduler.fireTasks(TTransportScheduler::TaskList::kClock, getEternalTime());
 }
 
 void TGTransport::resynchronise()
 {
-    if (getEngineState() != kRunning) {
-        const int32_t requested = getRequestedState();
+    if (getEngineState() != EngineState::kRunning) {
+        const EngineState requested = getRequestedState();
         ITransportDeviceLink* link = m_deviceLink.load(std::memory_order_acquire);
         positionSet(seconds(link ? link->getDisplayedTime() : getPositionSeconds()));
-        if (requested == kRunning)
+        if (requested == EngineState::kRunning)
             transportStarted();
         return;
     }
@@ -1441,7 +1177,8 @@ void TGTransport::update(CmObject* sender, int32_t message)
 {
     if (message != 1 || !sender || !m_displayMusical)
         return;
-    if (sender != cmObjectOf(m_tempoTrack) && sender != cmObjectOf(m_signatureTrack))
+    if (sender != cmObjectOf(m_timeMap.getTempoTrack().get()) &&
+        sender != cmObjectOf(m_timeMap.getSignatureTrack().get()))
         return;
     double left;
     double right;

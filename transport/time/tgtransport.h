@@ -2,14 +2,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 
-#include "foundation/object/cmidlinkedlist.h"
 #include "foundation/object/cmtlinkedlist.h"
 #include "foundation/thread/flock.h"
 #include "transport/time/itransformerengine.h"
 #include "transport/time/iwakeup.h"
 #include "transport/time/ttime.h"
+#include "transport/time/ttimemap.h"
 #include "transport/time/ttransport.h"
+#include "transport/time/ttransportscheduler.h"
 
 namespace Orvantide {
 class IRefClock;
@@ -20,8 +23,6 @@ class Clock;
 class IRecord;
 class ITransportDeviceLink;
 class TGTransportClock;
-class TTask;
-class TWakeup;
 
 // The program's one transport engine: position, locators, cycle and punch, recording, the display
 // and project domains. Commands (start, stop, locate, recording) come from any thread into a queue
@@ -37,13 +38,22 @@ class TWakeup;
 // thread and the caller drives the position with advanceTo; 2 preview: as normal, but a locate
 // resets the transformer without force.
 //
+// Its parts: the scheduler (TTransportScheduler) holds the tasks and wake-ups, the time map
+// (TTimeMap) the tempo and signature tracks and the rates, the command queue is a plain list of
+// values; this class keeps the engine's states and hands the other calls on.
+//
 // Threads and locks, always in this order: the engine lock (recursive; each tick, command
-// execution, task registration, lockEngine); the command lock (queue access only, never held
-// while calling out); the listener lock of TTransport (one notification fan-out); the wake-up
-// lock; the record lock. The timer thread never takes the window system's lock: what the user
-// interface must do is posted to its thread (the messenger) or announced with deferred change
-// notices (deferChanged, code 1). Position, eternal time, clock time and the states are written
-// and read whole; readers that need several of them consistent take lockEngine.
+// execution, every change of the engine's states, locators, stop time and cycle, lockEngine); the
+// punch lock (the punch wake-up handles only); the command lock (queue access only, never held
+// while calling out); the listener lock of TTransport (one notification fan-out); the record lock;
+// then the leaf locks, which are never held while anything is called: the scheduler's lock, the
+// time map's track lock, the reference-clock lock. Tasks and wake-ups are called under the engine
+// lock but without the scheduler's lock, so a call may add or remove tasks and wake-ups or wait for
+// a thread that does; adding and removing never takes the engine lock. The timer thread never takes
+// the window system's lock: what the user interface must do is posted to its thread (the
+// messenger) or announced with deferred change notices (deferChanged, code 1). Position, eternal
+// time, clock time and the states are written and read whole; the states change only under the
+// engine lock, so readers that need several of them consistent take lockEngine.
 //
 // Tests drive the engine without its thread: setTimeSource (a manual clock), startClock(false),
 // then stepClock for each tick.
@@ -51,7 +61,7 @@ class TGTransport : public TTransport, public IWakeup, public ITransformerEngine
     CM_DECLARE_CLASS(TGTransport, TTransport)
 
 public:
-    enum EngineState : int32_t { kStopped = 0, kLocated = 1, kWaiting = 2, kRunning = 3 };
+    enum class EngineState : int32_t { kStopped = 0, kLocated = 1, kWaiting = 2, kRunning = 3 };
     // The engine's own wake-up tags: punch-in (or one-shot record start) and punch-out.
     static constexpr int32_t kPunchInTag = 10000;
     static constexpr int32_t kPunchOutTag = 10001;
@@ -76,7 +86,7 @@ public:
     // The lead: seconds between a start command's execution and the start of playback.
     double getPrerollTime() override;
     // Stores the mode, tells the listeners, realigns the clock tasks.
-    bool setTransportMode(int32_t mode) override;
+    void setTransportMode(Mode mode) override;
 
     // Starts playback at a reference time at a position (synchronisation sources). Ignored offline.
     void startAt(double referenceTime, const TTime& position);
@@ -111,21 +121,21 @@ public:
     // One tick of the clock (the timer thread).
     void tick();
 
-    // --- tasks and wake-ups (the engine owns them; the pointers are handles)
-    // Periodic calls: kind 0 in ticks against the musical position, else seconds against the
-    // eternal time; clockTime: seconds against the clock time in every state (kind 0 is then put in
-    // no list). Due at once. Null for a missing target or an interval not above 0.
-    TTask* addTask(IWakeup* target, int32_t tag, double interval, int32_t kind = 1, bool clockTime = false);
-    // Removes and deletes; a task removed while its list is being fired is deleted when the firing is
-    // over, and is not called again. False for null or a task this engine does not hold.
-    bool removeTask(TTask* task);
+    // --- tasks and wake-ups (the engine's scheduler owns them; the caller keeps a handle that is
+    // never given out twice)
+    // Periodic calls: in ticks against the musical position, or seconds against the eternal time;
+    // clockTime: seconds against the clock time in every state (ticks are then put in no list). Due at once. None for a missing target or an interval not above 0.
+    TTaskHandle addTask(IWakeup* target, int32_t tag, double interval, TTask::Kind kind = TTask::Kind::kSeconds,
+                        bool clockTime = false);
+    // Removes it; it is not called again, and a call of it running on another thread is waited
+    // for. False for a handle that names no task of this engine.
+    bool removeTask(TTaskHandle task);
     // Due at the next check; the interval changes only to a value above 0.
-    void setTaskInterval(TTask* task, double interval);
-    // At an eternal time, after those of equal time; null for a missing target.
-    TWakeup* addWakeup(IWakeup* target, int32_t tag, double time, bool oneShot);
-    // False when it is not listed (the list is left as it is), e.g. a one-shot wake-up that has
-    // fired; such a stale handle is only compared, never touched.
-    bool removeWakeup(TWakeup* wakeup);
+    void setTaskInterval(TTaskHandle task, double interval);
+    // At an eternal time, after those of equal time; none for a missing target.
+    TWakeupHandle addWakeup(IWakeup* target, int32_t tag, double time, bool oneShot);
+    // False for a handle that names no wake-up, e.g. a one-shot wake-up that has fired.
+    bool removeWakeup(TWakeupHandle wakeup);
     int32_t countTasks() const;
     int32_t countWakeups() const;
     void addRecordListener(IRecord* listener);
@@ -170,11 +180,12 @@ public:
     double getRightLocatorSeconds() const { return m_rightLocator.load(std::memory_order_acquire); }
 
     // --- tracks, domains and formats
-    // Null makes a new track through the host-class registry.
+    // Null makes a new track through the host-class registry. A track replaced while another
+    // thread converts through it lives until that conversion is done.
     void setTempoTrack(Orvantide::ITempoTrack* track);
     void setSignatureTrack(Orvantide::ISignatureTrack* track);
-    Orvantide::ITempoTrack* getTempoTrack() const { return m_tempoTrack; }
-    Orvantide::ISignatureTrack* getSignatureTrack() const { return m_signatureTrack; }
+    Orvantide::IPtr<Orvantide::ITempoTrack> getTempoTrack() const { return m_timeMap.getTempoTrack(); }
+    Orvantide::IPtr<Orvantide::ISignatureTrack> getSignatureTrack() const { return m_timeMap.getSignatureTrack(); }
     double getTempoAtTicks(double ticks) const;
     double getTempoAt(const TTime& time) const;
     double secondsToTicks(double seconds) const;
@@ -190,9 +201,9 @@ public:
     // 0 bars and beats, 10 samples at the sample rate, other codes their linear domain.
     void setDisplayFormat(int32_t format);
     void setSampleRate(double rate);
-    double getSampleRate() const { return m_sampleRate; }
+    double getSampleRate() const { return m_timeMap.getSampleRate(); }
     void setFrameRateFormat(int32_t format);
-    int32_t getFrameRateFormat() const { return m_frameRateFormat; }
+    int32_t getFrameRateFormat() const { return m_timeMap.getFrameRateFormat(); }
     double getFrameRate() const;
     void setFilmSpeedFactor(double factor);
     double getPulledSampleRate() const;
@@ -216,8 +227,8 @@ public:
     double getEternalTime() const { return m_eternalTime.load(std::memory_order_acquire); }
     double getMusicalPosition() const { return m_musicalPosition.load(std::memory_order_acquire); }
     double getLocatedTarget() const { return m_locatedTarget.load(std::memory_order_acquire); }
-    int32_t getEngineState() const { return m_engineState.load(std::memory_order_acquire); }
-    int32_t getRequestedState() const { return m_requestedState.load(std::memory_order_acquire); }
+    EngineState getEngineState() const { return m_engineState.load(std::memory_order_acquire); }
+    EngineState getRequestedState() const { return m_requestedState.load(std::memory_order_acquire); }
     double getStartClockTime() const { return m_startClockTime.load(std::memory_order_acquire); }
     double getLead() const { return m_lead.load(std::memory_order_acquire); }
     // Microseconds of the last position update.
@@ -238,18 +249,23 @@ public:
     void unlockListeners() override { getListenerLock().unlock(); }
 
 private:
-    enum CommandType : int32_t {
-        kStopCommand = 0,
-        kStartCommand = 1,
-        kStartWhenLocatedCommand = 2,
-        kLocateCommand = 3,
-        kStartRecordingCommand = 4,
-        kStopRecordingCommand = 5,
+    enum class CommandType : int32_t {
+        kStop = 0,
+        kStart = 1,
+        kStartWhenLocated = 2,
+        kLocate = 3,
+        kStartRecording = 4,
+        kStopRecording = 5,
+    };
+    // One queued transport command.
+    struct Command {
+        CommandType type = CommandType::kStop;
+        double argument = 0.0;
     };
 
-    void queueCommand(int32_t type, double argument = 0.0);
-    void queueCommandLocked(int32_t type, double argument = 0.0);
-    void executeOne(int32_t type, double argument);
+    void queueCommand(CommandType type, double argument = 0.0);
+    void queueCommandLocked(CommandType type, double argument = 0.0);
+    void executeOne(CommandType type);
     void executeStop();
     void executeStart();
     void executeStartWhenLocated();
@@ -263,13 +279,6 @@ private:
     bool advanceStep(double step, bool offline);
     bool stopCheck();
     void fireWakeups(bool strictlyLater);
-    void fireTasks(CmIDLinkedList& list, double value);
-    void realignTasks(CmIDLinkedList& list, double value);
-    void purgeRemovedTasks();
-    void purgeRemovedWakeups();
-    void removeOneShotWakeups();
-    void recomputeNextWakeup();
-    void eraseWakeup(TWakeup* wakeup);
     Orvantide::IPtr<Orvantide::IRefClock> referenceClock() const;
     void updateMusicalPosition();
     void takeUpdateStamp();
@@ -277,24 +286,13 @@ private:
     void setLocatorsFromSeconds(double left, double right);
     void reapplyPunch(bool in);
     void applyTracks();
+    template <class Track> void replaceTrack(Orvantide::IPtr<Track> track);
 
-    // Lists of tasks (owned).
-    CmIDLinkedList m_musicalTasks;
-    CmIDLinkedList m_timeTasks;
-    CmIDLinkedList m_clockTasks;
-    int32_t m_firingTasks = 0;
-    bool m_tasksRemovedWhileFiring = false;
-
-    FLock m_wakeupLock;
-    CmIDLinkedList m_wakeups; // ascending time, owned
-    TWakeup* m_nextWakeup = nullptr;
-    TWakeup* m_addedWhileFiring = nullptr; // the earliest wake-up added during a firing
-    int32_t m_firingWakeups = 0;
-    bool m_wakeupsRemovedWhileFiring = false;
-    uint32_t m_wakeupEpoch = 0; // changes whenever the next wake-up is recomputed
+    TTransportScheduler m_scheduler;
+    TTimeMap m_timeMap;
 
     FLock m_commandLock;
-    CmIDLinkedList m_commands; // first in, first out, owned
+    std::deque<Command> m_commands; // first in, first out; under the command lock
     std::atomic<int32_t> m_commandCount{0};
     bool m_executing = false;             // under the engine lock
     std::atomic<int32_t> m_tickThread{0}; // the thread in a tick, 0 outside
@@ -309,15 +307,17 @@ private:
     std::atomic<double> m_locatedTarget{0.0};
     std::atomic<double> m_eternalTime{0.0};
     std::atomic<double> m_musicalPosition{0.0};
+    // Written together under the engine lock.
     std::atomic<double> m_stopTime{-1.0};
     std::atomic<bool> m_locateAfterStop{false};
     TTimeDomain m_displayDomain;
     TTimeDomain m_projectDomain;
     std::atomic<double> m_punchInPosition{0.0};
     std::atomic<double> m_punchOutPosition{0.0};
+    std::mutex m_punchLock;          // the two handles and the record start
     double m_recordStartPosition = 0.0;
-    TWakeup* m_punchInWakeup = nullptr;
-    TWakeup* m_punchOutWakeup = nullptr;
+    TWakeupHandle m_punchInWakeup;
+    TWakeupHandle m_punchOutWakeup;
     std::atomic<bool> m_punchIn{false};
     std::atomic<bool> m_punchOut{false};
     std::atomic<bool> m_displayMusical{false};
@@ -331,17 +331,13 @@ private:
     std::atomic<bool> m_preRecording{false};
     std::atomic<bool> m_recordAtStart{false};
     std::atomic<double> m_clockTime{0.0};
-    std::atomic<int32_t> m_engineState{kStopped};
-    std::atomic<int32_t> m_requestedState{kStopped};
+    std::atomic<EngineState> m_engineState{EngineState::kStopped};
+    std::atomic<EngineState> m_requestedState{EngineState::kStopped};
     std::atomic<double> m_lead{kMinLead};
     TGTransportClock* m_clock = nullptr; // owned
     const platform::Clock* m_timeSource = nullptr;
     mutable FLock m_referenceLock;                    // guards the pointer only
     Orvantide::IRefClock* m_referenceClock = nullptr; // counted
     std::atomic<double> m_startClockTime{0.0};
-    Orvantide::ITempoTrack* m_tempoTrack = nullptr;         // counted
-    Orvantide::ISignatureTrack* m_signatureTrack = nullptr; // counted
-    double m_sampleRate = 44100.0;
-    int32_t m_frameRateFormat = TTimeDomain::kFrames25;
     std::atomic<ITransportDeviceLink*> m_deviceLink{nullptr};
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "transport/time/tsingletempotrack.h"
 #include "transport/time/ttempotab.h"
 
@@ -11,10 +12,6 @@ CM_REGISTER_CLASS(TLocalTempoTrack, 0)
 
 namespace {
 
-bool isUsableTempo(float tempo)
-{
-    return std::isfinite(tempo) && tempo > 0.0f;
-}
 
 // Tempo in quarter notes per minute over a ramp, as intercept + slope x beats.
 struct Ramp {
@@ -44,7 +41,7 @@ TLocalTempoTrack::TLocalTempoTrack(const TLocalTempoTrack& other)
 
 void TLocalTempoTrack::setDefaultTempo(float tempo)
 {
-    if (isUsableTempo(tempo))
+    if (Orvantide::ITempoTrack::isUsableTempo(tempo))
         m_tempo = tempo;
 }
 
@@ -80,11 +77,9 @@ const TTempoTab* TLocalTempoTrack::pointAt(int32_t index) const
 
 Orvantide::tresult TLocalTempoTrack::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (iid && obj && std::memcmp(iid, Orvantide::ITempoTrack::iid, sizeof(Orvantide::TUID)) == 0) {
-        addRef();
-        *obj = static_cast<Orvantide::ITempoTrack*>(this);
+    if (Orvantide::offerInterface(
+            iid, obj, this, {{Orvantide::ITempoTrack::iid, static_cast<Orvantide::ITempoTrack*>(this)}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 

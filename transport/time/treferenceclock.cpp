@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 
 namespace Orvantide {
 const TUID IRefClock::iid = {0xA9, 0xA2, 0xF8, 0x9B, 0x35, 0xC9, 0x45, 0x0B,
@@ -20,11 +21,9 @@ TReferenceClock::TReferenceClock(const TReferenceClock& other) : CmObject(other)
 
 Orvantide::tresult TReferenceClock::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && std::memcmp(iid, Orvantide::IRefClock::iid, sizeof(Orvantide::TUID)) == 0) {
-        addReference();
-        *obj = static_cast<Orvantide::IRefClock*>(this);
+    if (Orvantide::offerInterface(iid, obj, this,
+                                  {{Orvantide::IRefClock::iid, static_cast<Orvantide::IRefClock*>(this)}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 

@@ -1,7 +1,5 @@
 #include "transport/time/tsignaturevalue.h"
 
-#include <cstdio>
-
 #include "foundation/object/cmclassinfo.h"
 
 CM_REGISTER_CLASS(TSignatureValue, 0)
@@ -30,10 +28,16 @@ const char* readNumber(const char* p, int32_t& number)
 
 TSignatureValue::TSignatureValue()
 {
-    m_flags = kEnabled | kModeNumeric;
+    (void)URationalValue::setRational(4, 4);
 }
 
-void TSignatureValue::constrain(int32_t& numerator, int32_t& denominator) const
+bool TSignatureValue::setRational(int32_t numerator, int32_t denominator)
+{
+    constrainRational(numerator, denominator);
+    return URationalValue::setRational(numerator, denominator);
+}
+
+void TSignatureValue::constrainRational(int32_t& numerator, int32_t& denominator) const
 {
     if (denominator <= 1) {
         denominator = 2;
@@ -44,30 +48,12 @@ void TSignatureValue::constrain(int32_t& numerator, int32_t& denominator) const
         while (lower * 2 < denominator)
             lower *= 2;
         // Stepping up from a power of two reaches the next one; anything else falls to the lower.
-        denominator = m_denominator == lower ? lower * 2 : lower;
+        denominator = getDenominator() == lower ? lower * 2 : lower;
     }
     if (numerator <= 0)
         numerator = 1;
     else if (numerator > kMaxPart)
         numerator = kMaxPart;
-}
-
-void TSignatureValue::setRational(int32_t numerator, int32_t denominator)
-{
-    constrain(numerator, denominator);
-    if (numerator == m_numerator && denominator == m_denominator)
-        return;
-    m_numerator = numerator;
-    m_denominator = denominator;
-    changed(kMessageChanged);
-}
-
-void TSignatureValue::toString(Orvantide::String& text) const
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof(buffer), "%u/%u", static_cast<unsigned>(m_numerator),
-                  static_cast<unsigned>(m_denominator));
-    text.assign(buffer);
 }
 
 void TSignatureValue::setString(const char* text)
@@ -87,6 +73,5 @@ void TSignatureValue::setString(const char* text)
         return;
     int32_t denominator = 0;
     (void)readNumber(p, denominator);
-    setRational(numerator, denominator);
-    sendChange();
+    (void)setRationalNotify(numerator, denominator);
 }

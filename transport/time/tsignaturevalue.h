@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/value/uvalue.h"
+#include "foundation/value/urationalvalue.h"
 
 // The transport's time signature as numerator and denominator, 4/4 at first, shown as "7/8". Every
 // new pair is constrained before it is stored: numerator 1..64, denominator a power of two 2..64,
@@ -10,28 +10,17 @@
 // user stepped it.
 //
 // Reference counted; the user-interface thread.
-class TSignatureValue : public UValue {
-    CM_DECLARE_CLASS(TSignatureValue, UValue)
+class TSignatureValue : public URationalValue {
+    CM_DECLARE_CLASS(TSignatureValue, URationalValue)
 public:
     TSignatureValue();
     TSignatureValue(const TSignatureValue& other) = default;
 
-    int32_t getNumerator() const { return m_numerator; }
-    int32_t getDenominator() const { return m_denominator; }
-    // Constrained, stored; changed (1) when the pair differs.
-    void setRational(int32_t numerator, int32_t denominator);
-    virtual void constrain(int32_t& numerator, int32_t& denominator) const;
+    // Constrained first, so a pair the fraction would refuse (a huge or negative denominator) is
+    // clamped instead: a signature is never refused.
+    bool setRational(int32_t numerator, int32_t denominator) override;
+    void constrainRational(int32_t& numerator, int32_t& denominator) const override;
 
-    // The numerator as the UValue number.
-    void setValue(int32_t value) override { setRational(value, m_denominator); }
-    int32_t getValue() const override { return m_numerator; }
-    int32_t getMin() const override { return 1; }
-    int32_t getMax() const override { return 64; }
-    void toString(Orvantide::String& text) const override;
     // "n/d" (any non-digit separates); text without two numbers changes nothing. Sent.
     void setString(const char* text) override;
-
-private:
-    int32_t m_numerator = 4;
-    int32_t m_denominator = 4;
 };

@@ -6,6 +6,7 @@
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/stream/fstream.h"
 #include "foundation/object/cmclassinfo.h"
 
@@ -23,22 +24,13 @@ double tempoTicksToSeconds(double ticks, float tempo)
     return ticks / (static_cast<double>(tempo) * 8.0);
 }
 
-namespace {
-bool isUsableTempo(float tempo)
-{
-    return std::isfinite(tempo) && tempo > 0.0f;
-}
-} // namespace
-
-TSingleTempoTrack::TSingleTempoTrack(float tempo) : m_tempo(isUsableTempo(tempo) ? tempo : 120.0f) {}
+TSingleTempoTrack::TSingleTempoTrack(float tempo) : m_tempo(Orvantide::ITempoTrack::isUsableTempo(tempo) ? tempo : 120.0f) {}
 
 Orvantide::tresult TSingleTempoTrack::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (iid && obj && std::memcmp(iid, Orvantide::ITempoTrack::iid, sizeof(Orvantide::TUID)) == 0) {
-        addRef();
-        *obj = static_cast<Orvantide::ITempoTrack*>(this);
+    if (Orvantide::offerInterface(
+            iid, obj, this, {{Orvantide::ITempoTrack::iid, static_cast<Orvantide::ITempoTrack*>(this)}}))
         return Orvantide::kResultOk;
-    }
     return CmObject::queryInterface(iid, obj);
 }
 
@@ -66,7 +58,7 @@ double TSingleTempoTrack::ticksToSeconds(double ticks)
 
 void TSingleTempoTrack::setFixedTempo(float tempo)
 {
-    if (!isUsableTempo(tempo) || tempo == m_tempo)
+    if (!Orvantide::ITempoTrack::isUsableTempo(tempo) || tempo == m_tempo)
         return;
     m_tempo = tempo;
     changed(1);
@@ -82,7 +74,7 @@ bool TSingleTempoTrack::readObject(FObjectArchiveBase& archive)
 {
     FStream* stream = archive.getStream();
     float tempo = 0.0f;
-    if (!stream || !stream->readFloat(tempo) || !isUsableTempo(tempo))
+    if (!stream || !stream->readFloat(tempo) || !Orvantide::ITempoTrack::isUsableTempo(tempo))
         return false;
     m_tempo = tempo;
     return true;
@@ -96,7 +88,7 @@ bool TSingleTempoTrack::storeAttributes(FAttributes& attributes)
 bool TSingleTempoTrack::restoreAttributes(FAttributes& attributes)
 {
     float tempo = 0.0f;
-    if (!attributes.getFloat("Tempo", tempo) || !isUsableTempo(tempo))
+    if (!attributes.getFloat("Tempo", tempo) || !Orvantide::ITempoTrack::isUsableTempo(tempo))
         return false;
     m_tempo = tempo;
     return true;

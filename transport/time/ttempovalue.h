@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
-#include "foundation/value/uvalue.h"
+#include "foundation/value/ufloatvalue.h"
 
 // The transport's tempo in quarter notes per minute: 1.0 to 300.0, 120.0 at first, shown with two
 // decimals. A tempo outside the range is clamped; one that is not a number changes nothing.
 //
 // Reference counted; the user-interface thread.
-class TTempoValue : public UValue {
-    CM_DECLARE_CLASS(TTempoValue, UValue)
+class TTempoValue : public UFloatValue {
+    CM_DECLARE_CLASS(TTempoValue, UFloatValue)
 public:
     static constexpr float kMinTempo = 1.0f;
     static constexpr float kMaxTempo = 300.0f;
@@ -19,25 +19,12 @@ public:
     TTempoValue();
     TTempoValue(const TTempoValue& other) = default;
 
-    float getTempo() const { return m_tempo; }
-    // Clamped; changed (1) when the number differs.
-    void setTempo(float tempo);
+    float getTempo() const { return getFloat(); }
+    void setTempo(float tempo) { setFloat(tempo); }
 
-    void setValue(int32_t value) override { setTempo(static_cast<float>(value)); }
-    int32_t getValue() const override { return static_cast<int32_t>(m_tempo); }
-    int32_t getMin() const override { return static_cast<int32_t>(kMinTempo); }
-    int32_t getMax() const override { return static_cast<int32_t>(kMaxTempo); }
-    void setMin(int32_t minimum) override { (void)minimum; }
-    void setMax(int32_t maximum) override { (void)maximum; }
-    float getValueFloat() override { return m_tempo; }
-    void setValueFloat(float value, bool send) override;
-    float getMinFloat() override { return kMinTempo; }
-    float getMaxFloat() override { return kMaxTempo; }
-    int32_t getValueType() override { return 2; }
-    void toString(Orvantide::String& text) const override;
-    // A number (a decimal point or comma); text without one changes nothing. Sent.
+    // A float value takes NaN as its minimum; a tempo of 1 would be a wrong guess, so NaN is ignored.
+    void setFloat(float value) override;
+    // The float value's entry, except that text in which no number reads changes nothing rather
+    // than dropping the tempo to its minimum.
     void setString(const char* text) override;
-
-private:
-    float m_tempo = kDefaultTempo;
 };

@@ -11,7 +11,7 @@
 #include "transport/time/itempotrack.h"
 
 constinit const TTimeDomain gSecondsDomain;
-double gFilmSpeedFactor = 1.0;
+std::atomic<double> gFilmSpeedFactor{1.0};
 int32_t gUserFrameRate = 60;
 
 namespace {

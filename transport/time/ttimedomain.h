@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class FAttributes;
@@ -130,7 +131,8 @@ private:
 
 // The reference for absolute seconds everywhere.
 extern const TTimeDomain gSecondsDomain;
-// Film pull-up or pull-down; set by the transport; read when a film domain is made.
-extern double gFilmSpeedFactor;
+// Film pull-up or pull-down; set by the transport's thread, read on any thread when a film domain
+// is made.
+extern std::atomic<double> gFilmSpeedFactor;
 // The rate of code 11.
 extern int32_t gUserFrameRate;

@@ -18,6 +18,7 @@ std::atomic<TTimer*> s_mostRecentTimer{nullptr};
 
 // Long periods sleep in slices so that a stop request is seen soon.
 constexpr int64_t kMaxSleepSliceNs = 20'000'000;
+constexpr int32_t kStopWaitMs = 1000;
 } // namespace
 
 // The body of a running TTimer: sleeps to the next point of its grid, stamps, ticks.
@@ -63,7 +64,9 @@ TTimer::TTimer(TClock* clock, double period) : m_period(period), m_clock(clock)
 
 TTimer::~TTimer()
 {
-    stop();
+    // The thread reads this timer: the destructor must outwait even a tick that overran stop.
+    if (!stop())
+        m_thread.reset();
     TTimer* self = this;
     s_mostRecentTimer.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
@@ -131,20 +134,19 @@ bool TTimer::stop()
         if (m_thread->isCurrentThread())
             return false;
         m_thread->requestStop();
-        // A thread still in a long tick after 1000 ms is waited for: it must not be discarded
-        // while it runs.
-        if (!m_thread->waitForEnd(1000))
-            (void)m_thread->waitForEnd(-1);
+        // Bounded, so that the user-interface thread stays responsive: a thread still in a long
+        // tick keeps running (it is never discarded while it runs) and the caller hears false.
+        if (!m_thread->waitForEnd(kStopWaitMs))
+            return false;
         m_thread.reset();
     }
     m_running.store(false, std::memory_order_release);
     return true;
 }
 
-bool TTimer::setUserTime(double time)
+void TTimer::setUserTime(double time)
 {
     m_userTime = time;
-    return false;
 }
 
 bool TTimer::setPeriod(double seconds)

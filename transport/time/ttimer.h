@@ -21,7 +21,8 @@ class TTimerThread;
 // message "Idle" stamps and ticks the most recently constructed timer.
 //
 // The system time comes from a time source (the system's monotonic clock unless a test gives a
-// manual one). Threads: the owner's thread starts and stops the timer (stop joins the thread);
+// manual one). Threads: the owner's thread starts and stops the timer (stop joins the thread,
+// waiting at most a second);
 // getSystemTime may be read from any thread.
 class TTimer : public CmObject {
     CM_DECLARE_CLASS(TTimer, CmObject)
@@ -41,11 +42,12 @@ public:
     virtual void setClock(TClock* clock);
     // Starts the thread with a sleep of trunc(period × 1000) ms; true when running (also before).
     virtual bool start();
-    // Stops and joins the thread; true. A thread that does not end within 1000 ms is waited for
-    // further, never discarded while it runs. False, nothing done, from the timer's own thread
-    // (a timer is never stopped or destroyed from its own tick).
+    // Stops and joins the thread; true. False when the thread, asked to stop, is still in a tick
+    // after 1000 ms: it keeps running until that tick ends (never discarded while it runs), ticks
+    // no more, and a later stop (or the destructor, without a limit) joins it. False, nothing
+    // done, from the timer's own thread (a timer is never stopped or destroyed from its own tick).
     virtual bool stop();
-    virtual bool setUserTime(double time);
+    virtual void setUserTime(double time);
     // Restarts a running timer with the new period; true.
     virtual bool setPeriod(double seconds);
     virtual double getPeriod() const { return m_period.load(std::memory_order_acquire); }

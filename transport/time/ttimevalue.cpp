@@ -5,14 +5,17 @@
 
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "transport/time/itimedisplaysettings.h"
 #include "transport/time/tgtransport.h"
 #include "transport/time/ttimedomainvalue.h"
 #include "transport/time/ttimefields.h"
 #include "transport/time/ttimeformatvalue.h"
+#include "foundation/archive/fpersistentclasses.h"
 
 CM_REGISTER_CLASS(TTimeValue, 0)
+CM_REGISTER_PERSISTENT(TTimeValue)
 
 // 3A1C0E52 7F4B4D81 9E2C5B17 D06A48F3
 const Orvantide::TUID Orvantide::ITimeValue::iid = {0x52, 0x0E, 0x1C, 0x3A, 0x81, 0x4D, 0x4B, 0x7F,
@@ -109,11 +112,10 @@ void TTimeValue::initLimits(bool allowNegative)
 
 Orvantide::tresult TTimeValue::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    if (obj && iid && sameIid(iid, Orvantide::ITimeValue::iid)) {
-        addRef();
-        *obj = static_cast<Orvantide::ITimeValue*>(&m_timeInterface);
+    if (Orvantide::offerInterface(
+            iid, obj, this,
+            {{Orvantide::ITimeValue::iid, static_cast<Orvantide::ITimeValue*>(&m_timeInterface)}}))
         return Orvantide::kResultOk;
-    }
     return TTimeValueBase::queryInterface(iid, obj);
 }
 

@@ -78,13 +78,12 @@ double TTransport::largestListenerPreroll()
     return largest;
 }
 
-bool TTransport::setTransportMode(int32_t mode)
+void TTransport::setTransportMode(Mode mode)
 {
     FScopedLock lock(&m_listenerLock);
     ITransport::setTransportMode(mode);
     for (int32_t i = 0; i < m_listeners.count(); ++i)
         m_listeners.at(i)->setTransportMode(mode);
-    return true;
 }
 
 TTime TTransport::getPosition() const

@@ -36,7 +36,7 @@ public:
     // its own lock taken first.
     double getPrerollTime() override;
     // Stores the mode before any listener hears it.
-    bool setTransportMode(int32_t mode) override;
+    void setTransportMode(Mode mode) override;
 
     // Here a time of 0 s; the engine answers its position.
     virtual TTime getPosition() const;

@@ -8,8 +8,8 @@ class IWakeup;
 
 // A call at one eternal time that a player registered with the transport engine
 // (TGTransport::addWakeup): one-shot (removed after its call, and when the transport stops) or
-// standing (called each time the running time passes it). The engine owns it; the caller keeps the
-// pointer as a handle for removeWakeup.
+// standing (called each time the running time passes it). The engine's scheduler owns it; the
+// caller keeps a TWakeupHandle for removeWakeup.
 class TWakeup : public CmIDLink {
     CM_DECLARE_CLASS(TWakeup, CmIDLink)
 
@@ -28,12 +28,11 @@ public:
     bool isOneShot() const { return m_oneShot; }
 
 private:
-    friend class TGTransport;
+    friend class TTransportScheduler;
 
     IWakeup* m_target = nullptr;
     int32_t m_tag = 0;
     double m_time = 0.0;
     bool m_oneShot = true;
-    // Removed while the wake-ups were being fired: skipped, then deleted when the firing is over.
-    bool m_removed = false;
+    uint64_t m_id = 0;
 };

@@ -6,7 +6,6 @@
 #include "studio/devices/pautomationparamcollector.h"
 #include "studio/devices/tests/devicenodefixtures.h"
 
-TEST_NODE_REGISTRATION
 
 namespace {
 

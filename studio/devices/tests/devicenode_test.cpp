@@ -9,7 +9,6 @@
 #include "foundation/object/cmuid.h"
 #include "studio/devices/tests/devicenodefixtures.h"
 
-TEST_NODE_REGISTRATION
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small device nodes, a fake automation track and a fake preset bank shared by the device node tests.
-// Each test program registers TestNode once (TEST_NODE_REGISTRATION in one .cpp).
+// TestNode is registered once for the whole test program, by TEST_NODE_REGISTRATION in classpath_test.cpp.
 
 #include <cstring>
 #include <vector>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "studio/devices/audiostream.h"
 #include "studio/devices/iplaybackobject.h"
 #include "studio/devices/iprojectobject2.h"
@@ -29,11 +30,10 @@ class FakeProjectObject : public CmObject, public Orvantide::IProjectObject2 {
 public:
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
     {
-        if (iid && obj && std::memcmp(iid, Orvantide::IProjectObject2::iid, sizeof(Orvantide::TUID)) == 0) {
-            addRef();
-            *obj = static_cast<Orvantide::IProjectObject2*>(this);
+        if (Orvantide::offerInterface(
+                iid, obj, this,
+                {{Orvantide::IProjectObject2::iid, static_cast<Orvantide::IProjectObject2*>(this)}}))
             return Orvantide::kResultOk;
-        }
         return CmObject::queryInterface(iid, obj);
     }
     uint32_t addRef() override { return CmObject::addRef(); }

@@ -14,7 +14,6 @@
 #include "studio/devices/psnapshotselection.h"
 #include "studio/devices/tests/devicenodefixtures.h"
 
-TEST_NODE_REGISTRATION
 
 namespace {
 

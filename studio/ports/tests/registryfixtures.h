@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/object/funknown.h"
+#include "foundation/object/cminterfaces.h"
 #include "studio/devices/pdevice.h"
 #include "studio/ports/iaudioport.h"
 #include "studio/ports/pport.h"
@@ -41,11 +42,10 @@ public:
     }
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
     {
-        if (m_role && obj && std::memcmp(iid, Orvantide::IAudioPort::iid, sizeof(Orvantide::TUID)) == 0) {
-            addReference();
-            *obj = static_cast<Orvantide::IAudioPort*>(this);
+        if (m_role &&
+            Orvantide::offerInterface(
+                iid, obj, this, {{Orvantide::IAudioPort::iid, static_cast<Orvantide::IAudioPort*>(this)}}))
             return Orvantide::kResultOk;
-        }
         return PPort::queryInterface(iid, obj);
     }
     uint32_t addRef() override { return PPort::addRef(); }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/object/cmobject.h"
+#include "foundation/object/cminterfaces.h"
 #include "studio/studio/iaction.h"
 
 // An action of a category and name, as the command manager hands one to "Interpret".
@@ -11,11 +12,8 @@ public:
     FakeAction(const char* category, const char* name) : m_category(category), m_name(name) {}
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
     {
-        if (obj && std::memcmp(iid, IAction::iid, sizeof(Orvantide::TUID)) == 0) {
-            addRef();
-            *obj = static_cast<IAction*>(this);
+        if (Orvantide::offerInterface(iid, obj, this, {{IAction::iid, static_cast<IAction*>(this)}}))
             return Orvantide::kResultOk;
-        }
         return CmObject::queryInterface(iid, obj);
     }
     uint32_t addRef() override { return CmObject::addRef(); }

@@ -12,7 +12,7 @@
 #include "studio/studio/iaction.h"
 #include "studio/studio/icommandmanager.h"
 #include "studio/studio/isolomodehandler.h"
-#include "studio/studio/psolohandler.h"
+#include "studio/devices/psolohandler.h"
 #include "studio/studio/psolomanager.h"
 #include "studio/studio/tests/fakeaction.h"
 
@@ -81,7 +81,9 @@ public:
             } else if (op == "defeat" || op == "undefeat") {
                 m_manager.setSoloDefeat(&at(arg), op == "defeat");
             } else if (op == "mode") {
-                EXPECT_TRUE(m_manager.setSoloMode(std::stoi(arg)));
+                PSoloManager::Mode mode = PSoloManager::Mode::kNormal;
+                ASSERT_TRUE(PSoloManager::modeFromNumber(std::stoi(arg), mode)) << arg;
+                m_manager.setSoloMode(mode);
             } else if (op == "link") {
                 at(arg.substr(0, 1)).link(&at(arg.substr(1, 1)));
             } else if (op == "groupmute") {
@@ -460,10 +462,10 @@ TEST(SoloModeInterface, ComponentsSetTheModeThroughTheInterface)
         static_cast<Orvantide::ISoloModeHandler*>(found));
     EXPECT_EQ(modes->getSoloMode(), 1);
     EXPECT_EQ(modes->setSoloMode(2), Orvantide::kResultOk);
-    EXPECT_EQ(manager.getSoloMode(), 2);
+    EXPECT_EQ(manager.getSoloMode(), PSoloManager::Mode::kExclusive);
     for (int32_t bad : {0, 4, -1})
         EXPECT_EQ(modes->setSoloMode(bad), Orvantide::kInvalidArgument) << bad;
-    EXPECT_EQ(manager.getSoloMode(), 2);
+    EXPECT_EQ(manager.getSoloMode(), PSoloManager::Mode::kExclusive);
 }
 
 TEST(SoloModeInterface, HostClassAnswersTheProgramsManager)

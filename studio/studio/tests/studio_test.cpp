@@ -6,6 +6,7 @@
 
 #include "foundation/component/ipluginbase.h"
 #include "foundation/message/fmessage.h"
+#include "foundation/object/cminterfaces.h"
 #include "studio/studio/idetector.h"
 #include "studio/devices/pdevice.h"
 #include "studio/studio/iaction.h"
@@ -81,7 +82,7 @@ TEST(StudioNaming, DeviceInstancesAreNumberedFromTheirIndex)
         ASSERT_TRUE(studio.addDeviceInstance(device, c.index, false)) << c.index;
         EXPECT_EQ(idOf(device), c.id) << c.index;
         EXPECT_EQ(nameOf(device), c.name) << c.index;
-        EXPECT_EQ(device->getFlags() & 0xFFF, uint32_t(PStudio::kFlagNotStored | PStudio::kFlagHidden))
+        EXPECT_EQ(device->getFlags() & 0xFFF, uint32_t(PDeviceNode::kNotStored | PDeviceNode::kHidden))
             << c.index;
     }
 }
@@ -161,7 +162,7 @@ TEST(StudioLifeCycle, FixedDevicesAreNotRemovable)
     StudioFixture f;
     AlertLog alerts;
     PStudio studio(&f.registry);
-    TestDevice* fixed = f.add(studio, "Transport", PStudio::kFlagFixed);
+    TestDevice* fixed = f.add(studio, "Transport", PDeviceNode::kFixed);
     EXPECT_FALSE(studio.removeDevice(fixed));
     EXPECT_EQ(studio.countDevices(), 1);
     ASSERT_EQ(alerts.texts.size(), 1u);
@@ -251,10 +252,8 @@ TEST(StudioMessages, MenuSelectAndInterpret)
         Action(const char* c, const char* n) : category(c), name(n) {}
         Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
         {
-            if (std::memcmp(iid, IAction::iid, sizeof(Orvantide::TUID)) != 0)
-                return Orvantide::kNoInterface;
-            *obj = static_cast<IAction*>(this);
-            return Orvantide::kResultOk;
+            return Orvantide::answerInterface(iid, obj, Orvantide::kUncounted,
+                                              {{IAction::iid, static_cast<IAction*>(this)}});
         }
         uint32_t addRef() override { return 1; }
         uint32_t release() override { return 1; }
@@ -328,9 +327,9 @@ TEST(StudioInterfaces, ComponentsCreateCountAndRemoveDevices)
     EXPECT_EQ(list->countDevicesOfClass("Synth"), 2);
     EXPECT_STREQ(list->getDeviceOfClass("Synth", 1)->getDeviceName(), "Synth 2");
     EXPECT_EQ(list->getDeviceOfClass("Synth", 2), nullptr);
-    EXPECT_EQ(studio.getDeviceAt(0)->getFlags() & 0xFFF, uint32_t(PStudio::kFlagNotStored));
+    EXPECT_EQ(studio.getDeviceAt(0)->getFlags() & 0xFFF, uint32_t(PDeviceNode::kNotStored));
 
-    TestDevice* fixed = f.add(studio, "Fixed", PStudio::kFlagFixed);
+    TestDevice* fixed = f.add(studio, "Fixed", PDeviceNode::kFixed);
     EXPECT_EQ(list->removeDevice(fixed->getDeviceInterface()), Orvantide::kInvalidArgument);
     EXPECT_EQ(list->removeDevice(second), Orvantide::kResultOk);
     EXPECT_EQ(list->getDeviceCount(), 2);
@@ -346,14 +345,12 @@ public:
     FakeDetector(const char* category, const char* subCategory) : m_category(category), m_sub(subCategory) {}
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
     {
-        if (std::memcmp(iid, Orvantide::IPluginBase::iid, sizeof(Orvantide::TUID)) == 0)
-            *obj = static_cast<Orvantide::IPluginBase*>(this);
-        else if (std::memcmp(iid, Orvantide::IDetector::iid, sizeof(Orvantide::TUID)) == 0)
-            *obj = static_cast<Orvantide::IDetector*>(this);
-        else
-            return CmObject::queryInterface(iid, obj);
-        addRef();
-        return Orvantide::kResultOk;
+        if (Orvantide::offerInterface(
+                iid, obj, this,
+                {{Orvantide::IPluginBase::iid, static_cast<Orvantide::IPluginBase*>(this)},
+                 {Orvantide::IDetector::iid, static_cast<Orvantide::IDetector*>(this)}}))
+            return Orvantide::kResultOk;
+        return CmObject::queryInterface(iid, obj);
     }
     uint32_t addRef() override { return CmObject::addRef(); }
     uint32_t release() override { return CmObject::release(); }

@@ -12,7 +12,7 @@
 #include "foundation/settings/fdefaultpool.h"
 #include "foundation/stream/fmemorystream.h"
 #include "studio/studio/pmissingdevicedata.h"
-#include "studio/studio/pstudioportdata.h"
+#include "studio/ports/pstudioportdata.h"
 #include "studio/studio/pstudio.h"
 #include "studio/studio/pstudiosetup.h"
 #include "studio/studio/tests/studiotestdevice.h"
@@ -117,11 +117,11 @@ TEST(StudioSetupStore, StoresEveryDeviceExceptFixedAndUnstoredOnes)
         bool stored;
     };
     const Case cases[] = {{0, true},
-                          {PStudio::kFlagProjectDevice, true},
-                          {PStudio::kFlagHidden, true},
-                          {PStudio::kFlagFixed, false},
-                          {PStudio::kFlagNotStored, false},
-                          {PStudio::kFlagFixed | PStudio::kFlagNotStored, false}};
+                          {PDeviceNode::kProjectDevice, true},
+                          {PDeviceNode::kHidden, true},
+                          {PDeviceNode::kFixed, false},
+                          {PDeviceNode::kNotStored, false},
+                          {PDeviceNode::kFixed | PDeviceNode::kNotStored, false}};
     for (const Case& c : cases) {
         StudioFixture f;
         PStudio studio(&f.registry);
@@ -234,10 +234,10 @@ TEST(ProjectDevices, AttributeFormRoundTrips)
     {
         PStudio studio(&f.registry);
         f.add(studio, "Plain")->m_setting = 1;
-        f.add(studio, "Mixer", PStudio::kFlagProjectDevice)->m_setting = 42;
-        f.add(studio, "Broken", PStudio::kFlagProjectDevice | PStudio::kFlagActivationFailed)->m_setting = 5;
-        f.add(studio, "Refuses", PStudio::kFlagProjectDevice)->m_storeOk = false;
-        f.add(studio, "Remote", PStudio::kFlagProjectDevice)->m_setting = 7;
+        f.add(studio, "Mixer", PDeviceNode::kProjectDevice)->m_setting = 42;
+        f.add(studio, "Broken", PDeviceNode::kProjectDevice | PDeviceNode::kActivationFailed)->m_setting = 5;
+        f.add(studio, "Refuses", PDeviceNode::kProjectDevice)->m_storeOk = false;
+        f.add(studio, "Remote", PDeviceNode::kProjectDevice)->m_setting = 7;
         ASSERT_TRUE(studio.writeProjectDevices(written));
     }
     FAttributes entry;
@@ -245,7 +245,7 @@ TEST(ProjectDevices, AttributeFormRoundTrips)
     EXPECT_EQ(storedIDs(entry), (std::vector<std::string>{"Mixer", "Remote"}));
 
     PStudio studio(&f.registry);
-    TestDevice* mixer = f.add(studio, "Mixer", PStudio::kFlagProjectDevice);
+    TestDevice* mixer = f.add(studio, "Mixer", PDeviceNode::kProjectDevice);
     TestDevice* plain = f.add(studio, "Plain");
     EXPECT_TRUE(studio.readProjectDevices(entry));
     EXPECT_EQ(mixer->m_setting, 42);
@@ -255,7 +255,7 @@ TEST(ProjectDevices, AttributeFormRoundTrips)
     EXPECT_EQ(std::string(studio.getMissingDeviceAt(0)->getDeviceID().getText()), "Remote");
 
     studio.activate();
-    TestDevice* remote = f.add(studio, "Remote", PStudio::kFlagProjectDevice);
+    TestDevice* remote = f.add(studio, "Remote", PDeviceNode::kProjectDevice);
     EXPECT_EQ(remote->m_setting, 7);
     EXPECT_EQ(studio.countMissingDevices(), 0);
     studio.deactivate();
@@ -289,13 +289,13 @@ TEST(ProjectDevices, TheEntryCarriesThePortRegistrysPart)
     FAttributes written;
     {
         PStudio studio(&f.registry);
-        f.add(studio, "Mixer", PStudio::kFlagProjectDevice)->m_setting = 42;
+        f.add(studio, "Mixer", PDeviceNode::kProjectDevice)->m_setting = 42;
         ASSERT_TRUE(studio.writeProjectDevices(written));
     }
     FAttributes entry;
     throughXml(written, entry);
     PStudio studio(&f.registry);
-    TestDevice* mixer = f.add(studio, "Mixer", PStudio::kFlagProjectDevice);
+    TestDevice* mixer = f.add(studio, "Mixer", PDeviceNode::kProjectDevice);
     EXPECT_TRUE(studio.readProjectDevices(entry));
     EXPECT_EQ(mixer->m_setting, 42);
     EXPECT_EQ(ports.read, (std::vector<std::string>{"O|Synth|Out 1"}));
@@ -309,11 +309,11 @@ TEST(ProjectDevices, MissingDevicesAreWrittenBackUnchanged)
     FAttributes entry;
     {
         PStudio studio(&f.registry);
-        f.add(studio, "Away", PStudio::kFlagProjectDevice)->m_setting = 99;
+        f.add(studio, "Away", PDeviceNode::kProjectDevice)->m_setting = 99;
         ASSERT_TRUE(studio.writeProjectDevices(entry));
     }
     PStudio studio(&f.registry);
-    f.add(studio, "Here", PStudio::kFlagProjectDevice)->m_setting = 3;
+    f.add(studio, "Here", PDeviceNode::kProjectDevice)->m_setting = 3;
     EXPECT_TRUE(studio.readProjectDevices(entry));
     FAttributes saved;
     ASSERT_TRUE(studio.writeProjectDevices(saved));
@@ -334,7 +334,7 @@ TEST(ProjectDevices, RepeatedIDsBecomeMissingRecords)
     (void)entry.addListString(PStudio::kStoredDevices, "Mixer");
 
     PStudio studio(&f.registry);
-    TestDevice* mixer = f.add(studio, "Mixer", PStudio::kFlagProjectDevice);
+    TestDevice* mixer = f.add(studio, "Mixer", PDeviceNode::kProjectDevice);
     EXPECT_TRUE(studio.readProjectDevices(entry));
     EXPECT_EQ(mixer->m_setting, 11);
     EXPECT_EQ(studio.countMissingDevices(), 1);
@@ -352,8 +352,8 @@ TEST(ProjectDevices, AFailedRestoreIsReportedAndTheOthersStillRestore)
         (void)entry.addListString(PStudio::kStoredDevices, id);
 
     PStudio studio(&f.registry);
-    f.add(studio, "Bad", PStudio::kFlagProjectDevice);
-    TestDevice* second = f.add(studio, "Good", PStudio::kFlagProjectDevice);
+    f.add(studio, "Bad", PDeviceNode::kProjectDevice);
+    TestDevice* second = f.add(studio, "Good", PDeviceNode::kProjectDevice);
     EXPECT_FALSE(studio.readProjectDevices(entry));
     EXPECT_EQ(second->m_setting, 8);
 }
@@ -365,7 +365,7 @@ TEST(ProjectDevices, BinaryFormRestoresAndKeepsMissingDevicesAcrossASave)
     FAttributes saved;
     {
         PStudio studio(&f.registry);
-        TestDevice* mixer = f.add(studio, "Mixer", PStudio::kFlagProjectDevice);
+        TestDevice* mixer = f.add(studio, "Mixer", PDeviceNode::kProjectDevice);
         TestDevice* plain = f.add(studio, "Plain");
         EXPECT_TRUE(readBinary(studio, stream));
         EXPECT_EQ(mixer->m_setting, 21);
@@ -380,7 +380,7 @@ TEST(ProjectDevices, BinaryFormRestoresAndKeepsMissingDevicesAcrossASave)
     FAttributes reopened;
     throughXml(saved, reopened);
     PStudio studio(&f.registry);
-    TestDevice* gone = f.add(studio, "Gone", PStudio::kFlagProjectDevice);
+    TestDevice* gone = f.add(studio, "Gone", PDeviceNode::kProjectDevice);
     EXPECT_TRUE(studio.readProjectDevices(reopened));
     EXPECT_EQ(gone->m_setting, 34);
     // And in one that lacks both: written back again, and still good for the device.
@@ -390,7 +390,7 @@ TEST(ProjectDevices, BinaryFormRestoresAndKeepsMissingDevicesAcrossASave)
     ASSERT_TRUE(other.writeProjectDevices(again));
     EXPECT_EQ(storedIDs(again), (std::vector<std::string>{"Mixer", "Gone"}));
     PStudio third(&f.registry);
-    TestDevice* back = f.add(third, "Gone", PStudio::kFlagProjectDevice);
+    TestDevice* back = f.add(third, "Gone", PDeviceNode::kProjectDevice);
     EXPECT_TRUE(third.readProjectDevices(again));
     EXPECT_EQ(back->m_setting, 34);
 }
@@ -402,13 +402,13 @@ TEST(ProjectDevices, DeviceBytesAreReadInTheByteOrderOfTheBinaryForm)
     FAttributes saved;
     {
         PStudio studio(&f.registry);
-        TestDevice* mixer = f.add(studio, "Mixer", PStudio::kFlagProjectDevice);
+        TestDevice* mixer = f.add(studio, "Mixer", PDeviceNode::kProjectDevice);
         EXPECT_TRUE(readBinary(studio, stream));
         EXPECT_EQ(mixer->m_setting, 21);
         ASSERT_EQ(studio.countMissingDevices(), 2);
         // A missing device added while the studio runs gets its bytes in their own order.
         studio.activate();
-        TestDevice* late = f.add(studio, "Late", PStudio::kFlagProjectDevice);
+        TestDevice* late = f.add(studio, "Late", PDeviceNode::kProjectDevice);
         EXPECT_EQ(late->m_setting, 55);
         ASSERT_TRUE(studio.writeProjectDevices(saved));
         studio.deactivate();
@@ -417,7 +417,7 @@ TEST(ProjectDevices, DeviceBytesAreReadInTheByteOrderOfTheBinaryForm)
     FAttributes reopened;
     throughXml(saved, reopened);
     PStudio studio(&f.registry);
-    TestDevice* gone = f.add(studio, "Gone", PStudio::kFlagProjectDevice);
+    TestDevice* gone = f.add(studio, "Gone", PDeviceNode::kProjectDevice);
     EXPECT_TRUE(studio.readProjectDevices(reopened));
     EXPECT_EQ(gone->m_setting, 34);
 }
@@ -431,7 +431,7 @@ TEST(ProjectDevices, BinaryRecordsRunningPastTheStreamAreRefused)
         FMemoryStream part;
         ASSERT_EQ(part.write(good.getData(), cut), cut);
         PStudio studio(&f.registry);
-        f.add(studio, "Mixer", PStudio::kFlagProjectDevice);
+        f.add(studio, "Mixer", PDeviceNode::kProjectDevice);
         EXPECT_FALSE(readBinary(studio, part)) << "cut at " << cut;
     }
 
@@ -471,8 +471,8 @@ TEST(ProjectDevices, ADeviceThatRefusesItsBytesStopsTheBinaryRead)
     ASSERT_TRUE(stream.writeInt32(9));
 
     PStudio studio(&f.registry);
-    f.add(studio, "Mixer", PStudio::kFlagProjectDevice);
-    TestDevice* later = f.add(studio, "Later", PStudio::kFlagProjectDevice);
+    f.add(studio, "Mixer", PDeviceNode::kProjectDevice);
+    TestDevice* later = f.add(studio, "Later", PDeviceNode::kProjectDevice);
     later->m_setting = 1;
     EXPECT_FALSE(readBinary(studio, stream));
     EXPECT_EQ(later->m_setting, 1);
@@ -496,9 +496,9 @@ TEST(ProjectDevices, ModifiedStateCountsFlaggedDevicesOnly)
         bool counts;
     };
     const Case cases[] = {{0, false},
-                          {PStudio::kFlagProjectDevice, true},
-                          {PStudio::kFlagCountsAsModified, true},
-                          {PStudio::kFlagHidden, false}};
+                          {PDeviceNode::kProjectDevice, true},
+                          {PDeviceNode::kCountsForModified, true},
+                          {PDeviceNode::kHidden, false}};
     for (const Case& c : cases) {
         StudioFixture f;
         PStudio studio(&f.registry);

@@ -1,8 +1,8 @@
 #pragma once
 
 // A device for the studio's tests: records what the studio asks of it, keeps one setting that it
-// stores as attributes and as archive bytes, and can be told to fail. Included by exactly one .cpp
-// of each test program (it registers the class).
+// stores as attributes and as archive bytes, and can be told to fail. Registered by
+// studiotestdevice.cpp, once for the test program.
 
 #include <string>
 #include <vector>
@@ -75,8 +75,6 @@ public:
     bool m_activateOk = true;
     bool m_storeOk = true;
 };
-
-CM_REGISTER_CLASS(TestDevice, 0)
 
 inline CmObject* makeTestDevice(CmObject*, FComponentDescription* entry)
 {

@@ -1,8 +1,7 @@
-#include "studio/studio/psolohandler.h"
+#include "studio/devices/psolohandler.h"
 
 #include <algorithm>
 
-#include "studio/studio/psolomanager.h"
 
 namespace {
 

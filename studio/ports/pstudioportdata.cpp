@@ -1,4 +1,4 @@
-#include "studio/studio/pstudioportdata.h"
+#include "studio/ports/pstudioportdata.h"
 
 #include "studio/ports/pportregistry.h"
 

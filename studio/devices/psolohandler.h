@@ -5,6 +5,16 @@
 #include <vector>
 
 class PSoloManager;
+class PSoloHandler;
+
+// The side of the solo manager a handler needs: to be dropped from its lists when the handler goes.
+class PSoloRoster {
+public:
+    virtual void forget(PSoloHandler* handler) = 0;
+
+protected:
+    ~PSoloRoster() = default;
+};
 
 // The solo and mute side of one channel (or of a track that owns channels): its state bits and its
 // places in the signal graph the solo manager walks: the channels feeding it (sources), the channels
@@ -87,7 +97,7 @@ private:
 
     // The manager's bookkeeping: the manager that lists this handler, and its marks of the walk
     // under way, so that a walk visits a handler once even in a cyclic routing.
-    PSoloManager* m_manager = nullptr;
+    PSoloRoster* m_manager = nullptr;
     uint32_t m_visitMark = 0;
     uint32_t m_muteMark = 0;
 };

@@ -1,0 +1,13 @@
+# The tests that drive several threads at once. scripts/test runs them again in a ThreadSanitizer
+# build; keep each bounded to a few seconds there.
+set(WS_THREADING_TESTS
+  foundation/tests/messenger_test.cpp
+  foundation/tests/messages_test.cpp
+  foundation/tests/dependencies_test.cpp
+  foundation/tests/threads_test.cpp
+  foundation/tests/workerthread_test.cpp
+  studio/ports/tests/port_test.cpp
+  transport/tests/transport_test.cpp
+  transport/tests/clocks_test.cpp
+  transport/tests/transportthreads_test.cpp
+)

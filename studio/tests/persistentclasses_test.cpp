@@ -1,0 +1,217 @@
+// Every class that files may create comes back from each stored form it has. Linked with every
+// library up to the studio, so the list seen here is the program's.
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "files/path/fnpath.h"
+#include "files/ui/cmregularexpression.h"
+#include "foundation/archive/fattributes.h"
+#include "foundation/archive/fattributesxmlarchive.h"
+#include "foundation/archive/fattributevalue.h"
+#include "foundation/archive/fintidattribute.h"
+#include "foundation/archive/fstringidattribute.h"
+#include "foundation/archive/fobjectarchive.h"
+#include "foundation/archive/fpersistentclasses.h"
+#include "foundation/object/cmarray.h"
+#include "foundation/object/cmclassdictionary.h"
+#include "foundation/object/cmstring.h"
+#include "foundation/stream/fmemorystream.h"
+#include "foundation/value/ustringvalue.h"
+
+namespace {
+
+using Holder = Orvantide::IPtr<CmObject>;
+using Maker = std::function<Holder()>;
+
+Holder byName(const char* name)
+{
+    return Holder::adopt(CmClassDictionary::instance()->createObject(name));
+}
+
+// Each persistent class with the object it is tested with: a sample with state where the default
+// would hide a lost field, otherwise the object its creator makes. A class entered on the list
+// without a row here fails the completeness test below.
+const std::map<std::string, Maker>& rows()
+{
+    static const std::map<std::string, Maker> s_rows = {
+        {"CmArray", [] {
+             auto array = Holder::adopt(new CmArray(0, 7));
+             auto* a = static_cast<CmArray*>(array.get());
+             (void)a->setOwnership(CmContainer::kOwned);
+             (void)a->add(new CmString("one"));
+             (void)a->add(new CmString("two"));
+             return array;
+         }},
+        {"CmAssociation", [] { return byName("CmAssociation"); }},
+        {"CmDate", [] { return byName("CmDate"); }},
+        // Needs a component registry to make its delegate again: its round trips are the component
+        // tests' business.
+        {"CmDelegatingUnknown", [] { return Holder(); }},
+        {"CmIDLink", [] { return byName("CmIDLink"); }},
+        {"CmIDLinkedList", [] { return byName("CmIDLinkedList"); }},
+        {"CmLinkedList", [] { return byName("CmLinkedList"); }},
+        {"CmRegularExpression", [] { return Holder::adopt(new CmRegularExpression("ab+c", false)); }},
+        {"CmString", [] { return Holder::adopt(new CmString("text")); }},
+        {"CmTime", [] { return byName("CmTime"); }},
+        {"CmUID", [] { return byName("CmUID"); }},
+        {"FAttributeValue", [] {
+             auto value = Holder::adopt(new FAttributeValue);
+             static_cast<FAttributeValue*>(value.get())->setInt64(-3);
+             return value;
+         }},
+        {"Attributes", [] { return Holder::adopt(new FAttributes); }},
+        {"FAttributes", [] {
+             auto tree = Holder::adopt(new FAttributes);
+             (void)static_cast<FAttributes*>(tree.get())->setInt64("n", 5);
+             return tree;
+         }},
+        {"FDefaults", [] { return byName("FDefaults"); }},
+        {"FFileType", [] { return byName("FFileType"); }},
+        {"FIntIDAttribute", [] {
+             auto value = Holder::adopt(new FIntIDAttribute(0x41424344u));
+             static_cast<FIntIDAttribute*>(value.get())->setDouble(2.5);
+             return value;
+         }},
+        {"FMemoryStream", [] {
+             auto stream = Holder::adopt(new FMemoryStream);
+             (void)static_cast<FMemoryStream*>(stream.get())->write("\x01\x02\x03", 3);
+             return stream;
+         }},
+        {"FMessage", [] { return byName("FMessage"); }},
+        {"FNPath", [] { return Holder::adopt(new FNPath("/home/user/Projects/song.prj", FNPath::kFile)); }},
+        {"FNode", [] { return byName("FNode"); }},
+        {"FNodeID", [] { return byName("FNodeID"); }},
+        {"FStringIDAttribute", [] {
+             auto value = Holder::adopt(new FStringIDAttribute("key"));
+             static_cast<FStringIDAttribute*>(value.get())->setText("text", false);
+             return value;
+         }},
+        {"PMixerGroupValue", [] { return byName("PMixerGroupValue"); }},
+        {"PMixerGroupdBValue", [] { return byName("PMixerGroupdBValue"); }},
+        {"PMixerSet", [] { return byName("PMixerSet"); }},
+        {"PMixerSetFolder", [] { return byName("PMixerSetFolder"); }},
+        {"TFixedSignatureTrack", [] { return byName("TFixedSignatureTrack"); }},
+        {"TSingleTempoTrack", [] { return byName("TSingleTempoTrack"); }},
+        {"TTime", [] { return byName("TTime"); }},
+        {"TTimeValue", [] { return byName("TTimeValue"); }},
+        {"UFloatValue", [] { return byName("UFloatValue"); }},
+        {"UStringListValue", [] { return byName("UStringListValue"); }},
+        {"UStringValue", [] { return Holder::adopt(new UStringValue("value")); }},
+        {"UValue", [] { return byName("UValue"); }},
+    };
+    return s_rows;
+}
+
+std::string bytesOf(const FMemoryStream& stream)
+{
+    return std::string(reinterpret_cast<const char*>(stream.getData()), static_cast<size_t>(stream.getSize()));
+}
+
+std::string archived(CmObject* object)
+{
+    FMemoryStream stream;
+    FObjectArchive writer(&stream, true);
+    EXPECT_TRUE(writer.writeObject(object));
+    EXPECT_EQ(writer.getError(), 0);
+    return bytesOf(stream);
+}
+
+Holder unarchived(const std::string& bytes, const char* className)
+{
+    FMemoryStream stream;
+    EXPECT_EQ(stream.write(bytes.data(), static_cast<int64_t>(bytes.size())), static_cast<int64_t>(bytes.size()));
+    stream.rewind();
+    FObjectArchive reader(&stream, false);
+    auto object = Holder::adopt(reader.readObject(className));
+    EXPECT_EQ(reader.getError(), 0);
+    return object;
+}
+
+// A tree holding the object as its one value, in the XML form; IDs are addresses and are masked.
+std::string asXml(CmObject* object)
+{
+    auto tree = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+    (void)tree->setObject("v", object, false);
+    auto stream = Orvantide::IPtr<FMemoryStream>::adopt(new FMemoryStream);
+    FAttributesXmlArchive writer(stream.get(), true);
+    EXPECT_TRUE(writer.writeAttributes("Test", *tree));
+    return std::regex_replace(bytesOf(*stream), std::regex("ID=\"-?[0-9]+\""), "ID=\"#\"");
+}
+
+Holder fromXml(CmObject* object)
+{
+    auto tree = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+    (void)tree->setObject("v", object, false);
+    auto stream = Orvantide::IPtr<FMemoryStream>::adopt(new FMemoryStream);
+    {
+        FAttributesXmlArchive writer(stream.get(), true);
+        EXPECT_TRUE(writer.writeAttributes("Test", *tree));
+    }
+    stream->rewind();
+    auto back = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+    FAttributesXmlArchive reader(stream.get(), false);
+    EXPECT_TRUE(reader.readAttributes("Test", *back)) << reader.getErrorText();
+    return Holder::adopt(back->getObject("v"));
+}
+
+Holder fromBinaryAttributes(CmObject* object)
+{
+    auto tree = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+    (void)tree->setObject("v", object, false);
+    const std::string bytes = archived(tree.get());
+    Holder back = unarchived(bytes, "FAttributes");
+    auto* attributes = castTo<FAttributes>(back.get());
+    return Holder::adopt(attributes ? attributes->getObject("v") : nullptr);
+}
+
+bool hasAttributeForm(CmObject* object)
+{
+    auto probe = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+    return object->storeAttributes(*probe);
+}
+
+} // namespace
+
+TEST(PersistentClasses, EveryListedClassHasARoundTripRow)
+{
+    for (const std::string& name : FPersistentClasses::names())
+        EXPECT_TRUE(rows().count(name)) << name << " may be made from files but has no row in this table";
+    for (const auto& row : rows())
+        EXPECT_TRUE(FPersistentClasses::contains(row.first.c_str())) << row.first << " is not on the list";
+}
+
+TEST(PersistentClasses, EveryListedClassComesBackFromEachStoredForm)
+{
+    for (const auto& [name, make] : rows()) {
+        if (!FPersistentClasses::contains(name.c_str()))
+            continue;
+        Holder sample = make();
+        if (!sample)
+            continue;
+        const char* className = sample->getClassName();
+
+        const std::string bytes = archived(sample.get());
+        Holder back = unarchived(bytes, className);
+        ASSERT_TRUE(back) << name << ": binary object archive";
+        EXPECT_STREQ(back->getClassName(), className);
+        EXPECT_EQ(archived(back.get()), bytes) << name << ": binary object archive";
+
+        if (!hasAttributeForm(sample.get()))
+            continue;
+        const std::string xml = asXml(sample.get());
+        Holder fromText = fromXml(sample.get());
+        ASSERT_TRUE(fromText) << name << ": XML attribute form";
+        EXPECT_STREQ(fromText->getClassName(), className);
+        EXPECT_EQ(asXml(fromText.get()), xml) << name << ": XML attribute form";
+
+        Holder fromBinary = fromBinaryAttributes(sample.get());
+        ASSERT_TRUE(fromBinary) << name << ": binary attribute form";
+        EXPECT_STREQ(fromBinary->getClassName(), className);
+        EXPECT_EQ(asXml(fromBinary.get()), xml) << name << ": binary attribute form";
+    }
+}
