@@ -24,6 +24,7 @@ class FDefaults;
 //
 // The global pool is never counted (addRef and release answer 1); pools made through the storage
 // class identifier are ordinary counted objects. No lock: user-interface thread only.
+// Restored in place only, into an object its owner made: files never create one.
 class FDefaultPool : public CmObject, public IDefaults, public IDefaultsStorage {
     CM_DECLARE_CLASS(FDefaultPool, CmObject)
 public:

@@ -17,6 +17,7 @@
 #include "foundation/object/fuid.h"
 #include "foundation/object/cmstring.h"
 #include "foundation/stream/fmemorystream.h"
+#include "foundation/tests/countedplugstate.h"
 
 using Orvantide::IPtr;
 
@@ -80,25 +81,9 @@ bool readList(Bytes bytes, List& list, int32_t* error = nullptr)
 const FUID kKnobClass(0x0A0B0C0D, 0x01020304, 0x05060708, 0x090A0B0C);
 
 // A component object outside the object model whose state is one number.
-class Knob : public Orvantide::IPlugState {
+class Knob : public CountedPlugState<Knob> {
 public:
-    explicit Knob(int64_t position = 0) : m_position(position) { ++s_alive; }
-    virtual ~Knob() { --s_alive; }
-
-    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
-    {
-        auto* state = static_cast<IPlugState*>(this);
-        return Orvantide::answerInterface(iid, obj, this,
-                                          {{Orvantide::FUnknown::iid, state}, {IPlugState::iid, state}});
-    }
-    uint32_t addRef() override { return static_cast<uint32_t>(++m_refs); }
-    uint32_t release() override
-    {
-        const int32_t left = --m_refs;
-        if (left == 0)
-            delete this;
-        return static_cast<uint32_t>(left);
-    }
+    explicit Knob(int64_t position = 0) : m_position(position) {}
     Orvantide::tresult getClassId(Orvantide::TUID classId) override
     {
         kKnobClass.toRaw(classId);
@@ -120,10 +105,7 @@ public:
     }
 
     int64_t m_position;
-    int32_t m_refs = 1;
-    static int32_t s_alive;
 };
-int32_t Knob::s_alive = 0;
 
 Orvantide::FUnknown* makeKnob(const FUID& classId)
 {

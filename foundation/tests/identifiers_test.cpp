@@ -15,6 +15,7 @@
 #include "foundation/object/fstring.h"
 #include "foundation/object/fuid.h"
 #include "foundation/stream/fmemorystream.h"
+#include "foundation/tests/countedplugstate.h"
 
 using Orvantide::IPtr;
 
@@ -23,29 +24,9 @@ namespace {
 const FUID kPlugClass(0x11223344, 0x55667788, 0x99AABBCC, 0xDDEEFF00);
 
 // A component object outside the object model that stores one number through IPlugState.
-class FakePlugin : public Orvantide::IPlugState {
+class FakePlugin : public CountedPlugState<FakePlugin> {
 public:
-    explicit FakePlugin(int64_t state = 0, bool refuseStore = false)
-        : m_state(state), m_refuseStore(refuseStore)
-    {
-        ++s_alive;
-    }
-    virtual ~FakePlugin() { --s_alive; }
-
-    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
-    {
-        auto* state = static_cast<IPlugState*>(this);
-        return Orvantide::answerInterface(iid, obj, this,
-                                          {{Orvantide::FUnknown::iid, state}, {IPlugState::iid, state}});
-    }
-    uint32_t addRef() override { return static_cast<uint32_t>(++m_refs); }
-    uint32_t release() override
-    {
-        const int32_t left = --m_refs;
-        if (left == 0)
-            delete this;
-        return static_cast<uint32_t>(left);
-    }
+    explicit FakePlugin(int64_t state = 0, bool refuseStore = false) : m_state(state), m_refuseStore(refuseStore) {}
 
     Orvantide::tresult getClassId(Orvantide::TUID classId) override
     {
@@ -71,10 +52,7 @@ public:
 
     int64_t m_state;
     bool m_refuseStore;
-    int32_t m_refs = 1;
-    static int32_t s_alive;
 };
-int32_t FakePlugin::s_alive = 0;
 
 // Offers nothing but FUnknown.
 class PlainComponent : public Orvantide::FUnknown {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "foundation/archive/fattributes.h"
+#include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/attributevariant.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmdelegatingunknown.h"
@@ -19,6 +20,7 @@
 #include "foundation/value/uvalue.h"
 
 CM_REGISTER_CLASS(CmVariant, 0)
+CM_REGISTER_PERSISTENT(CmVariant)
 
 namespace {
 

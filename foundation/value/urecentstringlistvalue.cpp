@@ -1,9 +1,11 @@
 #include "foundation/value/urecentstringlistvalue.h"
 
 #include "foundation/archive/fattributes.h"
+#include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
 
 CM_REGISTER_CLASS(URecentStringListValue, 0)
+CM_REGISTER_PERSISTENT(URecentStringListValue)
 
 URecentStringListValue::URecentStringListValue(int32_t maxRecent) : m_maxRecent(maxRecent) {}
 

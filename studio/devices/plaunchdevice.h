@@ -20,6 +20,7 @@ class PDeviceList;
 // Item file: an XML attribute file with the root element "launcher" holding the nested objects
 // "name" (the menu text) and "path" (the program; a path beginning with "." is relative to the
 // program folder). User-interface thread.
+// Restored in place only, into an object its owner made: files never create one.
 class PLaunchDevice : public PDevice {
     CM_DECLARE_CLASS(PLaunchDevice, PDevice)
 public:

@@ -13,6 +13,7 @@ class PPort;
 //
 // Stored as attributes "ID", "Type", "Subtype", "SysName", "UserName", "Role" (empty texts left out;
 // nothing at all without a valid ID). UI thread.
+// Restored in place only, into an object its owner made: files never create one.
 class PPortDescriptor : public CmObject {
     CM_DECLARE_CLASS(PPortDescriptor, CmObject)
 public:

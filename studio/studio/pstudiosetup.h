@@ -8,6 +8,7 @@ class PDevice;
 
 // One device of the studio setup: the registry category it was made from and its registry class
 // name. Stored as "Category" and "Name".
+// Restored in place only, into an object its owner made: files never create one.
 class PStudioSetupItem : public CmObject {
     CM_DECLARE_CLASS(PStudioSetupItem, CmObject)
 public:

@@ -59,6 +59,7 @@ const std::map<std::string, Maker>& rows()
         {"CmString", [] { return Holder::adopt(new CmString("text")); }},
         {"CmTime", [] { return byName("CmTime"); }},
         {"CmUID", [] { return byName("CmUID"); }},
+        {"CmVariant", [] { return byName("CmVariant"); }},
         {"FAttributeValue", [] {
              auto value = Holder::adopt(new FAttributeValue);
              static_cast<FAttributeValue*>(value.get())->setInt64(-3);
@@ -102,6 +103,7 @@ const std::map<std::string, Maker>& rows()
         {"UFloatValue", [] { return byName("UFloatValue"); }},
         {"UStringListValue", [] { return byName("UStringListValue"); }},
         {"UStringValue", [] { return Holder::adopt(new UStringValue("value")); }},
+        {"URecentStringListValue", [] { return byName("URecentStringListValue"); }},
         {"UValue", [] { return byName("UValue"); }},
     };
     return s_rows;

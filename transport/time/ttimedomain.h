@@ -22,6 +22,7 @@ class ISignatureTrack;
 // A value type, copied between threads; each copy belongs to one thread at a time. Conversions
 // allocate nothing, take no lock and call out only to the tempo track of a musical domain, and only
 // for values that are not 0.
+// Not an object: its owner reads it in place, so it is never on the list of classes files create.
 class TTimeDomain {
 public:
     enum Format : int32_t {
