@@ -11,6 +11,7 @@
 #include "foundation/message/fmessenger.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/fhostclasses.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/thread/fthread.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
@@ -40,14 +41,6 @@ constexpr int64_t kCommandWaitLimitNs = 5'000'000'000;
 TTime seconds(double value)
 {
     return TTime(gSecondsDomain, value);
-}
-
-CmObject* cmObjectOf(Orvantide::FUnknown* unknown)
-{
-    void* object = nullptr;
-    if (unknown && unknown->queryInterface(CmObject::cmObjectIid, &object) == Orvantide::kResultOk)
-        return static_cast<CmObject*>(object);
-    return nullptr;
 }
 
 int64_t microsecondsNow()
