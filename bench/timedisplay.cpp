@@ -29,7 +29,7 @@ void textOfValue(benchmark::State& state, const TTimeDomain& domain, double step
     double units = 0.0;
     for (auto _ : state) {
         (void)value.setValueInUnits(units);
-        TTimeFields fields(1);
+        TTimeFields fields(TTimeDomain::kSeconds);
         value.toFields(fields);
         TTimeValueBase::formatFields(fields, false, buffer);
         benchmark::DoNotOptimize(buffer);
@@ -40,7 +40,7 @@ void textOfValue(benchmark::State& state, const TTimeDomain& domain, double step
 
 void BM_TimecodeText_ours(benchmark::State& state)
 {
-    textOfValue(state, TTimeDomain(3, 44100.0), 37.0);
+    textOfValue(state, TTimeDomain(TTimeDomain::kFrames25, 44100.0), 37.0);
 }
 
 void BM_BarsText_ours(benchmark::State& state)
@@ -50,7 +50,7 @@ void BM_BarsText_ours(benchmark::State& state)
 
 void BM_TimecodeText_toString(benchmark::State& state)
 {
-    TTimeValue value(TTimeDomain(3, 44100.0), false);
+    TTimeValue value(TTimeDomain(TTimeDomain::kFrames25, 44100.0), false);
     Orvantide::String text;
     double units = 0.0;
     for (auto _ : state) {

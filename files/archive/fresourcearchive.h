@@ -49,18 +49,20 @@ public:
     static constexpr uint32_t kUseEngine = 0x2;
     static constexpr uint32_t kSkipEmptyFolders = 0x4;
 
-    enum Error : int32_t {
+    // Why the last operation failed.
+    enum class Error : int32_t {
         kErrorNone = 0,
-        kErrorOpen,          // the file cannot be opened or created
-        kErrorHeader,        // no resource file header
-        kErrorFooter,        // unknown code or footer values outside the file
-        kErrorDirectory,     // records that do not fit, bad kinds, offsets or sizes, nesting too deep
-        kErrorUnsafeName,    // an entry name that would leave its folder
-        kErrorEngine,        // a compression engine that is not registered
-        kErrorWrite,         // a write, sync, close or rename failed
-        kErrorSource,        // an entry or file to copy could not be read
+        kErrorOpen,       // the file cannot be opened or created
+        kErrorHeader,     // no resource file header
+        kErrorFooter,     // unknown code or footer values outside the file
+        kErrorDirectory,  // records that do not fit, bad kinds, offsets or sizes, nesting too deep
+        kErrorUnsafeName, // an entry name that would leave its folder
+        kErrorEngine,     // a compression engine that is not registered
+        kErrorWrite,      // a write, sync, close or rename failed
+        kErrorSource,     // an entry or file to copy could not be read
         kErrorCancelled,
     };
+    using enum Error;
 
     FResourceArchive();
     explicit FResourceArchive(const FNPath* archivePath);

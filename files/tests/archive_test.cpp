@@ -20,6 +20,7 @@
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/stream/fstream.h"
 #include "foundation/util/pzlibengine.h"
+#include "files/tests/scopedtmpdir.h"
 #include "platform/tests/tempfolder.h"
 
 namespace {
@@ -83,11 +84,7 @@ FNPath native(const std::string& text, int16_t kind = FPath::kFile)
 // Points the temporary folder (and so every cache folder) into the test's own folder.
 class ArchiveTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ::setenv("TMPDIR", m_temp.path().c_str(), 1);
-        FResourceArchive::registerFileType();
-    }
+    void SetUp() override { FResourceArchive::registerFileType(); }
     std::string path(const std::string& name) const { return m_temp.file(name); }
     void makeFolder(const std::string& name) const { ::mkdir(path(name).c_str(), 0755); }
 
@@ -97,7 +94,7 @@ protected:
         const FNPath archivePath = native(path(name));
         FResourceArchive archive(&archivePath);
         EXPECT_TRUE(archive.build(native(path(folder), FPath::kFolder), flags, nullptr, nullptr))
-            << archive.getLastError();
+            << static_cast<int32_t>(archive.getLastError());
         return path(name);
     }
 
@@ -112,6 +109,7 @@ protected:
     }
 
     TempFolder m_temp;
+    ScopedTmpDir m_tmpDir{m_temp.path()};
 };
 
 // A resource file made byte by byte: records, directory and footer, for hostile cases.
@@ -211,7 +209,8 @@ TEST_F(ArchiveTest, ReadsArchivesOfEveryVersionThatPythonBuilds)
         run("python3 " + kScript + " build '" + file + "' " + std::to_string(version) + " < '" + path("spec") + "'");
         const FNPath archivePath = native(file);
         FResourceArchive archive(&archivePath);
-        ASSERT_TRUE(archive.open()) << "version " << version << " error " << archive.getLastError();
+        ASSERT_TRUE(archive.open()) << "version " << version << " error "
+                                    << static_cast<int32_t>(archive.getLastError());
         EXPECT_EQ(archive.getVersion(), version);
         EXPECT_EQ(readEntry(archive, "/a.txt"), "hello");
         EXPECT_EQ(readEntry(archive, "/FOLDER/inner/C"), "") << "lookup ignores case";
@@ -395,7 +394,7 @@ TEST_F(ArchiveTest, RewriteDropsRemovedEntriesAndKeepsTheRest)
     FResourceArchive archive(&archivePath);
     ASSERT_TRUE(archive.open());
     EXPECT_TRUE(archive.removeFile(FPath("/drop", FPath::kFile)));
-    ASSERT_TRUE(archive.rewrite(0, nullptr, nullptr)) << archive.getLastError();
+    ASSERT_TRUE(archive.rewrite(0, nullptr, nullptr)) << static_cast<int32_t>(archive.getLastError());
     EXPECT_FALSE(archive.fileExists(FPath("/drop", FPath::kFile)));
     EXPECT_EQ(readEntry(archive, "/keep"), "kept");
     EXPECT_TRUE(archive.fileExists(FPath("/empty", FPath::kFile)));

@@ -14,6 +14,7 @@
 #include "foundation/object/cmcontainer.h"
 #include "foundation/object/fstring.h"
 #include "foundation/object/fuid.h"
+#include "files/tests/scopedtmpdir.h"
 #include "platform/tests/tempfolder.h"
 
 namespace {
@@ -110,7 +111,7 @@ TEST(ContentUrl, RegistryFindsArchivesWhateverTheCase)
 TEST(ContentUrl, IteratorAnswersContentUrls)
 {
     TempFolder temp;
-    ::setenv("TMPDIR", temp.path().c_str(), 1);
+    const ScopedTmpDir tmpDir(temp.path());
     ::mkdir(temp.file("src").c_str(), 0755);
     ::mkdir(temp.file("src/Drums").c_str(), 0755);
     std::ofstream(temp.file("src/Drums/Kick.wav")) << "kick";

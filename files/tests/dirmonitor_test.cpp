@@ -91,18 +91,18 @@ protected:
         char pattern[] = "/tmp/dirmonitorXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
-        m_monitor = new FNMonitor;
+        m_monitor = Orvantide::IPtr<FNMonitor>::adopt(new FNMonitor);
     }
     void TearDown() override
     {
-        m_monitor->release();
+        m_monitor = {};
         FMessenger::instance()->dispatchPosted();
         (void)!system(("rm -rf '" + m_root + "'").c_str());
     }
     FNPath folderPath(const std::string& text) const { return FNPath((text + "/").c_str(), FPath::kFolder); }
 
     std::string m_root;
-    FNMonitor* m_monitor = nullptr;
+    Orvantide::IPtr<FNMonitor> m_monitor;
 };
 
 } // namespace

@@ -22,25 +22,29 @@ std::string shown(const UFormatedValue& value)
 
 TEST(FormatedValue, ShowsItsValueThroughItsType)
 {
-    struct Case { int32_t type; int32_t value; const char* text; };
+    struct Case {
+        FFormat::Type type;
+        int32_t value;
+        const char* text;
+    };
     const Case cases[] = {
-        {FFormat::kByteSize, 1025, "1.00 KB"},
-        {FFormat::kChannels, 2, "Stereo"},
-        {FFormat::kBitDepth, 32, "32 bit float"},
-        {FFormat::kDuration, 3661, "1 hour, 1 minute"},
-        {FFormat::kPlain, 42, "42"},
+        {FFormat::Type::kByteSize, 1025, "1.00 KB"},
+        {FFormat::Type::kChannels, 2, "Stereo"},
+        {FFormat::Type::kBitDepth, 32, "32 bit float"},
+        {FFormat::Type::kDuration, 3661, "1 hour, 1 minute"},
+        {FFormat::Type::kPlain, 42, "42"},
     };
     for (const auto& c : cases) {
         UFormatedValue value(c.type, 0, 1 << 30);
         value.setValue(c.value);
-        EXPECT_EQ(shown(value), c.text) << "type " << c.type;
+        EXPECT_EQ(shown(value), c.text) << "type " << static_cast<int32_t>(c.type);
     }
 }
 
 TEST(FormatedValue, DatesTakeTheWholeRangeAndReadTypedDates)
 {
     platform::setTimeZone("UTC");
-    UFormatedValue value(FFormat::kDateTime);
+    UFormatedValue value(FFormat::Type::kDateTime);
     EXPECT_EQ(value.getMin(), std::numeric_limits<int32_t>::min());
     EXPECT_EQ(value.getMax(), std::numeric_limits<int32_t>::max());
 
@@ -48,7 +52,7 @@ TEST(FormatedValue, DatesTakeTheWholeRangeAndReadTypedDates)
     value.setValue(static_cast<int32_t>(noon.seconds()));
     Orvantide::String date;
     Orvantide::String clock;
-    ASSERT_TRUE(noon.date().format(date, 0));
+    ASSERT_TRUE(noon.date().format(date, CmDate::Style::kShortDate));
     ASSERT_TRUE(noon.formatTime(clock, true));
     EXPECT_EQ(shown(value), std::string(date.getText()) + " " + clock.getText());
 

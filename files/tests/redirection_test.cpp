@@ -15,6 +15,7 @@
 #include "foundation/object/fstring.h"
 #include "foundation/object/fuid.h"
 #include "foundation/stream/fstream.h"
+#include "files/tests/scopedtmpdir.h"
 #include "platform/tests/tempfolder.h"
 
 namespace {
@@ -63,7 +64,6 @@ class Redirection : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("TMPDIR", m_temp.path().c_str(), 1);
         ::mkdir(m_temp.file("src").c_str(), 0755);
         ::mkdir(m_temp.file("src/Drums").c_str(), 0755);
         ::mkdir(m_temp.file("cwd").c_str(), 0755);
@@ -93,6 +93,7 @@ protected:
     }
 
     TempFolder m_temp;
+    ScopedTmpDir m_tmpDir{m_temp.path()};
     FNPath m_archivePath;
     Orvantide::IPtr<FResourceArchive> m_archive;
     char m_savedCwd[4096] = {};

@@ -58,24 +58,28 @@ TEST(Format, ByteSizes)
 TEST(Format, MediaProperties)
 {
     struct Case {
-        int32_t type;
+        FFormat::Type type;
         int64_t value;
         const char* text;
     };
     const Case cases[] = {
-        {FFormat::kSampleRate, 44100, "44.100 kHz"}, {FFormat::kChannels, 1, "Mono"},
-        {FFormat::kChannels, 2, "Stereo"},            {FFormat::kChannels, 6, "6 Channels"},
-        {FFormat::kBitDepth, 24, "24 bit"},           {FFormat::kBitDepth, 32, "32 bit float"},
-        {FFormat::kBitRate, 128999, "128 kBit/s"},    {FFormat::kPlain, -5000000000, "-5000000000"},
-        {FFormat::kDuration, 3661, "1 hour, 1 minute"},
+        {FFormat::Type::kSampleRate, 44100, "44.100 kHz"},
+        {FFormat::Type::kChannels, 1, "Mono"},
+        {FFormat::Type::kChannels, 2, "Stereo"},
+        {FFormat::Type::kChannels, 6, "6 Channels"},
+        {FFormat::Type::kBitDepth, 24, "24 bit"},
+        {FFormat::Type::kBitDepth, 32, "32 bit float"},
+        {FFormat::Type::kBitRate, 128999, "128 kBit/s"},
+        {FFormat::Type::kPlain, -5000000000, "-5000000000"},
+        {FFormat::Type::kDuration, 3661, "1 hour, 1 minute"},
     };
     for (const Case& c : cases) {
         Orvantide::String out;
         FFormat::formatValue(out, c.value, c.type);
-        EXPECT_STREQ(out.getText(), c.text) << c.type << " " << c.value;
+        EXPECT_STREQ(out.getText(), c.text) << static_cast<int32_t>(c.type) << " " << c.value;
     }
     Orvantide::String untouched("keep");
-    FFormat::formatValue(untouched, 1, 99);
+    FFormat::formatValue(untouched, 1, static_cast<FFormat::Type>(99));
     EXPECT_STREQ(untouched.getText(), "keep");
 }
 
@@ -99,13 +103,16 @@ TEST(Format, DurationsInWordsAndDigits)
     struct Digits {
         int64_t seconds;
         bool padded;
-        int32_t unitMode;
+        FFormat::UnitMode unitMode;
         const char* text;
     };
     const Digits digits[] = {
-        {3723, false, FFormat::kNoUnit, "1:02:03"},  {3723, true, FFormat::kShortUnit, "01:02:03 h"},
-        {125, false, FFormat::kWordUnit, "2:05 minutes"}, {65, true, FFormat::kNoUnit, "01:05"},
-        {7, true, FFormat::kWordUnit, "07 seconds"},   {1, false, FFormat::kWordUnit, "1 second"},
+        {3723, false, FFormat::UnitMode::kNoUnit, "1:02:03"},
+        {3723, true, FFormat::UnitMode::kShortUnit, "01:02:03 h"},
+        {125, false, FFormat::UnitMode::kWordUnit, "2:05 minutes"},
+        {65, true, FFormat::UnitMode::kNoUnit, "01:05"},
+        {7, true, FFormat::UnitMode::kWordUnit, "07 seconds"},
+        {1, false, FFormat::UnitMode::kWordUnit, "1 second"},
     };
     for (const Digits& d : digits) {
         Orvantide::String out;
@@ -158,9 +165,9 @@ TEST(IntrusiveList, HoldsOneReferencePerElement)
     {
         CmILinkedList list;
         for (int i = 0; i < 3; ++i) {
-            CountedLink* link = new CountedLink(i);
-            ASSERT_TRUE(list.append(link));
-            link->releaseReference(); // the list's reference keeps it
+            // The list's reference keeps it once the holder lets go.
+            const auto link = Orvantide::IPtr<CountedLink>::adopt(new CountedLink(i));
+            ASSERT_TRUE(list.append(link.get()));
         }
         EXPECT_EQ(CountedLink::s_alive, 3);
         EXPECT_EQ(list.count(), 3);
@@ -264,9 +271,10 @@ TEST(IntrusiveList, CopiesHoldClones)
     CountedLink::s_alive = 0;
     {
         CmILinkedList list;
-        CountedLink* link = new CountedLink(7);
-        ASSERT_TRUE(list.append(link));
-        link->releaseReference();
+        {
+            const auto link = Orvantide::IPtr<CountedLink>::adopt(new CountedLink(7));
+            ASSERT_TRUE(list.append(link.get()));
+        }
         CmILinkedList copy(list);
         ASSERT_EQ(copy.count(), 1);
         EXPECT_NE(copy.at(0), list.at(0));

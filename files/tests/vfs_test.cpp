@@ -13,6 +13,7 @@
 #include "files/system/fvfilesystem.h"
 #include "foundation/object/fstring.h"
 #include "foundation/stream/fstream.h"
+#include "files/tests/scopedtmpdir.h"
 #include "platform/tests/tempfolder.h"
 
 namespace {
@@ -48,7 +49,6 @@ class VfsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("TMPDIR", m_temp.path().c_str(), 1);
         ::mkdir(m_temp.file("Skins").c_str(), 0755);
         ::mkdir(m_temp.file("Skins/Dark").c_str(), 0755);
         ::mkdir(m_temp.file("Skins/Dark/bitmaps").c_str(), 0755);
@@ -59,6 +59,7 @@ protected:
     FNPath mountFolder() const { return FNPath(m_temp.file("Skins/Dark").c_str(), FPath::kFolder); }
 
     TempFolder m_temp;
+    ScopedTmpDir m_tmpDir{m_temp.path()};
 };
 
 } // namespace

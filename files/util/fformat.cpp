@@ -8,31 +8,31 @@
 #include "foundation/text/fdatetimetext.h"
 #include "foundation/text/ftranslationtable.h"
 
-void FFormat::formatValue(Orvantide::String& out, int64_t value, int32_t type)
+void FFormat::formatValue(Orvantide::String& out, int64_t value, Type type)
 {
     switch (type) {
-    case kPlain:
+    case Type::kPlain:
         out.printf("%" PRId64, value);
         break;
-    case kSampleRate:
+    case Type::kSampleRate:
         formatSampleRate(out, value);
         break;
-    case kChannels:
+    case Type::kChannels:
         formatChannels(out, value);
         break;
-    case kBitDepth:
+    case Type::kBitDepth:
         formatBitDepth(out, value);
         break;
-    case kBitRate:
+    case Type::kBitRate:
         formatBitRate(out, value);
         break;
-    case kByteSize:
+    case Type::kByteSize:
         formatByteSize(out, value);
         break;
-    case kDateTime:
+    case Type::kDateTime:
         formatDateTime(out, value);
         break;
-    case kDuration:
+    case Type::kDuration:
         formatDurationWords(out, value, true);
         break;
     default:
@@ -45,7 +45,7 @@ void FFormat::formatDateTime(Orvantide::String& out, int64_t seconds)
     const CmTime time(seconds);
     Orvantide::String date;
     Orvantide::String clock;
-    if (!time.date().format(date, 0) || !time.formatTime(clock, true))
+    if (!time.date().format(date, CmDate::Style::kShortDate) || !time.formatTime(clock, true))
         return;
     out = date;
     out.appendChars(' ');
@@ -103,41 +103,41 @@ void FFormat::formatTime(Orvantide::String& out, int64_t seconds, bool padded)
     out.printf(padded ? "%.2" PRId64 ":%.2" PRId64 ":%.2" PRId64 : "%" PRId64 ":%.2" PRId64 ":%.2" PRId64, h, m, s);
 }
 
-const char* FFormat::unitName(int32_t unit, bool singular)
+const char* FFormat::unitName(Unit unit, bool singular)
 {
     switch (unit) {
-    case kHours:
+    case Unit::kHours:
         return translateText(singular ? "hour" : "hours");
-    case kMinutes:
+    case Unit::kMinutes:
         return translateText(singular ? "minute" : "minutes");
     default:
         return translateText(singular ? "second" : "seconds");
     }
 }
 
-void FFormat::formatDuration(Orvantide::String& out, int64_t seconds, bool padded, int32_t unitMode)
+void FFormat::formatDuration(Orvantide::String& out, int64_t seconds, bool padded, UnitMode unitMode)
 {
     const int64_t h = seconds / 3600;
     const int64_t m = seconds / 60 % 60;
     const int64_t s = seconds % 60;
-    int32_t unit = kSeconds;
+    Unit unit = Unit::kSeconds;
     int64_t largest = s;
     if (h != 0) {
-        unit = kHours;
+        unit = Unit::kHours;
         largest = h;
         out.printf(padded ? "%.2" PRId64 ":%.2" PRId64 ":%.2" PRId64 : "%" PRId64 ":%.2" PRId64 ":%.2" PRId64, h, m,
                    s);
     } else if (m != 0) {
-        unit = kMinutes;
+        unit = Unit::kMinutes;
         largest = m;
         out.printf(padded ? "%.2" PRId64 ":%.2" PRId64 : "%" PRId64 ":%.2" PRId64, m, s);
     } else {
         out.printf(padded ? "%.2" PRId64 : "%" PRId64, s);
     }
-    if (unitMode == kShortUnit) {
+    if (unitMode == UnitMode::kShortUnit) {
         static const char* const kShort[] = {" h", " m", " s"};
-        out.append(kShort[unit]);
-    } else if (unitMode == kWordUnit) {
+        out.append(kShort[static_cast<int32_t>(unit)]);
+    } else if (unitMode == UnitMode::kWordUnit) {
         out.appendChars(' ');
         out.append(unitName(unit, largest == 1));
     }

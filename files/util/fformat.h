@@ -9,24 +9,23 @@
 // Pure functions; any thread once the translation table is loaded.
 class FFormat {
 public:
-    enum Type : int32_t {
-        kPlain = -1,      // "%lld"
-        kSampleRate = 0,  // Hz, shown in kHz
+    // The number is the one media descriptions store; any other number shows nothing.
+    enum class Type : int32_t {
+        kPlain = -1,     // "%lld"
+        kSampleRate = 0, // Hz, shown in kHz
         kChannels = 1,
         kBitDepth = 2,
-        kBitRate = 3,     // bit/s, shown in kBit/s
+        kBitRate = 3, // bit/s, shown in kBit/s
         kByteSize = 4,
-        kDateTime = 5,    // seconds as CmTime keeps them: the local date, a blank, the local time
-        kDuration = 6,    // seconds, in words, seconds dropped when there are hours
+        kDateTime = 5, // seconds as CmTime keeps them: the local date, a blank, the local time
+        kDuration = 6, // seconds, in words, seconds dropped when there are hours
     };
-    enum Unit : int32_t { kHours = 0, kMinutes = 1, kSeconds = 2 };
-    // Unit modes of formatDuration.
-    static constexpr int32_t kNoUnit = 0;
-    static constexpr int32_t kShortUnit = 1;
-    static constexpr int32_t kWordUnit = 2;
+    enum class Unit : int32_t { kHours = 0, kMinutes = 1, kSeconds = 2 };
+    // What formatDuration puts after the digits: nothing, "h"/"m"/"s", or the unit's word.
+    enum class UnitMode : int32_t { kNoUnit = 0, kShortUnit = 1, kWordUnit = 2 };
 
     // Any other type leaves the output untouched.
-    static void formatValue(Orvantide::String& out, int64_t value, int32_t type);
+    static void formatValue(Orvantide::String& out, int64_t value, Type type);
     // Unchanged when the date or time cannot be shown.
     static void formatDateTime(Orvantide::String& out, int64_t seconds);
     static void formatSampleRate(Orvantide::String& out, int64_t hertz);
@@ -38,8 +37,8 @@ public:
     // "h:mm:ss", or "hh:mm:ss" zero-padded.
     static void formatTime(Orvantide::String& out, int64_t seconds, bool padded);
     // The largest non-zero part decides the form: "h:mm:ss", "m:ss" or "s"; unit modes above.
-    static void formatDuration(Orvantide::String& out, int64_t seconds, bool padded, int32_t unitMode);
-    static const char* unitName(int32_t unit, bool singular);
+    static void formatDuration(Orvantide::String& out, int64_t seconds, bool padded, UnitMode unitMode);
+    static const char* unitName(Unit unit, bool singular);
     // "61 seconds" is "1 minute, 1 second"; up to 60 seconds in seconds alone.
     static void formatDurationWords(Orvantide::String& out, int64_t seconds, bool dropSeconds);
     // Negative decimals: two places, trailing zeros and a bare point dropped. A value that rounds to

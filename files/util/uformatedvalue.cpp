@@ -8,9 +8,9 @@
 
 CM_CLASS_WITHOUT_RECORD(UFormatedValue)
 
-UFormatedValue::UFormatedValue(int32_t type, int32_t minimum, int32_t maximum)
-    : UIntValue(type == FFormat::kDateTime ? std::numeric_limits<int32_t>::min() : minimum,
-                type == FFormat::kDateTime ? std::numeric_limits<int32_t>::max() : maximum),
+UFormatedValue::UFormatedValue(FFormat::Type type, int32_t minimum, int32_t maximum)
+    : UIntValue(type == FFormat::Type::kDateTime ? std::numeric_limits<int32_t>::min() : minimum,
+                type == FFormat::Type::kDateTime ? std::numeric_limits<int32_t>::max() : maximum),
       m_type(type)
 {
 }
@@ -22,7 +22,7 @@ void UFormatedValue::toString(Orvantide::String& text) const
 
 void UFormatedValue::setString(const char* text)
 {
-    if (m_type != FFormat::kDateTime) {
+    if (m_type != FFormat::Type::kDateTime) {
         UIntValue::setString(text);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "files/util/fformat.h"
 #include "foundation/value/uintvalue.h"
 
 // An integer shown through one of FFormat's types (sample rate, channels, sizes, dates, durations...).
@@ -10,15 +11,16 @@
 class UFormatedValue : public UIntValue {
     CM_DECLARE_CLASS(UFormatedValue, UIntValue)
 public:
-    explicit UFormatedValue(int32_t type = -1, int32_t minimum = 0, int32_t maximum = 0x7FFFFFFF);
+    explicit UFormatedValue(FFormat::Type type = FFormat::Type::kPlain, int32_t minimum = 0,
+                            int32_t maximum = 0x7FFFFFFF);
     UFormatedValue(const UFormatedValue& other) = default;
 
-    int32_t getType() const { return m_type; }
+    FFormat::Type getType() const { return m_type; }
 
     void toString(Orvantide::String& text) const override;
     // Type 5 parses a date and time; text that is neither leaves the value unchanged.
     void setString(const char* text) override;
 
 private:
-    int32_t m_type;
+    FFormat::Type m_type;
 };

@@ -3,6 +3,7 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmdelegatingunknown.h"
 #include "foundation/object/fstring.h"
+#include "foundation/text/fdataresource.h"
 
 CM_REGISTER_CLASS(FModuleBase, 0)
 
@@ -10,6 +11,7 @@ namespace {
 
 using InitProc = bool (*)();
 using ExitProc = bool (*)();
+using ResourcesProc = const FBuiltinResource* (*)();
 
 // Lets the foundation's delegating wrappers keep the modules that made their objects loaded.
 void changeModuleUse(CmObject* module, int32_t delta)
@@ -69,6 +71,11 @@ bool FModuleBase::load()
         m_error = "the module refused to start: " + m_path;
         return false;
     }
+    // Before onLoaded: what a module starts may already look up its own texts.
+    if (auto resources = reinterpret_cast<ResourcesProc>(getProcAddress("GetModuleResources"))) {
+        m_resources = resources();
+        FDataResource::addModule(m_resources);
+    }
     if (onLoaded())
         return true;
     if (m_error.empty())
@@ -87,6 +94,11 @@ void FModuleBase::unloadNow()
     if (!isLoaded())
         return;
     onUnload();
+    // Its bytes go with the library: nobody may read them through the handle afterwards.
+    if (m_resources) {
+        FDataResource::removeModule(m_resources);
+        m_resources = nullptr;
+    }
     if (auto exit = reinterpret_cast<ExitProc>(getProcAddress("ExitDll")))
         (void)exit();
     (void)m_library.close();

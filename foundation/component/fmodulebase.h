@@ -7,14 +7,17 @@
 #include "foundation/object/funknown.h"
 #include "platform/dynlib.h"
 
+struct FBuiltinResource;
+
 namespace Orvantide {
 class String;
 }
 
 // One dynamic library file: loads it (by absolute native path), runs its optional "InitDll" (false
 // refuses the load), counts its users and unloads it, running its optional "ExitDll", when the last
-// user is gone unless it is kept loaded. Subclasses add what a loaded library must offer (onLoaded)
-// and give it back before unloading (onUnload).
+// user is gone unless it is kept loaded. The files the library carries (its optional
+// "GetModuleResources" table: translations ...) are found through FDataResource while it is loaded.
+// Subclasses add what a loaded library must offer (onLoaded) and give it back before unloading (onUnload).
 // Not locked: its users serialise loading, unloading and the use count.
 class FModuleBase : public CmObject {
     CM_DECLARE_CLASS(FModuleBase, CmObject)
@@ -50,6 +53,9 @@ public:
     int32_t getFlags() const { return m_flags; }
     void setFlags(int32_t flags) { m_flags = flags; }
     const std::string& getPath() const { return m_path; }
+    // The module's resource table, its handle for FDataResource and ITranslationTable; null when not
+    // loaded or when it carries none.
+    const FBuiltinResource* getResources() const { return m_resources; }
     // Why the last load failed; empty after a successful one.
     const std::string& errorText() const { return m_error; }
 
@@ -65,6 +71,7 @@ private:
     std::string m_path;
     std::string m_error;
     platform::DynamicLibrary m_library;
+    const FBuiltinResource* m_resources = nullptr;
     int32_t m_useCount = 0;
     int32_t m_flags = 0;
 };

@@ -14,6 +14,7 @@
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/text/cmdate.h"
 #include "foundation/text/cmtime.h"
+#include "foundation/tests/programlanguage.h"
 #include "foundation/text/ftranslationtable.h"
 #include "platform/localtime.h"
 #include "platform/settings.h"
@@ -57,7 +58,7 @@ std::string text(const Orvantide::String& s)
     return s.getText() ? s.getText() : "";
 }
 
-std::string shortDate(const CmDate& date, int32_t style = CmDate::kShortDate)
+std::string shortDate(const CmDate& date, CmDate::Style style = CmDate::Style::kShortDate)
 {
     FString out;
     return date.format(out, style) ? text(out) : "<refused>";
@@ -411,8 +412,9 @@ TEST_F(Dates, TextsInAmericanEnglish)
 {
     const CmDate date(5, 3, 2024);
     EXPECT_EQ(shortDate(date), "3/5/2024");
-    EXPECT_EQ(shortDate(date, CmDate::kLongDate), "Tuesday, March 5, 2024");
-    EXPECT_EQ(shortDate(date, 2), "Tuesday, March 5, 2024");
+    EXPECT_EQ(shortDate(date, CmDate::Style::kLongDate), "Tuesday, March 5, 2024");
+    EXPECT_EQ(shortDate(date, static_cast<CmDate::Style>(2)),
+              "Tuesday, March 5, 2024"); // a stored 2 is long too
     EXPECT_EQ(shortDate(CmDate()), "<refused>");
 
     EXPECT_EQ(timeText(CmTime(date, 13, 5, 9), false), "1:05 PM");
@@ -471,7 +473,7 @@ TEST_F(Dates, TextsInAmericanEnglish)
 
     // What is written reads back.
     for (uint32_t number = CmDate(1, 1, 1930).dayNumber(); number < CmDate(1, 1, 2030).dayNumber(); number += 97) {
-        for (const int32_t style : {0, 1}) {
+        for (const CmDate::Style style : {CmDate::Style::kShortDate, CmDate::Style::kLongDate}) {
             FString written;
             ASSERT_TRUE(CmDate(number).format(written, style));
             CmDate read;
@@ -505,9 +507,9 @@ TEST_F(Dates, DurationsInWords)
     }
 }
 
-// Last: it switches the program's translation table to German for the rest of the run.
 TEST_F(Dates, TextsFollowTheTranslationTable)
 {
+    const ProgramLanguageScope language;
     TempFolder folder;
     ::setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
     platform::Settings settings(folder.file("settings.conf"));
@@ -527,7 +529,7 @@ TEST_F(Dates, TextsFollowTheTranslationTable)
 
     const CmDate date(5, 3, 2024);
     EXPECT_EQ(shortDate(date), "05.03.2024");
-    EXPECT_EQ(shortDate(date, CmDate::kLongDate), "Dienstag, 5. M\xE4rz 2024");
+    EXPECT_EQ(shortDate(date, CmDate::Style::kLongDate), "Dienstag, 5. M\xE4rz 2024");
     const CmTime time(date, 13, 5, 9);
     EXPECT_EQ(timeText(time, false), "13:05");
     EXPECT_EQ(timeText(time, true), "13:05:09 %s%n'") << "a picture's text is copied, never interpreted";

@@ -152,12 +152,13 @@ class Defaults : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        m_previousAlerts = getAlertHandler();
         ASSERT_TRUE(s_configSet);
         clearStore();
     }
     void TearDown() override
     {
-        setAlertHandler(nullptr);
+        setAlertHandler(m_previousAlerts);
         clearStore();
     }
     static void clearStore()
@@ -179,6 +180,8 @@ protected:
         pool->finishLoading();
         return pool;
     }
+
+    IAlertHandler* m_previousAlerts = nullptr;
 };
 
 // ---- versioned sets ----
@@ -650,16 +653,18 @@ TEST_F(Defaults, ComponentsReachThePoolThroughHostClasses)
     EXPECT_EQ(plain.count, 1);
 
     // The storage class makes a counted pool of its own for any file.
-    Orvantide::FUnknown* made = createHostClassObject(IDefaultsStorage::classIid);
-    ASSERT_NE(made, nullptr);
-    auto* storage = static_cast<IDefaultsStorage*>(made);
-    IDefaults* its = nullptr;
-    ASSERT_EQ(made->queryInterface(IDefaults::iid, reinterpret_cast<void**>(&its)), Orvantide::kResultOk);
-    EXPECT_NE(its, static_cast<IDefaults*>(&FDefaultPool::global()));
+    auto made =
+        Orvantide::IPtr<Orvantide::FUnknown>::adopt(createHostClassObject(IDefaultsStorage::classIid));
+    ASSERT_NE(made.get(), nullptr);
+    auto* storage = static_cast<IDefaultsStorage*>(made.get());
+    IDefaults* face = nullptr;
+    ASSERT_EQ(made->queryInterface(IDefaults::iid, reinterpret_cast<void**>(&face)), Orvantide::kResultOk);
+    auto its = Orvantide::IPtr<IDefaults>::adopt(face);
+    EXPECT_NE(its.get(), static_cast<IDefaults*>(&FDefaultPool::global()));
     its->setInt("Plugin", "Bank", 3);
-    its->release();
+    its = {};
     EXPECT_TRUE(storage->save("Plugin Defaults", "PluginDefaults"));
-    EXPECT_EQ(storage->release(), 0u);
+    EXPECT_EQ(made.take()->release(), 0u);
 
     Ref<FDefaultPool> other(new FDefaultPool);
     ASSERT_TRUE(other->load("Plugin Defaults", "PluginDefaults"));

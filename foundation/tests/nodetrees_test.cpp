@@ -10,6 +10,7 @@
 #include "foundation/object/fstring.h"
 #include "foundation/settings/fapplicationidentity.h"
 #include "foundation/stream/fmemorystream.h"
+#include "foundation/tests/programlanguage.h"
 #include "foundation/text/ftranslationtable.h"
 #include "foundation/value/fnode.h"
 #include "foundation/value/fnodeid.h"
@@ -155,6 +156,7 @@ TEST(NodePaths, PathsRunBelowTheRootWithBackslashes)
 
 TEST(NodePaths, TranslatedNamesFindTheirChild)
 {
+    const ProgramLanguageScope language;
     TempFolder config;
     ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     platform::Settings settings(config.file("settings.conf"));

@@ -83,11 +83,12 @@ protected:
         m_hadConfig = old != nullptr;
         ::setenv("XDG_CONFIG_HOME", m_folder.path().c_str(), 1);
         Asked::s_count = 0;
+        m_previousAlerts = getAlertHandler();
         setAlertHandler(&m_asked);
     }
     void TearDown() override
     {
-        setAlertHandler(nullptr);
+        setAlertHandler(m_previousAlerts);
         if (m_hadConfig)
             ::setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1);
         else
@@ -108,6 +109,7 @@ protected:
     TempFolder m_folder;
     std::string m_oldConfig;
     bool m_hadConfig = false;
+    IAlertHandler* m_previousAlerts = nullptr;
 };
 
 TEST_F(SettingsFile, LivesInTheUserSettingsFolder)

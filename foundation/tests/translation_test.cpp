@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/component/fmodule.h"
 #include "foundation/dialog/ialerthandler.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
@@ -16,6 +17,7 @@
 #include "foundation/text/ftranslationparser.h"
 #include "foundation/text/ftranslationtable.h"
 #include "foundation/text/ulanguageinfo.h"
+#include "foundation/tests/programlanguage.h"
 #include "platform/file.h"
 #include "platform/settings.h"
 #include "platform/tests/tempfolder.h"
@@ -106,6 +108,26 @@ const std::string kDocument = R"(<?xml version="1.0"?>
 </StringTable>
 )";
 
+// Whatever a test selects (the program's table, the system language, the locale) ends with it.
+// Alerts go to the recorder for the test's length, whatever other tests did with the handler.
+class Translation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousAlerts = getAlertHandler();
+        setAlertHandler(s_alerts);
+    }
+    void TearDown() override { setAlertHandler(m_previousAlerts); }
+
+private:
+    ProgramLanguageScope m_language;
+    IAlertHandler* m_previousAlerts = nullptr;
+};
+
+class TranslatedFormat : public ::testing::Test {
+    ProgramLanguageScope m_language;
+};
+
 std::string reportText(const FByteBuffer& report)
 {
     return std::string(reinterpret_cast<const char*>(report.getData()), report.getLength());
@@ -113,7 +135,7 @@ std::string reportText(const FByteBuffer& report)
 
 } // namespace
 
-TEST(Translation, FirstEntryWinsAndEqualsSignMeansTheKey)
+TEST_F(Translation, FirstEntryWinsAndEqualsSignMeansTheKey)
 {
     LoadedTable loaded("de", &kDocument);
     FTranslationTable& t = loaded.table;
@@ -142,7 +164,7 @@ TEST(Translation, FirstEntryWinsAndEqualsSignMeansTheKey)
     EXPECT_EQ(ULanguageInfo::getLanguage(), ULanguageInfo::findCode("de"));
 }
 
-TEST(Translation, FallsBackToEnglishThenToTheKey)
+TEST_F(Translation, FallsBackToEnglishThenToTheKey)
 {
     LoadedTable loaded("de", &kDocument);
     EXPECT_STREQ(loaded.table.translate("CmdQuit"), "Quit") << "no German text: the English one";
@@ -150,7 +172,7 @@ TEST(Translation, FallsBackToEnglishThenToTheKey)
     EXPECT_STREQ(loaded.table.translate("Unknown"), "Unknown");
 }
 
-TEST(Translation, AnUndeclaredLanguageFallsBackToEnglish)
+TEST_F(Translation, AnUndeclaredLanguageFallsBackToEnglish)
 {
     LoadedTable loaded("fr", &kDocument);
     FTranslationTable& t = loaded.table;
@@ -169,7 +191,7 @@ TEST(Translation, AnUndeclaredLanguageFallsBackToEnglish)
     EXPECT_STREQ(t.translate("Plain"), "Plain");
 }
 
-TEST(Translation, AThreeCharacterLanguageValueIsIgnored)
+TEST_F(Translation, AThreeCharacterLanguageValueIsIgnored)
 {
     ::setenv("LC_ALL", "de_DE.UTF-8", 1);
     ULanguageInfo::instance().systemLanguage = -1;
@@ -186,7 +208,7 @@ TEST(Translation, AThreeCharacterLanguageValueIsIgnored)
     setSystemLanguage("us");
 }
 
-TEST(Translation, SystemLanguageComesFromTheLocale)
+TEST_F(Translation, SystemLanguageComesFromTheLocale)
 {
     struct Case {
         const char* locale;
@@ -203,7 +225,7 @@ TEST(Translation, SystemLanguageComesFromTheLocale)
             << (c.locale ? c.locale : "null");
 }
 
-TEST(Translation, DoubleByteLanguagesOnlyOnTheirOwnSystem)
+TEST_F(Translation, DoubleByteLanguagesOnlyOnTheirOwnSystem)
 {
     const std::string document = "<LanguageTable><language key=\"us\">English</language>"
                                  "<language key=\"jp\">Japanese</language></LanguageTable>";
@@ -222,7 +244,7 @@ TEST(Translation, DoubleByteLanguagesOnlyOnTheirOwnSystem)
     setSystemLanguage("us");
 }
 
-TEST(Translation, EscapesExceptInJapaneseTexts)
+TEST_F(Translation, EscapesExceptInJapaneseTexts)
 {
     setSystemLanguage("jp");
     const std::string document = R"(<LanguageTable><language key="jp">J</language></LanguageTable>
@@ -239,7 +261,7 @@ TEST(Translation, EscapesExceptInJapaneseTexts)
     EXPECT_STREQ(de.table.translate("k"), "x\"y\\z<\n\t\\q");
 }
 
-TEST(Translation, ErrorMessages)
+TEST_F(Translation, ErrorMessages)
 {
     struct Case {
         std::string document;
@@ -295,7 +317,7 @@ TEST(Translation, ErrorMessages)
     }
 }
 
-TEST(Translation, ErrorReportShowsTheLinesBeforeTheError)
+TEST_F(Translation, ErrorReportShowsTheLinesBeforeTheError)
 {
     struct Case {
         std::string document;
@@ -335,7 +357,7 @@ TEST(Translation, ErrorReportShowsTheLinesBeforeTheError)
     EXPECT_EQ(none.getLength(), 0u);
 }
 
-TEST(Translation, AFailedDocumentIsReportedAndTheBuiltInOneRead)
+TEST_F(Translation, AFailedDocumentIsReportedAndTheBuiltInOneRead)
 {
     s_alerts->boxes.clear();
     const std::string broken = "<LanguageTable><language key=\"de\">Kaputt</language></LanguageTable>\n"
@@ -359,7 +381,7 @@ TEST(Translation, AFailedDocumentIsReportedAndTheBuiltInOneRead)
     EXPECT_EQ(s_alerts->boxes.size(), 1u);
 }
 
-TEST(Translation, TruncatedDocumentsNeverReadPastTheirEnd)
+TEST_F(Translation, TruncatedDocumentsNeverReadPastTheirEnd)
 {
     const FDataResource builtin("translation.xml");
     ASSERT_TRUE(builtin.exists());
@@ -382,7 +404,7 @@ TEST(Translation, TruncatedDocumentsNeverReadPastTheirEnd)
     EXPECT_FALSE(s_alerts->boxes.empty());
 }
 
-TEST(Translation, BuiltInDocumentIsTheShippedOne)
+TEST_F(Translation, BuiltInDocumentIsTheShippedOne)
 {
     const FDataResource builtin("TRANSLATION.XML");
     ASSERT_TRUE(builtin.exists());
@@ -395,7 +417,7 @@ TEST(Translation, BuiltInDocumentIsTheShippedOne)
     EXPECT_FALSE(FDataResource("missing.xml").exists());
 }
 
-TEST(Translation, TheInterfaceForComponents)
+TEST_F(Translation, TheInterfaceForComponents)
 {
     LoadedTable loaded("de", nullptr);
     FTranslationTable& t = loaded.table;
@@ -436,7 +458,75 @@ TEST(Translation, TheInterfaceForComponents)
     EXPECT_EQ(t.loadTranslationResource(&module, "translation.xml", "module"), Orvantide::kResultFalse);
 }
 
-TEST(Translation, TheProgramTableIsAHostClassAndTranslatesGlobals)
+TEST_F(Translation, ClearingForgetsTheLoadButKeepsHandedOutTexts)
+{
+    LoadedTable loaded("de", &kDocument);
+    FTranslationTable& t = loaded.table;
+    const char* early = t.translate("Sample Rate");
+    ASSERT_STREQ(early, "Samplerate");
+    ASSERT_EQ(t.loadTranslationResource(nullptr, "translation.xml", "main"), Orvantide::kResultOk);
+    t.clear();
+    EXPECT_EQ(t.languageCount(), 0);
+    EXPECT_FALSE(t.hasTranslations());
+    EXPECT_STREQ(t.getLanguage(), ULanguageInfo::getCode(ULanguageInfo::getSystemLanguage()));
+    EXPECT_STREQ(t.translate("Sample Rate"), "Sample Rate");
+    EXPECT_STREQ(early, "Samplerate") << "a text handed out stays valid";
+
+    EXPECT_EQ(t.loadTranslationResource(nullptr, "missing.xml", "main"), Orvantide::kResultFalse)
+        << "the names of documents added before are forgotten too";
+
+    // A load after it chooses afresh.
+    t.load(loaded.settings(), "/nonexistent");
+    EXPECT_STREQ(t.getLanguage(), "de");
+    EXPECT_STREQ(t.translate("Cancel"), "Abbrechen");
+}
+
+TEST_F(Translation, AModuleCarriesItsOwnTranslations)
+{
+    LoadedTable loaded("de", &kDocument);
+    FTranslationTable& t = loaded.table;
+    const std::string path = std::string(WS_TEST_MODULES) + "/translated.so";
+    auto module = Orvantide::IPtr<FModule>::adopt(new FModule(path));
+    ASSERT_TRUE(module->load()) << module->errorText();
+    const FBuiltinResource* table = module->getResources();
+    ASSERT_NE(table, nullptr);
+    void* handle = const_cast<FBuiltinResource*>(table);
+    const FDataResource own("Translation.xml", handle);
+    ASSERT_TRUE(own.exists());
+    EXPECT_NE(own.getData(), FDataResource("translation.xml").getData()) << "the module's, not the program's";
+
+    // The module's code hands the table its own handle.
+    using LoadProc = Orvantide::tresult (*)(Orvantide::ITranslationTable*);
+    const auto loadOwn = reinterpret_cast<LoadProc>(module->getProcAddress("LoadOwnTranslations"));
+    ASSERT_NE(loadOwn, nullptr);
+    EXPECT_EQ(loadOwn(&t), Orvantide::kResultOk);
+    EXPECT_STREQ(t.translate("Module Greeting"), "Gruss vom Modul");
+    EXPECT_STREQ(t.translate("Sample Rate"), "Samplerate") << "the program's document came first";
+    EXPECT_EQ(t.loadTranslationResource(handle, "missing.xml", "other"), Orvantide::kResultFalse);
+
+    // A second loader of the same library shares its table; the handle reads nothing once the last
+    // one has unloaded it, and the texts already taken stay.
+    auto second = Orvantide::IPtr<FModule>::adopt(new FModule(path));
+    ASSERT_TRUE(second->load());
+    EXPECT_EQ(second->getResources(), table);
+    module->unload();
+    EXPECT_EQ(module->getResources(), nullptr);
+    EXPECT_TRUE(FDataResource("translation.xml", handle).exists());
+    second->unload();
+    EXPECT_FALSE(FDataResource("translation.xml", handle).exists());
+    EXPECT_EQ(t.loadTranslationResource(handle, "translation.xml", "after unload"), Orvantide::kResultFalse);
+    EXPECT_STREQ(t.translate("Module Greeting"), "Gruss vom Modul");
+
+    // A module without a table has no handle; a plain address is none.
+    auto plain = Orvantide::IPtr<FModule>::adopt(new FModule(std::string(WS_TEST_MODULES) + "/plain.so"));
+    ASSERT_TRUE(plain->load());
+    EXPECT_EQ(plain->getResources(), nullptr);
+    const FBuiltinResource stranger[] = {{"translation.xml", reinterpret_cast<const uint8_t*>("x"), 1},
+                                         {nullptr, nullptr, 0}};
+    EXPECT_FALSE(FDataResource("translation.xml", stranger).exists());
+}
+
+TEST_F(Translation, TheProgramTableIsAHostClassAndTranslatesGlobals)
 {
     runStartupFunctions();
     Orvantide::FUnknown* first = createHostClassObject(Orvantide::ITranslationTable::iid);
@@ -462,7 +552,7 @@ TEST(Translation, TheProgramTableIsAHostClassAndTranslatesGlobals)
     EXPECT_STREQ(getTranslatedText(null), "");
 }
 
-TEST(Translation, ChoosingALanguageTakesEffectAtTheNextStart)
+TEST_F(Translation, ChoosingALanguageTakesEffectAtTheNextStart)
 {
     LoadedTable loaded("de", &kDocument);
     s_alerts->warnings.clear();
@@ -479,7 +569,7 @@ TEST(Translation, ChoosingALanguageTakesEffectAtTheNextStart)
     EXPECT_FALSE(loaded.table.setLanguage(2, loaded.settings()));
 }
 
-TEST(Translation, HashAndTextStorage)
+TEST_F(Translation, HashAndTextStorage)
 {
     // The bucket rule, against Python: bytes taken as signed, at most 30 of them.
     const char* keys[] = {"", "a", "Sample Rate", "\xE9t\xE9", "0123456789012345678901234567890123456789"};
@@ -508,7 +598,7 @@ TEST(Translation, HashAndTextStorage)
 
 // ---- translated texts used as printf formats ----
 
-TEST(TranslatedFormat, ConversionsMustTakeTheSameArguments)
+TEST_F(TranslatedFormat, ConversionsMustTakeTheSameArguments)
 {
     struct Case { const char* original; const char* candidate; bool same; };
     const Case cases[] = {
@@ -533,7 +623,7 @@ TEST(TranslatedFormat, ConversionsMustTakeTheSameArguments)
     EXPECT_FALSE(sameFormatConversions(nullptr, "%d"));
 }
 
-TEST(TranslatedFormat, ATranslationWithOtherConversionsGivesTheEnglishText)
+TEST_F(TranslatedFormat, ATranslationWithOtherConversionsGivesTheEnglishText)
 {
     const std::string document = R"(<?xml version="1.0"?>
 <LanguageTable><language key="us">English</language><language key="de">German</language></LanguageTable>

@@ -114,7 +114,7 @@ TEST(Variant, PrintsATimeAsDateAndTime)
 {
     const IPtr<CmTime> time = IPtr<CmTime>::adopt(new CmTime(CmDate(14, 3, 2005), 13, 45, 10));
     Orvantide::String date;
-    ASSERT_TRUE(time->date().format(date, 0));
+    ASSERT_TRUE(time->date().format(date, CmDate::Style::kShortDate));
     Orvantide::String clock;
     time->formatTime(clock, false);
     const std::string expected = std::string(date.getText()) + " " + clock.getText();

@@ -305,7 +305,7 @@ CmDate CmDate::operator-(const CmDate& other) const
     return CmDate(m_dayNumber - other.m_dayNumber);
 }
 
-bool CmDate::format(Orvantide::String& text, int32_t style) const
+bool CmDate::format(Orvantide::String& text, Style style) const
 {
     FDateTimeFields fields;
     fromJulianDay(m_dayNumber, fields.day, fields.month, fields.year);
@@ -313,7 +313,7 @@ bool CmDate::format(Orvantide::String& text, int32_t style) const
         return false;
     fields.weekday = weekday();
     fields.hasDate = true;
-    return formatDateText(text, fields, style);
+    return formatDateText(text, fields, static_cast<int32_t>(style));
 }
 
 bool CmDate::parse(const char* text)
@@ -422,7 +422,7 @@ Orvantide::tresult CmDate::format(int32_t style, char* buffer)
         return Orvantide::kInvalidArgument;
     buffer[0] = 0;
     FString text;
-    if (!format(text, style))
+    if (!format(text, static_cast<Style>(style)))
         return Orvantide::kResultFalse;
     (void)text.copyTo(buffer, 0, std::min(text.length(), kFormatBufferSize - 1));
     return Orvantide::kResultOk;

@@ -33,7 +33,8 @@ class CmDate : public CmObject, public Orvantide::IDate {
     CM_DECLARE_CLASS(CmDate, CmObject)
 public:
     static constexpr uint32_t kFirstOf1901 = 2415386; // 1 January 1901
-    enum Style : int32_t { kShortDate = 0, kLongDate = 1 };
+    // The number is the one IDate callers and date values store: 0 short, any other long.
+    enum class Style : int32_t { kShortDate = 0, kLongDate = 1 };
 
     CmDate() = default;
     explicit CmDate(uint32_t dayNumber) : m_dayNumber(dayNumber) {}
@@ -77,9 +78,9 @@ public:
     // The difference of the day numbers, a count of days.
     CmDate operator-(const CmDate& other) const;
 
-    // In the user-interface language; style 0 short, 1 and 2 long. False for the empty date and for
-    // years the calendar text cannot show (outside 1 to 9999).
-    [[nodiscard]] bool format(Orvantide::String& text, int32_t style) const;
+    // In the user-interface language. False for the empty date and for years the calendar text
+    // cannot show (outside 1 to 9999).
+    [[nodiscard]] bool format(Orvantide::String& text, Style style) const;
     // A date in the user-interface language's conventions; false and unchanged when none is read.
     [[nodiscard]] bool parse(const char* text);
 

@@ -241,6 +241,16 @@ void FTranslationTable::load(platform::Settings& settings, const std::string& fo
     ULanguageInfo::setLanguage(ULanguageInfo::findCode(m_currentLanguage));
 }
 
+void FTranslationTable::clear()
+{
+    m_languages.clear();
+    m_translations = std::make_unique<std::vector<Bucket>>(kBucketCount);
+    m_fallback.reset();
+    m_currentLanguage = nullptr;
+    m_languageSetting[0] = 0;
+    m_loadedResources.clear();
+}
+
 const char* FTranslationTable::getLanguage() const
 {
     return m_currentLanguage ? m_currentLanguage : ULanguageInfo::getCode(ULanguageInfo::getSystemLanguage());
@@ -349,10 +359,9 @@ Orvantide::tresult FTranslationTable::loadTranslationResource(void* module, cons
     if (identifyingName &&
         std::find(m_loadedResources.begin(), m_loadedResources.end(), identifyingName) != m_loadedResources.end())
         return Orvantide::kResultOk;
-    // Only the program's own resources can be read; modules carry none on this system.
-    if (module || !resourceName)
+    if (!resourceName)
         return Orvantide::kResultFalse;
-    const FDataResource resource(resourceName);
+    const FDataResource resource(resourceName, module);
     if (!resource.exists() ||
         !loadDocument(reinterpret_cast<const char*>(resource.getData()), resource.getSize(), false))
         return Orvantide::kResultFalse;

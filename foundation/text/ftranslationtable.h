@@ -40,6 +40,9 @@ public:
     void load();
     // The same with the settings store and the folder searched for "translation.xml" given.
     void load(platform::Settings& settings, const std::string& folder);
+    // Back to the state before the first load, so that a later load chooses afresh. Texts handed out
+    // stay valid: their storage is kept until the table ends.
+    void clear();
 
     // The translation; null for null; the text itself when there is none.
     const char* translate(const char* text) const;

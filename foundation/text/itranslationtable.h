@@ -25,8 +25,10 @@ public:
     // Looks the text up and forgets the answer.
     virtual tresult touch(const char* text) = 0;
     // Reads the module's data resource of that name as a translation document; the program's own
-    // resources for a null module. A document already added under the identifying name is not read
-    // again. kResultOk, or kResultFalse (a document that does not parse is reported first).
+    // resources for a null module. A module's handle is the address of its resource table (what its
+    // "GetModuleResources" answers); a handle of no loaded module finds nothing. A document already added
+    // under the identifying name is not read again. kResultOk, or kResultFalse (a document that does not
+    // parse is reported first).
     virtual tresult loadTranslationResource(void* module, const char* resourceName, const char* identifyingName) = 0;
 
     static const TUID iid;       // BAA3B8AD 4C64430A 96965596 F49206ED

@@ -247,7 +247,7 @@ bool CmVariant::toString(Orvantide::String& text) const
         Orvantide::String date;
         Orvantide::String clock;
         // A date the calendar cannot show leaves its part empty rather than dropping the time.
-        if (!time->date().format(date, 0))
+        if (!time->date().format(date, CmDate::Style::kShortDate))
             date = "";
         time->formatTime(clock, false);
         text = date;

@@ -48,7 +48,7 @@ void UDateValue::setDateStyle(int32_t style)
 
 void UDateValue::toString(Orvantide::String& text) const
 {
-    if (!CmDate(static_cast<uint32_t>(getValue())).format(text, m_style))
+    if (!CmDate(static_cast<uint32_t>(getValue())).format(text, static_cast<CmDate::Style>(m_style)))
         text.assign("");
 }
 

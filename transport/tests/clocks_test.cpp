@@ -45,7 +45,7 @@ private:
 
 TEST(ReferenceClock, MapsThroughItsCorrespondingPair)
 {
-    auto* clock = new TReferenceClock;
+    const auto clock = Orvantide::IPtr<TReferenceClock>::adopt(new TReferenceClock);
     EXPECT_EQ(clock->toTransport(7.25), 7.25);
     EXPECT_EQ(clock->toReference(-3.0), -3.0);
     EXPECT_EQ(clock->setReference(5.0, 2.0), Orvantide::kResultOk);
@@ -54,13 +54,12 @@ TEST(ReferenceClock, MapsThroughItsCorrespondingPair)
 
     void* face = nullptr;
     ASSERT_EQ(clock->queryInterface(Orvantide::IRefClock::iid, &face), Orvantide::kResultOk);
-    EXPECT_DOUBLE_EQ(static_cast<Orvantide::IRefClock*>(face)->toTransport(5.0), 2.0);
-    static_cast<Orvantide::IRefClock*>(face)->release();
+    const auto refClock =
+        Orvantide::IPtr<Orvantide::IRefClock>::adopt(static_cast<Orvantide::IRefClock*>(face));
+    EXPECT_DOUBLE_EQ(refClock->toTransport(5.0), 2.0);
 
-    CmObject* copy = clock->clone();
-    EXPECT_DOUBLE_EQ(static_cast<TReferenceClock*>(copy)->toTransport(6.5), 3.5);
-    copy->releaseReference();
-    clock->releaseReference();
+    const auto copy = Orvantide::IPtr<CmObject>::adopt(clock->clone());
+    EXPECT_DOUBLE_EQ(static_cast<TReferenceClock*>(copy.get())->toTransport(6.5), 3.5);
 }
 
 TEST(Clock, ChainsDependentClocksByDescendingPriority)
@@ -97,21 +96,19 @@ TEST(Timer, SleepsTheTruncatedPeriodInMilliseconds)
     };
     const Case cases[] = {{0.01, 10}, {0.0199, 19}, {0.02, 20}, {0.0004, 1}, {0.0, 1}};
     for (const auto& c : cases) {
-        auto* timer = new TTimer(nullptr, c.period);
+        const auto timer = Orvantide::IPtr<TTimer>::adopt(new TTimer(nullptr, c.period));
         EXPECT_EQ(timer->getSleepMilliseconds(), c.ms) << c.period;
-        timer->releaseReference();
     }
 }
 
 TEST(Timer, StampsFromItsTimeSource)
 {
     platform::ManualClock source(2'500'000'000);
-    auto* timer = new TTimer;
+    const auto timer = Orvantide::IPtr<TTimer>::adopt(new TTimer);
     EXPECT_EQ(timer->getSystemTime(), 0.0);
     timer->setTimeSource(&source);
     timer->stampSystemTime();
     EXPECT_DOUBLE_EQ(timer->getSystemTime(), 2.5);
-    timer->releaseReference();
 }
 
 TEST(Timer, TicksItsClockOnAThreadNamedTimerAndStopsOnce)
@@ -186,16 +183,15 @@ TEST(Timer, IdleMessageTicksTheMostRecentTimer)
 
 TEST(Clock, ACopySharesTheTimerWithoutOwningIt)
 {
-    auto* original = new CountingClock;
+    const auto original = Orvantide::IPtr<CountingClock>::adopt(new CountingClock);
     ASSERT_TRUE(original->start());
-    CmObject* copy = original->clone();
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(static_cast<TClock*>(copy)->getTimer(), original->getTimer());
+    auto copy = Orvantide::IPtr<CmObject>::adopt(original->clone());
+    ASSERT_NE(copy.get(), nullptr);
+    EXPECT_EQ(static_cast<TClock*>(copy.get())->getTimer(), original->getTimer());
     // Destroying the copy must leave the original's timer alone.
-    copy->releaseReference();
+    copy = {};
     EXPECT_TRUE(original->getTimer()->isRunning());
     original->stop();
-    original->releaseReference();
 }
 
 // --- notifications
@@ -233,7 +229,7 @@ public:
 
 TEST(TransportNotifications, WithoutListenersEverythingAnswersTrueAndNoPreroll)
 {
-    auto* transport = new TTransport;
+    const auto transport = Orvantide::IPtr<TTransport>::adopt(new TTransport);
     const TTime zero(gSecondsDomain, 0.0);
     EXPECT_EQ(transport->getPrerollTime(), 0.0);
     EXPECT_TRUE(transport->transportStarted());
@@ -246,27 +242,25 @@ TEST(TransportNotifications, WithoutListenersEverythingAnswersTrueAndNoPreroll)
     transport->setTransportMode(ITransport::Mode::kPreview);
     EXPECT_EQ(transport->getTransportMode(), ITransport::Mode::kPreview);
     EXPECT_EQ(transport->getPosition().getSeconds(), 0.0);
-    transport->releaseReference();
 }
 
 TEST(TransportNotifications, PrerollIsTheLargestListenerAnswer)
 {
-    auto* transport = new TTransport;
     Listener a(nullptr, 0.3), b(nullptr, 0.7), c(nullptr, -1.0);
+    const auto transport = Orvantide::IPtr<TTransport>::adopt(new TTransport);
     transport->addListener(&a);
     transport->addListener(&b);
     transport->addListener(&c);
     EXPECT_DOUBLE_EQ(transport->getPrerollTime(), 0.7);
     transport->removeListener(&b);
     EXPECT_DOUBLE_EQ(transport->getPrerollTime(), 0.3);
-    transport->releaseReference();
 }
 
 TEST(TransportNotifications, FansOutInRegistrationOrderAndCountsDuplicates)
 {
     std::vector<std::string> log;
-    auto* transport = new TTransport;
     Listener a(&log, 0.0, "a:"), b(&log, 0.0, "b:");
+    const auto transport = Orvantide::IPtr<TTransport>::adopt(new TTransport);
     transport->addListener(&a);
     transport->addListener(&b);
     transport->addListener(&a);
@@ -279,25 +273,22 @@ TEST(TransportNotifications, FansOutInRegistrationOrderAndCountsDuplicates)
     transport->transportStopped();
     EXPECT_EQ(log, (std::vector<std::string>{"b:stopped", "a:stopped"}));
 
-    CmObject* copy = transport->clone();
+    const auto copy = Orvantide::IPtr<CmObject>::adopt(transport->clone());
     log.clear();
-    static_cast<TTransport*>(copy)->transportStarted();
+    static_cast<TTransport*>(copy.get())->transportStarted();
     EXPECT_EQ(log, (std::vector<std::string>{"b:started", "a:started"}));
-    copy->releaseReference();
-    transport->releaseReference();
 }
 
 TEST(TransportNotifications, ModeIsStoredBeforeListenersHearIt)
 {
-    auto* transport = new TTransport;
     Listener listener;
-    listener.m_owner = transport;
+    const auto transport = Orvantide::IPtr<TTransport>::adopt(new TTransport);
+    listener.m_owner = transport.get();
     transport->addListener(&listener);
     transport->setTransportMode(ITransport::Mode::kOffline);
     EXPECT_EQ(listener.m_modeSeenByTransport, 1);
     EXPECT_EQ(listener.getTransportMode(), ITransport::Mode::kOffline);
     EXPECT_EQ(transport->getTransportMode(), ITransport::Mode::kOffline);
-    transport->releaseReference();
 }
 
 } // namespace

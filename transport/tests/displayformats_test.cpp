@@ -22,17 +22,17 @@ namespace {
 // A musical domain at 120 quarter notes per minute (1 s = 960 ticks) in a signature of choice.
 TTimeDomain musicalDomain(int32_t numerator = 4, int32_t denominator = 4)
 {
-    auto* tempo = new TSingleTempoTrack(120.0f);
-    auto* signature = new TFixedSignatureTrack(numerator, denominator);
-    TTimeDomain domain(tempo, signature);
-    tempo->releaseReference();
-    signature->releaseReference();
-    return domain;
+    const auto tempo = Orvantide::IPtr<TSingleTempoTrack>::adopt(new TSingleTempoTrack(120.0f));
+    const auto signature =
+        Orvantide::IPtr<TFixedSignatureTrack>::adopt(new TFixedSignatureTrack(numerator, denominator));
+    return TTimeDomain(tempo.get(), signature.get());
 }
 
-TTimeDomain domainOf(int32_t format)
+// A domain of a stored format code.
+TTimeDomain domainOf(int32_t code)
 {
-    return format == 0 ? musicalDomain() : TTimeDomain(format, 44100.0);
+    const auto format = static_cast<TTimeDomain::Format>(code);
+    return format == TTimeDomain::kMusical ? musicalDomain() : TTimeDomain(format, 44100.0);
 }
 
 std::string textOf(const TTimeValueBase& value)
@@ -96,11 +96,11 @@ TEST_F(TimeValueText, NamesTheFormats)
         "23.9 fps",   "24.9 fps",         "59.9 fps",         "60 fps",
     };
     for (int32_t format = 0; format < TTimeDomain::kFormatCount; ++format)
-        EXPECT_STREQ(getTimeFormatName(format), names[format]) << format;
+        EXPECT_STREQ(getTimeFormatName(static_cast<TTimeDomain::Format>(format)), names[format]) << format;
     gUserFrameRate = 48;
-    EXPECT_STREQ(getTimeFormatName(11), "48 fps (User)");
+    EXPECT_STREQ(getTimeFormatName(TTimeDomain::kUserFrames), "48 fps (User)");
     for (const int32_t unknown : {-1, 16, 1000, std::numeric_limits<int32_t>::min()})
-        EXPECT_STREQ(getTimeFormatName(unknown), "") << unknown;
+        EXPECT_STREQ(getTimeFormatName(static_cast<TTimeDomain::Format>(unknown)), "") << unknown;
 }
 
 TEST_F(TimeValueText, ShowsSecondsWithDaysAndSigns)
@@ -158,7 +158,7 @@ TEST_F(TimeValueText, ShowsSamplesPaddedToFourDigits)
     };
     const Case cases[] = {{44100, "44100"}, {12, "0012"}, {-5, "-0005"}, {0, "0000"}, {-0.3, "0000"}};
     for (const auto& c : cases) {
-        const TTimeValue value(TTime(TTimeDomain(10, 44100.0), c.samples), true);
+        const TTimeValue value(TTime(TTimeDomain(TTimeDomain::kSamples, 44100.0), c.samples), true);
         EXPECT_EQ(textOf(value), c.text) << c.samples;
     }
 }
@@ -238,7 +238,7 @@ TEST_F(TimeValueText, ClampsToTheLimits)
     EXPECT_EQ(value.getMax(), 31536000);
     value.setString("-5.000");
     EXPECT_EQ(value.getValueInUnits(), 0.0);
-    TTimeValue samples(TTimeDomain(10, 44100.0), false);
+    TTimeValue samples(TTimeDomain(TTimeDomain::kSamples, 44100.0), false);
     samples.setString("-12");
     EXPECT_EQ(samples.getValueInUnits(), 0.0);
     samples.setString("123456789012345678901234567890");
@@ -299,7 +299,7 @@ TEST_F(TimeValueText, StepsByOneUnitOrOneQuarterNote)
 TEST_F(TimeValueText, KeepsTheInstantWhenTheDomainChanges)
 {
     TTimeValue value(TTime(gSecondsDomain, 1.5), false);
-    value.setDomain(TTimeDomain(10, 48000.0));
+    value.setDomain(TTimeDomain(TTimeDomain::kSamples, 48000.0));
     EXPECT_EQ(value.getValueInUnits(), 72000.0);
     EXPECT_EQ(value.getMaximumValue(), 31536000.0 * 48000.0);
     EXPECT_EQ(value.getValue(), 72000);
@@ -348,24 +348,24 @@ TEST_F(TimeValueText, AppliesDisplayOffsetsUnlessRawOrALength)
 TEST_F(TimeValueText, FollowsTheTransportDisplayFormatParameter)
 {
     FakeDisplaySettings settings(0.0, 0);
-    UValue* parameter = new UValue();
+    auto parameter = Orvantide::IPtr<UValue>::adopt(new UValue());
     parameter->setFlagBit12(true); // tells its dependents at once
-    settings.m_parameter = parameter;
+    settings.m_parameter = parameter.get();
     FDependencies* dependencies = FDependencies::instance();
 
-    TTimeValue value(TTime(TTimeDomain(10, 44100.0), 44100.0), false);
+    TTimeValue value(TTime(TTimeDomain(TTimeDomain::kSamples, 44100.0), 44100.0), false);
     value.setFollowsDisplayFormat(true);
-    EXPECT_EQ(dependencies->countDependents(parameter), 1);
+    EXPECT_EQ(dependencies->countDependents(parameter.get()), 1);
     EXPECT_EQ(textOf(value), "0:00:01.000") << "shown in the display domain (seconds without a transport)";
     value.setString("0:00:02.000");
     EXPECT_EQ(value.getValueInUnits(), 88200.0);
     {
         TTimeValue copy(value);
-        EXPECT_EQ(dependencies->countDependents(parameter), 2);
+        EXPECT_EQ(dependencies->countDependents(parameter.get()), 2);
     }
-    EXPECT_EQ(dependencies->countDependents(parameter), 1);
+    EXPECT_EQ(dependencies->countDependents(parameter.get()), 1);
 
-    parameter->releaseReference(); // the parameter goes away
+    parameter = {}; // the parameter goes away
     settings.m_parameter = nullptr;
     EXPECT_FALSE(value.followsDisplayFormat());
     EXPECT_EQ(textOf(value), "88200");
@@ -454,7 +454,7 @@ TEST_F(TimeValueText, ShowsAndTypesLinearLengths)
     EXPECT_DOUBLE_EQ(length.getEnd().getValue(), 15.001);
     TDiffTimeValue backwards(gSecondsDomain, 10.0, 9.0);
     EXPECT_EQ(textOf(backwards), "-0:00:01.000");
-    TDiffTimeValue frames(TTimeDomain(3, 44100.0), 0.0, 30.0);
+    TDiffTimeValue frames(TTimeDomain(TTimeDomain::kFrames25, 44100.0), 0.0, 30.0);
     frames.increment();
     EXPECT_EQ(frames.getEnd().getValue(), 31.0);
 }

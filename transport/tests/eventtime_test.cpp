@@ -11,9 +11,9 @@
 TEST(EventMusicalTime, ConvertsThroughTheGlobalTransport)
 {
     ASSERT_NE(PEvent::getMusicalTimeConverter(), nullptr);
-    auto* engine = new TGTransport;
-    auto* tempo = new TSingleTempoTrack(120.0f);
-    engine->setTempoTrack(tempo);
+    const auto engine = Orvantide::IPtr<TGTransport>::adopt(new TGTransport);
+    const auto tempo = Orvantide::IPtr<TSingleTempoTrack>::adopt(new TSingleTempoTrack(120.0f));
+    engine->setTempoTrack(tempo.get());
 
     struct Case {
         ITransport::Mode mode;
@@ -36,8 +36,6 @@ TEST(EventMusicalTime, ConvertsThroughTheGlobalTransport)
         EXPECT_EQ(event.getFlags(), 0);
     }
     engine->setTempoTrack(nullptr);
-    tempo->releaseReference();
-    engine->releaseReference();
     if (FMessenger* messenger = FMessenger::instance())
         messenger->dispatchPosted();
 }

@@ -17,7 +17,7 @@ IPtr<TLocalTempoTrack> makeTrack()
     return IPtr<TLocalTempoTrack>::adopt(new TLocalTempoTrack);
 }
 
-TTempoTab* point(double ticks, double seconds, float secondsPerBeat, int32_t type)
+TTempoTab* point(double ticks, double seconds, float secondsPerBeat, TTempoTab::Type type)
 {
     return new TTempoTab(ticks, seconds, secondsPerBeat, type);
 }
@@ -45,8 +45,8 @@ TEST(LocalTempoTrack, NewTrackIsFixedAt120)
 TEST(LocalTempoTrack, JumpPoints)
 {
     auto track = makeTrack();
-    ASSERT_TRUE(track->addTempoPoint(point(1920.0, 2.0, 0.25f, TTempoTab::kJump)));
-    ASSERT_TRUE(track->addTempoPoint(point(0.0, 0.0, 0.5f, TTempoTab::kJump))); // sorted into place
+    ASSERT_TRUE(track->addTempoPoint(point(1920.0, 2.0, 0.25f, TTempoTab::Type::kJump)));
+    ASSERT_TRUE(track->addTempoPoint(point(0.0, 0.0, 0.5f, TTempoTab::Type::kJump))); // sorted into place
     EXPECT_TRUE(track->hasTempoChanges());
     ASSERT_EQ(track->countPoints(), 2);
     EXPECT_EQ(track->pointAt(0)->getTicks(), 0.0);
@@ -68,8 +68,8 @@ TEST(LocalTempoTrack, RampRoundTrips)
 {
     // 120 to 240 quarter notes per minute over 1920 ticks: slope 30 per beat, intercept 120.
     auto track = makeTrack();
-    ASSERT_TRUE(track->addTempoPoint(point(0.0, 0.0, 0.5f, TTempoTab::kJump)));
-    ASSERT_TRUE(track->addTempoPoint(point(1920.0, 2.0 * std::log(2.0), 0.25f, TTempoTab::kRamp)));
+    ASSERT_TRUE(track->addTempoPoint(point(0.0, 0.0, 0.5f, TTempoTab::Type::kJump)));
+    ASSERT_TRUE(track->addTempoPoint(point(1920.0, 2.0 * std::log(2.0), 0.25f, TTempoTab::Type::kRamp)));
     const double end = track->ticksToSeconds(1920.0);
     EXPECT_NEAR(end, 2.0 * std::log(2.0), 1e-12);
     EXPECT_NEAR(end, 1.3863, 1e-4);
@@ -82,8 +82,8 @@ TEST(LocalTempoTrack, RampRoundTrips)
     EXPECT_LT(track->ticksToSeconds(480.0), 0.5);
     // A flat ramp is a constant tempo.
     auto flat = makeTrack();
-    ASSERT_TRUE(flat->addTempoPoint(point(0.0, 0.0, 0.5f, TTempoTab::kJump)));
-    ASSERT_TRUE(flat->addTempoPoint(point(1920.0, 2.0, 0.5f, TTempoTab::kRamp)));
+    ASSERT_TRUE(flat->addTempoPoint(point(0.0, 0.0, 0.5f, TTempoTab::Type::kJump)));
+    ASSERT_TRUE(flat->addTempoPoint(point(1920.0, 2.0, 0.5f, TTempoTab::Type::kRamp)));
     EXPECT_DOUBLE_EQ(flat->ticksToSeconds(960.0), 1.0);
     EXPECT_DOUBLE_EQ(flat->secondsToTicks(1.0), 960.0);
 }
@@ -92,7 +92,7 @@ TEST(LocalTempoTrack, BeforeTheFirstPointAndNegativeUseTheFixedTempo)
 {
     auto track = makeTrack();
     track->setDefaultTempo(60.0f);
-    ASSERT_TRUE(track->addTempoPoint(point(960.0, 10.0, 0.25f, TTempoTab::kJump)));
+    ASSERT_TRUE(track->addTempoPoint(point(960.0, 10.0, 0.25f, TTempoTab::Type::kJump)));
     EXPECT_EQ(track->ticksToSeconds(480.0), 1.0);
     EXPECT_EQ(track->ticksToSeconds(-480.0), -1.0);
     EXPECT_EQ(track->secondsToTicks(-2.0), -960.0);
@@ -105,9 +105,9 @@ TEST(LocalTempoTrack, RefusesPointsThatCannotConvert)
 {
     auto track = makeTrack();
     EXPECT_FALSE(track->addTempoPoint(nullptr));
-    EXPECT_FALSE(track->addTempoPoint(point(0.0, 0.0, 0.0f, TTempoTab::kJump)));
-    EXPECT_FALSE(track->addTempoPoint(point(std::nan(""), 0.0, 0.5f, TTempoTab::kJump)));
-    EXPECT_FALSE(track->addTempoPoint(point(0.0, INFINITY, 0.5f, TTempoTab::kJump)));
+    EXPECT_FALSE(track->addTempoPoint(point(0.0, 0.0, 0.0f, TTempoTab::Type::kJump)));
+    EXPECT_FALSE(track->addTempoPoint(point(std::nan(""), 0.0, 0.5f, TTempoTab::Type::kJump)));
+    EXPECT_FALSE(track->addTempoPoint(point(0.0, INFINITY, 0.5f, TTempoTab::Type::kJump)));
     EXPECT_EQ(track->countPoints(), 0);
 }
 
@@ -116,8 +116,8 @@ TEST(LocalTempoTrack, CloneCopiesPointsAndModes)
     auto track = makeTrack();
     track->setDefaultTempo(90.0f);
     track->setFixedMode(true);
-    ASSERT_TRUE(track->addTempoPoint(point(0.0, 0.0, 0.5f, TTempoTab::kJump)));
-    ASSERT_TRUE(track->addTempoPoint(point(1920.0, 2.0, 0.25f, TTempoTab::kJump)));
+    ASSERT_TRUE(track->addTempoPoint(point(0.0, 0.0, 0.5f, TTempoTab::Type::kJump)));
+    ASSERT_TRUE(track->addTempoPoint(point(1920.0, 2.0, 0.25f, TTempoTab::Type::kJump)));
     auto copy = IPtr<CmObject>::adopt(track->clone());
     auto* clone = castTo<TLocalTempoTrack>(copy.get());
     ASSERT_NE(clone, nullptr);
@@ -133,23 +133,23 @@ TEST(LocalTempoTrack, CloneCopiesPointsAndModes)
 TEST(LocalTempoTrack, ServesAsTheTempoOfAMusicalDomain)
 {
     auto track = makeTrack();
-    ASSERT_TRUE(track->addTempoPoint(point(0.0, 0.0, 0.5f, TTempoTab::kJump)));
-    ASSERT_TRUE(track->addTempoPoint(point(1920.0, 2.0, 0.25f, TTempoTab::kJump)));
+    ASSERT_TRUE(track->addTempoPoint(point(0.0, 0.0, 0.5f, TTempoTab::Type::kJump)));
+    ASSERT_TRUE(track->addTempoPoint(point(1920.0, 2.0, 0.25f, TTempoTab::Type::kJump)));
     void* face = nullptr;
     ASSERT_EQ(track->queryInterface(Orvantide::ITempoTrack::iid, &face), Orvantide::kResultOk);
-    auto* tempo = static_cast<Orvantide::ITempoTrack*>(face);
-    const TTimeDomain domain(tempo, nullptr);
-    tempo->release();
+    const auto tempo =
+        Orvantide::IPtr<Orvantide::ITempoTrack>::adopt(static_cast<Orvantide::ITempoTrack*>(face));
+    const TTimeDomain domain(tempo.get(), nullptr);
     EXPECT_DOUBLE_EQ(TTime(domain, 2400.0).getSeconds(), 2.25);
     EXPECT_DOUBLE_EQ(TTime(gSecondsDomain, 2.25).getValueIn(domain), 2400.0);
 }
 
 TEST(TempoTab, OrdersByTicks)
 {
-    auto a = IPtr<TTempoTab>::adopt(point(100.0, 1.0, 0.5f, 0));
-    auto b = IPtr<TTempoTab>::adopt(point(200.0, 1.0, 0.5f, 0));
-    auto same = IPtr<TTempoTab>::adopt(point(100.0, 1.0, 0.5f, 0));
-    auto ramp = IPtr<TTempoTab>::adopt(point(100.0, 1.0, 0.5f, 1));
+    auto a = IPtr<TTempoTab>::adopt(point(100.0, 1.0, 0.5f, TTempoTab::Type::kJump));
+    auto b = IPtr<TTempoTab>::adopt(point(200.0, 1.0, 0.5f, TTempoTab::Type::kJump));
+    auto same = IPtr<TTempoTab>::adopt(point(100.0, 1.0, 0.5f, TTempoTab::Type::kJump));
+    auto ramp = IPtr<TTempoTab>::adopt(point(100.0, 1.0, 0.5f, TTempoTab::Type::kRamp));
     EXPECT_EQ(a->compare(b.get()), -1);
     EXPECT_EQ(b->compare(a.get()), 1);
     EXPECT_EQ(a->compare(same.get()), 0);

@@ -8,6 +8,7 @@
 
 #include "foundation/message/fdependencies.h"
 #include "foundation/object/fstring.h"
+#include "transport/tests/formatprint.h"
 #include "transport/time/tchannelparameterpaths.h"
 #include "transport/time/tgtransport.h"
 #include "transport/time/tprerollvalue.h"
@@ -34,13 +35,13 @@ void deliverChanges()
 // A transport engine for the values to consult; none outside these tests' scope.
 class WithTransport : public testing::Test {
 protected:
-    void SetUp() override { m_transport = new TGTransport(); }
+    void SetUp() override { m_transport = Orvantide::IPtr<TGTransport>::adopt(new TGTransport()); }
     void TearDown() override
     {
         deliverChanges();
-        m_transport->releaseReference();
+        m_transport = {};
     }
-    TGTransport* m_transport = nullptr;
+    Orvantide::IPtr<TGTransport> m_transport;
 };
 
 } // namespace
@@ -51,14 +52,15 @@ TEST(TimeDomainValue, MapsFormatCodesToListIndexes)
 {
     const int32_t indexes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 8, 9, 9, 10, 11, 12};
     for (int32_t format = 0; format < 16; ++format)
-        EXPECT_EQ(TTimeDomainValue::indexOfFormat(format), indexes[format]) << format;
-    EXPECT_EQ(TTimeDomainValue::indexOfFormat(-1), -1);
-    EXPECT_EQ(TTimeDomainValue::indexOfFormat(16), -1);
+        EXPECT_EQ(TTimeDomainValue::indexOfFormat(static_cast<TTimeDomain::Format>(format)), indexes[format])
+            << format;
+    EXPECT_EQ(TTimeDomainValue::indexOfFormat(static_cast<TTimeDomain::Format>(-1)), -1);
+    EXPECT_EQ(TTimeDomainValue::indexOfFormat(static_cast<TTimeDomain::Format>(16)), -1);
     const int32_t formats[9] = {0, 1, 2, 3, 4, 5, 6, 7, 10};
     for (int32_t index = 0; index < 9; ++index)
-        EXPECT_EQ(TTimeDomainValue::formatOfIndex(index), formats[index]) << index;
+        EXPECT_EQ(static_cast<int32_t>(TTimeDomainValue::formatOfIndex(index)), formats[index]) << index;
 
-    TTimeDomainValue value(13, 44100.0);
+    TTimeDomainValue value(TTimeDomain::kFrames24975, 44100.0);
     EXPECT_EQ(value.getValue(), 10);
     EXPECT_EQ(textOf(value), "24.9 fps");
 }
@@ -72,22 +74,22 @@ TEST(TimeDomainValue, WithoutTransportBarsAreSeconds)
 
 TEST(TimeDomainValue, RefusesUnknownFormatCodesAndNames)
 {
-    TTimeDomainValue value(3, 44100.0);
+    TTimeDomainValue value(TTimeDomain::kFrames25, 44100.0);
     for (const int32_t unknown : {-1, 16, 99})
-        value.setFormat(unknown);
-    EXPECT_EQ(value.getFormat(), 3);
+        value.setFormat(static_cast<TTimeDomain::Format>(unknown));
+    EXPECT_EQ(value.getFormat(), TTimeDomain::kFrames25);
     value.setString("25 FPS");
     value.setString(nullptr);
     value.setString("");
-    EXPECT_EQ(value.getFormat(), 3);
+    EXPECT_EQ(value.getFormat(), TTimeDomain::kFrames25);
     value.setString("29.97 dfps");
-    EXPECT_EQ(value.getFormat(), 6);
+    EXPECT_EQ(value.getFormat(), TTimeDomain::kFrames2997Drop);
     value.setString("Samples");
-    EXPECT_EQ(value.getFormat(), 10);
+    EXPECT_EQ(value.getFormat(), TTimeDomain::kSamples);
     value.setValue(500);
-    EXPECT_EQ(value.getFormat(), 10);
+    EXPECT_EQ(value.getFormat(), TTimeDomain::kSamples);
     value.setValue(-3);
-    EXPECT_EQ(value.getFormat(), 1) << "index 0 without a transport";
+    EXPECT_EQ(value.getFormat(), TTimeDomain::kSeconds) << "index 0 without a transport";
 }
 
 TEST_F(WithTransport, DomainValueTakesTheTransportsDomains)
@@ -108,11 +110,11 @@ TEST_F(WithTransport, FormatValueFollowsTheTransportsFrameRate)
     m_transport->setFrameRateFormat(TTimeDomain::kFrames25);
     TTimeFormatValue value;
     value.setValue(2);
-    EXPECT_EQ(value.getFormat(), 3);
+    EXPECT_EQ(value.getFormat(), TTimeDomain::kFrames25);
     EXPECT_EQ(value.getValue(), 2);
     EXPECT_EQ(textOf(value), "Timecode");
     m_transport->setFrameRateFormat(TTimeDomain::kFrames30);
-    EXPECT_EQ(value.getDomain().getFormat(), 5);
+    EXPECT_EQ(value.getDomain().getFormat(), TTimeDomain::kFrames30);
     EXPECT_DOUBLE_EQ(value.getDomain().getPeriod(), 1.0 / 30.0);
 
     value.setString("Samples");
@@ -122,9 +124,9 @@ TEST_F(WithTransport, FormatValueFollowsTheTransportsFrameRate)
     value.setValue(9);
     EXPECT_EQ(value.getValue(), 3);
 
-    TTimeFormatValue user(11, 44100.0);
+    TTimeFormatValue user(TTimeDomain::kUserFrames, 44100.0);
     EXPECT_EQ(user.getValue(), 1);
-    TTimeFormatValue film(8, 44100.0);
+    TTimeFormatValue film(TTimeDomain::kFilm16mm, 44100.0);
     EXPECT_EQ(film.getValue(), 1);
     EXPECT_TRUE(value.isA("TTimeDomainValue"));
 }
@@ -244,19 +246,18 @@ TEST(PrerollValue, IsAShortCompactLength)
     minute.setDuration(true);
     ASSERT_TRUE(minute.setValueInUnits(90.0));
     EXPECT_EQ(textOf(minute), "1:30.000");
-    TPrerollValue* copy = static_cast<TPrerollValue*>(preroll.clone());
+    const auto copy = Orvantide::IPtr<TPrerollValue>::adopt(static_cast<TPrerollValue*>(preroll.clone()));
     EXPECT_EQ(textOf(*copy), "1.030");
-    copy->releaseReference();
 }
 
 // --- the mirrored position
 
 TEST(TimeProxyValue, MirrorsItsTargetInAFormatOfItsOwn)
 {
-    auto* target = new TTimeValue(gSecondsDomain, false);
+    const auto target = Orvantide::IPtr<TTimeValue>::adopt(new TTimeValue(gSecondsDomain, false));
     {
-        TTimeProxyValue proxy(target);
-        proxy.setDomain(TTimeDomain(3, 44100.0));
+        TTimeProxyValue proxy(target.get());
+        proxy.setDomain(TTimeDomain(TTimeDomain::kFrames25, 44100.0));
         ASSERT_TRUE(target->setTime(TTime(gSecondsDomain, 1.5)));
         deliverChanges();
         EXPECT_EQ(textOf(proxy), "0:00:01:12");
@@ -268,25 +269,24 @@ TEST(TimeProxyValue, MirrorsItsTargetInAFormatOfItsOwn)
         EXPECT_EQ(proxy.getValueInUnits(), 50.0);
 
         TTimeProxyValue copy(proxy);
-        EXPECT_EQ(copy.getTargetValue(), target);
-        EXPECT_EQ(FDependencies::instance()->countDependents(target), 2);
+        EXPECT_EQ(copy.getTargetValue(), target.get());
+        EXPECT_EQ(FDependencies::instance()->countDependents(target.get()), 2);
     }
-    EXPECT_EQ(FDependencies::instance()->countDependents(target), 0);
+    EXPECT_EQ(FDependencies::instance()->countDependents(target.get()), 0);
     EXPECT_EQ(target->getRefCount(), 1);
-    target->releaseReference();
 }
 
 TEST(TimeProxyValue, ForgetsATargetThatGoes)
 {
-    auto* target = new TTimeValue(gSecondsDomain, false);
-    TTimeProxyValue proxy(target);
-    auto* other = new TTimeValue(TTime(gSecondsDomain, 4.0), false);
-    proxy.setTarget(other);
+    auto target = Orvantide::IPtr<TTimeValue>::adopt(new TTimeValue(gSecondsDomain, false));
+    TTimeProxyValue proxy(target.get());
+    auto other = Orvantide::IPtr<TTimeValue>::adopt(new TTimeValue(TTime(gSecondsDomain, 4.0), false));
+    proxy.setTarget(other.get());
     EXPECT_EQ(proxy.getValueInUnits(), 4.0);
     EXPECT_EQ(target->getRefCount(), 1);
-    target->releaseReference();
+    target = {};
     proxy.setTarget(nullptr);
-    other->releaseReference();
+    other = {};
     ASSERT_TRUE(proxy.setValueInUnits(3.0));
     EXPECT_EQ(proxy.getValueInUnits(), 3.0) << "an ordinary time value without a target";
 }

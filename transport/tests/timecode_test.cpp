@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/object/fstring.h"
+#include "transport/tests/formatprint.h"
 #include "transport/time/ttime.h"
 #include "transport/time/ttimefields.h"
 #include "transport/time/ttimevalue.h"
@@ -58,7 +59,7 @@ int32_t packed(const TTimeFields& fields)
 
 } // namespace
 
-class DropFrameDay : public testing::TestWithParam<int32_t> {
+class DropFrameDay : public testing::TestWithParam<TTimeDomain::Format> {
 protected:
     static void SetUpTestSuite() { s_labels = oracleLabels(); }
     static std::vector<int32_t> s_labels;
@@ -68,7 +69,7 @@ std::vector<int32_t> DropFrameDay::s_labels;
 TEST_P(DropFrameDay, EveryFrameSplitsToItsLabelAndJoinsBack)
 {
     ASSERT_EQ(s_labels.size(), static_cast<size_t>(kFramesPerDay)) << "python3 is needed as the oracle";
-    const int32_t format = GetParam();
+    const TTimeDomain::Format format = GetParam();
     const TTimeDomain domain(format, 44100.0);
     int64_t wrong = 0;
     for (int64_t frame = 0; frame < kFramesPerDay && wrong < 10; ++frame) {
@@ -96,7 +97,7 @@ TEST_P(DropFrameDay, EveryFrameSplitsToItsLabelAndJoinsBack)
 // same day, and join back from there.
 TEST_P(DropFrameDay, FramesAfterADayOfLabelsCarryIntoTheNextDay)
 {
-    const int32_t format = GetParam();
+    const TTimeDomain::Format format = GetParam();
     const TTimeDomain domain(format, 44100.0);
     const double framesPerRealDay = TTimeFields::unitsPerDay(format, domain);
     for (int64_t frame = kFramesPerDay; static_cast<double>(frame) < framesPerRealDay; frame += 1) {
@@ -112,7 +113,7 @@ TEST_P(DropFrameDay, FramesAfterADayOfLabelsCarryIntoTheNextDay)
 
 TEST_P(DropFrameDay, DaysCountDaysOfLabels)
 {
-    const int32_t format = GetParam();
+    const TTimeDomain::Format format = GetParam();
     const TTimeDomain domain(format, 44100.0);
     struct Case {
         double frames;
@@ -143,18 +144,23 @@ TEST_P(DropFrameDay, DaysCountDaysOfLabels)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DropFrameFormats, DropFrameDay, testing::Values(6, 7));
+INSTANTIATE_TEST_SUITE_P(DropFrameFormats, DropFrameDay,
+                         testing::Values(TTimeDomain::kFrames2997Drop, TTimeDomain::kFrames30Drop));
 
 // Around and beyond the end of a day, in every clock format, as positions and as lengths, of either
 // sign: the fields stay within their radices and join back to the time (to the smallest unit shown).
 TEST(DayBoundaries, EveryClockFormatJoinsBackAcrossDays)
 {
-    const int32_t formats[] = {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15};
+    const TTimeDomain::Format formats[] = {
+        TTimeDomain::kSeconds,      TTimeDomain::kFrames24,   TTimeDomain::kFrames25,
+        TTimeDomain::kFrames2997,   TTimeDomain::kFrames30,   TTimeDomain::kFrames2997Drop,
+        TTimeDomain::kFrames30Drop, TTimeDomain::kUserFrames, TTimeDomain::kFrames23976,
+        TTimeDomain::kFrames24975,  TTimeDomain::kFrames5994, TTimeDomain::kFrames60};
     const double seconds[] = {0.5, 86399.9, 86399.99999999, 86400.0, 86400.04, 86413.6, 90000.25,
                               2.5 * 86400.0, 40.0 * 86400.0 + 7.0};
-    for (const int32_t format : formats) {
+    for (const TTimeDomain::Format format : formats) {
         const TTimeDomain domain(format, 44100.0);
-        const double unit = format == 1 ? 0.001 : 1.0 / 80.0;
+        const double unit = format == TTimeDomain::kSeconds ? 0.001 : 1.0 / 80.0;
         for (const double s : seconds) {
             for (const double sign : {1.0, -1.0}) {
                 for (const uint16_t flags : {uint16_t(0), uint16_t(TTimeFields::kDuration)}) {
@@ -186,7 +192,7 @@ TEST(DropFrameText, LabelsReadAndTypeWithASemicolon)
         {0, "0:00:00;00"},      {1799, "0:00:59;29"},   {1800, "0:01:00;02"},  {17982, "0:10:00;00"},
         {17981, "0:09:59;29"},  {107892, "1:00:00;00"}, {108000, "1:00:03;18"}, {2589407, "23:59:59;29"},
     };
-    for (const int32_t format : {6, 7}) {
+    for (const TTimeDomain::Format format : {TTimeDomain::kFrames2997Drop, TTimeDomain::kFrames30Drop}) {
         for (const auto& c : cases) {
             TTimeValue value(TTimeDomain(format, 44100.0), false);
             value.setRaw(true);
@@ -207,9 +213,9 @@ TEST(DropFrameText, EveryLabelOfADayTypesBackToItsFrame)
 {
     // The text path (toString, setString) over the whole day in steps that visit every minute and
     // every frame number within it.
-    TTimeValue value(TTimeDomain(6, 44100.0), false);
+    TTimeValue value(TTimeDomain(TTimeDomain::kFrames2997Drop, 44100.0), false);
     value.setRaw(true);
-    TTimeValue typed(TTimeDomain(6, 44100.0), false);
+    TTimeValue typed(TTimeDomain(TTimeDomain::kFrames2997Drop, 44100.0), false);
     typed.setRaw(true);
     Orvantide::String text;
     int32_t wrong = 0;

@@ -13,6 +13,7 @@
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/object/fuid.h"
 #include "foundation/stream/fmemorystream.h"
+#include "transport/tests/formatprint.h"
 #include "transport/time/ieternaltransformer.h"
 #include "transport/time/tfixedsignaturetrack.h"
 #include "transport/time/tsingletempotrack.h"
@@ -39,10 +40,16 @@ struct Musical {
     TTimeDomain domain;
 };
 
-TTimeDomain linear(int32_t code, double rate = 44100.0)
+// Codes as the oracle's tables and stored files give them.
+TTimeDomain::Format formatCode(int32_t code)
+{
+    return static_cast<TTimeDomain::Format>(code);
+}
+
+TTimeDomain linear(TTimeDomain::Format format, double rate = 44100.0)
 {
     TTimeDomain d;
-    EXPECT_TRUE(d.setFormat(code, rate)) << code;
+    EXPECT_TRUE(d.setFormat(format, rate)) << static_cast<int32_t>(format);
     return d;
 }
 
@@ -68,9 +75,9 @@ double parseRate(const std::string& text)
 // The domain a table row names: code, units per second, tempo for the musical code.
 TTimeDomain rowDomain(int32_t code, const std::string& rate, const Musical& musical)
 {
-    if (code == TTimeDomain::kMusical)
+    if (formatCode(code) == TTimeDomain::kMusical)
         return musical.domain;
-    return linear(code, code == TTimeDomain::kSamples ? parseRate(rate) : 44100.0);
+    return linear(formatCode(code), formatCode(code) == TTimeDomain::kSamples ? parseRate(rate) : 44100.0);
 }
 
 } // namespace
@@ -127,7 +134,7 @@ TEST(TimeConversion, ZeroNeedsNoTrack)
     ASSERT_TRUE(bare.isMusical());
     const Musical musical;
     for (int32_t code = 1; code < TTimeDomain::kFormatCount; ++code) {
-        const TTimeDomain d = linear(code);
+        const TTimeDomain d = linear(formatCode(code));
         EXPECT_EQ(d.convert(bare, 0.0), 0.0) << code;
         EXPECT_EQ(bare.convert(d, 0.0), 0.0) << code;
         EXPECT_EQ(musical.domain.convert(d, 0.0), 0.0) << code;
@@ -163,13 +170,14 @@ TEST(TimeDomain, FormatsAndRates)
     EXPECT_EQ(d.getFormat(), TTimeDomain::kSeconds); // code 0 gives seconds, not a musical domain
     EXPECT_EQ(d.getPeriod(), 1.0);
 
-    EXPECT_DOUBLE_EQ(TTimeDomain::framesPerSecond(4), 30000.0 / 1001.0);
-    EXPECT_EQ(TTimeDomain::framesPerSecond(9), 96.0);
+    EXPECT_DOUBLE_EQ(TTimeDomain::framesPerSecond(formatCode(4)), 30000.0 / 1001.0);
+    EXPECT_EQ(TTimeDomain::framesPerSecond(formatCode(9)), 96.0);
     for (int32_t code : {0, 1, 10, 16, -1})
-        EXPECT_EQ(TTimeDomain::framesPerSecond(code), 1.0) << code;
+        EXPECT_EQ(TTimeDomain::framesPerSecond(formatCode(code)), 1.0) << code;
     for (int32_t code = 0; code < 16; ++code) {
-        EXPECT_EQ(TTimeDomain::isDropFrame(code), code == 6 || code == 7) << code;
-        EXPECT_EQ(TTimeDomain::isFractionalRate(code), code == 4 || code == 6 || code == 12 || code == 13 || code == 14)
+        EXPECT_EQ(TTimeDomain::isDropFrame(formatCode(code)), code == 6 || code == 7) << code;
+        EXPECT_EQ(TTimeDomain::isFractionalRate(formatCode(code)),
+                  code == 4 || code == 6 || code == 12 || code == 13 || code == 14)
             << code;
     }
 
@@ -178,13 +186,14 @@ TEST(TimeDomain, FormatsAndRates)
         EXPECT_FALSE(d.setFormat(TTimeDomain::kSamples, bad)) << bad;
         EXPECT_EQ(d.getRate(), 96000.0); // unchanged
     }
-    EXPECT_FALSE(d.setFormat(16, 1.0));
-    EXPECT_FALSE(d.setFormat(-1, 1.0));
+    EXPECT_FALSE(d.setFormat(formatCode(16), 1.0));
+    EXPECT_FALSE(d.setFormat(formatCode(-1), 1.0));
     EXPECT_EQ(d.getFormat(), TTimeDomain::kSamples);
 
-    EXPECT_EQ(linear(10, 44100.0), linear(10, 44100.0));
-    EXPECT_NE(linear(10, 44100.0), linear(10, 48000.0));
-    EXPECT_NE(linear(5), linear(7)); // same rate, different numbering
+    EXPECT_EQ(linear(TTimeDomain::kSamples, 44100.0), linear(TTimeDomain::kSamples, 44100.0));
+    EXPECT_NE(linear(TTimeDomain::kSamples, 44100.0), linear(TTimeDomain::kSamples, 48000.0));
+    EXPECT_NE(linear(TTimeDomain::kFrames30),
+              linear(TTimeDomain::kFrames30Drop)); // same rate, different numbering
 }
 
 TEST(TimeDomain, HoldsOneReferencePerCopy)
@@ -234,15 +243,15 @@ TEST(TimeValue, ArithmeticConvertsTheOtherOperand)
     const Musical musical;
     TTime t(musical.domain, 960.0);
     EXPECT_EQ(t.add(TTime(gSecondsDomain, 0.5)), 1440.0);
-    EXPECT_EQ(t.subtract(TTime(linear(10, 48000.0), 48000.0)), 480.0);
+    EXPECT_EQ(t.subtract(TTime(linear(TTimeDomain::kSamples, 48000.0), 48000.0)), 480.0);
     EXPECT_EQ(t.plus(TTime(gSecondsDomain, 1.0)), 1440.0);
     EXPECT_EQ(t.distanceFrom(TTime(gSecondsDomain, 1.0)), -480.0);
     EXPECT_EQ(t.getValue(), 480.0);
     EXPECT_EQ(t.setTime(TTime(gSecondsDomain, 2.0)), 1920.0);
 
-    t.changeDomain(linear(10, 44100.0));
+    t.changeDomain(linear(TTimeDomain::kSamples, 44100.0));
     EXPECT_EQ(t.getValue(), 88200.0);
-    const TTime copy(3, 0.0, t); // 25 fps
+    const TTime copy(TTimeDomain::kFrames25, 0.0, t);
     EXPECT_EQ(copy.getValue(), 50.0);
     IPtr<CmObject> clone = IPtr<CmObject>::adopt(copy.clone());
     ASSERT_TRUE(clone);
@@ -280,8 +289,8 @@ TEST(TimeFields, SplitsAndJoinsLinearTimes)
         {10, 1e6 + 0.5, 0, {1000001}, false},
     };
     for (const SplitCase& c : cases) {
-        const TTime time(c.code, 44100.0, c.value);
-        TTimeFields fields(c.code);
+        const TTime time(formatCode(c.code), 44100.0, c.value);
+        TTimeFields fields(formatCode(c.code));
         fields.setFlags(c.flags);
         ASSERT_TRUE(fields.split(time)) << c.code << " " << c.value;
         EXPECT_EQ(fields.isNegative(), c.negative) << c.code << " " << c.value;
@@ -293,7 +302,7 @@ TEST(TimeFields, SplitsAndJoinsLinearTimes)
     for (double v : {-1.0, 1.5, -3725.25, 86399.5, 200000.125}) {
         for (uint16_t flags : {uint16_t(0), uint16_t(TTimeFields::kDuration)}) {
             TTime time(gSecondsDomain, v);
-            TTimeFields fields(1);
+            TTimeFields fields(TTimeDomain::kSeconds);
             fields.setFlags(flags);
             ASSERT_TRUE(fields.split(time));
             time.setValue(12345.0);
@@ -305,7 +314,7 @@ TEST(TimeFields, SplitsAndJoinsLinearTimes)
 
 TEST(TimeFields, SampleSignWithoutMagnitudeShowsNoMinus)
 {
-    TTimeFields fields(TTime(10, 44100.0, -0.3));
+    TTimeFields fields(TTime(TTimeDomain::kSamples, 44100.0, -0.3));
     EXPECT_TRUE(fields.isNegative());
     EXPECT_EQ(fields.getField(0), 0);
     EXPECT_FALSE(fields.showsMinus());
@@ -461,7 +470,7 @@ TEST(TimeFields, VisibleFields)
 
 TEST(TimeFields, StepFieldCrossesZeroWithTheSign)
 {
-    TTimeFields samples(TTime(10, 44100.0, 5.0));
+    TTimeFields samples(TTime(TTimeDomain::kSamples, 44100.0, 5.0));
     samples.stepField(0, -7);
     EXPECT_TRUE(samples.isNegative());
     EXPECT_EQ(samples.getField(0), 2);
@@ -483,9 +492,9 @@ TEST(TimeFields, RefusesValuesThatCannotBeSplit)
     const Musical musical;
     for (int32_t code : {1, 2, 6, 8, 9, 10}) {
         for (double v : {kNaN, kInf, -kInf, 1e300}) {
-            TTimeFields fields(code);
+            TTimeFields fields(formatCode(code));
             fields.setField(1, 5);
-            EXPECT_FALSE(fields.split(TTime(code, 44100.0, v))) << code << " " << v;
+            EXPECT_FALSE(fields.split(TTime(formatCode(code), 44100.0, v))) << code << " " << v;
             EXPECT_EQ(fields.getField(1), 0);
             EXPECT_FALSE(fields.isNegative());
         }
@@ -498,12 +507,12 @@ TEST(TimeFields, RefusesValuesThatCannotBeSplit)
 TEST(TimeFields, JoinRefusesFieldsThatOverflow)
 {
     TTime time(gSecondsDomain, 7.0);
-    TTimeFields fields(1);
+    TTimeFields fields(TTimeDomain::kSeconds);
     fields.setField(1, std::numeric_limits<int64_t>::max() / 2);
     EXPECT_FALSE(fields.join(time));
     EXPECT_EQ(time.getValue(), 7.0);
-    TTime film(8, 0.0, 7.0);
-    TTimeFields feet(8);
+    TTime film(TTimeDomain::kFilm16mm, 0.0, 7.0);
+    TTimeFields feet(TTimeDomain::kFilm16mm);
     feet.setField(0, std::numeric_limits<int64_t>::max());
     EXPECT_FALSE(feet.join(film));
     EXPECT_EQ(film.getValue(), 7.0);
@@ -600,8 +609,9 @@ TEST(FixedSignature, BarPositions)
 TEST(TimeStorage, AttributesRoundTrip)
 {
     const Musical musical(90.0f, 6, 8);
-    for (const TTime& original : {TTime(linear(10, 96000.0), -480000.0), TTime(linear(6), 1800.0),
-                                  TTime(musical.domain, 2400.0)}) {
+    for (const TTime& original :
+         {TTime(linear(TTimeDomain::kSamples, 96000.0), -480000.0),
+          TTime(linear(TTimeDomain::kFrames2997Drop), 1800.0), TTime(musical.domain, 2400.0)}) {
         FAttributes attributes;
         TTime copy(original);
         ASSERT_TRUE(copy.storeAttributes(attributes));
@@ -620,7 +630,7 @@ TEST(TimeStorage, MusicalTimeWithoutTracksFallsBackToSecondsAndSaysSo)
     (void)domain->setInt64("Type", 0);
     ASSERT_TRUE(attributes.setObject("Domain", domain.take(), true));
     (void)attributes.setDouble("Time", 1920.0);
-    TTime restored(linear(10), 5.0);
+    TTime restored(linear(TTimeDomain::kSamples), 5.0);
     EXPECT_FALSE(restored.restoreAttributes(attributes));
     EXPECT_EQ(restored.getDomain().getFormat(), TTimeDomain::kSeconds);
     EXPECT_EQ(restored.getValue(), 1920.0);
@@ -645,14 +655,14 @@ TEST(TimeStorage, RefusesBadDomainRecords)
         (void)sub->setInt64("Type", c.type);
         (void)sub->setDouble("Period", c.period);
         ASSERT_TRUE(attributes.setObject("Domain", sub.take(), true));
-        TTimeDomain domain = linear(10, 48000.0);
+        TTimeDomain domain = linear(TTimeDomain::kSamples, 48000.0);
         EXPECT_FALSE(domain.restoreAttributes(attributes, "Domain")) << c.type << " " << c.period;
-        EXPECT_EQ(domain, linear(10, 48000.0));
+        EXPECT_EQ(domain, linear(TTimeDomain::kSamples, 48000.0));
     }
     FAttributes empty;
-    TTimeDomain domain = linear(3);
+    TTimeDomain domain = linear(TTimeDomain::kFrames25);
     EXPECT_FALSE(domain.restoreAttributes(empty, "Domain"));
-    EXPECT_EQ(domain, linear(3));
+    EXPECT_EQ(domain, linear(TTimeDomain::kFrames25));
 }
 
 namespace {
@@ -682,7 +692,8 @@ IPtr<TTime> readTime(std::vector<uint8_t> bytes)
 TEST(TimeStorage, BinaryRoundTripAndTruncation)
 {
     const Musical musical(150.0f);
-    TTime times[] = {TTime(linear(12), 1234.5), TTime(musical.domain, 7.0), TTime(linear(10, 22050.0), -1.0)};
+    TTime times[] = {TTime(linear(TTimeDomain::kFrames23976), 1234.5), TTime(musical.domain, 7.0),
+                     TTime(linear(TTimeDomain::kSamples, 22050.0), -1.0)};
     for (TTime& original : times) {
         const std::vector<uint8_t> bytes = archiveBytes(original);
         IPtr<TTime> copy = readTime(bytes);

@@ -100,7 +100,8 @@ TEST_F(Transformers, WithoutTransformerProjectTimeIsEternalMinusOffset)
     global().reset(false);
     EXPECT_EQ(global().getOffset(), 2.0);
     EXPECT_EQ(global().eternalToProject(5.0, gSecondsDomain), 3.0);
-    EXPECT_EQ(global().eternalToProject(5.0 * 44100, TTimeDomain(10, 44100.0)), 3.0 * 44100);
+    EXPECT_EQ(global().eternalToProject(5.0 * 44100, TTimeDomain(TTimeDomain::kSamples, 44100.0)),
+              3.0 * 44100);
     const auto slices = slicesOf(5.0, 5.5);
     ASSERT_EQ(slices.size(), 1u);
     expectSlice(slices[0], 3.0, 3.5, 2.0, 0.0, 0);
@@ -113,7 +114,7 @@ TEST_F(Transformers, WithoutTransformerProjectTimeIsEternalMinusOffset)
 TEST_F(Transformers, RefusesIntervalsThatAreNotValid)
 {
     installCycle(4.0, 8.0, true);
-    const TTimeDomain samples(10, 48000.0);
+    const TTimeDomain samples(TTimeDomain::kSamples, 48000.0);
     struct Case {
         double a, b;
         const TTimeDomain* domain;
@@ -157,7 +158,7 @@ TEST_F(Transformers, CycleRepeatsTheLocatorRange)
     EXPECT_NEAR(laps.front().projectStart, 6.1, 1e-9);
 
     // In samples the mapping rounds to whole samples.
-    const TTimeDomain samples(10, 44100.0);
+    const TTimeDomain samples(TTimeDomain::kSamples, 44100.0);
     EXPECT_EQ(global().eternalToProject(12.5 * 44100 + 0.3, samples), 4.5 * 44100);
 }
 
@@ -356,7 +357,7 @@ TEST_F(Transformers, TrackLoopFollowsEternalTime)
 TEST_F(Transformers, TrackLoopRoundsToSamples)
 {
     FixedLoop handler(1.0, 1.5);
-    const TTimeDomain samples(10, 1000.0);
+    const TTimeDomain samples(TTimeDomain::kSamples, 1000.0);
     TTrackLoopTransformer loop(&handler, samples);
     auto slices = loopSlices(loop, 1200.4, 1700.4);
     ASSERT_FALSE(slices.empty());

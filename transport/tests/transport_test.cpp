@@ -115,7 +115,7 @@ class ManualTransport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_engine = new TGTransport;
+        m_engine = Orvantide::IPtr<TGTransport>::adopt(new TGTransport);
         m_engine->setTimeSource(&m_clock);
         m_engine->startClock(false);
         m_engine->addListener(&m_recorder);
@@ -125,7 +125,7 @@ protected:
     {
         m_engine->removeListener(&m_recorder);
         m_engine->removeRecordListener(&m_recorder);
-        m_engine->releaseReference();
+        m_engine = {};
         if (FMessenger* messenger = FMessenger::instance())
             messenger->dispatchPosted();
     }
@@ -149,7 +149,7 @@ protected:
     }
 
     platform::ManualClock m_clock{1'000'000'000'000};
-    TGTransport* m_engine = nullptr;
+    Orvantide::IPtr<TGTransport> m_engine;
     Recorder m_recorder;
 };
 
@@ -396,7 +396,7 @@ TEST_F(ManualTransport, TimeTaskFiresAtOnceThenEveryInterval)
 TEST_F(ManualTransport, ATaskRemovedInItsOwnCallIsNotCalledAgain)
 {
     Waker self;
-    self.m_engine = m_engine;
+    self.m_engine = m_engine.get();
     self.m_removeSelf = true;
     Waker other;
     self.m_task = m_engine->addTask(&self, 1, 0.01, TTask::Kind::kSeconds, true);

@@ -35,13 +35,13 @@ class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_engine = new TGTransport;
+        m_engine = Orvantide::IPtr<TGTransport>::adopt(new TGTransport);
         m_engine->setTimeSource(&m_clock);
         m_engine->startClock(false);
     }
     void TearDown() override
     {
-        m_engine->releaseReference();
+        m_engine = {};
         if (FMessenger* messenger = FMessenger::instance())
             messenger->dispatchPosted();
     }
@@ -77,7 +77,7 @@ protected:
     }
 
     platform::ManualClock m_clock{1'000'000'000'000};
-    TGTransport* m_engine = nullptr;
+    Orvantide::IPtr<TGTransport> m_engine;
 };
 
 // ---- the cycle's state is never seen half-reset
@@ -108,12 +108,12 @@ TEST_F(EngineFixture, TracksReplacedWhileOtherThreadsConvert)
     std::atomic<bool> stop{false};
     std::thread writer([&] {
         for (int32_t i = 0; !stop.load(); ++i) {
-            auto* tempo = new TSingleTempoTrack(i % 2 ? 60.0f : 120.0f);
-            auto* signature = new TFixedSignatureTrack(i % 2 ? 3 : 4, 4);
-            m_engine->setTempoTrack(tempo);
-            m_engine->setSignatureTrack(signature);
-            tempo->release();
-            signature->release();
+            const auto tempo =
+                Orvantide::IPtr<TSingleTempoTrack>::adopt(new TSingleTempoTrack(i % 2 ? 60.0f : 120.0f));
+            const auto signature =
+                Orvantide::IPtr<TFixedSignatureTrack>::adopt(new TFixedSignatureTrack(i % 2 ? 3 : 4, 4));
+            m_engine->setTempoTrack(tempo.get());
+            m_engine->setSignatureTrack(signature.get());
         }
     });
     int64_t wrong = 0;
@@ -201,7 +201,7 @@ TEST(TransportRaces, EveryStartHeardIsFollowedByAStop)
         std::atomic<int32_t> m_starts{0};
         std::atomic<int32_t> m_stops{0};
     } counter;
-    auto* engine = new TGTransport;
+    const auto engine = Orvantide::IPtr<TGTransport>::adopt(new TGTransport);
     engine->addListener(&counter);
     engine->startClock(true);
     std::thread relocator([&] {
@@ -219,7 +219,6 @@ TEST(TransportRaces, EveryStartHeardIsFollowedByAStop)
     EXPECT_EQ(counter.m_starts.load(), counter.m_stops.load());
     engine->stopClock();
     engine->removeListener(&counter);
-    engine->releaseReference();
 }
 
 // ---- wake-ups: calls made without the wake-up lock, handles never reused

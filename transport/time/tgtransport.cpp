@@ -985,7 +985,7 @@ TTimeDomain TGTransport::getProjectDomain() const
     return m_projectDomain;
 }
 
-void TGTransport::setDisplayFormat(int32_t format)
+void TGTransport::setDisplayFormat(TTimeDomain::Format format)
 {
     {
         FScopedLock engine(&m_engineLock);
@@ -1021,7 +1021,7 @@ void TGTransport::setSampleRate(double rate)
     changed(1);
 }
 
-void TGTransport::setFrameRateFormat(int32_t format)
+void TGTransport::setFrameRateFormat(TTimeDomain::Format format)
 {
     if (m_timeMap.setFrameRateFormat(format))
         changed(1);

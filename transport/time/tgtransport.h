@@ -199,11 +199,11 @@ public:
     TTimeDomain getProjectDomain() const;
     bool isDisplayMusical() const { return m_displayMusical.load(); }
     // 0 bars and beats, 10 samples at the sample rate, other codes their linear domain.
-    void setDisplayFormat(int32_t format);
+    void setDisplayFormat(TTimeDomain::Format format);
     void setSampleRate(double rate);
     double getSampleRate() const { return m_timeMap.getSampleRate(); }
-    void setFrameRateFormat(int32_t format);
-    int32_t getFrameRateFormat() const { return m_timeMap.getFrameRateFormat(); }
+    void setFrameRateFormat(TTimeDomain::Format format);
+    TTimeDomain::Format getFrameRateFormat() const { return m_timeMap.getFrameRateFormat(); }
     double getFrameRate() const;
     void setFilmSpeedFactor(double factor);
     double getPulledSampleRate() const;

@@ -106,7 +106,7 @@ double TLocalTempoTrack::ticksToSeconds(double x)
         if (!(a.getTicks() <= x) || (b && !(x < b->getTicks())))
             continue;
         // Points of a type other than a ramp hold their tempo like a jump.
-        if (!b || b->getType() != TTempoTab::kRamp)
+        if (!b || b->getType() != TTempoTab::Type::kRamp)
             return a.getSeconds() + (x - a.getTicks()) * a.getSecondsPerBeat() / 480.0;
         const Ramp ramp = rampBetween(a, *b);
         if (ramp.slope == 0.0)
@@ -128,7 +128,7 @@ double TLocalTempoTrack::secondsToTicks(double x)
         if (!(a.getSeconds() <= x) || (b && !(x < b->getSeconds())))
             continue;
         double ticks = 0.0;
-        if (!b || b->getType() != TTempoTab::kRamp)
+        if (!b || b->getType() != TTempoTab::Type::kRamp)
             ticks = a.getTicks() + (x - a.getSeconds()) / a.getSecondsPerBeat() * 480.0;
         else {
             const Ramp ramp = rampBetween(a, *b);

@@ -23,13 +23,16 @@ TTime::TTime(Orvantide::ITempoTrack* tempoTrack, Orvantide::ISignatureTrack* sig
 {
 }
 
-TTime::TTime(int32_t format, double sampleRate, double value) : m_value(value), m_domain(format, sampleRate) {}
+TTime::TTime(TTimeDomain::Format format, double sampleRate, double value)
+    : m_value(value), m_domain(format, sampleRate)
+{
+}
 
 TTime::TTime(const TTimeDomain& domain, const TTime& other) : m_value(other.getValueIn(domain)), m_domain(domain)
 {
 }
 
-TTime::TTime(int32_t format, double sampleRate, const TTime& other) : m_domain(format, sampleRate)
+TTime::TTime(TTimeDomain::Format format, double sampleRate, const TTime& other) : m_domain(format, sampleRate)
 {
     m_value = other.getValueIn(m_domain);
 }
@@ -66,7 +69,7 @@ double TTime::subtract(const TTime& delta)
 }
 
 namespace {
-bool signOnFirstNonZero(int32_t format)
+bool signOnFirstNonZero(TTimeDomain::Format format)
 {
     return format == TTimeDomain::kFilm16mm || format == TTimeDomain::kFilm35mm;
 }
@@ -94,7 +97,7 @@ bool TTime::toFields(int64_t fields[kFieldCount]) const
 
 bool TTime::fromFields(const int64_t fields[kFieldCount], double& value) const
 {
-    const int32_t format = m_domain.getFormat();
+    const TTimeDomain::Format format = m_domain.getFormat();
     TTimeFields record(format);
     int32_t signField = 0;
     if (signOnFirstNonZero(format))

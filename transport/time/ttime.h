@@ -20,10 +20,10 @@ public:
     TTime(const TTimeDomain& domain, double value) : m_value(value), m_domain(domain) {}
     TTime(Orvantide::ITempoTrack* tempoTrack, Orvantide::ISignatureTrack* signatureTrack, double value);
     // A linear domain as TTimeDomain (format, sampleRate) makes it.
-    TTime(int32_t format, double sampleRate, double value);
+    TTime(TTimeDomain::Format format, double sampleRate, double value);
     // The other time's instant expressed in the new domain.
     TTime(const TTimeDomain& domain, const TTime& other);
-    TTime(int32_t format, double sampleRate, const TTime& other);
+    TTime(TTimeDomain::Format format, double sampleRate, const TTime& other);
     TTime(const TTime& other) : CmObject(other), m_value(other.m_value), m_domain(other.m_domain) {}
     TTime& operator=(const TTime& other);
 

@@ -43,14 +43,15 @@ bool hasOneIntegerConversion(const char* text)
 
 } // namespace
 
-const char* getTimeFormatName(int32_t format)
+const char* getTimeFormatName(TTimeDomain::Format format)
 {
-    if (format < 0 || format >= TTimeDomain::kFormatCount)
+    const int32_t code = static_cast<int32_t>(format);
+    if (code < 0 || code >= TTimeDomain::kFormatCount)
         return "";
     if (format != TTimeDomain::kUserFrames)
-        return getTranslatedText(s_names[format]);
+        return getTranslatedText(s_names[code]);
     if (!s_userRateNameBuilt || s_userRateNameRate != gUserFrameRate) {
-        const char* pattern = getTranslatedText(s_names[format]);
+        const char* pattern = getTranslatedText(s_names[code]);
         if (!hasOneIntegerConversion(pattern))
             pattern = kUserRateFormat;
 #pragma GCC diagnostic push
@@ -63,7 +64,7 @@ const char* getTimeFormatName(int32_t format)
     return s_userRateName;
 }
 
-bool isTimecodeFormat(int32_t format)
+bool isTimecodeFormat(TTimeDomain::Format format)
 {
     return (format >= TTimeDomain::kFrames24 && format <= TTimeDomain::kFrames30Drop) ||
            (format >= TTimeDomain::kFrames23976 && format <= TTimeDomain::kFrames60);

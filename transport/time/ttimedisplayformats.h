@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/object/fstring.h"
+#include "transport/time/ttimedomain.h"
 
 // The display formats of times: their names, and the program-wide display options (the word itself,
 // gTimeDisplayOptions, is declared with TTimeFields, which reads it at every split).
@@ -11,9 +12,9 @@
 
 // The translated name of a format code; code 11 is "%d fps (User)" filled with gUserFrameRate. Any
 // code outside 0..15 gives the empty text. The text stays valid until the next call for code 11.
-const char* getTimeFormatName(int32_t format);
+const char* getTimeFormatName(TTimeDomain::Format format);
 // True for the codes that the format choice groups as "Timecode": 2 to 7 and 12 to 15.
-bool isTimecodeFormat(int32_t format);
+bool isTimecodeFormat(TTimeDomain::Format format);
 
 // The whole option word, without any notification (a view drawing subframes sets bit 0 for the
 // duration of its drawing and writes the old word back).

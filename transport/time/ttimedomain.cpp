@@ -18,7 +18,7 @@ namespace {
 
 // Units per second of a linear code as numerator / denominator; false for the musical code, codes
 // outside the table, and rates that are not finite positive numbers.
-bool rateOf(int32_t format, double sampleRate, double& num, double& den)
+bool rateOf(TTimeDomain::Format format, double sampleRate, double& num, double& den)
 {
     den = 1.0;
     switch (format) {
@@ -104,7 +104,7 @@ CmObject* asObject(Orvantide::FUnknown* unknown)
 
 } // namespace
 
-TTimeDomain::TTimeDomain(int32_t format, double sampleRate)
+TTimeDomain::TTimeDomain(Format format, double sampleRate)
 {
     (void)setFormat(format, sampleRate);
 }
@@ -199,7 +199,7 @@ void TTimeDomain::releaseTracks()
         signature->release();
 }
 
-void TTimeDomain::setLinear(int32_t format, double rateNum, double rateDen)
+void TTimeDomain::setLinear(Format format, double rateNum, double rateDen)
 {
     m_format = format;
     m_rateNum = rateNum;
@@ -207,7 +207,7 @@ void TTimeDomain::setLinear(int32_t format, double rateNum, double rateDen)
     m_period = rateDen / rateNum;
 }
 
-bool TTimeDomain::setFormat(int32_t format, double sampleRate)
+bool TTimeDomain::setFormat(Format format, double sampleRate)
 {
     if (format == kMusical)
         format = kSeconds;
@@ -273,7 +273,7 @@ double TTimeDomain::fromSeconds(double seconds) const
     return gSecondsDomain.convert(*this, seconds);
 }
 
-double TTimeDomain::framesPerSecond(int32_t format)
+double TTimeDomain::framesPerSecond(Format format)
 {
     if (format < kFrames24 || format > kFrames60 || format == kSamples)
         return 1.0;
@@ -282,7 +282,7 @@ double TTimeDomain::framesPerSecond(int32_t format)
     return rateOf(format, 1.0, num, den) ? num / den : 1.0;
 }
 
-bool TTimeDomain::isFractionalRate(int32_t format)
+bool TTimeDomain::isFractionalRate(Format format)
 {
     return format == kFrames2997 || format == kFrames2997Drop || format == kFrames23976 ||
            format == kFrames24975 || format == kFrames5994;
@@ -294,9 +294,17 @@ void TTimeDomain::fallBackToSeconds()
     setLinear(kSeconds, 1.0, 1.0);
 }
 
-bool TTimeDomain::adoptStoredPeriod(int32_t format, double period)
+bool TTimeDomain::formatOf(int32_t number, Format& format)
 {
-    if (format <= kMusical || format >= kFormatCount || !std::isfinite(period) || period <= 0.0)
+    if (number < 0 || number >= kFormatCount)
+        return false;
+    format = static_cast<Format>(number);
+    return true;
+}
+
+bool TTimeDomain::adoptStoredPeriod(Format format, double period)
+{
+    if (format == kMusical || !std::isfinite(period) || period <= 0.0)
         return false;
     const double rate = 1.0 / period;
     if (!std::isfinite(rate))
@@ -322,7 +330,7 @@ bool TTimeDomain::adoptStoredPeriod(int32_t format, double period)
 bool TTimeDomain::storeAttributes(FAttributes& attributes, const char* name) const
 {
     FAttributes* sub = new FAttributes;
-    (void)sub->setInt64(kType, m_format);
+    (void)sub->setInt64(kType, static_cast<int32_t>(m_format));
     if (!isMusical())
         (void)sub->setDouble(kPeriod, m_period);
     else {
@@ -341,8 +349,9 @@ bool TTimeDomain::storeAttributes(FAttributes& attributes, const char* name) con
 bool TTimeDomain::restoreAttributes(FAttributes& attributes, const char* name)
 {
     FAttributes* sub = attributes.getAttributes(name);
-    int32_t format = 0;
-    if (!sub || !sub->getInt32(kType, format) || format < 0 || format >= kFormatCount)
+    int32_t number = 0;
+    Format format = kSeconds;
+    if (!sub || !sub->getInt32(kType, number) || !formatOf(number, format))
         return false;
     if (format != kMusical) {
         double period = 0.0;
@@ -364,7 +373,7 @@ bool TTimeDomain::restoreAttributes(FAttributes& attributes, const char* name)
 bool TTimeDomain::writeObject(FObjectArchiveBase& archive) const
 {
     FStream* stream = archive.getStream();
-    if (!stream || !stream->writeInt32(m_format))
+    if (!stream || !stream->writeInt32(static_cast<int32_t>(m_format)))
         return false;
     if (!isMusical())
         return stream->writeDouble(m_period);
@@ -378,8 +387,9 @@ bool TTimeDomain::readObject(FObjectArchiveBase& archive, bool* fellBack)
     if (fellBack)
         *fellBack = false;
     FStream* stream = archive.getStream();
-    int32_t format = 0;
-    if (!stream || !stream->readInt32(format) || format < 0 || format >= kFormatCount)
+    int32_t number = 0;
+    Format format = kSeconds;
+    if (!stream || !stream->readInt32(number) || !formatOf(number, format))
         return false;
     if (format != kMusical) {
         double period = 0.0;

@@ -25,7 +25,9 @@ class ISignatureTrack;
 // Not an object: its owner reads it in place, so it is never on the list of classes files create.
 class TTimeDomain {
 public:
-    enum Format : int32_t {
+    // The codes files and the display settings store; a number read from outside is checked against
+    // kFormatCount before it becomes one.
+    enum class Format : int32_t {
         kMusical = 0,
         kSeconds = 1,
         kFrames24 = 2,
@@ -42,13 +44,14 @@ public:
         kFrames24975 = 13,
         kFrames5994 = 14,
         kFrames60 = 15,
-        kFormatCount = 16,
     };
+    using enum Format;
+    static constexpr int32_t kFormatCount = 16;
 
     // Seconds.
     constexpr TTimeDomain() = default;
     // setFormat applied to seconds; an invalid request leaves seconds.
-    TTimeDomain(int32_t format, double sampleRate);
+    TTimeDomain(Format format, double sampleRate);
     // Musical over the tracks given (each referenced); without both it converts only 0.
     TTimeDomain(Orvantide::ITempoTrack* tempoTrack, Orvantide::ISignatureTrack* signatureTrack);
     TTimeDomain(const TTimeDomain& other);
@@ -57,14 +60,14 @@ public:
     TTimeDomain& operator=(TTimeDomain&& other) noexcept;
     ~TTimeDomain();
 
-    // Makes the domain linear (code 0 becomes seconds). The sample rate matters for code 10 only.
-    // False, and nothing changed, for a code outside 0..15 or a sample rate that is not a finite
+    // Makes the domain linear (musical becomes seconds). The sample rate matters for samples only.
+    // False, and nothing changed, for a code outside the table or a sample rate that is not a finite
     // positive number.
-    [[nodiscard]] bool setFormat(int32_t format, double sampleRate = 44100.0);
+    [[nodiscard]] bool setFormat(Format format, double sampleRate = 44100.0);
     // False, and nothing changed, when either track is null.
     [[nodiscard]] bool setMusical(Orvantide::ITempoTrack* tempoTrack, Orvantide::ISignatureTrack* signatureTrack);
 
-    int32_t getFormat() const { return m_format; }
+    Format getFormat() const { return m_format; }
     bool isMusical() const { return m_format == kMusical; }
     // Seconds per unit; 0 for the musical domain.
     double getPeriod() const { return isMusical() ? 0.0 : m_period; }
@@ -97,9 +100,11 @@ public:
     double fromSeconds(double seconds) const;
 
     // Units per second of a code: the frame rate for codes 2 to 9 and 11 to 15, otherwise 1.0.
-    static double framesPerSecond(int32_t format);
-    static bool isDropFrame(int32_t format) { return format == kFrames2997Drop || format == kFrames30Drop; }
-    static bool isFractionalRate(int32_t format);
+    static double framesPerSecond(Format format);
+    static bool isDropFrame(Format format) { return format == kFrames2997Drop || format == kFrames30Drop; }
+    static bool isFractionalRate(Format format);
+    // The code of a stored number; false for a number outside the table.
+    static bool formatOf(int32_t number, Format& format);
 
     // A sub-archive under name: "Type", then "Period" or the objects "Tempo Track" and
     // "Signature Track" (tracks that are CmObjects only).
@@ -117,12 +122,12 @@ public:
 private:
     double convertSlow(const TTimeDomain& target, double value) const;
     void releaseTracks();
-    void setLinear(int32_t format, double rateNum, double rateDen);
+    void setLinear(Format format, double rateNum, double rateDen);
     // A linear domain read from a file: the code's own rate when the period matches it.
-    [[nodiscard]] bool adoptStoredPeriod(int32_t format, double period);
+    [[nodiscard]] bool adoptStoredPeriod(Format format, double period);
     void fallBackToSeconds();
 
-    int32_t m_format = kSeconds;
+    Format m_format = kSeconds;
     double m_period = 1.0;
     double m_rateNum = 1.0;
     double m_rateDen = 1.0;

@@ -13,7 +13,8 @@ TTimeDomainValue::TTimeDomainValue()
     m_flags = kEnabled | kModeNumeric;
 }
 
-TTimeDomainValue::TTimeDomainValue(int32_t format, double sampleRate) : m_domain(format, sampleRate)
+TTimeDomainValue::TTimeDomainValue(TTimeDomain::Format format, double sampleRate)
+    : m_domain(format, sampleRate)
 {
     m_flags = kEnabled | kModeNumeric;
 }
@@ -44,7 +45,7 @@ void TTimeDomainValue::commitDomain(const TTimeDomain& domain)
     sendChange();
 }
 
-void TTimeDomainValue::setFormat(int32_t format)
+void TTimeDomainValue::setFormat(TTimeDomain::Format format)
 {
     const TGTransport* transport = TGTransport::instance();
     TTimeDomain domain;
@@ -57,23 +58,25 @@ void TTimeDomainValue::setFormat(int32_t format)
     setDomain(domain);
 }
 
-int32_t TTimeDomainValue::indexOfFormat(int32_t format)
+int32_t TTimeDomainValue::indexOfFormat(TTimeDomain::Format format)
 {
-    if (format < 0 || format >= TTimeDomain::kFormatCount)
+    // The list leaves out samples and user frames; the codes around them keep their order.
+    const int32_t code = static_cast<int32_t>(format);
+    if (code < 0 || code >= TTimeDomain::kFormatCount)
         return -1;
     if (format <= TTimeDomain::kFilm35mm)
-        return format;
+        return code;
     if (format <= TTimeDomain::kUserFrames)
-        return format - 2;
-    return format - 3;
+        return code - 2;
+    return code - 3;
 }
 
-int32_t TTimeDomainValue::formatOfIndex(int32_t index)
+TTimeDomain::Format TTimeDomainValue::formatOfIndex(int32_t index)
 {
     if (index <= 0)
         return TTimeDomain::kMusical;
     if (index < kEntryCount - 1)
-        return index;
+        return static_cast<TTimeDomain::Format>(index);
     return TTimeDomain::kSamples;
 }
 

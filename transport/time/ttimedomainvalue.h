@@ -17,7 +17,7 @@ public:
 
     // Seconds.
     TTimeDomainValue();
-    TTimeDomainValue(int32_t format, double sampleRate);
+    TTimeDomainValue(TTimeDomain::Format format, double sampleRate);
     explicit TTimeDomainValue(const TTimeDomain& domain);
     TTimeDomainValue(const TTimeDomainValue& other);
 
@@ -27,12 +27,12 @@ public:
     // setDomain, then sendChange.
     void commitDomain(const TTimeDomain& domain);
     // 0: the transport's project domain; 10: samples at the transport's sample rate; others linear.
-    void setFormat(int32_t format);
-    int32_t getFormat() const { return m_domain.getFormat(); }
+    void setFormat(TTimeDomain::Format format);
+    TTimeDomain::Format getFormat() const { return m_domain.getFormat(); }
 
     // The list: index of a code (codes without an entry of their own map past the list) and back.
-    static int32_t indexOfFormat(int32_t format);
-    static int32_t formatOfIndex(int32_t index);
+    static int32_t indexOfFormat(TTimeDomain::Format format);
+    static TTimeDomain::Format formatOfIndex(int32_t index);
 
     // The index, clamped to the list.
     void setValue(int32_t index) override;

@@ -40,19 +40,28 @@ constexpr Row kRows[16] = {
 };
 
 // Codes outside the table use the seconds row.
-const Row& rowOf(int32_t format)
+// The rows and code ranges below follow the stored numbering.
+int32_t codeOf(TTimeDomain::Format format)
 {
-    return kRows[format >= 0 && format < 16 ? format : 1];
+    return static_cast<int32_t>(format);
 }
 
-bool isClockCode(int32_t format)
+const Row& rowOf(TTimeDomain::Format format)
 {
-    return (format >= 1 && format <= 7) || (format >= 11 && format <= 15);
+    const int32_t code = codeOf(format);
+    return kRows[code >= 0 && code < TTimeDomain::kFormatCount ? code : 1];
 }
 
-bool isFrameCode(int32_t format)
+bool isClockCode(TTimeDomain::Format format)
 {
-    return (format >= 2 && format <= 5) || (format >= 11 && format <= 15);
+    const int32_t code = codeOf(format);
+    return (code >= 1 && code <= 7) || (code >= 11 && code <= 15);
+}
+
+bool isFrameCode(TTimeDomain::Format format)
+{
+    const int32_t code = codeOf(format);
+    return (code >= 2 && code <= 5) || (code >= 11 && code <= 15);
 }
 
 // Below 2^62, so that sums of a few fields and the day arithmetic stay in range.
@@ -123,7 +132,7 @@ bool weights(const Row& row, int64_t w[TTimeFields::kMaxFields])
 
 } // namespace
 
-TTimeFields::TTimeFields(int32_t format)
+TTimeFields::TTimeFields(TTimeDomain::Format format)
 {
     reset(format);
 }
@@ -134,7 +143,7 @@ TTimeFields::TTimeFields(const TTime& time)
     (void)split(time);
 }
 
-void TTimeFields::reset(int32_t format)
+void TTimeFields::reset(TTimeDomain::Format format)
 {
     m_format = format;
     m_flags = 0;
@@ -142,7 +151,7 @@ void TTimeFields::reset(int32_t format)
         field = 0;
 }
 
-void TTimeFields::setFormat(int32_t format)
+void TTimeFields::setFormat(TTimeDomain::Format format)
 {
     if (format == m_format)
         return;
@@ -192,7 +201,7 @@ bool TTimeFields::allFieldsZero() const
 }
 
 namespace {
-bool countsFromOne(int32_t format, uint16_t flags, int32_t index)
+bool countsFromOne(TTimeDomain::Format format, uint16_t flags, int32_t index)
 {
     return format == TTimeDomain::kMusical && (flags & TTimeFields::kDuration) == 0 && index >= 0 && index <= 2;
 }
@@ -241,7 +250,8 @@ void TTimeFields::visibleRange(bool all, int32_t& first, int32_t& last) const
 {
     first = 0;
     last = fieldCount() - 1;
-    const bool hasSubUnit = (m_format >= 2 && m_format <= 7) || m_format == 9 || (m_format >= 11 && m_format <= 15);
+    const int32_t code = codeOf(m_format);
+    const bool hasSubUnit = (code >= 2 && code <= 7) || code == 9 || (code >= 11 && code <= 15);
     if (hasSubUnit && ((m_flags & kHideLastField) != 0 || (gTimeDisplayOptions & kShowSubframes) == 0))
         --last;
     if (m_format == TTimeDomain::kMusical && m_fields[0] >= 99999)
@@ -332,7 +342,7 @@ double TTimeFields::dayLength(const TTimeDomain& domain) const
     return unitsPerDay(m_format, domain);
 }
 
-double TTimeFields::unitsPerDay(int32_t format, const TTimeDomain& domain)
+double TTimeFields::unitsPerDay(TTimeDomain::Format format, const TTimeDomain& domain)
 {
     if (format == TTimeDomain::kSeconds)
         return 86400.0;
@@ -479,7 +489,7 @@ bool TTimeFields::join(TTime& time) const
     }
     if (isClockCode(m_format))
         return joinLinear(time);
-    if (m_format < 0 || m_format >= TTimeDomain::kFormatCount)
+    if (codeOf(m_format) < 0 || codeOf(m_format) >= TTimeDomain::kFormatCount)
         return false;
     const Row& row = rowOf(m_format);
     int64_t w[kMaxFields];

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
+#include "transport/time/ttimedomain.h"
+
 class TTime;
-class TTimeDomain;
 
 // One time split into display fields, most significant first: days, hours, minutes, seconds and
 // milliseconds, frames or subframes; bars, beats, sixteenths and ticks; feet and frames; samples.
@@ -21,16 +22,16 @@ public:
         kHideLastField = 0x8,  // subframes or quarter frames
     };
 
-    TTimeFields() : TTimeFields(1) {}
-    explicit TTimeFields(int32_t format);
+    TTimeFields() : TTimeFields(TTimeDomain::kSeconds) {}
+    explicit TTimeFields(TTimeDomain::Format format);
     // The time's own code, then split.
     explicit TTimeFields(const TTime& time);
 
     // Code and zero fields, flags cleared.
-    void reset(int32_t format);
+    void reset(TTimeDomain::Format format);
     // Clears the fields only when the code changes.
-    void setFormat(int32_t format);
-    int32_t getFormat() const { return m_format; }
+    void setFormat(TTimeDomain::Format format);
+    TTimeDomain::Format getFormat() const { return m_format; }
     void assignFields(const TTimeFields& other);
 
     uint16_t getFlags() const { return m_flags; }
@@ -72,7 +73,7 @@ public:
     [[nodiscard]] bool toUnits(double value, int64_t& units) const;
     double fromUnits(int64_t units) const;
     // 86400 seconds in the domain's units.
-    static double unitsPerDay(int32_t format, const TTimeDomain& domain);
+    static double unitsPerDay(TTimeDomain::Format format, const TTimeDomain& domain);
 
 private:
     bool splitMusical(const TTime& time);
@@ -86,7 +87,7 @@ private:
     bool allFieldsZero() const;
 
     int64_t m_fields[kMaxFields] = {};
-    int32_t m_format = 1;
+    TTimeDomain::Format m_format = TTimeDomain::kSeconds;
     uint16_t m_flags = 0;
 };
 

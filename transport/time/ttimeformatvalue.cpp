@@ -23,7 +23,7 @@ TranslatedText s_entryNames[TTimeFormatValue::kFormatEntryCount] = {
 
 constexpr int32_t kTimecodeEntry = 2;
 
-int32_t transportFrameFormat()
+TTimeDomain::Format transportFrameFormat()
 {
     const TGTransport* transport = TGTransport::instance();
     return transport ? transport->getFrameRateFormat() : TTimeDomain::kFrames25;
@@ -33,9 +33,9 @@ int32_t transportFrameFormat()
 
 TTimeDomain TTimeFormatValue::getDomain()
 {
-    const int32_t format = m_domain.getFormat();
+    const TTimeDomain::Format format = m_domain.getFormat();
     if (isTimecodeFormat(format)) {
-        const int32_t frameFormat = transportFrameFormat();
+        const TTimeDomain::Format frameFormat = transportFrameFormat();
         if (frameFormat != format)
             (void)m_domain.setFormat(frameFormat, 1.0);
     }
@@ -44,15 +44,16 @@ TTimeDomain TTimeFormatValue::getDomain()
 
 void TTimeFormatValue::setValue(int32_t index)
 {
-    static constexpr int32_t kFormats[kFormatEntryCount] = {TTimeDomain::kMusical, TTimeDomain::kSeconds, -1,
-                                                            TTimeDomain::kSamples};
+    // The timecode entry stands for the transport's frame format, looked up when chosen.
+    static constexpr TTimeDomain::Format kFormats[kFormatEntryCount] = {
+        TTimeDomain::kMusical, TTimeDomain::kSeconds, TTimeDomain::kFrames25, TTimeDomain::kSamples};
     index = index < 0 ? 0 : (index >= kFormatEntryCount ? kFormatEntryCount - 1 : index);
     setFormat(index == kTimecodeEntry ? transportFrameFormat() : kFormats[index]);
 }
 
 int32_t TTimeFormatValue::getValue() const
 {
-    const int32_t format = m_domain.getFormat();
+    const TTimeDomain::Format format = m_domain.getFormat();
     if (isTimecodeFormat(format))
         return kTimecodeEntry;
     if (format == TTimeDomain::kMusical)
@@ -64,7 +65,7 @@ int32_t TTimeFormatValue::getValue() const
 
 void TTimeFormatValue::toString(Orvantide::String& text) const
 {
-    const int32_t format = m_domain.getFormat();
+    const TTimeDomain::Format format = m_domain.getFormat();
     text.assign(isTimecodeFormat(format) ? getTranslatedText(s_entryNames[kTimecodeEntry])
                                          : getTimeFormatName(format));
 }

@@ -15,7 +15,7 @@ public:
     static constexpr int32_t kFormatEntryCount = 4;
 
     TTimeFormatValue() = default;
-    TTimeFormatValue(int32_t format, double sampleRate) : TTimeDomainValue(format, sampleRate) {}
+    TTimeFormatValue(TTimeDomain::Format format, double sampleRate) : TTimeDomainValue(format, sampleRate) {}
     explicit TTimeFormatValue(const TTimeDomain& domain) : TTimeDomainValue(domain) {}
     TTimeFormatValue(const TTimeFormatValue& other) = default;
 

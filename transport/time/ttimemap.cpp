@@ -130,9 +130,9 @@ bool TTimeMap::setSampleRate(double rate)
     return m_sampleRate.exchange(rate, std::memory_order_acq_rel) != rate;
 }
 
-bool TTimeMap::setFrameRateFormat(int32_t format)
+bool TTimeMap::setFrameRateFormat(TTimeDomain::Format format)
 {
-    if (format < 0 || format >= TTimeDomain::kFormatCount)
+    if (static_cast<int32_t>(format) < 0 || static_cast<int32_t>(format) >= TTimeDomain::kFormatCount)
         return false;
     m_frameRateFormat.store(format, std::memory_order_release);
     return true;

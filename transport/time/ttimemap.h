@@ -7,6 +7,7 @@
 #include "foundation/thread/flock.h"
 #include "transport/time/isignaturetrack.h"
 #include "transport/time/itempotrack.h"
+#include "transport/time/ttimedomain.h"
 
 // The transport engine's map between seconds and musical time, and its rates: the tempo and
 // signature tracks, the sample rate, the frame-rate format and the film speed factor.
@@ -46,8 +47,11 @@ public:
     bool setSampleRate(double rate);
     double getSampleRate() const { return m_sampleRate.load(std::memory_order_acquire); }
     // False for a code outside the format table.
-    bool setFrameRateFormat(int32_t format);
-    int32_t getFrameRateFormat() const { return m_frameRateFormat.load(std::memory_order_acquire); }
+    bool setFrameRateFormat(TTimeDomain::Format format);
+    TTimeDomain::Format getFrameRateFormat() const
+    {
+        return m_frameRateFormat.load(std::memory_order_acquire);
+    }
     double getFrameRate() const;
     // Sets the program-wide factor; false as setSampleRate.
     bool setFilmSpeedFactor(double factor);
@@ -58,5 +62,5 @@ private:
     Orvantide::ITempoTrack* m_tempoTrack = nullptr;         // counted
     Orvantide::ISignatureTrack* m_signatureTrack = nullptr; // counted
     std::atomic<double> m_sampleRate{44100.0};
-    std::atomic<int32_t> m_frameRateFormat;
+    std::atomic<TTimeDomain::Format> m_frameRateFormat;
 };

@@ -17,9 +17,9 @@
 CM_REGISTER_CLASS(TTimeValue, 0)
 CM_REGISTER_PERSISTENT(TTimeValue)
 
-// 3A1C0E52 7F4B4D81 9E2C5B17 D06A48F3
-const Orvantide::TUID Orvantide::ITimeValue::iid = {0x52, 0x0E, 0x1C, 0x3A, 0x81, 0x4D, 0x4B, 0x7F,
-                                                    0x9E, 0x2C, 0x5B, 0x17, 0xD0, 0x6A, 0x48, 0xF3};
+// 938CFD58 08664BEB AA5809F3 9B4D4596
+const Orvantide::TUID Orvantide::ITimeValue::iid = {0x58, 0xFD, 0x8C, 0x93, 0x66, 0x08, 0xEB, 0x4B,
+                                                    0xAA, 0x58, 0x09, 0xF3, 0x9B, 0x4D, 0x45, 0x96};
 
 namespace {
 
@@ -36,13 +36,13 @@ int32_t truncToInt32(double value)
     return static_cast<int32_t>(value);
 }
 
-bool showsLastSubUnit(int32_t format)
+bool showsLastSubUnit(TTimeDomain::Format format)
 {
     return (format >= TTimeDomain::kFrames24 && format <= TTimeDomain::kFrames30Drop) ||
            format == TTimeDomain::kFilm35mm || format >= TTimeDomain::kUserFrames;
 }
 
-bool hasDayField(int32_t format)
+bool hasDayField(TTimeDomain::Format format)
 {
     return format >= TTimeDomain::kSeconds && format != TTimeDomain::kFilm16mm && format != TTimeDomain::kFilm35mm &&
            format != TTimeDomain::kSamples;
@@ -249,7 +249,7 @@ void TTimeValue::toFields(TTimeFields& out) const
     }
     applyOptions(out);
     (void)out.split(time);
-    const int32_t format = out.getFormat();
+    const TTimeDomain::Format format = out.getFormat();
     if (showsLastSubUnit(format) && !(gTimeDisplayOptions & kShowSubframes))
         out.setField(out.lastField(), 0);
     if (format == TTimeDomain::kMusical && offsets)

@@ -154,7 +154,7 @@ void TTimeValueBase::applyOptions(TTimeFields& fields) const
 
 void TTimeValueBase::toString(Orvantide::String& text) const
 {
-    TTimeFields fields(1);
+    TTimeFields fields(TTimeDomain::kSeconds);
     toFields(fields);
     char buffer[kMaxTextLength];
     formatFields(fields, (m_options & kCompact) != 0, buffer);
@@ -163,7 +163,7 @@ void TTimeValueBase::toString(Orvantide::String& text) const
 
 void TTimeValueBase::toStringAlternate(Orvantide::String& text) const
 {
-    TTimeFields fields(1);
+    TTimeFields fields(TTimeDomain::kSeconds);
     toFields(fields);
     fields.setFlags(fields.getFlags() | TTimeFields::kHideLeadingZeros);
     char buffer[kMaxTextLength];
@@ -173,7 +173,7 @@ void TTimeValueBase::toStringAlternate(Orvantide::String& text) const
 
 void TTimeValueBase::formatFields(const TTimeFields& fields, bool compact, char* buffer)
 {
-    const int32_t format = fields.getFormat();
+    const TTimeDomain::Format format = fields.getFormat();
     if (format == TTimeDomain::kSamples) {
         std::snprintf(buffer, kMaxTextLength, fields.showsMinus() ? "-%04" PRId64 : "%04" PRId64,
                       fields.getField(0));
@@ -211,7 +211,7 @@ void TTimeValueBase::formatFields(const TTimeFields& fields, bool compact, char*
 void TTimeValueBase::parseFields(const char* text, TTimeFields& fields)
 {
     const int32_t length = static_cast<int32_t>(std::strlen(text));
-    const int32_t format = fields.getFormat();
+    const TTimeDomain::Format format = fields.getFormat();
     if (format == TTimeDomain::kSamples) {
         // Every digit counts; a number beyond 64 bits stays at the largest, which the limits clamp.
         int64_t samples = 0;
