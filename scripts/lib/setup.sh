@@ -6,7 +6,7 @@ ws_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 ws_packages=(
     cmake ninja-build g++ ccache pkg-config mold
     libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev libexpat1-dev libpugixml-dev
+    zlib1g-dev libexpat1-dev libpugixml-dev libsamplerate0-dev
     python3 tzdata file
     libpng-dev libjpeg-dev
 )
