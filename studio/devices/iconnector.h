@@ -12,7 +12,7 @@ public:
     virtual tresult connect(FUnknown* other) = 0;
     virtual bool isConnected(FUnknown* other) = 0;
 
-    static const TUID iid; // DBBB7821 0EBC4ADC A0507B8B 4761A411
+    static const TUID iid; // 52F474D9 A7284CA5 A9CC0C30 7B17127A
 };
 
 } // namespace Orvantide

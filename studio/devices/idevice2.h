@@ -27,7 +27,7 @@ public:
     // The value of the parameter; null when none. No reference is added.
     virtual IValue2* getParameterValue(int32_t tag) = 0;
 
-    static const TUID iid; // 5C0B3A51 6E7D4F08 9A21C4D3 0E8F7B62
+    static const TUID iid; // 967572B2 3AA243EB A4ECACCC A81F8205
 };
 
 // The tree walk and the short parameter names.
@@ -41,7 +41,7 @@ public:
     virtual const char* getPathText() = 0;
     virtual const char* getParameterShortName(int32_t tag, int32_t maxLength) = 0;
 
-    static const TUID iid; // 1F6E92C4 B3A84D7E 8C05D2A9 74E1B036
+    static const TUID iid; // 727BCA64 D0EE4253 89BB3B0C 300EAC53
 };
 
 } // namespace Orvantide

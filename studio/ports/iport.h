@@ -31,7 +31,7 @@ public:
     virtual void setShown(bool shown) = 0;
     virtual bool isConnected() = 0;
 
-    static const TUID iid; // BE99DABF B1EC4166 988DFD73 BFAA865F
+    static const TUID iid; // C7241571 2D484403 865285D9 E162758D
 };
 
 } // namespace Orvantide

@@ -30,7 +30,7 @@ public:
     // The registered port with this ID, or null; no reference added.
     virtual IPort* findPort(const char* id) = 0;
 
-    static const TUID iid; // F858AC33 5FD84CFB A0893694 F0854C36
+    static const TUID iid; // B6C29A8E 5476493E A8E99F1C B51AB756
 };
 
 class IPortRegistry2 : public IPortRegistry {
@@ -43,7 +43,7 @@ public:
     virtual void addListener(IPortRegistryNotification* listener) = 0;
     virtual void removeListener(IPortRegistryNotification* listener) = 0;
 
-    static const TUID iid; // FA93BA4C 40544D77 855B3A16 60583270
+    static const TUID iid; // 1F3053C4 D6B54559 A92DF18A 4B3F2F92
 };
 
 } // namespace Orvantide

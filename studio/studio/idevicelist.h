@@ -21,7 +21,7 @@ public:
     // The index-th (from 0) of those devices, or null.
     virtual IDevice2* getDeviceOfClass(const char* className, int32_t index) = 0;
 
-    static constexpr TUID iid = WS_IID_BYTES(0x37584E94u, 0xF55F41B6u, 0x918EFC46u, 0xAB8A3DCCu);
+    static constexpr TUID iid = WS_IID_BYTES(0x7F60CB8Au, 0xB7784BB5u, 0x9465FBB7u, 0xF9CCC827u);
 };
 
 // Adds creating and removing devices on a component's behalf.
@@ -36,7 +36,7 @@ public:
     // kResultOk removed, kResultFalse refused, kInvalidArgument not a removable device.
     virtual tresult removeDevice(FUnknown* device) = 0;
 
-    static constexpr TUID iid = WS_IID_BYTES(0x747594D6u, 0xC325477Du, 0x82759D2Bu, 0x1F324409u);
+    static constexpr TUID iid = WS_IID_BYTES(0xA2370BD2u, 0xDF0D4030u, 0x90A65AA5u, 0x7A3F3172u);
 };
 
 } // namespace Orvantide

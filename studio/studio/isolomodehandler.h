@@ -13,7 +13,7 @@ public:
     virtual tresult setSoloMode(int32_t mode) = 0;
     virtual int32_t getSoloMode() = 0;
 
-    static const TUID iid; // B691C368 ECDB4BA6 94AB1C78 C8C9E1EF
+    static const TUID iid; // 9CA540D4 F5D54822 A7CD4CEC 32EB4212
 };
 
 } // namespace Orvantide

@@ -20,7 +20,7 @@ public:
     // Takes the domain of a time-domain value; false for any other object.
     virtual bool takeDomainFrom(FUnknown* domainValue) = 0;
 
-    static const TUID iid; // 3A1C0E52 7F4B4D81 9E2C5B17 D06A48F3
+    static const TUID iid; // 938CFD58 08664BEB AA5809F3 9B4D4596
 };
 
 } // namespace Orvantide
