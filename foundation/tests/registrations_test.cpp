@@ -68,6 +68,7 @@ const ClassCase kFoundationClasses[] = {
     {"FReceiver", "CmObject", true, 0, "FReceiver"},
     {"FTree", "CmObject", true, 0, "FTree"},
     {"FNode", "CmObject", true, 0, "FNode"},
+    {"GModel", "CmObject", true, 0, "GModel"},
     {"FNodeID", "FMemoryStream", true, 0, "FNodeID"},
     {"CmString", "CmObject", true, 0, "CmString"},
     {"FAttributeValue", "CmObject", true, 0, "FAttributeValue"},

@@ -17,3 +17,16 @@ bool ZYKChannel::applyMute(bool on)
     m_muted = on;
     return true;
 }
+
+Orvantide::tresult ZYKChannel::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    if (Orvantide::offerInterface(iid, obj, this, {{IMixerChannelInfo::iid, static_cast<IMixerChannelInfo*>(this)}}))
+        return Orvantide::kResultOk;
+    return PMixerChannel::queryInterface(iid, obj);
+}
+
+bool ZYKChannel::getInstrumentSlotFrozen(bool& frozen)
+{
+    frozen = false;
+    return false;
+}

@@ -4,6 +4,7 @@
 
 #include "foundation/object/cmarray.h"
 #include "foundation/object/cmobject.h"
+#include "foundation/value/gmodel.h"
 #include "studio/devices/pdevicelist.h"
 #include "studio/studio/idevicelist.h"
 #include "studio/studio/pstudiosetup.h"
@@ -29,8 +30,8 @@ class PMissingDeviceData;
 //
 // The studio reaches the application shell and the window system only through IStudioHost.
 // User-interface thread only; no locks.
-class PStudio : public CmObject, public Orvantide::IDeviceList2, public PDeviceList {
-    CM_DECLARE_CLASS(PStudio, CmObject)
+class PStudio : public GModel, public Orvantide::IDeviceList2, public PDeviceList {
+    CM_DECLARE_CLASS(PStudio, GModel)
 public:
     // State word.
     static constexpr int32_t kStateActive = 4;
@@ -119,8 +120,8 @@ public:
     PMissingDeviceData* getMissingDeviceAt(int32_t index) const;
 
     // ---- modified state (devices flagged 0x100 or 0x800)
-    bool isModified() const;
-    void clearModified();
+    bool isModified() const override;
+    void clearModified() override;
 
     // ---- settings of devices, on the global settings pool, version 0
     static bool storeObject(const char* set, const char* attribute, CmObject* object);

@@ -22,6 +22,18 @@
 #include "foundation/object/cmstring.h"
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/value/ustringvalue.h"
+#include "project/audio/audioformat.h"
+#include "project/audio/audiomemorystream.h"
+#include "project/marraynode.h"
+#include "project/mdevicetrackevent.h"
+#include "project/meventlist.h"
+#include "project/mgroupevent.h"
+#include "project/mlistnode.h"
+#include "project/mpartevent.h"
+#include "project/mtracklist.h"
+#include "project/mvirtualgroup.h"
+#include "project/mvirtualgroupevent.h"
+#include "studio/ports/aspeakerarrangement.h"
 
 namespace {
 
@@ -65,7 +77,16 @@ const std::map<std::string, Maker>& rows()
              static_cast<FAttributeValue*>(value.get())->setInt64(-3);
              return value;
          }},
+        {"ASpeakerArrangement", [] { return Holder::adopt(new ASpeakerArrangement(ASpeakerArrangement::kStereo)); }},
+        {"ASpeakerProperty", [] { return Holder::adopt(new ASpeakerProperty(5)); }},
         {"Attributes", [] { return Holder::adopt(new FAttributes); }},
+        {"AudioFormat", [] { return Holder::adopt(new AudioFormat(48000.0f, 24, 2)); }},
+        {"AudioMemoryStream", [] {
+             auto stream = Orvantide::IPtr<AudioMemoryStream>::adopt(new AudioMemoryStream(48000.0f, 16, 1, 2));
+             const int16_t frames[4] = {1, -2, 300, -400};
+             (void)stream->write(2, frames);
+             return Holder::share(static_cast<CmObject*>(stream.get()));
+         }},
         {"FAttributes", [] {
              auto tree = Holder::adopt(new FAttributes);
              (void)static_cast<FAttributes*>(tree.get())->setInt64("n", 5);
@@ -91,6 +112,71 @@ const std::map<std::string, Maker>& rows()
              auto value = Holder::adopt(new FStringIDAttribute("key"));
              static_cast<FStringIDAttribute*>(value.get())->setText("text", false);
              return value;
+         }},
+        {"MArrayNode", [] {
+             auto node = Holder::adopt(new MArrayNode("Notes"));
+             for (double start : {1.0, 2.5}) {
+                 auto* part = new MPartEvent;
+                 part->setStart(start);
+                 part->setLength(0.5);
+                 (void)static_cast<MArrayNode*>(node.get())->insert(part);
+             }
+             return node;
+         }},
+        {"MDataNode", [] { return Holder::adopt(new MDataNode("Data")); }},
+        {"MDeviceTrackEvent", [] {
+             auto track = Holder::adopt(new MDeviceTrackEvent);
+             static_cast<MDeviceTrackEvent*>(track.get())->setStart(2.0);
+             return track;
+         }},
+        {"MEventList", [] {
+             auto list = Holder::adopt(new MEventList);
+             auto* l = static_cast<MEventList*>(list.get());
+             (void)l->setOwnership(CmContainer::kCounted);
+             for (double start : {1.5, 4.0}) {
+                 auto* group = new MVirtualGroupEvent("Pair");
+                 group->setStart(start);
+                 (void)l->add(group);
+                 group->releaseReference();
+             }
+             return list;
+         }},
+        {"MGroupEvent", [] {
+             auto group = Holder::adopt(new MGroupEvent("Group"));
+             auto* g = static_cast<MGroupEvent*>(group.get());
+             g->setLength(8.0);
+             (void)g->createVirtualGroup("Chorus");
+             return group;
+         }},
+        {"MListNode", [] {
+             auto node = Holder::adopt(new MListNode("List", true));
+             auto* part = new MPartEvent;
+             part->setStart(3.0);
+             (void)static_cast<MListNode*>(node.get())->insert(part);
+             return node;
+         }},
+        {"MPartEvent", [] {
+             auto* content = new MArrayNode("Content");
+             auto part = Holder::adopt(new MPartEvent(content));
+             content->releaseReference();
+             auto* p = static_cast<MPartEvent*>(part.get());
+             p->setStart(4.0);
+             p->setLength(2.0);
+             p->setOffset(0.5);
+             p->setFlags(MEvent::kMuted);
+             p->setLane(2);
+             return part;
+         }},
+        {"MTrackList", [] {
+             auto list = Holder::adopt(new MTrackList("Tracks"));
+             (void)static_cast<MTrackList*>(list.get())->insert(new MPartEvent);
+             return list;
+         }},
+        {"MVirtualGroup", [] { return Holder::adopt(new MVirtualGroup("Members")); }},
+        {"MVirtualGroupEvent", [] {
+             auto group = Holder::adopt(new MVirtualGroupEvent("Verse"));
+             static_cast<MVirtualGroupEvent*>(group.get())->setLength(3.0);
+             return group;
          }},
         {"PMixerGroupValue", [] { return byName("PMixerGroupValue"); }},
         {"PMixerGroupdBValue", [] { return byName("PMixerGroupdBValue"); }},

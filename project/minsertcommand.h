@@ -1,0 +1,28 @@
+#pragma once
+
+#include "project/mcommand.h"
+
+class MDataNode;
+class MEvent;
+
+// Inserts an event into a node; undo takes it out again. Holds a reference to both.
+class MInsertCommand : public MCommand {
+    CM_DECLARE_CLASS(MInsertCommand, MCommand)
+public:
+    MInsertCommand(MEvent* event, MDataNode* node);
+    MInsertCommand(const MInsertCommand&) = delete;
+    MInsertCommand& operator=(const MInsertCommand&) = delete;
+    ~MInsertCommand() override;
+
+    bool execute() override;
+    bool undo() override;
+    void collectTargets(int32_t mode, CmContainer& list) const override;
+
+    MEvent* getEvent() const { return m_event; }
+    MDataNode* getNode() const { return m_node; }
+
+private:
+    MEvent* m_event;    // one reference
+    MDataNode* m_node;  // one reference
+    bool m_inserted = false;
+};

@@ -1,0 +1,41 @@
+#include "project/mmixerinterfaces.h"
+
+#include "foundation/object/cmobject.h"
+
+const Orvantide::TUID IMixerChannelInfo::iid = {0x4D, 0x94, 0xC1, 0xB4, 0xF0, 0x42, 0x41, 0x4F,
+                                                0xB6, 0x20, 0xBA, 0xB5, 0xBD, 0xEB, 0x40, 0xC1};
+const Orvantide::TUID IEffectControllerInfo::iid = {0xA1, 0x56, 0xF5, 0x32, 0xE7, 0xE9, 0x4C, 0x55,
+                                                    0x9C, 0x73, 0x7A, 0x10, 0xFA, 0xC4, 0xC0, 0xA9};
+const Orvantide::TUID IMidiDeviceManagerInfo::iid = {0x89, 0x4C, 0x29, 0x89, 0xB1, 0xBB, 0x4C, 0x10,
+                                                     0x89, 0xEF, 0x3D, 0xA8, 0x82, 0x42, 0x77, 0x8B};
+
+namespace {
+
+// The object outlives the answer, so the reference the query took goes back at once.
+void* uncountedFace(CmObject* object, const Orvantide::TUID iid)
+{
+    if (!object)
+        return nullptr;
+    void* face = nullptr;
+    if (object->queryInterface(iid, &face) != Orvantide::kResultOk || !face)
+        return nullptr;
+    static_cast<Orvantide::FUnknown*>(face)->release();
+    return face;
+}
+
+} // namespace
+
+IMixerChannelInfo* mixerChannelInfoOf(CmObject* object)
+{
+    return static_cast<IMixerChannelInfo*>(uncountedFace(object, IMixerChannelInfo::iid));
+}
+
+IEffectControllerInfo* effectControllerInfoOf(CmObject* object)
+{
+    return static_cast<IEffectControllerInfo*>(uncountedFace(object, IEffectControllerInfo::iid));
+}
+
+bool isMidiDeviceManagerObject(CmObject* object)
+{
+    return uncountedFace(object, IMidiDeviceManagerInfo::iid) != nullptr;
+}
