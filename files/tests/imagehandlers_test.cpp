@@ -161,14 +161,13 @@ TEST(ResourceRef, FindsShippedResourcesByNameAndNumber)
     const FBuiltinResource module[] = {{"#7", bytes, 2}, {nullptr, nullptr, 0}};
     UResourceRef cursor(UResourceRef::kCursor, 7, module);
     EXPECT_EQ(cursor.getSize(), 0);
-    FMemoryStream* stream = cursor.openStream();
+    Orvantide::IPtr<FMemoryStream> stream = cursor.openStream();
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->getSize(), 2);
     // The program's constant bytes are never written.
     const uint8_t x = 'X';
     EXPECT_EQ(stream->write(&x, 1), 0);
     EXPECT_EQ(bytes[0], 'B');
-    stream->release();
     UResourceRef numbered(UResourceRef::kRawData, 0x10007, module); // low 16 bits only
     EXPECT_EQ(numbered.getSize(), 2);
 }
