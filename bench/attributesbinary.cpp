@@ -24,7 +24,7 @@ FAttributes* makeTree()
     list->reserve(kCount);
     for (int32_t i = 0; i < kCount; ++i)
         list->append(int64_t{i} * 2654435761LL);
-    tree->setObject("values", list, true);
+    tree->setObject("values", Orvantide::IPtr<CmObject>::adopt(list));
     return tree;
 }
 

@@ -17,21 +17,21 @@ FAttributes* makeTree()
 {
     auto* tree = new FAttributes;
     for (int32_t group = 0; group < 200; ++group) {
-        auto* member = new FAttributes;
+        auto member = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
         for (int32_t i = 0; i < 40; ++i) {
             const std::string name = "Parameter " + std::to_string(i);
             member->setInt64((name + " Value").c_str(), int64_t{group} * 7919 + i);
             member->setDouble((name + " Gain").c_str(), 0.001 * i - group);
-            member->setText((name + " Label").c_str(), "Channel \"Left\" & Right", true);
+            member->setText((name + " Label").c_str(), "Channel \"Left\" & Right");
             member->addListInt("Order", i);
             member->addListFloat("Levels", i * 0.25);
         }
-        tree->setObject(("Group " + std::to_string(group)).c_str(), member, true);
+        tree->setObject(("Group " + std::to_string(group)).c_str(), std::move(member));
     }
     std::string block(256 * 1024, '\0');
     for (size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<char>(i * 31);
-    tree->setBinary("Window Layout", block.data(), static_cast<int32_t>(block.size()), true);
+    tree->setBinary("Window Layout", block.data(), static_cast<int32_t>(block.size()));
     return tree;
 }
 

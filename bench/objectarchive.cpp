@@ -49,18 +49,17 @@ const std::vector<uint8_t>& archiveBytes()
 void BM_ReadArchive_ours(benchmark::State& state)
 {
     std::vector<uint8_t> bytes = archiveBytes();
-    std::vector<CmObject*> read(2 * kObjects);
+    std::vector<Orvantide::IPtr<CmObject>> read(2 * kObjects);
     for (auto _ : state) {
         FMemoryStream stream;
         stream.constructOnMemory(bytes.data(), static_cast<int32_t>(bytes.size()));
         FObjectArchive archive(&stream, false);
-        for (CmObject*& object : read)
+        for (auto& object : read)
             object = archive.readObject(nullptr);
         if (archive.getError() != 0)
             state.SkipWithError("archive error");
-        for (CmObject* object : read)
-            if (object)
-                object->releaseReference();
+        for (auto& object : read)
+            object = nullptr;
     }
     state.SetItemsProcessed(state.iterations() * 2 * kObjects);
 }

@@ -85,7 +85,7 @@ const FFileType* detectResourceFile(const uint8_t* bytes, int32_t count)
     return &FResourceArchive::fileType();
 }
 
-FFileSystem* mountResourceFile(const FPath& path)
+Orvantide::IPtr<FFileSystem> mountResourceFile(const FPath& path)
 {
     const auto* native = castTo<FNPath>(const_cast<FPath*>(&path));
     if (!native)
@@ -93,7 +93,7 @@ FFileSystem* mountResourceFile(const FPath& path)
     auto archive = Orvantide::IPtr<FResourceArchive>::adopt(new FResourceArchive(native));
     if (!archive->open())
         return nullptr;
-    return archive.take();
+    return archive;
 }
 
 [[maybe_unused]] const int32_t s_registration = registerStartupFunction(0, &FResourceArchive::registerFileType);

@@ -37,8 +37,8 @@ public:
     virtual bool createDefaultBlock() { return false; }
     // False when the bitmap cannot be filled at its depth.
     virtual bool fill(const UColor& color) { (void)color; return false; }
-    // A new bitmap with the part of this one inside the rectangle, or null. The caller owns it.
-    virtual UBitmap* copyRect(const URect& rect) const { (void)rect; return nullptr; }
+    // A new bitmap with the part of this one inside the rectangle, or null.
+    virtual Orvantide::IPtr<UBitmap> copyRect(const URect& rect) const { (void)rect; return nullptr; }
 
     bool isChanged() const { return m_changed; }
     void setChanged(bool changed) { m_changed = changed; }

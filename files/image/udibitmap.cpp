@@ -87,8 +87,7 @@ UDIBitmap::UDIBitmap(FStream& stream, int32_t depth)
 
 UDIBitmap::UDIBitmap(UResourceRef& resource, int32_t depth) : m_alphaLevel(255)
 {
-    std::unique_ptr<FMemoryStream, void (*)(FMemoryStream*)> stream(resource.openStream(),
-                                                                   [](FMemoryStream* s) { if (s) s->release(); });
+    Orvantide::IPtr<FMemoryStream> stream = resource.openStream();
     if (stream)
         loadFromStream(*stream, depth);
 }
@@ -165,11 +164,12 @@ int32_t UDIBitmap::getColorCount() const
     return m_depth > 0 && m_depth <= 8 ? static_cast<int32_t>(m_colorTable.size()) : 0;
 }
 
-UDibPalette* UDIBitmap::createPalette() const
+Orvantide::IPtr<UDibPalette> UDIBitmap::createPalette() const
 {
     if (m_depth <= 0 || m_depth > 8)
         return nullptr;
-    auto* palette = new UDibPalette(static_cast<int32_t>(m_colorTable.size()));
+    auto palette =
+        Orvantide::IPtr<UDibPalette>::adopt(new UDibPalette(static_cast<int32_t>(m_colorTable.size())));
     for (size_t i = 0; i < m_colorTable.size(); ++i)
         palette->setEntry(static_cast<uint32_t>(i), m_colorTable[i]);
     return palette;
@@ -262,19 +262,17 @@ bool UDIBitmap::fill(const UColor& color)
     return true;
 }
 
-UBitmap* UDIBitmap::copyRect(const URect& rect) const
+Orvantide::IPtr<UBitmap> UDIBitmap::copyRect(const URect& rect) const
 {
     URect clipped = rect;
     clipped.clipTo(getRect());
     if (!hasPixels() || clipped.isEmpty())
         return nullptr;
-    std::unique_ptr<UDibPalette, void (*)(UDibPalette*)> palette(createPalette(),
-                                                                 [](UDibPalette* p) { if (p) p->release(); });
-    auto* copy = new UDIBitmap(UPoint{clipped.getWidth(), clipped.getHeight()}, m_depth, palette.get());
-    if (!copy->hasPixels()) {
-        copy->release();
+    Orvantide::IPtr<UDibPalette> palette = createPalette();
+    auto copy = Orvantide::IPtr<UDIBitmap>::adopt(
+        new UDIBitmap(UPoint{clipped.getWidth(), clipped.getHeight()}, m_depth, palette.get()));
+    if (!copy->hasPixels())
         return nullptr;
-    }
     copy->m_alphaLevel = m_alphaLevel;
     for (int32_t i = 0; i < clipped.getHeight(); ++i) {
         const uint8_t* from = getMemoryRow(m_size.y - 1 - (clipped.top + i));

@@ -53,7 +53,7 @@ public:
     bool createDefaultBlock() override { return createPixelBlock(32, nullptr); }
     // 32 and 24 bits only (32: opaque); marks changed.
     bool fill(const UColor& color) override;
-    UBitmap* copyRect(const URect& rect) const override;
+    Orvantide::IPtr<UBitmap> copyRect(const URect& rect) const override;
 
     // Zero-filled pixels of the depth at the current size. False (and no pixels) for a depth other
     // than 1, 4, 8, 16, 24, 32, for indexed depths without a palette, for sizes of 0 or less or above
@@ -73,8 +73,8 @@ public:
     // Depths of 8 or less: the colours of the table; else 0.
     int32_t getColorCount() const;
     const std::vector<uint32_t>& getColorTable() const { return m_colorTable; }
-    // A new palette with the bitmap's colours (the caller owns it), or null above 8 bits.
-    UDibPalette* createPalette() const;
+    // A new palette with the bitmap's colours, or null above 8 bits.
+    Orvantide::IPtr<UDibPalette> createPalette() const;
 
     // The pixel at logical (x, y), y = 0 at the top, as 0xAARRGGBB (indexed colours through the
     // table, alpha 255 below 32 bits); 0 outside the bitmap.

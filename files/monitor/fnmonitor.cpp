@@ -265,9 +265,10 @@ void FNMonitor::processEvents()
         case platform::DirEvent::Overflow: kind = FileSystemChange::kRescan; break;
         }
         Orvantide::IPtr<FNPath> path = makePath(event.path);
-        auto* change = new FileSystemChange(kind, folder.get(), path.get(), oldPath.get());
+        auto change = Orvantide::IPtr<FileSystemChange>::adopt(
+            new FileSystemChange(kind, folder.get(), path.get(), oldPath.get()));
         auto* message = new FMessage("PathChanged");
-        message->setObjectArg("change", change, true);
+        message->setOwnedObjectArg("change", std::move(change));
         FMessenger::instance()->post(this, message);
     }
 }

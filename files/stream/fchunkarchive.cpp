@@ -224,12 +224,10 @@ Orvantide::IPtr<CmObject> FChunkArchive::readObject(const char* name)
         !readChunkHeader(identifier, length) || identifier != kArch || length != entry.archLength)
         return {};
     auto window = Orvantide::IPtr<FChunkWindow>::adopt(new FChunkWindow(m_stream, entry.archOffset + 8, length));
-    CmObject* object = nullptr;
     {
         FObjectArchive archive(window.get(), false);
-        object = archive.readObject(entry.className.getText(), true);
+        entry.object = archive.readObject(entry.className.getText(), true);
     }
-    entry.object = Orvantide::IPtr<CmObject>::adopt(object);
     return entry.object;
 }
 

@@ -53,7 +53,7 @@ public:
     // Never replaces an existing destination. With adopt the source path takes the destination's text.
     [[nodiscard]] virtual bool moveFile(FPath& source, const FPath& destination, bool adopt);
     // The block copy: never overwrites; a failed or cancelled copy leaves no destination file.
-    // Answers the destination path (a new reference), or null.
+    // Answers the destination path, or null.
     virtual Orvantide::IPtr<FPath> copyFile(const FPath& source, const FPath& destination,
                                             UProgressHook* progress, uint32_t openFlags);
     [[nodiscard]] virtual bool createFolder(FPath& path);

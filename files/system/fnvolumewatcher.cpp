@@ -92,7 +92,7 @@ void FNVolumeWatcher::broadcast(const char* name, const platform::MountEntry& en
     auto root = Orvantide::IPtr<FNPath>::adopt(new FNPath(FPath::kFolder));
     root->setSystemText(entry.mountPoint, FPath::kFolder);
     auto message = Orvantide::IPtr<FMessage>::adopt(new FMessage(name));
-    message->setObjectArg(kRootPath, root.take(), true);
+    message->setOwnedObjectArg(kRootPath, std::move(root));
     // Each listener gets a copy of its own, with its own copy of the path.
     for (CmObject* listener : m_listeners)
         messenger->post(listener, new FMessage(*message));

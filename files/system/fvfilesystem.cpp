@@ -99,8 +99,8 @@ FVFileSystem::FVFileSystem(const FPath& path, bool readOnly) : m_access(readOnly
     for (const auto& handler : handlers) {
         if (!handler->getFileType()->isSameType(type))
             continue;
-        if (FFileSystem* mounted = handler->getCreator()(path)) {
-            m_underlying = Orvantide::IPtr<FFileSystem>::adopt(mounted);
+        if (Orvantide::IPtr<FFileSystem> mounted = handler->getCreator()(path)) {
+            m_underlying = std::move(mounted);
             return;
         }
     }

@@ -8,8 +8,8 @@
 class FFileType;
 class FNPath;
 
-// Makes a file system for an archive file of a registered type: a new reference, or null.
-using FVfsCreator = FFileSystem* (*)(const FPath& archivePath);
+// Makes a new file system for an archive file of a registered type, or null.
+using FVfsCreator = Orvantide::IPtr<FFileSystem> (*)(const FPath& archivePath);
 
 // A mountable archive format: its file type and the creator of its file systems. Handlers live in
 // one global list in registration order, from start-up to the end of the program.

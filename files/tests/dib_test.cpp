@@ -67,7 +67,7 @@ TEST(DibPixelBlock, RefusesWhatItCannotHold)
     UDIBitmap indexed(UPoint{4, 4}, 4, palette.get());
     ASSERT_TRUE(indexed.hasPixels());
     EXPECT_EQ(indexed.getColorCount(), 16);
-    Owned<UDibPalette> copy(indexed.createPalette());
+    Orvantide::IPtr<UDibPalette> copy = indexed.createPalette();
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->getEntry(15), 0x0F0F0Fu);
     EXPECT_EQ(copy->getEntry(16), 0u);
@@ -144,7 +144,7 @@ TEST(DibCopyRect, CopiesTheInsidePartOnly)
     for (int32_t y = 0; y < 3; ++y)
         for (int32_t x = 0; x < 4; ++x)
             setPixel32(bitmap, x, y, uint8_t(x), uint8_t(y), 0, 255);
-    Owned<UBitmap> part(bitmap.copyRect(URect{2, 1, 10, 10}));
+    Orvantide::IPtr<UBitmap> part = bitmap.copyRect(URect{2, 1, 10, 10});
     ASSERT_TRUE(part);
     auto* dib = castTo<UDIBitmap>(part.get());
     ASSERT_NE(dib, nullptr);
@@ -157,7 +157,7 @@ TEST(DibCopyRect, CopiesTheInsidePartOnly)
     auto palette = grayPalette(2);
     UDIBitmap mono(UPoint{9, 1}, 1, palette.get());
     mono.getMemoryRow(0)[0] = 0x5A; // 0 1 0 1 1 0 1 0
-    Owned<UBitmap> monoPart(mono.copyRect(URect{3, 0, 7, 1}));
+    Orvantide::IPtr<UBitmap> monoPart = mono.copyRect(URect{3, 0, 7, 1});
     ASSERT_TRUE(monoPart);
     auto* monoDib = castTo<UDIBitmap>(monoPart.get());
     EXPECT_EQ(monoDib->getMemoryRow(0)[0] & 0xF0, 0xD0); // 1 1 0 1

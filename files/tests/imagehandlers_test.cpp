@@ -161,8 +161,8 @@ TEST(ResourceRef, FindsShippedResourcesByNameAndNumber)
     const FBuiltinResource module[] = {{"#7", bytes, 2}, {nullptr, nullptr, 0}};
     UResourceRef cursor(UResourceRef::kCursor, 7, module);
     EXPECT_EQ(cursor.getSize(), 0);
-    const auto stream = Orvantide::IPtr<FMemoryStream>::adopt(cursor.openStream());
-    ASSERT_NE(stream.get(), nullptr);
+    Orvantide::IPtr<FMemoryStream> stream = cursor.openStream();
+    ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->getSize(), 2);
     // The program's constant bytes are never written.
     const uint8_t x = 'X';

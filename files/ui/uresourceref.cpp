@@ -73,14 +73,14 @@ int32_t UResourceRef::getSize()
     return m_size;
 }
 
-FMemoryStream* UResourceRef::openStream()
+Orvantide::IPtr<FMemoryStream> UResourceRef::openStream()
 {
     const FBuiltinResource* entry = find();
     if (!entry || !entry->data)
         return nullptr;
     if (m_size == 0)
         m_size = static_cast<int32_t>(entry->size);
-    auto* stream = new UResourceStream;
+    auto stream = Orvantide::IPtr<FMemoryStream>::adopt(new UResourceStream);
     // The stream never writes through the pointer (see UResourceStream).
     stream->constructOnMemory(const_cast<uint8_t*>(entry->data), static_cast<int32_t>(entry->size));
     return stream;

@@ -30,9 +30,9 @@ public:
     // The size in bytes of a raw-data resource, looked up once; 0 for other kinds and for a resource
     // the module lacks.
     int32_t getSize();
-    // A stream over the resource's bytes, whatever the kind, or null when the module lacks it. The
-    // stream reads the bytes in place and refuses writes; the caller owns (releases) it.
-    FMemoryStream* openStream();
+    // A new stream over the resource's bytes, whatever the kind, or null when the module lacks it.
+    // The stream reads the bytes in place and refuses writes.
+    Orvantide::IPtr<FMemoryStream> openStream();
 
 private:
     const FBuiltinResource* find() const;

@@ -14,28 +14,20 @@ bool CmAssociation::writeObject(FObjectArchiveBase& archive)
 bool CmAssociation::readObject(FObjectArchiveBase& archive)
 {
     // The archive reports a null object and a failure alike; only its error tells them apart.
-    CmObject* key = archive.readObject("CmObject");
-    if (archive.getError() != FObjectArchiveBase::kNoError) {
-        if (key)
-            key->releaseReference();
+    Orvantide::IPtr<CmObject> key = archive.readObject("CmObject");
+    if (archive.getError() != FObjectArchiveBase::kNoError)
         return false;
-    }
-    CmObject* value = archive.readObject("CmObject");
-    if (archive.getError() != FObjectArchiveBase::kNoError) {
-        if (key)
-            key->releaseReference();
-        if (value)
-            value->releaseReference();
+    Orvantide::IPtr<CmObject> value = archive.readObject("CmObject");
+    if (archive.getError() != FObjectArchiveBase::kNoError)
         return false;
-    }
     if (m_holds) {
         if (m_key)
             m_key->releaseReference();
         if (m_value)
             m_value->releaseReference();
     }
-    m_key = key;
-    m_value = value;
+    m_key = key.take();
+    m_value = value.take();
     m_holds = true;
     return true;
 }

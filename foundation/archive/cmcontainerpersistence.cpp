@@ -58,10 +58,11 @@ bool CmContainer::readObject(FObjectArchiveBase& archive)
     m_ownership = kPlain;
     bool ok = true;
     for (int32_t i = 0; i < n && ok; ++i) {
-        CmObject* object = archive.readObject("CmObject");
-        ok = object && archive.getError() == FObjectArchiveBase::kNoError && add(object);
-        if (!ok && object)
-            object->releaseReference();
+        Orvantide::IPtr<CmObject> object = archive.readObject("CmObject");
+        // The container's mode is plain here: on success the held reference becomes its own.
+        ok = object && archive.getError() == FObjectArchiveBase::kNoError && add(object.get());
+        if (ok)
+            (void)object.take();
     }
     // Also after a failure: the elements read so far hold their references under this mode.
     m_ownership = mode == kPlain ? static_cast<uint16_t>(kCounted) : mode;
@@ -75,7 +76,7 @@ bool CmContainer::storeAttributes(FAttributes& attributes)
         return false;
     auto iterator = newIterator();
     while (!iterator->isDone())
-        if (!attributes.addListObject("obj", iterator->next(), false))
+        if (!attributes.addPlainListObject("obj", iterator->next()))
             return false;
     return true;
 }
@@ -91,10 +92,10 @@ bool CmContainer::restoreAttributes(FAttributes& attributes)
     // restored from one counts its elements.
     const auto newMode = mode == kPlain ? static_cast<uint16_t>(kCounted) : static_cast<uint16_t>(mode);
     m_ownership = kPlain;
-    while (CmObject* object = attributes.getNextListObject("obj")) {
+    while (Orvantide::IPtr<CmObject> object = attributes.getNextListObject("obj")) {
         // The list keeps its own reference; the one handed out here is the container's.
-        if (!add(object))
-            object->releaseReference();
+        if (add(object.get()))
+            (void)object.take();
     }
     m_ownership = newMode;
     m_storedPlain = mode == kPlain;

@@ -81,8 +81,8 @@ bool CmDelegatingUnknown::storeAttributes(FAttributes& attributes)
         return false;
     char text[FUID::kStringSize];
     FUID(classId).toString(text);
-    attributes.setText("GUID", text, true);
-    return attributes.setObject("ObjData", data.take(), true);
+    attributes.setText("GUID", text);
+    return attributes.setObject("ObjData", std::move(data));
 }
 
 bool CmDelegatingUnknown::restoreAttributes(FAttributes& attributes)

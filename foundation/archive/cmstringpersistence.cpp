@@ -23,7 +23,7 @@ bool CmString::writeObject(FObjectArchiveBase& archive)
 
 bool CmString::storeAttributes(FAttributes& attributes)
 {
-    return attributes.setText("s", getText(), false);
+    return attributes.setBorrowedText("s", getText());
 }
 
 bool CmString::restoreAttributes(FAttributes& attributes)

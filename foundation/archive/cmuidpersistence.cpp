@@ -30,7 +30,7 @@ bool CmUID::storeAttributes(FAttributes& attributes)
 {
     char digits[FUID::kStringSize];
     m_uid.toString(digits);
-    return attributes.setText("GUID", digits, true);
+    return attributes.setText("GUID", digits);
 }
 
 bool CmUID::restoreAttributes(FAttributes& attributes)

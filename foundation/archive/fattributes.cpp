@@ -312,62 +312,71 @@ bool FAttributes::setDouble(const char* name, double value)
     return true;
 }
 
-bool FAttributes::setText(const char* name, const char* text, bool copy)
+bool FAttributes::setText(const char* name, const char* text)
 {
-    if (copy) {
-        // Copied first: the text may be the value's own.
-        const std::string owned(text ? text : "");
-        findOrAdd(name)->setText(owned.c_str(), false);
-    } else {
-        findOrAdd(name)->setText(text, true);
-    }
+    // Copied first: the text may be the value's own.
+    const std::string owned(text ? text : "");
+    findOrAdd(name)->setText(owned.c_str());
     return true;
 }
 
-bool FAttributes::setString(const char* name, const Orvantide::String& text, bool copy)
+bool FAttributes::setBorrowedText(const char* name, const char* text)
+{
+    findOrAdd(name)->setBorrowedText(text);
+    return true;
+}
+
+bool FAttributes::setString(const char* name, const Orvantide::String& text)
 {
     const char* chars = text.getText();
-    return setText(name, chars ? chars : "", copy);
+    return setText(name, chars ? chars : "");
 }
 
-bool FAttributes::setObject(const char* name, CmObject* object, bool owned)
+bool FAttributes::setObject(const char* name, Orvantide::IPtr<CmObject> object)
 {
     if (object)
-        putObject(findOrAdd(name), object, owned ? Kind::kOwned : 0);
+        putObject(findOrAdd(name), object.take(), Kind::kOwned);
     return true;
 }
 
-bool FAttributes::setOrRemoveObject(const char* name, CmObject* object, bool owned)
+bool FAttributes::setPlainObject(const char* name, CmObject* object)
+{
+    if (object)
+        putObject(findOrAdd(name), object, 0);
+    return true;
+}
+
+bool FAttributes::setOrRemoveObject(const char* name, Orvantide::IPtr<CmObject> object)
 {
     if (!object) {
         remove(name);
         return true;
     }
-    return setObject(name, object, owned);
+    return setObject(name, std::move(object));
 }
 
-bool FAttributes::setBinary(const char* name, const void* data, int32_t size, bool copy)
+bool FAttributes::setBinary(const char* name, const void* data, int32_t size)
 {
     if (!data || size < 0)
         size = 0;
-    CmObject* block = nullptr;
-    if (copy)
-        block = new CmBuffer(data, static_cast<uint32_t>(size));
-    else
-        block = new FAttrBuffer(data, size);
-    return setObject(name, block, true);
+    return setObject(name, Orvantide::IPtr<CmObject>::adopt(new CmBuffer(data, static_cast<uint32_t>(size))));
+}
+
+bool FAttributes::setBorrowedBinary(const char* name, const void* data, int32_t size)
+{
+    if (!data || size < 0)
+        size = 0;
+    return setObject(name, Orvantide::IPtr<CmObject>::adopt(new FAttrBuffer(data, size)));
 }
 
 bool FAttributes::storeObject(const char* name, CmObject* object)
 {
     if (!object)
         return false;
-    auto* nested = new FAttributes;
-    if (!object->storeAttributes(*nested)) {
-        nested->releaseReference();
+    auto nested = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+    if (!object->storeAttributes(*nested))
         return false;
-    }
-    return setObject(name, nested, true);
+    return setObject(name, std::move(nested));
 }
 
 bool FAttributes::getInt64(const char* name, int64_t& value) const
@@ -491,13 +500,12 @@ bool FAttributes::getString(const char* name, Orvantide::String& text) const
     return true;
 }
 
-CmObject* FAttributes::getObject(const char* name, const char* className) const
+Orvantide::IPtr<CmObject> FAttributes::getObject(const char* name, const char* className) const
 {
     CmObject* object = objectOf(name);
     if (!object || (className && !object->isA(className)))
         return nullptr;
-    object->addReference();
-    return object;
+    return Orvantide::IPtr<CmObject>::share(object);
 }
 
 FAttributes* FAttributes::getAttributes(const char* name) const
@@ -579,7 +587,7 @@ List* obtainList(FAttributes& attributes, const char* name, Args... args)
             return list;
     }
     auto* list = new List(args...);
-    attributes.setObject(name, list, true);
+    attributes.setObject(name, Orvantide::IPtr<CmObject>::adopt(list));
     return list;
 }
 
@@ -621,7 +629,17 @@ bool FAttributes::getNextListFloat(const char* name, double& value)
     return list && list->next(value);
 }
 
-bool FAttributes::addListString(const char* name, const char* text, bool copy)
+bool FAttributes::addListString(const char* name, const char* text)
+{
+    return appendListString(name, text, true);
+}
+
+bool FAttributes::addBorrowedListString(const char* name, const char* text)
+{
+    return appendListString(name, text, false);
+}
+
+bool FAttributes::appendListString(const char* name, const char* text, bool copy)
 {
     if (!text)
         return false;
@@ -639,19 +657,31 @@ bool FAttributes::getNextListString(const char* name, Orvantide::String& text)
     return list && list->next(text);
 }
 
-bool FAttributes::addListObject(const char* name, CmObject* object, bool owned)
+bool FAttributes::addListObject(const char* name, Orvantide::IPtr<CmObject> object)
 {
     if (!object)
         return false;
     if (auto* existing = static_cast<FObjectList*>(findList(name, FObjectList::kClassName))) {
-        if (existing->isOwning() != owned)
+        if (!existing->isOwning())
+            return false;
+        return existing->append(object.take());
+    }
+    return obtainList<FObjectList>(*this, name, true)->append(object.take());
+}
+
+bool FAttributes::addPlainListObject(const char* name, CmObject* object)
+{
+    if (!object)
+        return false;
+    if (auto* existing = static_cast<FObjectList*>(findList(name, FObjectList::kClassName))) {
+        if (existing->isOwning())
             return false;
         return existing->append(object);
     }
-    return obtainList<FObjectList>(*this, name, owned)->append(object);
+    return obtainList<FObjectList>(*this, name, false)->append(object);
 }
 
-CmObject* FAttributes::getNextListObject(const char* name, const char* className)
+Orvantide::IPtr<CmObject> FAttributes::getNextListObject(const char* name, const char* className)
 {
     auto* list = static_cast<FObjectList*>(findList(name, FObjectList::kClassName));
     CmObject* element = nullptr;
@@ -660,18 +690,17 @@ CmObject* FAttributes::getNextListObject(const char* name, const char* className
     element = unwrapXmlObject(element);
     if (!element || (className && !element->isA(className)))
         return nullptr;
-    element->addReference();
-    return element;
+    return Orvantide::IPtr<CmObject>::share(element);
 }
 
-bool FAttributes::addToSubList(const char* name, CmObject* object)
+bool FAttributes::addToSubList(const char* name, Orvantide::IPtr<CmObject> object)
 {
     if (!object)
         return false;
-    return obtainList<FSubList>(*this, name)->append(object);
+    return obtainList<FSubList>(*this, name)->append(std::move(object));
 }
 
-CmObject* FAttributes::getNextFromSubList(const char* name)
+Orvantide::IPtr<CmObject> FAttributes::getNextFromSubList(const char* name)
 {
     auto* list = static_cast<FSubList*>(findList(name, FSubList::kClassName));
     return list ? list->next() : nullptr;
@@ -681,23 +710,16 @@ bool FAttributes::addObjectToSubList(const char* name, CmObject* object, bool co
 {
     if (!object)
         return false;
-    auto* nested = new FAttributes;
-    if (!object->storeAttributes(*nested) || (convert && !nested->storeObjectsAsInstances())) {
-        nested->releaseReference();
+    auto nested = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+    if (!object->storeAttributes(*nested) || (convert && !nested->storeObjectsAsInstances()))
         return false;
-    }
-    return addToSubList(name, nested);
+    return addToSubList(name, std::move(nested));
 }
 
 bool FAttributes::restoreNextFromSubList(const char* name, CmObject* object)
 {
-    CmObject* element = getNextFromSubList(name);
-    if (!element)
-        return false;
-    FAttributes* nested = castTo<FAttributes>(element);
-    const bool restored = nested && object && object->restoreAttributes(*nested);
-    element->releaseReference();
-    return restored;
+    Orvantide::IPtr<FAttributes> nested = castTo<FAttributes>(getNextFromSubList(name));
+    return nested && object && object->restoreAttributes(*nested);
 }
 
 int32_t FAttributes::getListCount(const char* name) const
@@ -842,7 +864,7 @@ bool convertEntry(FStringIDAttribute* entry, FXmlConversionTable& table, int32_t
         if (entry->getFlags() & Kind::kBorrowed) {
             const char* text = entry->getText();
             const std::string copy(text ? text : "");
-            entry->setText(copy.c_str(), false);
+            entry->setText(copy.c_str());
         }
         return true;
     }
@@ -877,16 +899,14 @@ bool convertEntry(FStringIDAttribute* entry, FXmlConversionTable& table, int32_t
         auto* converted = new FObjectList(true);
         for (int32_t i = 0; i < list->getCount(); ++i) {
             CmObject* element = list->at(i);
-            if (element->isA(FXmlObject::kClassName)) {
-                element->addReference();
-            } else {
-                element = FAttributes::convertObjectToInstance(element, table);
-                if (!element) {
-                    converted->releaseReference();
-                    return false;
-                }
+            Orvantide::IPtr<CmObject> placeholder = element->isA(FXmlObject::kClassName)
+                ? Orvantide::IPtr<CmObject>::share(element)
+                : FAttributes::convertObjectToInstance(element, table);
+            if (!placeholder) {
+                converted->releaseReference();
+                return false;
             }
-            converted->append(element);
+            converted->append(placeholder.take());
         }
         putObject(entry, converted, Kind::kOwned);
         return true;
@@ -906,10 +926,10 @@ bool convertEntry(FStringIDAttribute* entry, FXmlConversionTable& table, int32_t
     }
     if (object->isA(FAttrList::kClassName))
         return true;
-    CmObject* placeholder = FAttributes::convertObjectToInstance(object, table);
+    Orvantide::IPtr<CmObject> placeholder = FAttributes::convertObjectToInstance(object, table);
     if (!placeholder)
         return false;
-    putObject(entry, placeholder, Kind::kOwned);
+    putObject(entry, placeholder.take(), Kind::kOwned);
     return true;
 }
 
@@ -926,12 +946,12 @@ bool convertTree(FAttributes& attributes, FXmlConversionTable& table, int32_t de
 
 } // namespace
 
-CmObject* FAttributes::convertObjectToInstance(CmObject* object, FXmlConversionTable& table)
+Orvantide::IPtr<CmObject> FAttributes::convertObjectToInstance(CmObject* object, FXmlConversionTable& table)
 {
     if (!object)
         return nullptr;
     if (FXmlInstance* instance = table.find(object))
-        return new FXmlReference(instance);
+        return Orvantide::IPtr<CmObject>::adopt(new FXmlReference(instance));
     auto* nested = new FAttributes;
     if (!object->storeAttributes(*nested)) {
         nested->releaseReference();
@@ -939,12 +959,11 @@ CmObject* FAttributes::convertObjectToInstance(CmObject* object, FXmlConversionT
     }
     // Entered before its own values are converted, so an object that refers to itself meets its
     // instance instead of converting again.
-    auto* instance = new FXmlInstance(FXmlObject::idOf(object), storedClassName(object), nested);
-    table.add(object, instance);
-    if (!convertTree(*nested, table, 1)) {
-        instance->releaseReference();
+    auto instance = Orvantide::IPtr<CmObject>::adopt(
+        new FXmlInstance(FXmlObject::idOf(object), storedClassName(object), nested));
+    table.add(object, static_cast<FXmlInstance*>(instance.get()));
+    if (!convertTree(*nested, table, 1))
         return nullptr;
-    }
     return instance;
 }
 
@@ -961,24 +980,24 @@ namespace {
 template <class List, class Key>
 bool storeIdValues(FAttributes& target, const List& list, const char* name, Key nameOf)
 {
-    FAttributes* nested = nullptr;
+    Orvantide::IPtr<FAttributes> nested;
     for (int32_t i = 0; i < list.count(); ++i) {
         const auto* value = list.at(i);
         if (!value || !value->isStored())
             continue;
         const std::string key = nameOf(*value);
         if (!nested)
-            nested = new FAttributes;
+            nested = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
         switch (value->getKind()) {
         case Kind::kInteger: nested->setInt64(key.c_str(), value->getInt64()); break;
         case Kind::kDouble: nested->setDouble(key.c_str(), value->getDouble()); break;
-        case Kind::kText: nested->setText(key.c_str(), value->getText(), false); break;
-        case Kind::kObject: nested->setObject(key.c_str(), value->getObject(), false); break;
+        case Kind::kText: nested->setBorrowedText(key.c_str(), value->getText()); break;
+        case Kind::kObject: nested->setPlainObject(key.c_str(), value->getObject()); break;
         default: break;
         }
     }
     if (nested)
-        target.setObject(name ? name : FAttributes::kIdAttributesName, nested, true);
+        target.setObject(name ? name : FAttributes::kIdAttributesName, std::move(nested));
     return true;
 }
 
@@ -1012,7 +1031,7 @@ bool restoreIdValues(const FAttributes& source, List& list, const char* name, bo
         switch (value->getKind()) {
         case Kind::kInteger: list.setInt64(key, value->getInt64()); break;
         case Kind::kDouble: list.setDouble(key, value->getDouble()); break;
-        case Kind::kText: list.setText(key, value->getText(), false); break;
+        case Kind::kText: list.setText(key, value->getText()); break;
         case Kind::kObject:
         case Kind::kInterface:
             if (CmObject* object = unwrapXmlObject(rawObject(value))) {
@@ -1079,13 +1098,14 @@ Orvantide::tresult FAttributes::queryInterface(const Orvantide::TUID iid, void**
 
 namespace {
 
-// A reference for the callee to take over: the variant's own when it owned one (it gives it up),
-// else a new one.
-void takeVariantReference(AttributeVariant& value, CmObject* object)
+// A reference for the callee to keep: the variant's own when it owned one (it gives it up), else a
+// new one.
+Orvantide::IPtr<CmObject> takeVariantReference(AttributeVariant& value, CmObject* object)
 {
-    object->addReference();
+    auto held = Orvantide::IPtr<CmObject>::share(object);
     if (value.isOwned())
         value.setObject(value.getObject()); // drops the variant's reference, ours replaces it
+    return held;
 }
 
 } // namespace
@@ -1095,15 +1115,15 @@ Orvantide::tresult FAttributes::set(const char* name, AttributeVariant& value)
     switch (value.getType() & ~AttributeVariant::kOwned) {
     case AttributeVariant::kInteger: setInt64(name, value.getInt()); return Orvantide::kResultOk;
     case AttributeVariant::kFloat: setDouble(name, value.getFloat()); return Orvantide::kResultOk;
-    case AttributeVariant::kString: setText(name, value.getString(), true); return Orvantide::kResultOk;
+    case AttributeVariant::kString: setText(name, value.getString()); return Orvantide::kResultOk;
     case AttributeVariant::kObject: {
         CmObject* object = cmObjectOf(value.getObject());
         if (!object)
             return Orvantide::kResultFalse; // foreign objects need a delegating wrapper, not offered here
-        const bool owned = value.isOwned();
-        if (owned)
-            takeVariantReference(value, object);
-        setObject(name, object, owned);
+        if (value.isOwned())
+            setObject(name, takeVariantReference(value, object));
+        else
+            setPlainObject(name, object);
         return Orvantide::kResultOk;
     }
     default:
@@ -1117,29 +1137,19 @@ Orvantide::tresult FAttributes::queue(const char* name, AttributeVariant& value)
     case AttributeVariant::kInteger: addListInt(name, value.getInt()); return Orvantide::kResultOk;
     case AttributeVariant::kFloat: addListFloat(name, value.getFloat()); return Orvantide::kResultOk;
     case AttributeVariant::kString:
-        return addListString(name, value.getString(), true) ? Orvantide::kResultOk : Orvantide::kResultFalse;
+        return addListString(name, value.getString()) ? Orvantide::kResultOk : Orvantide::kResultFalse;
     case AttributeVariant::kObject: {
         CmObject* object = cmObjectOf(value.getObject());
         if (!object)
             return Orvantide::kResultFalse;
-        if (object->isA(FAttributes::kClassName)) {
-            // The sub-list always owns: it takes a reference either way.
-            takeVariantReference(value, object);
-            if (!addToSubList(name, object)) {
-                object->releaseReference();
-                return Orvantide::kResultFalse;
-            }
-            return Orvantide::kResultOk;
-        }
-        const bool owned = value.isOwned();
-        if (owned)
-            takeVariantReference(value, object);
-        if (!addListObject(name, object, owned)) {
-            if (owned)
-                object->releaseReference();
-            return Orvantide::kResultFalse;
-        }
-        return Orvantide::kResultOk;
+        bool added = false;
+        if (object->isA(FAttributes::kClassName)) // the sub-list always keeps a reference
+            added = addToSubList(name, takeVariantReference(value, object));
+        else if (value.isOwned())
+            added = addListObject(name, takeVariantReference(value, object));
+        else
+            added = addPlainListObject(name, object);
+        return added ? Orvantide::kResultOk : Orvantide::kResultFalse;
     }
     default:
         return Orvantide::kResultFalse;
@@ -1148,7 +1158,10 @@ Orvantide::tresult FAttributes::queue(const char* name, AttributeVariant& value)
 
 Orvantide::tresult FAttributes::setBinaryData(const char* name, const void* data, int32_t size, bool copy)
 {
-    setBinary(name, data, size, copy);
+    if (copy)
+        setBinary(name, data, size);
+    else
+        setBorrowedBinary(name, data, size);
     return Orvantide::kResultOk;
 }
 
@@ -1193,11 +1206,10 @@ Orvantide::tresult FAttributes::unqueue(const char* name, AttributeVariant& valu
         return Orvantide::kResultOk;
     }
     if (auto* sub = exactly<FSubList>(list)) {
-        CmObject* element = sub->next();
+        Orvantide::IPtr<CmObject> element = sub->next();
         if (!element)
             return Orvantide::kResultFalse;
-        value.setOwnedObject(element);
-        element->releaseReference();
+        value.setOwnedObject(element.get());
         return Orvantide::kResultOk;
     }
     if (auto* strings = exactly<FStringList>(list)) {
@@ -1209,16 +1221,15 @@ Orvantide::tresult FAttributes::unqueue(const char* name, AttributeVariant& valu
     }
     if (!exactly<FObjectList>(list))
         return Orvantide::kResultFalse;
-    CmObject* element = getNextListObject(name);
+    Orvantide::IPtr<CmObject> element = getNextListObject(name);
     if (!element)
         return Orvantide::kResultFalse;
     if (element->isA(CmString::kClassName)) {
-        const char* text = static_cast<CmString*>(element)->getText();
+        const char* text = static_cast<CmString*>(element.get())->getText();
         value.setOwnedString(text ? text : "");
     } else {
-        value.setOwnedObject(element);
+        value.setOwnedObject(element.get());
     }
-    element->releaseReference();
     return Orvantide::kResultOk;
 }
 

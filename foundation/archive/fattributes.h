@@ -46,16 +46,21 @@ public:
     // ---- plain values (setters never fail) ----
     bool setInt64(const char* name, int64_t value);
     bool setDouble(const char* name, double value);
-    // copy false keeps only the pointer: the caller keeps the text alive.
-    bool setText(const char* name, const char* text, bool copy = true);
-    bool setString(const char* name, const Orvantide::String& text, bool copy = true);
-    // owned: the attributes take over the caller's reference; otherwise a plain pointer.
-    // A null object stores nothing.
-    bool setObject(const char* name, CmObject* object, bool owned);
+    // A copy of the text.
+    bool setText(const char* name, const char* text);
+    bool setString(const char* name, const Orvantide::String& text);
+    // Only the pointer: the caller keeps the text alive.
+    bool setBorrowedText(const char* name, const char* text);
+    // The attributes keep the holder's reference. A null object stores nothing.
+    bool setObject(const char* name, Orvantide::IPtr<CmObject> object);
+    // A plain pointer, no reference: the caller keeps the object alive. A null object stores nothing.
+    bool setPlainObject(const char* name, CmObject* object);
     // As setObject, but a null object removes the value.
-    bool setOrRemoveObject(const char* name, CmObject* object, bool owned);
-    // copy: a CmBuffer with a copy of the bytes; otherwise an FAttrBuffer on the caller's bytes.
-    bool setBinary(const char* name, const void* data, int32_t size, bool copy);
+    bool setOrRemoveObject(const char* name, Orvantide::IPtr<CmObject> object);
+    // A CmBuffer with a copy of the bytes.
+    bool setBinary(const char* name, const void* data, int32_t size);
+    // An FAttrBuffer on the caller's bytes, which the caller keeps alive.
+    bool setBorrowedBinary(const char* name, const void* data, int32_t size);
     // The object's storeAttributes into a new nested FAttributes; false when it refuses.
     [[nodiscard]] bool storeObject(const char* name, CmObject* object);
 
@@ -76,9 +81,10 @@ public:
     // The text of a text value or of a CmString object value; the attributes keep owning it.
     const char* getText(const char* name) const;
     [[nodiscard]] bool getString(const char* name, Orvantide::String& text) const;
-    // With a reference added that the caller releases; placeholders are unwrapped.
-    [[nodiscard]] CmObject* getObject(const char* name, const char* className = nullptr) const;
-    // No reference added.
+    // Placeholders are unwrapped.
+    [[nodiscard]] Orvantide::IPtr<CmObject> getObject(const char* name,
+                                                      const char* className = nullptr) const;
+    // Borrowed: the attributes keep their reference.
     FAttributes* getAttributes(const char* name) const;
     [[nodiscard]] bool restoreObject(const char* name, CmObject* object) const;
     FAttributes* getInstanceAttributes(const char* name) const;
@@ -96,17 +102,23 @@ public:
     [[nodiscard]] bool getNextListInt16(const char* name, int16_t& value);
     bool addListFloat(const char* name, double value);
     [[nodiscard]] bool getNextListFloat(const char* name, double& value);
-    // Fails for a null text and for a list made with the other copy flag.
-    bool addListString(const char* name, const char* text, bool copy = true);
+    // A copy of the text. Fails for a null text and for a list of borrowed texts.
+    bool addListString(const char* name, const char* text);
+    // Only the pointer. Fails for a null text and for a list of copied texts.
+    bool addBorrowedListString(const char* name, const char* text);
     [[nodiscard]] bool getNextListString(const char* name, Orvantide::String& text);
-    // Fails for a list made with the other owned flag (the caller keeps its reference then).
-    bool addListObject(const char* name, CmObject* object, bool owned);
-    // A reference added; null at the end or on a class mismatch (the cursor still advances).
-    [[nodiscard]] CmObject* getNextListObject(const char* name, const char* className = nullptr);
-    // Takes over the caller's reference.
-    bool addToSubList(const char* name, CmObject* object);
-    // A reference added; null at the end.
-    [[nodiscard]] CmObject* getNextFromSubList(const char* name);
+    // The list keeps the holder's reference. Fails for a null object and for a list of plain
+    // pointers (the object is released then).
+    bool addListObject(const char* name, Orvantide::IPtr<CmObject> object);
+    // A plain pointer, no reference. Fails for a null object and for a list that keeps references.
+    bool addPlainListObject(const char* name, CmObject* object);
+    // Null at the end or on a class mismatch (the cursor still advances).
+    [[nodiscard]] Orvantide::IPtr<CmObject> getNextListObject(const char* name,
+                                                              const char* className = nullptr);
+    // The sub-list keeps the holder's reference.
+    bool addToSubList(const char* name, Orvantide::IPtr<CmObject> object);
+    // Null at the end.
+    [[nodiscard]] Orvantide::IPtr<CmObject> getNextFromSubList(const char* name);
     [[nodiscard]] bool addObjectToSubList(const char* name, CmObject* object, bool convert = false);
     [[nodiscard]] bool restoreNextFromSubList(const char* name, CmObject* object);
     int32_t getListCount(const char* name) const;
@@ -115,15 +127,15 @@ public:
 
     // ---- tree ----
     // A name, or "head|rest": rest inside the first nested attributes named head. Depth first, the
-    // first match wins. No reference added.
+    // first match wins. Borrowed.
     FAttributes* findAttributes(const char* path) const;
     [[nodiscard]] bool findValue(const char* path, AttributeVariant& value) const;
     // Replaces plain objects with self-contained placeholders, so the tree owns all it refers to.
     [[nodiscard]] bool storeObjectsAsInstances();
     // A placeholder for an object about to be written: an FXmlReference when the table already made an
     // instance of it, else a new FXmlInstance of its stored attributes (converted as well), entered in
-    // the table. Null when the object refuses to store itself. A new reference for the caller.
-    static CmObject* convertObjectToInstance(CmObject* object, FXmlConversionTable& table);
+    // the table. Null when the object refuses to store itself.
+    static Orvantide::IPtr<CmObject> convertObjectToInstance(CmObject* object, FXmlConversionTable& table);
 
     // Copies the stored values of an ID-keyed list into nested attributes under the name (default
     // kIdAttributesName), made only when a value is copied. Texts are kept as pointers, objects as
@@ -139,7 +151,7 @@ public:
 
     // ---- values, for the archive forms ----
     int32_t countValues() const;
-    // No reference added; null outside 0..count - 1.
+    // Borrowed; null outside 0..count - 1.
     FStringIDAttribute* valueAt(int32_t index) const;
     FStringIDAttribute* findValueNamed(const char* name) const;
 
@@ -177,13 +189,14 @@ private:
     FAttrList* findList(const char* name, const char* className) const;
     CmObject* objectOf(const char* name) const; // unwrapped, no reference
     ValueList& values();
+    bool appendListString(const char* name, const char* text, bool copy);
 
     ValueList* m_values = nullptr; // shared, one reference
 };
 
 class FXmlInstance;
 // The instance record of the binary form on its own: class name, uint64 ID, stored attributes as a
-// tree. The reader's instance is entered in the table and handed out with a reference for the caller.
+// tree. The reader's instance is entered in the table and handed out as well.
 [[nodiscard]] bool writeBinaryInstance(FEndianStream& stream, CmObject* object, FAttrWrittenSet& written);
-[[nodiscard]] FXmlInstance* readBinaryInstance(FEndianStream& stream, FXmlInstanceTable& instances,
-                                               int64_t bytesLeft = -1);
+[[nodiscard]] Orvantide::IPtr<FXmlInstance>
+readBinaryInstance(FEndianStream& stream, FXmlInstanceTable& instances, int64_t bytesLeft = -1);

@@ -274,19 +274,18 @@ public:
         return true;
     }
 
-    FXmlInstance* instance(int32_t depth)
+    Orvantide::IPtr<FXmlInstance> instance(int32_t depth)
     {
         std::string className;
         uint64_t id = 0;
         if (!text(className) || !m_stream.readUInt64(id))
             return nullptr;
-        auto* stored = new FAttributes;
-        if (!tree(*stored, depth + 1)) {
-            stored->releaseReference();
+        auto stored = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+        if (!tree(*stored, depth + 1))
             return nullptr;
-        }
-        auto* made = new FXmlInstance(static_cast<int64_t>(id), className.c_str(), stored);
-        m_instances.addInstance(made);
+        auto made = Orvantide::IPtr<FXmlInstance>::adopt(
+            new FXmlInstance(static_cast<int64_t>(id), className.c_str(), stored.take()));
+        m_instances.addInstance(made.get());
         return made;
     }
 
@@ -341,7 +340,7 @@ private:
             if (length > 0 && m_stream.read(chars.data(), length) != length)
                 return false;
             // An empty text is a value too.
-            return target.setText(name.c_str(), chars.c_str(), true);
+            return target.setText(name.c_str(), chars.c_str());
         }
         case Kind::kObject: {
             uint16_t objectCode = 0;
@@ -352,13 +351,11 @@ private:
         }
     }
 
-    bool store(FAttributes& target, const char* name, CmObject* object, bool ok)
+    // Takes over the reference of a value just made.
+    bool store(FAttributes& target, const char* name, CmObject* made, bool ok)
     {
-        if (!ok) {
-            object->releaseReference();
-            return false;
-        }
-        return target.setObject(name, object, true);
+        auto object = Orvantide::IPtr<CmObject>::adopt(made);
+        return ok && target.setObject(name, std::move(object));
     }
 
     bool object(FAttributes& target, const char* name, uint16_t objectCode, int32_t depth)
@@ -418,9 +415,9 @@ private:
             auto* list = new FSubList;
             bool ok = true;
             for (int32_t i = 0; i < count && ok; ++i) {
-                auto* element = new FAttributes;
+                auto element = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
                 ok = tree(*element, depth + 1);
-                list->append(element);
+                list->append(std::move(element));
             }
             return store(target, name, list, ok);
         }
@@ -442,16 +439,16 @@ private:
             return store(target, name, block, ok);
         }
         case kCodeInstance: {
-            FXmlInstance* made = instance(depth);
-            return made && target.setObject(name, made, true);
+            Orvantide::IPtr<FXmlInstance> made = instance(depth);
+            return made && target.setObject(name, std::move(made));
         }
         case kCodeReference: {
             uint64_t id = 0;
             if (!m_stream.readUInt64(id))
                 return false;
-            auto* ref = new FXmlReference(static_cast<int64_t>(id));
-            m_instances.addReference(ref);
-            return target.setObject(name, ref, true);
+            auto ref = Orvantide::IPtr<FXmlReference>::adopt(new FXmlReference(static_cast<int64_t>(id)));
+            m_instances.addReference(ref.get());
+            return target.setObject(name, std::move(ref));
         }
         case kCodeObjectList: {
             int32_t count = 0;
@@ -465,10 +462,10 @@ private:
                 if (!ok)
                     break;
                 if (elementCode == kCodeInstance) {
-                    FXmlInstance* made = instance(depth);
-                    ok = made != nullptr;
+                    Orvantide::IPtr<FXmlInstance> made = instance(depth);
+                    ok = static_cast<bool>(made);
                     if (made)
-                        list->append(made);
+                        list->append(made.take());
                 } else if (elementCode == kCodeReference) {
                     uint64_t id = 0;
                     ok = m_stream.readUInt64(id);
@@ -508,9 +505,9 @@ private:
         if (!m_archive)
             return false;
         if (!many) {
-            CmObject* made = m_archive->readObject(nullptr, true);
+            Orvantide::IPtr<CmObject> made = m_archive->readObject(nullptr, true);
             if (made)
-                return target.setObject(name, made, true);
+                return target.setObject(name, std::move(made));
             droppable();
             return true;
         }
@@ -520,9 +517,9 @@ private:
         auto* list = new FObjectList(true);
         bool ok = true;
         for (int32_t i = 0; i < count && ok; ++i) {
-            CmObject* made = m_archive->readObject(nullptr, true);
+            Orvantide::IPtr<CmObject> made = m_archive->readObject(nullptr, true);
             if (made)
-                list->append(made);
+                list->append(made.take());
             else
                 ok = droppable();
         }
@@ -530,16 +527,14 @@ private:
     }
 
     // Made by class name, only for classes registered as persistent; null for any other.
-    CmObject* restored(const std::string& className, FAttributes& stored)
+    Orvantide::IPtr<CmObject> restored(const std::string& className, FAttributes& stored)
     {
         CmClassDictionary* dictionary = CmClassDictionary::instance();
         if (!dictionary || !FPersistentClasses::contains(className.c_str()))
             return nullptr;
-        CmObject* made = dictionary->createObject(className.c_str());
-        if (made && !made->restoreAttributes(stored)) {
-            made->releaseReference();
-            made = nullptr;
-        }
+        Orvantide::IPtr<CmObject> made = dictionary->createObject(className.c_str());
+        if (made && !made->restoreAttributes(stored))
+            return nullptr;
         return made;
     }
 
@@ -555,16 +550,15 @@ private:
             ok = text(className);
             if (!ok)
                 break;
-            auto* stored = new FAttributes;
+            auto stored = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
             ok = tree(*stored, depth + 1);
-            CmObject* made = ok ? restored(className, *stored) : nullptr;
-            stored->releaseReference();
+            Orvantide::IPtr<CmObject> made = ok ? restored(className, *stored) : nullptr;
             if (!made)
                 continue;
             if (list)
-                list->append(made);
+                list->append(made.take());
             else
-                target.setObject(name, made, true);
+                target.setObject(name, std::move(made));
         }
         return list ? store(target, name, list, ok) : ok;
     }
@@ -616,7 +610,8 @@ bool writeBinaryInstance(FEndianStream& stream, CmObject* object, FAttrWrittenSe
     return object && Writer(stream, written).instance(object, 0);
 }
 
-FXmlInstance* readBinaryInstance(FEndianStream& stream, FXmlInstanceTable& instances, int64_t bytesLeft)
+Orvantide::IPtr<FXmlInstance> readBinaryInstance(FEndianStream& stream, FXmlInstanceTable& instances,
+                                                 int64_t bytesLeft)
 {
     return Reader(stream, instances, nullptr, bytesLeft).instance(0);
 }

@@ -619,7 +619,7 @@ protected:
             const char* key = attribute("name");
             const char* text = attribute("value");
             if (key && text)
-                target->setText(key, text, true);
+                target->setText(key, text);
             return true;
         }
         if (std::strcmp(name, "member") == 0) {
@@ -627,7 +627,7 @@ protected:
             if (!target || !key)
                 return false;
             auto* nested = new FAttributes;
-            target->setObject(key, nested, true);
+            target->setObject(key, Orvantide::IPtr<CmObject>::adopt(nested));
             return nestedParse(context, kMember, nested);
         }
         if (std::strcmp(name, "bin") == 0) {
@@ -635,7 +635,7 @@ protected:
             if (!target || !key)
                 return false;
             auto* block = new FMemoryStream;
-            target->setObject(key, block, true);
+            target->setObject(key, Orvantide::IPtr<CmObject>::adopt(block));
             return nestedParse(context, kBinary, block);
         }
         if (std::strcmp(name, "list") == 0)
@@ -746,7 +746,7 @@ private:
         } else {
             return true; // its elements count as the enclosing element's
         }
-        target->setObject(key, made, true);
+        target->setObject(key, Orvantide::IPtr<CmObject>::adopt(made));
         return nestedParse(context, state, made);
     }
 
@@ -783,7 +783,7 @@ private:
             if (isEmpty)
                 return false;
             auto* element = new FAttributes;
-            static_cast<FSubList*>(context.object)->append(element);
+            static_cast<FSubList*>(context.object)->append(Orvantide::IPtr<CmObject>::adopt(element));
             return nestedParse(context, kSubListItem, element);
         }
         default:
@@ -811,7 +811,7 @@ private:
             auto* reference = new FXmlReference(id);
             m_instances.addReference(reference);
             if (target)
-                target->setObject(key, reference, true);
+                target->setObject(key, Orvantide::IPtr<CmObject>::adopt(reference));
             else
                 list->append(reference);
             return true;
@@ -823,7 +823,7 @@ private:
         auto* instance = new FXmlInstance(id, className, stored);
         m_instances.addInstance(instance);
         if (target && key)
-            target->setObject(key, instance, true);
+            target->setObject(key, Orvantide::IPtr<CmObject>::adopt(instance));
         else if (list)
             list->append(instance);
         else
@@ -845,11 +845,11 @@ private:
                 return false;
             auto* reference = new FXmlReference(id);
             m_instances.addReference(reference);
-            m_archive.rootObjects().setObject(key, reference, true);
+            m_archive.rootObjects().setObject(key, Orvantide::IPtr<CmObject>::adopt(reference));
             return true;
         }
         auto* stored = new FAttributes;
-        m_archive.rootAttributes().setObject(key, stored, true);
+        m_archive.rootAttributes().setObject(key, Orvantide::IPtr<CmObject>::adopt(stored));
         return nestedParse(context, kRootContent, stored);
     }
 
@@ -910,12 +910,12 @@ bool FAttributesXmlArchive::readAttributes(const char* rootName, FAttributes& ta
 
 bool FAttributesXmlArchive::addRootObject(const char* name, CmObject* object)
 {
-    return rootObjects().setObject(name, object, false);
+    return rootObjects().setPlainObject(name, object);
 }
 
 bool FAttributesXmlArchive::addRootAttributes(const char* name, CmObject* object)
 {
-    return rootAttributes().setObject(name, object, false);
+    return rootAttributes().setPlainObject(name, object);
 }
 
 bool FAttributesXmlArchive::writeRoots(const char* rootName)
@@ -948,7 +948,7 @@ bool FAttributesXmlArchive::read(const char* rootName, FAttributes* target, bool
     return ok;
 }
 
-CmObject* FAttributesXmlArchive::getRootObject(const char* name, const char* className) const
+Orvantide::IPtr<CmObject> FAttributesXmlArchive::getRootObject(const char* name, const char* className) const
 {
     return m_rootObjects ? m_rootObjects->getObject(name, className) : nullptr;
 }

@@ -45,9 +45,10 @@ public:
     bool addRootAttributes(const char* name, CmObject* object);
     [[nodiscard]] bool writeRoots(const char* rootName);
     [[nodiscard]] bool readRoots(const char* rootName);
-    // The object read for a root name, made on first access, with a reference added for the caller;
-    // null when absent, not makeable, or not of the class (a null class name accepts any).
-    [[nodiscard]] CmObject* getRootObject(const char* name, const char* className = nullptr) const;
+    // The object read for a root name, made on first access; null when absent, not makeable, or not
+    // of the class (a null class name accepts any).
+    [[nodiscard]] Orvantide::IPtr<CmObject> getRootObject(const char* name,
+                                                          const char* className = nullptr) const;
     // The object's restoreAttributes on the attributes read for a root name; false when there are none.
     [[nodiscard]] bool restoreRoot(const char* name, CmObject* object) const;
 

@@ -190,18 +190,22 @@ void FAttributeValue::setDouble(double value)
     m_flags = static_cast<uint16_t>((m_flags & kExclusionMask) | kDouble);
 }
 
-void FAttributeValue::setText(const char* text, bool borrow)
+void FAttributeValue::setText(const char* text)
 {
-    if (!borrow && getKind() == kText && !(m_flags & kBorrowed) && m_value.string) {
+    if (getKind() == kText && !(m_flags & kBorrowed) && m_value.string) {
         m_value.string->assign(text);
         return;
     }
     clear();
-    if (borrow)
-        m_value.text = text;
-    else
-        m_value.string = new CmString(text);
-    m_flags = static_cast<uint16_t>((m_flags & kExclusionMask) | kText | (borrow ? kBorrowed : 0));
+    m_value.string = new CmString(text);
+    m_flags = static_cast<uint16_t>((m_flags & kExclusionMask) | kText);
+}
+
+void FAttributeValue::setBorrowedText(const char* text)
+{
+    clear();
+    m_value.text = text;
+    m_flags = static_cast<uint16_t>((m_flags & kExclusionMask) | kText | kBorrowed);
 }
 
 void FAttributeValue::setPointer(void* pointer)
@@ -333,20 +337,20 @@ bool FAttributeValue::readObject(FObjectArchiveBase& archive)
         break;
     }
     case kObject: {
-        CmObject* object = archive.readObject(CmObject::kClassName);
+        Orvantide::IPtr<CmObject> object = archive.readObject(CmObject::kClassName);
         // The reference read is the value's own, whatever ownership was stored.
         uint16_t ownership = flags & kOwnershipMask;
         if (!ownership)
             ownership = kCounted;
         clear();
-        m_value.object = object;
+        m_value.object = object.take();
         m_flags = static_cast<uint16_t>(kObject | ownership);
         break;
     }
     case kText: {
-        CmObject* object = archive.readObject(CmString::kClassName);
+        Orvantide::IPtr<CmObject> object = archive.readObject(CmString::kClassName);
         clear();
-        m_value.string = object ? static_cast<CmString*>(object) : new CmString;
+        m_value.string = object ? static_cast<CmString*>(object.take()) : new CmString;
         m_flags = kText;
         break;
     }

@@ -50,12 +50,16 @@ public:
     // Ownership: kCounted (a reference is added) or kOwned (the caller's reference passes), or 0.
     void setObject(CmObject* object, uint16_t ownership);
     void setInterface(Orvantide::FUnknown* object, uint16_t ownership);
-    // For an object value, the pointer; the caller takes whatever the value owned. Null otherwise.
+    // For an object value, the pointer; the caller takes whatever the value owned (a reference when
+    // the value was owned or counted, none when plain), so this one stays a plain pointer. Null
+    // otherwise.
     CmObject* takeObject();
     void setInt64(int64_t value);
     void setDouble(double value);
-    // Copied into a CmString the value owns, or with borrow the caller's pointer itself.
-    void setText(const char* text, bool borrow);
+    // Copied into a CmString the value owns.
+    void setText(const char* text);
+    // The caller's pointer itself: the caller keeps the text alive.
+    void setBorrowedText(const char* text);
     void setPointer(void* pointer);
 
     uint16_t getFlags() const { return m_flags; }
@@ -71,6 +75,7 @@ public:
     // A double; a text read as a number; 0 otherwise.
     double getDouble() const;
     void* getPointer() const;
+    // Borrowed: the value keeps whatever it holds.
     CmObject* getObject() const;
     Orvantide::FUnknown* getInterface() const;
 

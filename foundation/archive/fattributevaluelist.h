@@ -19,6 +19,7 @@ public:
 
     int32_t count() const { return static_cast<int32_t>(m_values.size()); }
     bool isEmpty() const { return m_values.empty(); }
+    // Borrowed.
     FAttributeValue* valueAt(int32_t index) const;
     bool removeAt(int32_t index);
     void removeAll();
@@ -42,7 +43,7 @@ protected:
     // The index of a value whose key equals the entry's, or -1.
     virtual int32_t indexOfEntry(const FAttributeValue& entry) const = 0;
 
-    // Kind-checked reads shared by the keyed forms.
+    // Kind-checked reads shared by the keyed forms; readObject's answer is borrowed.
     static bool readInt64(const FAttributeValue* value, int64_t& result);
     static bool readDouble(const FAttributeValue* value, double& result);
     static CmObject* readObject(const FAttributeValue* value, const char* className);

@@ -273,7 +273,7 @@ void FIndexedObjectArchive::finishTopRead(int64_t end)
         setError(kStreamError);
 }
 
-CmObject* FIndexedObjectArchive::readObject(const char* className, bool shared)
+Orvantide::IPtr<CmObject> FIndexedObjectArchive::readObject(const char* className, bool shared)
 {
     (void)shared; // every object of this format is entered for later references
     if (m_writing || m_error != kNoError)
@@ -286,7 +286,7 @@ CmObject* FIndexedObjectArchive::readObject(const char* className, bool shared)
         return nullptr;
     }
     m_depth = 1;
-    CmObject* object = readRecord(className);
+    Orvantide::IPtr<CmObject> object = readRecord(className);
     m_depth = 0;
     finishTopRead(end);
     return object;
@@ -310,10 +310,10 @@ bool FIndexedObjectArchive::readString(Orvantide::String& text)
     return ok;
 }
 
-CmObject* FIndexedObjectArchive::readRecord(const char* className)
+Orvantide::IPtr<CmObject> FIndexedObjectArchive::readRecord(const char* className)
 {
     Tables& tables = *m_tables;
-    auto malformed = [&]() -> CmObject* {
+    auto malformed = [&]() -> Orvantide::IPtr<CmObject> {
         setError(kIndexedRecordError);
         return nullptr;
     };
@@ -333,8 +333,7 @@ CmObject* FIndexedObjectArchive::readRecord(const char* className)
             setError(kClassError);
             return nullptr;
         }
-        object->addReference();
-        return object;
+        return Orvantide::IPtr<CmObject>::share(object);
     }
     const int32_t classIndex = header & ~kStoredSizeBit;
     if (classIndex >= static_cast<int32_t>(tables.classes.size()))
@@ -347,22 +346,22 @@ CmObject* FIndexedObjectArchive::readRecord(const char* className)
         return malformed();
 
     FReadStream window(m_stream, size);
-    auto skip = [&]() -> CmObject* {
+    auto skip = [&]() -> Orvantide::IPtr<CmObject> {
         if (!window.skipRest())
             setError(kStreamError);
         return nullptr;
     };
-    CmObject* object = entry.creatable ? entry.record->createInstance() : nullptr;
+    Orvantide::IPtr<CmObject> object = entry.creatable ? entry.record->createInstance() : nullptr;
     if (!object)
         return skip(); // a class this program cannot make from a file: read as null
     if (className && !object->isA(className)) {
-        object->releaseReference();
         setError(kClassError);
         return skip();
     }
     const auto index = tables.objects.size();
-    tables.objects.push_back(object);
-    tables.held.push_back(object);
+    tables.objects.push_back(object.get());
+    object->addReference(); // the archive's own, until it ends
+    tables.held.push_back(object.get());
 
     FStream* savedStream = m_stream;
     FReadStream* savedWindow = tables.window;
@@ -377,12 +376,11 @@ CmObject* FIndexedObjectArchive::readRecord(const char* className)
 
     if (!ok) {
         tables.objects[index] = nullptr; // later references to it are malformed
-        tables.held.erase(std::find(tables.held.begin(), tables.held.end(), object));
-        object->releaseReference();
+        tables.held.erase(std::find(tables.held.begin(), tables.held.end(), object.get()));
+        object->releaseReference(); // the archive's own
         setError(kObjectRefused);
         return skip();
     }
     (void)skip();
-    object->addReference();
     return object;
 }

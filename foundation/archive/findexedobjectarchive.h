@@ -32,7 +32,7 @@ public:
     [[nodiscard]] bool writeObject(CmObject* object, bool shared) override;
     // At the top: the header and one object, leaving the stream at the archive's end. Inside an
     // object's readObject: one record.
-    [[nodiscard]] CmObject* readObject(const char* className, bool shared) override;
+    [[nodiscard]] Orvantide::IPtr<CmObject> readObject(const char* className, bool shared) override;
     // The format has no class-only records.
     [[nodiscard]] bool writeClassOnly(const CmClassInfo* record) override;
     [[nodiscard]] const CmClassInfo* readClassOnly() override;
@@ -49,7 +49,7 @@ private:
     [[nodiscard]] bool writeHeader(int32_t totalSize);
     [[nodiscard]] bool writeRecord(CmObject* object, bool shared);
     [[nodiscard]] bool readHeader(int64_t& end);
-    CmObject* readRecord(const char* className);
+    Orvantide::IPtr<CmObject> readRecord(const char* className);
     void finishTopRead(int64_t end);
 
     FStream* m_realStream = nullptr;

@@ -71,9 +71,15 @@ bool FIntIDAttributeList::setDouble(uint32_t key, double value, int32_t attribut
     return true;
 }
 
-bool FIntIDAttributeList::setText(uint32_t key, const char* text, bool borrow, int32_t attributeFlags)
+bool FIntIDAttributeList::setText(uint32_t key, const char* text, int32_t attributeFlags)
 {
-    obtain(key, attributeFlags)->setText(text, borrow);
+    obtain(key, attributeFlags)->setText(text);
+    return true;
+}
+
+bool FIntIDAttributeList::setBorrowedText(uint32_t key, const char* text, int32_t attributeFlags)
+{
+    obtain(key, attributeFlags)->setBorrowedText(text);
     return true;
 }
 

@@ -23,7 +23,10 @@ public:
 
     bool setInt64(uint32_t key, int64_t value, int32_t attributeFlags = 0);
     bool setDouble(uint32_t key, double value, int32_t attributeFlags = 0);
-    bool setText(uint32_t key, const char* text, bool borrow = false, int32_t attributeFlags = 0);
+    // A copy of the text.
+    bool setText(uint32_t key, const char* text, int32_t attributeFlags = 0);
+    // The caller's pointer: the caller keeps the text alive.
+    bool setBorrowedText(uint32_t key, const char* text, int32_t attributeFlags = 0);
     // Ownership 0 plain, 1 owned (the caller's reference passes), 2 counted. Null removes the key.
     bool setObject(uint32_t key, CmObject* object, int32_t ownership, int32_t attributeFlags = 0);
     bool setInterface(uint32_t key, Orvantide::FUnknown* object, int32_t ownership, int32_t attributeFlags = 0);
@@ -32,8 +35,8 @@ public:
     bool getInt64(uint32_t key, int64_t& value) const;
     bool getDouble(uint32_t key, double& value) const;
     const char* getText(uint32_t key) const;
-    // The object, or the CmObject behind an interface value; null when absent, of another kind, or
-    // not of the class when a class name is given.
+    // The object, or the CmObject behind an interface value, borrowed; null when absent, of another
+    // kind, or not of the class when a class name is given.
     CmObject* getObject(uint32_t key, const char* className = nullptr) const;
     void* getPointer(uint32_t key) const;
 

@@ -377,7 +377,7 @@ bool FObjectArchive::readClass(ClassPart& part)
     return true;
 }
 
-CmObject* FObjectArchive::backReference(int32_t offset, const char* className)
+Orvantide::IPtr<CmObject> FObjectArchive::backReference(int32_t offset, const char* className)
 {
     auto found = findOffset(m_readState->objects, offset);
     if (found == m_readState->objects.end()) {
@@ -388,11 +388,10 @@ CmObject* FObjectArchive::backReference(int32_t offset, const char* className)
         setError(kClassError);
         return nullptr;
     }
-    found->object->addReference();
-    return found->object;
+    return Orvantide::IPtr<CmObject>::share(found->object);
 }
 
-CmObject* FObjectArchive::readObject(const char* className, bool shared)
+Orvantide::IPtr<CmObject> FObjectArchive::readObject(const char* className, bool shared)
 {
     if (!m_readState || !m_stream)
         return nullptr;
@@ -414,27 +413,26 @@ CmObject* FObjectArchive::readObject(const char* className, bool shared)
         setError(kRecordError);
         return nullptr;
     }
-    auto skip = [&]() -> CmObject* {
+    auto skip = [&]() -> Orvantide::IPtr<CmObject> {
         if (m_stream->seek(dataEnd, FEndianStream::kSeekSet) != dataEnd)
             setError(kStreamError);
         return nullptr;
     };
     if (!part.record)
         return skip();   // a class of a newer program: skipped without error
-    CmObject* object = part.creatable ? part.record->createInstance() : nullptr;
+    Orvantide::IPtr<CmObject> object = part.creatable ? part.record->createInstance() : nullptr;
     if (!object) {
         setError(kRecordError);
         return skip();
     }
     if (className && !object->isA(className)) {
-        object->releaseReference();
         setError(kClassError);
         return skip();
     }
     const int32_t offset = static_cast<int32_t>(dataStart - 4 - m_start);
     if (shared) {
         object->addReference();
-        insertByOffset(m_readState->objects, ReadObjectEntry{offset, object, 0});
+        insertByOffset(m_readState->objects, ReadObjectEntry{offset, object.get(), 0});
     }
 
     const int16_t savedVersion = m_version;
@@ -455,7 +453,6 @@ CmObject* FObjectArchive::readObject(const char* className, bool shared)
                 m_readState->objects.erase(entry);
             }
         }
-        object->releaseReference();
         setError(kObjectRefused);
         return skip();
     }

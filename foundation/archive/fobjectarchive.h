@@ -24,7 +24,7 @@ public:
     using FObjectArchiveBase::readObject;
     using FObjectArchiveBase::writeObject;
     [[nodiscard]] bool writeObject(CmObject* object, bool shared) override;
-    [[nodiscard]] CmObject* readObject(const char* className, bool shared) override;
+    [[nodiscard]] Orvantide::IPtr<CmObject> readObject(const char* className, bool shared) override;
     int16_t getClassVersion(const char* className) const override;
     bool retainObject(CmObject* object) override;
     // The class part, then int32 0.
@@ -54,7 +54,7 @@ private:
     [[nodiscard]] bool readName(char* name, int32_t capacity, bool& fits);
     [[nodiscard]] bool readTag(int32_t& value);
     [[nodiscard]] bool seekTo(int64_t offset);
-    CmObject* backReference(int32_t offset, const char* className);
+    Orvantide::IPtr<CmObject> backReference(int32_t offset, const char* className);
     int64_t position() const;   // relative to the start
 
     int64_t m_start = 0;

@@ -6,7 +6,7 @@ FObjectArchiveBase::FObjectArchiveBase(FStream* stream, bool writing) : m_stream
 
 FObjectArchiveBase::~FObjectArchiveBase() = default;
 
-CmObject* FObjectArchiveBase::readObject(const char* className)
+Orvantide::IPtr<CmObject> FObjectArchiveBase::readObject(const char* className)
 {
     return readObject(className, true);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "foundation/object/funknown.h"
+
 class CmObject;
 class CmClassInfo;
 class FStream;
@@ -32,18 +34,19 @@ public:
     FObjectArchiveBase& operator=(const FObjectArchiveBase&) = delete;
 
     // Reads one object, as shared. A class name, when given, must be a class the object is-a.
-    // Answers a new reference owned by the caller, or null (a null object, an unknown class, an error).
-    [[nodiscard]] virtual CmObject* readObject(const char* className);
+    // Answers the caller's reference, or null (a null object, an unknown class, an error).
+    [[nodiscard]] virtual Orvantide::IPtr<CmObject> readObject(const char* className);
     // Writes one object (null allowed), as shared.
     [[nodiscard]] virtual bool writeObject(CmObject* object);
     // Shared objects are written once; later writes of the same object refer back to the first.
     [[nodiscard]] virtual bool writeObject(CmObject* object, bool shared) = 0;
-    [[nodiscard]] virtual CmObject* readObject(const char* className, bool shared) = 0;
+    [[nodiscard]] virtual Orvantide::IPtr<CmObject> readObject(const char* className, bool shared) = 0;
     virtual int16_t getVersion() const;
     // The version with which the named class was read in this archive; 0 when it was not.
     virtual int16_t getClassVersion(const char* className) const;
     // Hands one reference of an object read by this archive to the archive, which releases it when
-    // it ends. False when the archive did not read the object.
+    // it ends. False when the archive did not read the object: the caller keeps its reference then,
+    // which is why this stays a plain pointer.
     virtual bool retainObject(CmObject* object);
     [[nodiscard]] virtual bool writeClassOnly(const CmClassInfo* record) = 0;
     [[nodiscard]] virtual const CmClassInfo* readClassOnly() = 0;

@@ -71,9 +71,15 @@ bool FStringIDAttributeList::setDouble(const char* name, double value, int32_t a
     return true;
 }
 
-bool FStringIDAttributeList::setText(const char* name, const char* text, bool borrow, int32_t attributeFlags)
+bool FStringIDAttributeList::setText(const char* name, const char* text, int32_t attributeFlags)
 {
-    obtain(name, attributeFlags)->setText(text, borrow);
+    obtain(name, attributeFlags)->setText(text);
+    return true;
+}
+
+bool FStringIDAttributeList::setBorrowedText(const char* name, const char* text, int32_t attributeFlags)
+{
+    obtain(name, attributeFlags)->setBorrowedText(text);
     return true;
 }
 

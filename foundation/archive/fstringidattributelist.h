@@ -22,7 +22,10 @@ public:
 
     bool setInt64(const char* name, int64_t value, int32_t attributeFlags = 0);
     bool setDouble(const char* name, double value, int32_t attributeFlags = 0);
-    bool setText(const char* name, const char* text, bool borrow = false, int32_t attributeFlags = 0);
+    // A copy of the text.
+    bool setText(const char* name, const char* text, int32_t attributeFlags = 0);
+    // The caller's pointer: the caller keeps the text alive.
+    bool setBorrowedText(const char* name, const char* text, int32_t attributeFlags = 0);
     // Ownership 0 plain, 1 owned (the caller's reference passes), 2 counted. Null removes the key.
     bool setObject(const char* name, CmObject* object, int32_t ownership, int32_t attributeFlags = 0);
     bool setInterface(const char* name, Orvantide::FUnknown* object, int32_t ownership, int32_t attributeFlags = 0);
@@ -31,8 +34,8 @@ public:
     bool getInt64(const char* name, int64_t& value) const;
     bool getDouble(const char* name, double& value) const;
     const char* getText(const char* name) const;
-    // The object, or the CmObject behind an interface value; null when absent, of another kind, or
-    // not of the class when a class name is given.
+    // The object, or the CmObject behind an interface value, borrowed; null when absent, of another
+    // kind, or not of the class when a class name is given.
     CmObject* getObject(const char* name, const char* className = nullptr) const;
     void* getPointer(const char* name) const;
 

@@ -19,22 +19,20 @@ FSubList::~FSubList()
         object->releaseReference();
 }
 
-bool FSubList::append(CmObject* object)
+bool FSubList::append(Orvantide::IPtr<CmObject> object)
 {
     if (!object)
         return false;
-    m_objects.push_back(object);
+    m_objects.push_back(object.take());
     return true;
 }
 
-CmObject* FSubList::next()
+Orvantide::IPtr<CmObject> FSubList::next()
 {
     const int32_t index = takeNextIndex();
     if (index < 0)
         return nullptr;
-    CmObject* object = m_objects[static_cast<std::size_t>(index)];
-    object->addReference();
-    return object;
+    return Orvantide::IPtr<CmObject>::share(m_objects[static_cast<std::size_t>(index)]);
 }
 
 CmObject* FSubList::at(int32_t index) const

@@ -17,11 +17,11 @@ public:
 
     int32_t getCount() const override { return static_cast<int32_t>(m_objects.size()); }
 
-    // Takes over the caller's reference; a null object is refused.
-    bool append(CmObject* object);
-    // The element at the cursor with a reference added; null (and rewound) at the end.
-    CmObject* next();
-    // No reference added.
+    // Keeps the holder's reference; a null object is refused.
+    bool append(Orvantide::IPtr<CmObject> object);
+    // The element at the cursor; null (and rewound) at the end.
+    Orvantide::IPtr<CmObject> next();
+    // Borrowed: the list keeps its reference.
     CmObject* at(int32_t index) const;
 
 private:

@@ -45,7 +45,7 @@ CmObject* FXmlInstance::getObject()
     // The class name comes from a file: only classes meant to be stored may be made from it.
     CmClassDictionary* dictionary = CmClassDictionary::instance();
     if (dictionary && FPersistentClasses::contains(m_className.c_str())) {
-        m_object = dictionary->createObject(m_className.c_str());
+        m_object = dictionary->createObject(m_className.c_str()).take();
         if (m_object && !m_object->restoreAttributes(*attributes)) {
             CmObject* refused = m_object;
             m_object = nullptr;

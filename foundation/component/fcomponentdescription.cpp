@@ -54,11 +54,11 @@ Orvantide::String FComponentDescription::getModulePath() const
     return Orvantide::String(platform::programPath().c_str());
 }
 
-CmObject* FComponentDescription::createInstance(CmObject* context)
+Orvantide::IPtr<CmObject> FComponentDescription::createInstance(CmObject* context)
 {
     if (!m_creator)
         return nullptr;
-    CmObject* object = m_creator(context, this);
+    auto object = Orvantide::IPtr<CmObject>::adopt(m_creator(context, this));
     if (object)
         m_available = true;
     return object;

@@ -35,8 +35,8 @@ public:
     virtual Orvantide::String getEmail() const;
     virtual Orvantide::String getModuleName() const;
     virtual Orvantide::String getModulePath() const;
-    // A new object with one reference for the caller, or null; success sets the available flag.
-    virtual CmObject* createInstance(CmObject* context);
+    // A new object, or null; success sets the available flag.
+    virtual Orvantide::IPtr<CmObject> createInstance(CmObject* context);
 
     // By category, then name, both by the program's default rule.
     int32_t compare(const CmObject* other) const override;

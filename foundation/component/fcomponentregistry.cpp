@@ -194,19 +194,20 @@ bool FComponentRegistry::isAvailableById(const FUID& classId) const
     return entry && entry->isAvailable();
 }
 
-CmObject* FComponentRegistry::createInstance(CmObject* context, const char* category, const char* name)
+Orvantide::IPtr<CmObject> FComponentRegistry::createInstance(CmObject* context, const char* category,
+                                                             const char* name)
 {
     FComponentDescription* entry = findEntry(category, name);
     return entry ? entry->createInstance(context) : nullptr;
 }
 
-CmObject* FComponentRegistry::createAt(CmObject* context, const char* category, int32_t index)
+Orvantide::IPtr<CmObject> FComponentRegistry::createAt(CmObject* context, const char* category, int32_t index)
 {
     FComponentDescription* entry = getEntry(category, index);
     return entry ? entry->createInstance(context) : nullptr;
 }
 
-CmObject* FComponentRegistry::createById(CmObject* context, const FUID& classId)
+Orvantide::IPtr<CmObject> FComponentRegistry::createById(CmObject* context, const FUID& classId)
 {
     FComponentDescription* entry = findEntryById(classId);
     return entry ? entry->createInstance(context) : nullptr;
@@ -214,30 +215,29 @@ CmObject* FComponentRegistry::createById(CmObject* context, const FUID& classId)
 
 namespace {
 
-CmObject* keepIfA(const char* className, CmObject* object)
+Orvantide::IPtr<CmObject> keepIfA(const char* className, Orvantide::IPtr<CmObject> object)
 {
-    if (object && !object->isA(className)) {
-        object->releaseReference();
+    if (object && !object->isA(className))
         return nullptr;
-    }
     return object;
 }
 
 } // namespace
 
-CmObject* FComponentRegistry::createTyped(const char* className, CmObject* context, const char* category,
-                                          const char* name)
+Orvantide::IPtr<CmObject> FComponentRegistry::createTyped(const char* className, CmObject* context,
+                                                          const char* category, const char* name)
 {
     return keepIfA(className, createInstance(context, category, name));
 }
 
-CmObject* FComponentRegistry::createTypedAt(const char* className, CmObject* context, const char* category,
-                                            int32_t index)
+Orvantide::IPtr<CmObject> FComponentRegistry::createTypedAt(const char* className, CmObject* context,
+                                                            const char* category, int32_t index)
 {
     return keepIfA(className, createAt(context, category, index));
 }
 
-CmObject* FComponentRegistry::createTypedById(const char* className, CmObject* context, const FUID& classId)
+Orvantide::IPtr<CmObject> FComponentRegistry::createTypedById(const char* className, CmObject* context,
+                                                              const FUID& classId)
 {
     return keepIfA(className, createById(context, classId));
 }
@@ -269,7 +269,7 @@ FComponentDescription* FComponentRegistry::findEntryForObject(const CmObject* ob
     return found;
 }
 
-CmObject* FComponentRegistry::createForObject(CmObject* object, const char* category)
+Orvantide::IPtr<CmObject> FComponentRegistry::createForObject(CmObject* object, const char* category)
 {
     FComponentDescription* entry = findEntryForObject(object, category);
     return entry ? entry->createInstance(object) : nullptr;

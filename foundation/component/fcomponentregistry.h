@@ -53,17 +53,19 @@ public:
     bool isAvailableById(const FUID& classId) const;
     int32_t countEntries() const { return static_cast<int32_t>(m_entries.size()); }
 
-    // Creation: a new object with one reference for the caller, or null.
-    CmObject* createInstance(CmObject* context, const char* category, const char* name);
-    CmObject* createAt(CmObject* context, const char* category, int32_t index);
-    CmObject* createById(CmObject* context, const FUID& classId);
+    // Creation: a new object, or null.
+    Orvantide::IPtr<CmObject> createInstance(CmObject* context, const char* category, const char* name);
+    Orvantide::IPtr<CmObject> createAt(CmObject* context, const char* category, int32_t index);
+    Orvantide::IPtr<CmObject> createById(CmObject* context, const FUID& classId);
     // The same, answered only when the object is-a className (otherwise released).
-    CmObject* createTyped(const char* className, CmObject* context, const char* category, const char* name);
-    CmObject* createTypedAt(const char* className, CmObject* context, const char* category, int32_t index);
-    CmObject* createTypedById(const char* className, CmObject* context, const FUID& classId);
+    Orvantide::IPtr<CmObject> createTyped(const char* className, CmObject* context, const char* category,
+                                          const char* name);
+    Orvantide::IPtr<CmObject> createTypedAt(const char* className, CmObject* context, const char* category,
+                                            int32_t index);
+    Orvantide::IPtr<CmObject> createTypedById(const char* className, CmObject* context, const FUID& classId);
     Orvantide::FUnknown* createPluginById(const FUID& classId, bool wrapped);
     FComponentDescription* findEntryForObject(const CmObject* object, const char* category) const;
-    CmObject* createForObject(CmObject* object, const char* category);
+    Orvantide::IPtr<CmObject> createForObject(CmObject* object, const char* category);
 
     // ---- extensions ----
     void registerExtension(const char* objectClass, const char* role, const char* displayName,

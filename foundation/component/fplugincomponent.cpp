@@ -79,7 +79,7 @@ Orvantide::FUnknown* FPluginComponent::createRaw()
     return static_cast<Orvantide::FUnknown*>(instance);
 }
 
-CmObject* FPluginComponent::createInstance(CmObject* context)
+Orvantide::IPtr<CmObject> FPluginComponent::createInstance(CmObject* context)
 {
     (void)context;
     Orvantide::FUnknown* raw = createRaw();
@@ -104,13 +104,13 @@ CmObject* FPluginComponent::createInstance(CmObject* context)
         applied = true;
         if (CmObject* object = wrapper->function(holder.get(), this)) {
             m_available = true;
-            return object;
+            return Orvantide::IPtr<CmObject>::adopt(object);
         }
     }
     if (applied)
         return nullptr;
     m_available = true;
-    return holder.take();
+    return holder;
 }
 
 Orvantide::FUnknown* FPluginComponent::createPluginInstance(bool wrapped)

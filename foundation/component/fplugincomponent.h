@@ -27,7 +27,7 @@ public:
     Orvantide::String getModuleName() const override;
     Orvantide::String getModulePath() const override;
     // Through the plug-in wrappers; without one that applies, the delegating holder itself.
-    CmObject* createInstance(CmObject* context) override;
+    Orvantide::IPtr<CmObject> createInstance(CmObject* context) override;
     // wrapped: the instance in a delegating holder (a CmObject); otherwise the raw instance, with
     // one reference for the caller, recorded and holding a use of the module. Null on failure.
     virtual Orvantide::FUnknown* createPluginInstance(bool wrapped);

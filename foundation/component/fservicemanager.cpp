@@ -62,7 +62,7 @@ bool FServiceManager::startService(FComponentDescription* entry, Orvantide::FUnk
 {
     if (!entry)
         return false;
-    auto instance = Orvantide::IPtr<CmObject>::adopt(entry->createInstance(nullptr));
+    auto instance = entry->createInstance(nullptr);
     if (!instance)
         return false;
     void* answer = nullptr;

@@ -110,16 +110,25 @@ void FMessage::setFloatArg(const char* name, double value, int32_t flags)
 
 void FMessage::setStringArg(const char* name, const char* text, int32_t flags)
 {
-    (void)arguments().setText(name, text, false, flags);
+    (void)arguments().setText(name, text, flags);
 }
 
-void FMessage::setObjectArg(const char* name, CmObject* object, bool owned, int32_t flags)
+void FMessage::setObjectArg(const char* name, CmObject* object, int32_t flags)
 {
     if (!object) {
         (void)removeArg(name);
         return;
     }
-    (void)arguments().setObject(name, object, owned ? 1 : 0, flags);
+    (void)arguments().setObject(name, object, 0, flags);
+}
+
+void FMessage::setOwnedObjectArg(const char* name, Orvantide::IPtr<CmObject> object, int32_t flags)
+{
+    if (!object) {
+        (void)removeArg(name);
+        return;
+    }
+    (void)arguments().setObject(name, object.take(), 1, flags);
 }
 
 void FMessage::setPointerArg(const char* name, void* pointer, int32_t flags)

@@ -49,8 +49,10 @@ public:
     void setFloatArg(const char* name, double value, int32_t flags = 0);
     // An owned copy of the text.
     void setStringArg(const char* name, const char* text, int32_t flags = 0);
-    // owned: the message takes over the caller's reference; otherwise a plain pointer. Null removes.
-    void setObjectArg(const char* name, CmObject* object, bool owned, int32_t flags = 0);
+    // A plain pointer, no reference: the caller keeps the object alive. Null removes.
+    void setObjectArg(const char* name, CmObject* object, int32_t flags = 0);
+    // The message keeps the holder's reference. Null removes.
+    void setOwnedObjectArg(const char* name, Orvantide::IPtr<CmObject> object, int32_t flags = 0);
     // Never archived.
     void setPointerArg(const char* name, void* pointer, int32_t flags = 0);
 
@@ -60,7 +62,7 @@ public:
     double getFloatArg(const char* name) const;
     // The text of a text argument or of a CmString object argument; null otherwise.
     const char* getStringArg(const char* name) const;
-    // The object, or the CmObject behind an interface argument; no reference added.
+    // The object, or the CmObject behind an interface argument; borrowed.
     CmObject* getObjectArg(const char* name) const;
     void* getPointerArg(const char* name) const;
     bool hasArg(const char* name) const;

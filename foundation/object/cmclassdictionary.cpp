@@ -33,7 +33,7 @@ const CmClassInfo* CmClassDictionary::findClass(const char* className) const
     return m_classes.findName(className);
 }
 
-CmObject* CmClassDictionary::createObject(const char* className) const
+Orvantide::IPtr<CmObject> CmClassDictionary::createObject(const char* className) const
 {
     const CmClassInfo* record = findClass(className);
     return record ? record->createInstance() : nullptr;

@@ -22,9 +22,8 @@ public:
 
     // The record whose class name equals the name, or null.
     const CmClassInfo* findClass(const char* className) const;
-    // A new object with one reference owned by the caller; null for an unknown class or a class
-    // without creator.
-    CmObject* createObject(const char* className) const;
+    // A new object; null for an unknown class or a class without creator.
+    Orvantide::IPtr<CmObject> createObject(const char* className) const;
 
     bool addClass(const CmClassInfo* record);
     bool removeClass(const CmClassInfo* record);

@@ -56,8 +56,8 @@ bool CmClassInfo::isA(const char* name) const
     return false;
 }
 
-CmObject* CmClassInfo::createInstance() const
+Orvantide::IPtr<CmObject> CmClassInfo::createInstance() const
 {
     const Creator creator = getCreator();
-    return creator ? creator() : nullptr;
+    return Orvantide::IPtr<CmObject>::adopt(creator ? creator() : nullptr);
 }

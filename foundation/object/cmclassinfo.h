@@ -33,8 +33,8 @@ public:
     bool hasName(const char* name) const;
     bool isSameName(const CmClassInfo& other) const;
     bool isA(const char* name) const;
-    // A new object with one reference, or null when the class has no creator.
-    CmObject* createInstance() const;
+    // A new object, or null when the class has no creator.
+    Orvantide::IPtr<CmObject> createInstance() const;
 
 private:
     const char* m_className;

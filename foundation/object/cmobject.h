@@ -114,3 +114,13 @@ T* castTo(CmObject* object)
 {
     return static_cast<T*>(castByClassName(T::kClassName, object));
 }
+
+// The holder's reference handed on as a T when the object is-a T; otherwise the reference is
+// released and the answer is empty.
+template <class T>
+Orvantide::IPtr<T> castTo(Orvantide::IPtr<CmObject> object)
+{
+    if (!castTo<T>(object.get()))
+        return {};
+    return Orvantide::IPtr<T>::adopt(static_cast<T*>(object.take()));
+}

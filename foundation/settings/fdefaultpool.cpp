@@ -95,9 +95,9 @@ FMemoryStream* streamOver(const std::vector<uint8_t>& bytes)
 }
 
 // One value record of the registry form: name, 32-bit kind, then the value by kind (0 int32,
-// 1 object, 2 double, 3 CmString). Only objects are taken: the answer is a new reference, or null
-// for other kinds and for records that do not read cleanly.
-CmObject* readValueRecord(const std::vector<uint8_t>& bytes)
+// 1 object, 2 double, 3 CmString). Only objects are taken: null for other kinds and for records
+// that do not read cleanly.
+Orvantide::IPtr<CmObject> readValueRecord(const std::vector<uint8_t>& bytes)
 {
     FMemoryStream* stream = streamOver(bytes);
     const auto holdStream = Orvantide::IPtr<CmObject>::adopt(stream);
@@ -106,7 +106,7 @@ CmObject* readValueRecord(const std::vector<uint8_t>& bytes)
     int32_t kind = -1;
     if (!name.readFromStream(*stream) || !stream->readInt32(kind))
         return nullptr;
-    CmObject* object = nullptr;
+    Orvantide::IPtr<CmObject> object;
     switch (kind) {
     case 0: {
         int32_t number = 0;
@@ -127,10 +127,8 @@ CmObject* readValueRecord(const std::vector<uint8_t>& bytes)
     default:
         return nullptr;
     }
-    if (object && (kind != 1 || archive.getError() != FObjectArchiveBase::kNoError)) {
-        object->releaseReference();
-        object = nullptr;
-    }
+    if (kind != 1 || archive.getError() != FObjectArchiveBase::kNoError)
+        return nullptr;
     return object;
 }
 
@@ -236,10 +234,11 @@ void FDefaultPool::removeAllSets()
     m_sets.removeAll();
 }
 
-bool FDefaultPool::setObject(const char* setName, const char* attribute, CmObject* object, int32_t version)
+bool FDefaultPool::setObject(const char* setName, const char* attribute, Orvantide::IPtr<CmObject> object,
+                             int32_t version)
 {
     FDefaults* set = getDefaults(setName, version, true);
-    return set && set->setObject(attribute, object);
+    return set && set->setObject(attribute, std::move(object));
 }
 
 CmObject* FDefaultPool::getObject(const char* setName, const char* attribute, const char* className,
@@ -306,7 +305,7 @@ bool FDefaultPool::setObject(const char* setName, const char* attribute, Orvanti
         return false;
     void* behind = nullptr;
     if (object && object->queryInterface(CmObject::cmObjectIid, &behind) == Orvantide::kResultOk && behind)
-        return set->setObject(attribute, static_cast<CmObject*>(behind));
+        return set->setObject(attribute, Orvantide::IPtr<CmObject>::adopt(static_cast<CmObject*>(behind)));
     (void)set->setInterface(attribute, object);
     return false;
 }
@@ -447,16 +446,14 @@ bool FDefaultPool::storeAttributes(FAttributes& attributes)
             (void)attributes.addObjectToSubList(kEntries, set);
     }
     if (m_autoSavers.count() > 0) {
-        auto* all = new FAttributes;
+        auto all = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
         const std::unique_ptr<CmIterator> it = m_autoSavers.newIterator();
         while (CmObject* saver = it->next()) {
-            auto* state = new FAttributes;
+            auto state = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
             if (saver->storeAttributes(*state))
-                all->setObject(saver->getClassName(), state, true);
-            else
-                state->releaseReference();
+                all->setObject(saver->getClassName(), std::move(state));
         }
-        attributes.setObject(kAutoSavers, all, true);
+        attributes.setObject(kAutoSavers, std::move(all));
     }
     return true;
 }
@@ -526,14 +523,12 @@ void FDefaultPool::readRegistryDefaults(const std::string& baseKey, const std::s
                 return;
             (void)set->setString(name.c_str(), value.text.c_str());
         } else if (value.kind == platform::Settings::Kind::Bytes && !value.bytes.empty()) {
-            CmObject* object = readValueRecord(value.bytes);
+            Orvantide::IPtr<CmObject> object = readValueRecord(value.bytes);
             if (!object)
                 continue;
-            if (!set && !(set = getDefaults(relativeName.c_str(), version, true))) {
-                object->releaseReference();
+            if (!set && !(set = getDefaults(relativeName.c_str(), version, true)))
                 return;
-            }
-            (void)set->setObject(name.c_str(), object);
+            (void)set->setObject(name.c_str(), std::move(object));
         }
     }
 

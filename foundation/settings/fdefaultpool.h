@@ -48,9 +48,9 @@ public:
     // Deletes the first set of that name and version.
     void removeDefaults(const char* name, int32_t version);
 
-    // On getDefaults(setName, version, true). setObject takes over the caller's reference when it
-    // answers true.
-    bool setObject(const char* setName, const char* attribute, CmObject* object, int32_t version);
+    // On getDefaults(setName, version, true). getObject's answer is borrowed.
+    bool setObject(const char* setName, const char* attribute, Orvantide::IPtr<CmObject> object,
+                   int32_t version);
     CmObject* getObject(const char* setName, const char* attribute, const char* className, int32_t version);
     // Version 0.
     bool setInt64(const char* setName, const char* attribute, int64_t value);

@@ -125,13 +125,13 @@ const char* FDefaults::getString(const char* name) const
     return m_values ? m_values->getText(name) : nullptr;
 }
 
-bool FDefaults::setObject(const char* name, CmObject* object)
+bool FDefaults::setObject(const char* name, Orvantide::IPtr<CmObject> object)
 {
     if (!object) {
         (void)remove(name);
         return true;
     }
-    return values().setObject(name, object, kOwned);
+    return values().setObject(name, object.take(), kOwned);
 }
 
 bool FDefaults::setInterface(const char* name, Orvantide::FUnknown* object)

@@ -50,11 +50,11 @@ public:
     // A stored text or a CmString object's text, owned by the set; null when missing.
     const char* getString(const char* name) const;
 
-    // The set takes over the caller's reference; a null object removes the value.
-    bool setObject(const char* name, CmObject* object);
+    // The set keeps the holder's reference; a null object removes the value.
+    bool setObject(const char* name, Orvantide::IPtr<CmObject> object);
     // The interface is kept with a reference of its own.
     bool setInterface(const char* name, Orvantide::FUnknown* object);
-    // The object (any class when className is null), no reference added; null otherwise.
+    // The object (any class when className is null), borrowed; null otherwise.
     CmObject* getObject(const char* name, const char* className = nullptr) const;
     // The stored object, else the stored interface; null when missing.
     Orvantide::FUnknown* getUnknown(const char* name) const;

@@ -291,7 +291,7 @@ bool FMemoryStream::storeAttributes(FAttributes& attributes)
 {
     if (m_size > INT32_MAX)
         return false;
-    return attributes.setBinary("Data", m_block, static_cast<int32_t>(m_size), false);
+    return attributes.setBorrowedBinary("Data", m_block, static_cast<int32_t>(m_size));
 }
 
 bool FMemoryStream::restoreAttributes(FAttributes& attributes)

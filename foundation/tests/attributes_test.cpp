@@ -118,18 +118,17 @@ TEST(AttributeValues, ObjectsAndOwnership)
 {
     FAttributes a;
     auto* knob = new Knob(3);
-    a.setObject("k", knob, true);
-    a.setObject("k", nullptr, true); // stores nothing, keeps the value
-    CmObject* got = a.getObject("k", "Knob");
-    ASSERT_EQ(got, knob);
+    a.setObject("k", Orvantide::IPtr<CmObject>::adopt(knob));
+    a.setObject("k", nullptr); // stores nothing, keeps the value
+    Orvantide::IPtr<CmObject> got = a.getObject("k", "Knob");
+    ASSERT_EQ(got.get(), knob);
     EXPECT_EQ(knob->getRefCount(), 2);
-    got->releaseReference();
     EXPECT_EQ(a.getObject("k", "CmString"), nullptr);
-    a.setObject("k", knob, false); // the same object again, now plain: the owned reference goes
+    a.setPlainObject("k", knob); // the same object again, now plain: the owned reference goes
     Knob plain(1);
-    a.setOrRemoveObject("k", nullptr, false);
+    a.setOrRemoveObject("k", nullptr);
     EXPECT_FALSE(a.contains("k"));
-    a.setObject("p", &plain, false);
+    a.setPlainObject("p", &plain);
     EXPECT_EQ(plain.getRefCount(), 1);
 }
 
@@ -150,8 +149,8 @@ TEST(AttributeValues, BinaryCopiesAndPointers)
 {
     FAttributes a;
     char bytes[] = "abcdef";
-    a.setBinary("copy", bytes, 6, true);
-    a.setBinary("view", bytes, 6, false);
+    a.setBinary("copy", bytes, 6);
+    a.setBorrowedBinary("view", bytes, 6);
     bytes[0] = 'X';
     char out[6] = {};
     ASSERT_TRUE(a.getBinary("copy", out, 6));
@@ -178,14 +177,13 @@ TEST(AttributeValues, CloneClonesOwnedObjects)
 {
     FAttributes a;
     auto* knob = new Knob(4);
-    a.setObject("k", knob, true);
+    a.setObject("k", Orvantide::IPtr<CmObject>::adopt(knob));
     auto* copy = static_cast<FAttributes*>(a.clone());
     Ref hold(copy);
-    CmObject* cloned = copy->getObject("k");
-    Ref hold2(cloned);
+    Orvantide::IPtr<CmObject> cloned = copy->getObject("k");
     ASSERT_NE(cloned, nullptr);
-    EXPECT_NE(cloned, knob);
-    EXPECT_EQ(static_cast<Knob*>(cloned)->value, 4);
+    EXPECT_NE(cloned.get(), knob);
+    EXPECT_EQ(static_cast<Knob*>(cloned.get())->value, 4);
 }
 
 TEST(AttributeLists, ReadToTheEndRewinds)
@@ -210,8 +208,8 @@ TEST(AttributeLists, StringListsRefuseTheOtherCopyFlag)
 {
     FAttributes a;
     EXPECT_FALSE(a.addListString("s", nullptr));
-    EXPECT_TRUE(a.addListString("s", "one", true));
-    EXPECT_FALSE(a.addListString("s", "two", false));
+    EXPECT_TRUE(a.addListString("s", "one"));
+    EXPECT_FALSE(a.addBorrowedListString("s", "two"));
     Orvantide::String text;
     ASSERT_TRUE(a.getNextListString("s", text));
     EXPECT_TRUE(text == "one");
@@ -220,19 +218,17 @@ TEST(AttributeLists, StringListsRefuseTheOtherCopyFlag)
 TEST(AttributeLists, ObjectListsCheckClassesAndAdvance)
 {
     FAttributes a;
-    a.addListObject("o", new Knob(1), true);
-    a.addListObject("o", new CmString("x"), true);
-    a.addListObject("o", new Knob(3), true);
+    a.addListObject("o", Orvantide::IPtr<CmObject>::adopt(new Knob(1)));
+    a.addListObject("o", Orvantide::IPtr<CmObject>::adopt(new CmString("x")));
+    a.addListObject("o", Orvantide::IPtr<CmObject>::adopt(new Knob(3)));
     Knob plain;
-    EXPECT_FALSE(a.addListObject("o", &plain, false));
-    CmObject* first = a.getNextListObject("o", "Knob");
+    EXPECT_FALSE(a.addPlainListObject("o", &plain));
+    Orvantide::IPtr<CmObject> first = a.getNextListObject("o", "Knob");
     ASSERT_NE(first, nullptr);
-    first->releaseReference();
     EXPECT_EQ(a.getNextListObject("o", "Knob"), nullptr); // the CmString, cursor still advances
-    CmObject* third = a.getNextListObject("o", "Knob");
+    Orvantide::IPtr<CmObject> third = a.getNextListObject("o", "Knob");
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(static_cast<Knob*>(third)->value, 3);
-    third->releaseReference();
+    EXPECT_EQ(static_cast<Knob*>(third.get())->value, 3);
 }
 
 TEST(AttributeLists, SubListsOfStoredObjects)
@@ -284,7 +280,7 @@ TEST(AttributeLists, RewindListsReachesNestedTrees)
     auto* nested = new FAttributes;
     nested->addListInt("deep", 1);
     nested->addListInt("deep", 2);
-    a.setObject("n", nested, true);
+    a.setObject("n", Orvantide::IPtr<CmObject>::adopt(nested));
     int64_t v = 0;
     ASSERT_TRUE(nested->getNextListInt("deep", v));
     a.rewindLists();
@@ -299,10 +295,10 @@ TEST(AttributeTree, PathSearchFindsDepthFirst)
     auto* two = new FAttributes;
     auto* target = new FAttributes;
     target->setInt64("leaf", 7);
-    two->setObject("target", target, true);
+    two->setObject("target", Orvantide::IPtr<CmObject>::adopt(target));
     one->setInt64("leaf", 1);
-    root.setObject("one", one, true);
-    root.setObject("two", two, true);
+    root.setObject("one", Orvantide::IPtr<CmObject>::adopt(one));
+    root.setObject("two", Orvantide::IPtr<CmObject>::adopt(two));
     EXPECT_EQ(root.findAttributes("target"), target);
     EXPECT_EQ(root.findAttributes("two|target"), target);
     EXPECT_EQ(root.findAttributes("nothing"), nullptr);
@@ -317,11 +313,11 @@ TEST(AttributeTree, ObjectHeldTwiceBecomesOneInstanceAndOneReference)
 {
     FAttributes a;
     auto* knob = new Knob(8);
-    a.setObject("first", knob, false);
-    a.setObject("second", knob, false);
+    a.setPlainObject("first", knob);
+    a.setPlainObject("second", knob);
     auto* buffer = "xyz";
-    a.setBinary("bytes", buffer, 3, false);
-    a.setText("text", buffer, false);
+    a.setBorrowedBinary("bytes", buffer, 3);
+    a.setBorrowedText("text", buffer);
     ASSERT_TRUE(a.storeObjectsAsInstances());
     CmObject* first = a.findValueNamed("first")->getObject();
     CmObject* second = a.findValueNamed("second")->getObject();
@@ -385,7 +381,7 @@ TEST(AttributeInterface, QueuesAndReferences)
     EXPECT_EQ(element->getRefCount(), 1);
 
     auto* knob = new Knob(1);
-    a->setObject("k", knob, true);
+    a->setObject("k", Orvantide::IPtr<CmObject>::adopt(knob));
     ASSERT_EQ(face->get("k", out), Orvantide::kResultOk);
     EXPECT_FALSE(out.isOwned());
     EXPECT_EQ(knob->getRefCount(), 1);
@@ -396,9 +392,8 @@ TEST(AttributeInterface, QueuesAndReferences)
 
 TEST(AttributeRegistry, StoredUnderItsAlias)
 {
-    CmObject* made = CmClassDictionary::instance()->createObject("Attributes");
+    Orvantide::IPtr<CmObject> made = CmClassDictionary::instance()->createObject("Attributes");
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->isClass("FAttributes"));
     EXPECT_STREQ(made->getClassInfo()->getStoredName(), "Attributes");
-    made->releaseReference();
 }

@@ -172,15 +172,15 @@ public:
             case 0: tree->setInt64(name.c_str(), static_cast<int64_t>(m_random()) << pick(0, 31)); break;
             case 1: tree->setDouble(name.c_str(), static_cast<double>(m_random()) / 7.0 - 1e6); break;
             case 2: tree->setText(name.c_str(), text(pick(0, 40)).c_str()); break;
-            case 3: tree->setText(name.c_str(), "", true); break;
+            case 3: tree->setText(name.c_str(), ""); break;
             case 4:
                 for (int k = pick(0, 5); k > 0; --k)
                     tree->addListInt(name.c_str(), static_cast<int64_t>(m_random()) - 2000000000);
                 if (!tree->contains(name.c_str()))
-                    tree->setObject(name.c_str(), new FIntList, true);
+                    tree->setObject(name.c_str(), Orvantide::IPtr<CmObject>::adopt(new FIntList));
                 break;
             case 5:
-                tree->setObject(name.c_str(), new FFloatList, true);
+                tree->setObject(name.c_str(), Orvantide::IPtr<CmObject>::adopt(new FFloatList));
                 for (int k = pick(0, 5); k > 0; --k)
                     tree->addListFloat(name.c_str(), m_random() / 3.0);
                 break;
@@ -188,24 +188,24 @@ public:
                 auto* strings = new FStringList(true);
                 for (int k = pick(0, 4); k > 0; --k)
                     strings->append(text(pick(0, 6)).c_str());
-                tree->setObject(name.c_str(), strings, true);
+                tree->setObject(name.c_str(), Orvantide::IPtr<CmObject>::adopt(strings));
                 break;
             }
             case 7: {
                 const std::string bytes = text(pick(0, 50));
-                tree->setBinary(name.c_str(), bytes.data(), static_cast<int32_t>(bytes.size()), true);
+                tree->setBinary(name.c_str(), bytes.data(), static_cast<int32_t>(bytes.size()));
                 break;
             }
-            case 8: tree->setObject(name.c_str(), make(depth + 1), true); break;
+            case 8: tree->setObject(name.c_str(), Orvantide::IPtr<CmObject>::adopt(make(depth + 1))); break;
             case 9:
-                tree->setObject(name.c_str(), new FSubList, true);
+                tree->setObject(name.c_str(), Orvantide::IPtr<CmObject>::adopt(new FSubList));
                 for (int k = pick(0, 3); k > 0; --k)
-                    tree->addToSubList(name.c_str(), make(depth + 1));
+                    tree->addToSubList(name.c_str(), Orvantide::IPtr<CmObject>::adopt(make(depth + 1)));
                 break;
             case 10: {
                 auto* gadget = new Gadget;
                 gadget->value = pick(0, 1000);
-                tree->setObject(name.c_str(), gadget, true);
+                tree->setObject(name.c_str(), Orvantide::IPtr<CmObject>::adopt(gadget));
                 break;
             }
             default: {
@@ -215,7 +215,7 @@ public:
                     gadget->value = pick(0, 1000);
                     objects->append(gadget);
                 }
-                tree->setObject(name.c_str(), objects, true);
+                tree->setObject(name.c_str(), Orvantide::IPtr<CmObject>::adopt(objects));
                 break;
             }
             }
@@ -259,8 +259,8 @@ TEST(AttributesBinary, RoundTripsThroughAnObjectArchive)
     FAttributes* tree = maker.make(0);
     auto* shared = new Gadget;
     shared->value = 77;
-    tree->setObject("a", shared, true);
-    tree->setObject("b", shared, false);
+    tree->setObject("a", Orvantide::IPtr<CmObject>::adopt(shared));
+    tree->setPlainObject("b", shared);
     FMemoryStream stream;
     {
         FObjectArchive out(&stream, true);
@@ -268,17 +268,14 @@ TEST(AttributesBinary, RoundTripsThroughAnObjectArchive)
     }
     stream.rewind();
     FObjectArchive in(&stream, false);
-    CmObject* read = in.readObject("FAttributes");
+    Orvantide::IPtr<CmObject> read = in.readObject("FAttributes");
     ASSERT_NE(read, nullptr);
-    auto* back = static_cast<FAttributes*>(read);
+    auto* back = static_cast<FAttributes*>(read.get());
     EXPECT_EQ(describe(*back), describe(*tree));
-    CmObject* a = back->getObject("a", "Gadget");
-    CmObject* b = back->getObject("b", "Gadget");
+    Orvantide::IPtr<CmObject> a = back->getObject("a", "Gadget");
+    Orvantide::IPtr<CmObject> b = back->getObject("b", "Gadget");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a, b); // one object held twice reads back as one object
-    a->releaseReference();
-    b->releaseReference();
-    back->releaseReference();
+    EXPECT_EQ(a.get(), b.get()); // one object held twice reads back as one object
     tree->releaseReference();
 }
 
@@ -288,8 +285,8 @@ TEST(AttributesBinary, SmallForms)
     EXPECT_EQ(writeTree(empty), (Bytes{0, 0, 0, 0}));
 
     FAttributes a;
-    a.setObject("l", new FIntList, true);
-    a.setText("t", "", true);
+    a.setObject("l", Orvantide::IPtr<CmObject>::adopt(new FIntList));
+    a.setText("t", "");
     const Bytes bytes = writeTree(a);
     const Bytes expected = {2, 0, 0, 0,  2, 0, 0, 0, 'l', 0,  2, 0,  2, 0,  0, 0, 0, 0,
                             2, 0, 0, 0, 't', 0,  8, 0,  0, 0, 0, 0};
@@ -323,8 +320,8 @@ TEST(AttributesBinary, TruncationAtEveryOffsetFails)
     FAttributes* tree = maker.make(0);
     tree->setText("tail", "end");
     auto* g = new Gadget;
-    tree->setObject("g", g, true);
-    tree->setObject("g2", g, false);
+    tree->setObject("g", Orvantide::IPtr<CmObject>::adopt(g));
+    tree->setPlainObject("g2", g);
     const Bytes bytes = writeTree(*tree);
     tree->releaseReference();
     ASSERT_GT(bytes.size(), 40u);
@@ -424,10 +421,9 @@ TEST(AttributesBinary, OnlyPersistentClassesAreMadeFromAFile)
 
     FAttributes made;
     ASSERT_TRUE(readTree(instanceRecord("Gadget"), made));
-    CmObject* gadget = made.getObject("a", "Gadget");
+    Orvantide::IPtr<CmObject> gadget = made.getObject("a", "Gadget");
     ASSERT_NE(gadget, nullptr);
-    EXPECT_EQ(static_cast<Gadget*>(gadget)->value, 42);
-    gadget->releaseReference();
+    EXPECT_EQ(static_cast<Gadget*>(gadget.get())->value, 42);
 }
 
 TEST(AttributesBinary, SelfReferenceDoesNotRecurse)
@@ -441,8 +437,7 @@ TEST(AttributesBinary, SelfReferenceDoesNotRecurse)
     int32_t unresolved = -1;
     ASSERT_TRUE(readTree(oneValue(2, payload), back, &unresolved));
     EXPECT_EQ(unresolved, 0);
-    CmObject* gadget = back.getObject("a", "Gadget");
+    Orvantide::IPtr<CmObject> gadget = back.getObject("a", "Gadget");
     ASSERT_NE(gadget, nullptr);
-    EXPECT_EQ(static_cast<Gadget*>(gadget)->value, 3);
-    gadget->releaseReference();
+    EXPECT_EQ(static_cast<Gadget*>(gadget.get())->value, 3);
 }

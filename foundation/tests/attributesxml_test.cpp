@@ -54,13 +54,13 @@ public:
             return false;
         a.setInt64("value", value);
         if (child)
-            a.setObject("child", child, false);
+            a.setPlainObject("child", child);
         return true;
     }
     bool restoreAttributes(FAttributes& a) override
     {
         (void)a.getInt64("value", value);
-        child = a.getObject("child");
+        child = a.getObject("child").take();
         return true;
     }
     int64_t value = 0;
@@ -272,13 +272,13 @@ public:
                 tree.setDouble(name.c_str(), aDouble());
                 break;
             case 2:
-                tree.setText(name.c_str(), aText().c_str(), true);
+                tree.setText(name.c_str(), aText().c_str());
                 break;
             case 3: {
                 std::vector<uint8_t> bytes(static_cast<size_t>(pick(0, 1) ? 33 : pick(0, 70)));
                 for (auto& byte : bytes)
                     byte = static_cast<uint8_t>(pick(0, 255));
-                tree.setBinary(name.c_str(), bytes.data(), static_cast<int32_t>(bytes.size()), true);
+                tree.setBinary(name.c_str(), bytes.data(), static_cast<int32_t>(bytes.size()));
                 break;
             }
             case 4:
@@ -291,27 +291,27 @@ public:
                 break;
             case 6:
                 for (int32_t n = pick(1, 5); n > 0; --n)
-                    tree.addListString(name.c_str(), aText().c_str(), true);
+                    tree.addListString(name.c_str(), aText().c_str());
                 break;
             case 7:
-                tree.setObject(name.c_str(), aWidget(), false);
+                tree.setPlainObject(name.c_str(), aWidget());
                 break;
             case 8:
                 for (int32_t n = pick(1, 4); n > 0; --n)
-                    tree.addListObject(name.c_str(), aWidget(), false);
+                    tree.addPlainListObject(name.c_str(), aWidget());
                 break;
             case 9:
             case 10: {
                 auto* nested = new FAttributes;
                 fill(*nested, depth + 1);
-                tree.setObject(name.c_str(), nested, true);
+                tree.setObject(name.c_str(), Orvantide::IPtr<CmObject>::adopt(nested));
                 break;
             }
             case 11:
                 for (int32_t n = pick(1, 3); n > 0; --n) {
-                    auto* element = new FAttributes;
+                    auto element = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
                     fill(*element, depth + 1);
-                    tree.addToSubList(name.c_str(), element);
+                    tree.addToSubList(name.c_str(), std::move(element));
                 }
                 break;
             default: {
@@ -319,7 +319,7 @@ public:
                 Widget* chain = nullptr;
                 for (int32_t n = pick(1, 12); n > 0; --n)
                     chain = keep(new Widget(anInt(), chain));
-                tree.setObject(name.c_str(), chain, false);
+                tree.setPlainObject(name.c_str(), chain);
                 break;
             }
             }
@@ -328,7 +328,7 @@ public:
             std::string every;
             for (int c = 1; c <= 255; ++c)
                 every += static_cast<char>(c);
-            tree.setText(every.c_str(), every.c_str(), true);
+            tree.setText(every.c_str(), every.c_str());
         }
     }
 
@@ -464,8 +464,8 @@ TEST(AttributesXmlRoundTrip, SharedObjectIsWrittenOnceAndReadAsOne)
 {
     Ref<Widget> shared(new Widget(7));
     Ref<FAttributes> tree(new FAttributes);
-    tree->setObject("first", shared.object, false);
-    tree->setObject("second", shared.object, false);
+    tree->setPlainObject("first", shared.object);
+    tree->setPlainObject("second", shared.object);
     const std::string text = write(*tree);
     const std::string id = std::to_string(FXmlObject::idOf(shared.object));
     EXPECT_EQ(text, "<Settings>\r\n"
@@ -499,7 +499,7 @@ TEST(AttributesXmlRoundTrip, DeepObjectsAreWrittenAfterTheTreeAndNestAgainWhenRe
     }
     Ref<Widget> top(chain);
     Ref<FAttributes> tree(new FAttributes);
-    tree->setObject("top", top.object, false);
+    tree->setPlainObject("top", top.object);
     const std::string text = write(*tree);
 
     // No line is indented deeper than the eighth level; the rest follows the tree.
@@ -523,14 +523,14 @@ TEST(AttributesXmlRoundTrip, MadeInstanceKeepsItsIdWhenWrittenAgain)
     // One value asks for its object before the tree is written again; the other stays a reference.
     Ref<Widget> shared(new Widget(3));
     Ref<FAttributes> tree(new FAttributes);
-    tree->setObject("a", shared.object, false);
-    tree->setObject("b", shared.object, false);
+    tree->setPlainObject("a", shared.object);
+    tree->setPlainObject("b", shared.object);
     Ref<FAttributes> first(new FAttributes);
     ASSERT_TRUE(read(write(*tree), *first).ok);
     Ref<CmObject> made(first->getObject("a"));
     ASSERT_NE(made.object, nullptr);
     // The made object is also held directly: it must be written under the instance's ID too.
-    first->setObject("c", made.object, false);
+    first->setPlainObject("c", made.object);
 
     Ref<FAttributes> second(new FAttributes);
     ASSERT_TRUE(read(write(*first), *second).ok);
@@ -607,21 +607,21 @@ TEST(AttributesXmlForm, ValuesAreWrittenOnePerLine)
     Ref<FAttributes> tree(new FAttributes);
     tree->setInt64("i", -5);
     tree->setDouble("f", 0.5);
-    tree->setText("s", "a\"b&<c>\xE9\x85", true);
-    tree->setText("none", nullptr, false);
-    tree->setObject("m", new FAttributes, true);
-    tree->setObject("empty", new FIntList, true);
+    tree->setText("s", "a\"b&<c>\xE9\x85");
+    tree->setBorrowedText("none", nullptr);
+    tree->setObject("m", Orvantide::IPtr<CmObject>::adopt(new FAttributes));
+    tree->setObject("empty", Orvantide::IPtr<CmObject>::adopt(new FIntList));
     tree->addListInt("li", 1);
     tree->addListInt("li", -2);
-    tree->addListString("ls", "x&y", true);
+    tree->addListString("ls", "x&y");
     uint8_t bytes[33];
     for (int i = 0; i < 33; ++i)
         bytes[i] = static_cast<uint8_t>(i * 7 + 0xA0);
-    tree->setBinary("b", bytes, 33, true);
-    tree->setBinary("nothing", bytes, 0, true);
-    auto* element = new FAttributes;
+    tree->setBinary("b", bytes, 33);
+    tree->setBinary("nothing", bytes, 0);
+    auto element = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
     element->setInt64("n", 1);
-    tree->addToSubList("sub", element);
+    tree->addToSubList("sub", std::move(element));
 
     EXPECT_EQ(write(*tree), "<Settings>\r\n"
                             "   <int name=\"i\" value=\"-5\"/>\r\n"
@@ -854,7 +854,7 @@ TEST(AttributesXmlRead, NestingBeyondTheLimitIsRefusedWithoutExhaustingTheStack)
     FAttributes* level = deep.object;
     for (int32_t i = 1; i < FAttributesXmlArchive::kMaxDepth; ++i) {
         auto* nested = new FAttributes;
-        level->setObject("m", nested, true);
+        level->setObject("m", Orvantide::IPtr<CmObject>::adopt(nested));
         level = nested;
     }
     level->setInt64("bottom", 1);
@@ -864,7 +864,7 @@ TEST(AttributesXmlRead, NestingBeyondTheLimitIsRefusedWithoutExhaustingTheStack)
     // One level more cannot be read back, so it is not written.
     auto* tooDeep = new FAttributes;
     tooDeep->setInt64("x", 1);
-    level->setObject("m", tooDeep, true);
+    level->setObject("m", Orvantide::IPtr<CmObject>::adopt(tooDeep));
     Ref<FMemoryStream> stream(new FMemoryStream);
     FAttributesXmlArchive archive(stream.object, true);
     EXPECT_FALSE(archive.writeAttributes("Settings", *deep));
@@ -893,7 +893,7 @@ TEST(AttributesXmlWrite, EveryStreamFailureFailsTheWrite)
     Ref<FAttributes> tree(new FAttributes);
     maker.fill(*tree, 0);
     std::string big(100000, 'x');
-    tree->setBinary("big", big.data(), static_cast<int32_t>(big.size()), true);
+    tree->setBinary("big", big.data(), static_cast<int32_t>(big.size()));
     const auto size = static_cast<int64_t>(write(*tree).size());
     for (int64_t room : {int64_t{0}, int64_t{10}, size / 2, size - 1}) {
         Ref<ShortStream> stream(new ShortStream(room));
@@ -909,13 +909,13 @@ TEST(AttributesXmlWrite, FailsRatherThanWriteWhatCannotBeReadBack)
 {
     // The parser takes attribute values below 2048 bytes; a longer text would lose the document.
     Ref<FAttributes> fits(new FAttributes);
-    fits->setText("t", std::string(2047, 'a').c_str(), true);
+    fits->setText("t", std::string(2047, 'a').c_str());
     Ref<FAttributes> back(new FAttributes);
     ASSERT_TRUE(read(write(*fits), *back).ok);
     EXPECT_EQ(std::strlen(back->getText("t")), 2047u);
 
     Ref<FAttributes> tooLong(new FAttributes);
-    tooLong->setText("t", std::string(1000, '&').c_str(), true); // 5000 bytes escaped
+    tooLong->setText("t", std::string(1000, '&').c_str()); // 5000 bytes escaped
     Ref<FMemoryStream> stream(new FMemoryStream);
     FAttributesXmlArchive archive(stream.object, true);
     EXPECT_FALSE(archive.writeAttributes("Settings", *tooLong));
@@ -926,7 +926,7 @@ TEST(AttributesXmlWrite, RefusingObjectFailsTheWrite)
     Ref<Widget> widget(new Widget(1));
     widget->refuse = true;
     Ref<FAttributes> tree(new FAttributes);
-    tree->setObject("w", widget.object, false);
+    tree->setPlainObject("w", widget.object);
     Ref<FMemoryStream> stream(new FMemoryStream);
     FAttributesXmlArchive archive(stream.object, true);
     EXPECT_FALSE(archive.writeAttributes("Settings", *tree));

@@ -132,14 +132,12 @@ TEST_F(Clipboard, TextFunctionsConvertAtTheSystemBoundary)
     notText->release();
 
     ASSERT_TRUE(platform::clipboard().setData(platform::kClipboardText, std::string("na\xC3\xAFve\0tail", 10)));
-    CmString* read = getClipboardText(ClipboardKind::PlainText);
+    Orvantide::IPtr<CmString> read = getClipboardText(ClipboardKind::PlainText);
     ASSERT_NE(read, nullptr);
     EXPECT_STREQ(read->getText(), "na\xEFve") << "UTF-8 back to the code page, ending at a zero byte";
-    read->release();
-    CmString* rich = getClipboardText(ClipboardKind::RichText);
+    Orvantide::IPtr<CmString> rich = getClipboardText(ClipboardKind::RichText);
     ASSERT_NE(rich, nullptr);
     EXPECT_STREQ(rich->getText(), "caf\xE9");
-    rich->release();
     EXPECT_EQ(getClipboardText(ClipboardKind::Bitmap), nullptr);
 
     UClipboard::instance().clear();

@@ -121,13 +121,13 @@ TEST_F(ComponentTest, CreatesBuiltInClassesAndChecksTheirType)
     registry.registerClass("Test", "View", 1, makeViewComponent, &id);
     registry.registerClass("Test", "Nothing", 1, nullptr, nullptr);
 
-    auto view = Orvantide::IPtr<CmObject>::adopt(registry.createById(nullptr, id));
+    auto view = registry.createById(nullptr, id);
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->isA("FViewComponent"));
     EXPECT_STREQ(registry.getNameById(id), "View");
     EXPECT_EQ(registry.createInstance(nullptr, "Test", "Nothing"), nullptr);
     EXPECT_EQ(registry.createTyped("FPluginWrapper", nullptr, "Test", "View"), nullptr);
-    auto typed = Orvantide::IPtr<CmObject>::adopt(registry.createTyped("CmObject", nullptr, "Test", "view"));
+    auto typed = registry.createTyped("CmObject", nullptr, "Test", "view");
     EXPECT_TRUE(typed);
 }
 
@@ -142,7 +142,7 @@ TEST_F(ComponentTest, ReadsAndStoresAvailability)
     EXPECT_TRUE(registry.findEntry("Audio Process", "Fade")->isAvailable());
 
     auto made =
-        Orvantide::IPtr<CmObject>::adopt(registry.createInstance(nullptr, "Audio Process", "Normalize"));
+        registry.createInstance(nullptr, "Audio Process", "Normalize");
     EXPECT_TRUE(normalize->isAvailable()) << "creation makes a class available";
 
     registry.findEntry("Audio Process", "Fade")->setAvailable(false);
@@ -333,7 +333,7 @@ TEST_F(ComponentTest, ModuleObjectsGoThroughTheWrappers)
     ASSERT_EQ(registry.scanFolder(m_folder), 1);
 
     auto holder =
-        Orvantide::IPtr<CmObject>::adopt(registry.createInstance(nullptr, "Audio Process", "Shimmer"));
+        registry.createInstance(nullptr, "Audio Process", "Shimmer");
     ASSERT_TRUE(holder);
     EXPECT_TRUE(holder->isA("CmDelegatingUnknown")) << "no wrapper: the holder itself";
     EXPECT_TRUE(registry.getModule(0)->isLoaded()) << "the holder keeps the module";
@@ -345,7 +345,7 @@ TEST_F(ComponentTest, ModuleObjectsGoThroughTheWrappers)
                                  return entry ? new FViewComponent : nullptr;
                              });
     auto wrapped =
-        Orvantide::IPtr<CmObject>::adopt(registry.createInstance(nullptr, "Audio Process", "Shimmer"));
+        registry.createInstance(nullptr, "Audio Process", "Shimmer");
     ASSERT_TRUE(wrapped);
     EXPECT_TRUE(wrapped->isA("FViewComponent"));
     wrapped = {};

@@ -1079,11 +1079,11 @@ TEST(ContainerIdentity, NamesAncestryAndCreationByName)
     ASSERT_NE(dictionary, nullptr);
     EXPECT_EQ(dictionary->createObject("CmContainer"), nullptr) << "abstract";
     for (const char* name : {"CmLinkedList", "CmIDLinkedList", "CmIDLink", "CmArray"}) {
-        auto made = Orvantide::IPtr<CmObject>::adopt(dictionary->createObject(name));
+        auto made = dictionary->createObject(name);
         ASSERT_TRUE(made) << name;
         EXPECT_TRUE(made->isClass(name));
     }
-    auto array = Orvantide::IPtr<CmObject>::adopt(dictionary->createObject("CmArray"));
+    auto array = dictionary->createObject("CmArray");
     EXPECT_EQ(castTo<CmArray>(array.get())->growStep(), 10);
     EXPECT_EQ(castTo<CmArray>(array.get())->capacity(), 0);
 }
@@ -1248,7 +1248,8 @@ TEST(ContainerArchive, ContainerReadFromAFileOwnsWhatItRead)
         {
             auto attributes = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
             for (int32_t v : {3, 4})
-                ASSERT_TRUE(attributes->addListObject("obj", new ArchivedValue(v), true));
+                ASSERT_TRUE(
+                    attributes->addListObject("obj", Orvantide::IPtr<CmObject>::adopt(new ArchivedValue(v))));
             ASSERT_TRUE(restored.restoreAttributes(*attributes));
         }
         EXPECT_EQ(restored.ownership(), CmContainer::kCounted);
@@ -1271,7 +1272,7 @@ TEST(ContainerArchive, AssociationReadFromAFileHoldsKeyAndValue)
         }
         stream.seek(0, FEndianStream::kSeekSet);
         FObjectArchive reader(&stream, false);
-        auto back = Orvantide::IPtr<CmObject>::adopt(reader.readObject("CmAssociation"));
+        auto back = reader.readObject("CmAssociation");
         ASSERT_TRUE(back);
         auto* read = static_cast<CmAssociation*>(back.get());
         ASSERT_NE(read->getKey(), nullptr);

@@ -497,7 +497,7 @@ TEST(AliasValue, KeepsItsOwnTagAndTarget)
         survivor.setProxiedValue(&shortLived);
     }
     EXPECT_EQ(survivor.getProxiedValue(), nullptr);
-    EXPECT_EQ(CmClassDictionary::instance()->createObject("UAliasValue")->releaseReference(), 0);
+    EXPECT_EQ(CmClassDictionary::instance()->createObject("UAliasValue").take()->releaseReference(), 0);
 }
 
 TEST(ValueSelector, FollowsTheSelectedCandidate)
@@ -542,10 +542,9 @@ TEST(ValueSelector, FollowsTheSelectedCandidate)
 
 TEST(ValueProxy, RegisteredAndHostClass)
 {
-    CmObject* made = CmClassDictionary::instance()->createObject("UValueProxy");
+    Orvantide::IPtr<CmObject> made = CmClassDictionary::instance()->createObject("UValueProxy");
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(castTo<UValue>(made)->getTag(), -1);
-    made->releaseReference();
+    EXPECT_EQ(castTo<UValue>(made.get())->getTag(), -1);
     EXPECT_EQ(CmClassDictionary::instance()->createObject("UValueSelector"), nullptr);
 
     runStartupFunctions();

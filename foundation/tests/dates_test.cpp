@@ -78,7 +78,7 @@ public:
         m_version = version;
     }
     bool writeObject(CmObject*, bool) override { return false; }
-    CmObject* readObject(const char*, bool) override { return nullptr; }
+    Orvantide::IPtr<CmObject> readObject(const char*, bool) override { return nullptr; }
     bool writeClassOnly(const CmClassInfo*) override { return false; }
     const CmClassInfo* readClassOnly() override { return nullptr; }
 };
@@ -203,10 +203,9 @@ TEST_F(Dates, DatesCompareHashAndStore)
     }
     stream.rewind();
     FObjectArchive reader(&stream, false);
-    CmObject* read = reader.readObject("CmDate");
+    Orvantide::IPtr<CmObject> read = reader.readObject("CmDate");
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->isEqual(&b));
-    read->releaseReference();
 
     auto* attributes = new FAttributes;
     CmDate copy;
@@ -329,10 +328,9 @@ TEST_F(Dates, TimesStoreAllSixtyFourBits)
     stream.rewind();
     {
         FObjectArchive reader(&stream, false);
-        CmObject* read = reader.readObject("CmTime");
+        Orvantide::IPtr<CmObject> read = reader.readObject("CmTime");
         ASSERT_NE(read, nullptr);
         EXPECT_TRUE(read->isEqual(&far));
-        read->releaseReference();
     }
 
     // The older record: an unsigned 32-bit count; values just below 2^32 were times of day east of

@@ -286,7 +286,7 @@ TEST_F(Defaults, ValuesConvertBetweenKinds)
     EXPECT_EQ(set->getString("Missing"), nullptr);
 
     // A text getter reads a CmString object's text too.
-    EXPECT_TRUE(set->setObject("Named", new CmString("Kick")));
+    EXPECT_TRUE(set->setObject("Named", Orvantide::IPtr<CmObject>::adopt(new CmString("Kick"))));
     EXPECT_STREQ(set->getString("Named"), "Kick");
     EXPECT_EQ(set->getObject("Named", "CmDate"), nullptr);
     EXPECT_NE(set->getObject("Named", "CmString"), nullptr);
@@ -320,7 +320,7 @@ TEST_F(Defaults, CloneIsIndependent)
 {
     Ref<FDefaults> set(new FDefaults("Panel", 12));
     set->setInt("Width", 3);
-    set->setObject("Date", new CmDate(17, 3, 2004));
+    set->setObject("Date", Orvantide::IPtr<CmObject>::adopt(new CmDate(17, 3, 2004)));
     Ref<FDefaults> copy(static_cast<FDefaults*>(set->clone()));
     EXPECT_EQ(copy->getVersion(), 12);
     EXPECT_STREQ(copy->getName().getText(), "Panel");
@@ -342,7 +342,7 @@ TEST_F(Defaults, RoundTripThroughTheSettingsFile)
     transport->setInt64("Position", int64_t(1) << 40);
     transport->setFloat("Tempo", 120.25);
     transport->setString("Name", "A & <B>");
-    transport->setObject("Since", new CmDate(1, 2, 2003));
+    transport->setObject("Since", Orvantide::IPtr<CmObject>::adopt(new CmDate(1, 2, 2003)));
     pool->getDefaults("PresetEditor", 1, true)->setInt("Columns", 5);
     pool->getDefaults("Nested\\Key", -2, true)->setString("x", "y");
     pool->getDefaults("Unused", 0, true); // no values: not written

@@ -118,7 +118,7 @@ TEST(AttributeValue, ReleasesWhatItHeldWhenGivenAnotherKind)
 {
     FAttributeValue value(1);
     value.setInt64(7);
-    value.setText("copied", false);
+    value.setText("copied");
     EXPECT_STREQ(value.getText(), "copied");
     value.setDouble(2.5);   // the text's CmString goes; the leak checker sees it otherwise
     EXPECT_EQ(value.getText(), nullptr);
@@ -149,7 +149,7 @@ TEST(AttributeValue, ConvertsTextToNumbers)
     const Case cases[] = {{"-12", -12, -12.0}, {"2.5", 2, 2.5}, {"abc", 0, 0.0}, {"", 0, 0.0}};
     for (const Case& c : cases) {
         FAttributeValue value;
-        value.setText(c.text, true);
+        value.setBorrowedText(c.text);
         EXPECT_EQ(value.getInt64(), c.integer) << c.text;
         EXPECT_EQ(value.getDouble(), c.real) << c.text;
     }
@@ -181,9 +181,9 @@ TEST(AttributeValue, CopiesOwnedObjectsAndSharesOthers)
     EXPECT_STREQ(ownedCopy.getText(), "mine");
 
     FAttributeValue text;
-    text.setText("words", false);
+    text.setText("words");
     FAttributeValue textCopy(text);
-    text.setText("changed", false);
+    text.setText("changed");
     EXPECT_STREQ(textCopy.getText(), "words");
 }
 
@@ -239,7 +239,7 @@ TEST(IDAttributeList, ReadsBackWhatItWroteWithoutExcludedValues)
     FStringIDAttributeList list;
     list.setInt64("int", -5);
     list.setDouble("double", 1.5);
-    list.setText("hidden", "x", false, 1);
+    list.setText("hidden", "x", 1);
     auto* inner = new FStringIDAttribute("inside");
     inner->setInt64(3);
     list.setObject("object", inner, 1);
@@ -266,7 +266,7 @@ TEST(IDAttributeList, ReadsBackWhatItWroteWithoutExcludedValues)
 TEST(IDAttributeList, RefusesValuesWithoutAStoredForm)
 {
     FStringIDAttributeList borrowed;
-    borrowed.setText("b", "borrowed", true);
+    borrowed.setBorrowedText("b", "borrowed");
     FMemoryStream stream;
     FObjectArchive archive(&stream, true);
     EXPECT_FALSE(borrowed.write(archive));

@@ -135,7 +135,7 @@ IPtr<CmObject> readBack(const std::string& bytes, const char* className)
               static_cast<int64_t>(bytes.size()));
     stream->rewind();
     FObjectArchive reader(stream.get(), false);
-    return IPtr<CmObject>::adopt(reader.readObject(className));
+    return reader.readObject(className);
 }
 
 } // namespace

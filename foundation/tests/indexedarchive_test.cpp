@@ -48,8 +48,8 @@ public:
         readVersion = archive.getVersion();
         if (!archive.getStream()->readInt32(m_value))
             return false;
-        m_first = archive.readObject(nullptr);
-        m_second = archive.readObject(nullptr);
+        m_first = archive.readObject(nullptr).take();
+        m_second = archive.readObject(nullptr).take();
         return true;
     }
 
@@ -178,7 +178,7 @@ TEST(IndexedArchive, ReadsBackSharedObjectsAndLeavesTheStreamAtTheEnd)
     auto stream = IPtr<FMemoryStream>::adopt(streamOf(twice, false));
     FIndexedObjectArchive archive(stream.get(), false);
     for (int run = 0; run < 2; ++run) {
-        auto outer = IPtr<CmObject>::adopt(archive.readObject("IndexedTestPair"));
+        auto outer = archive.readObject("IndexedTestPair");
         ASSERT_EQ(archive.getError(), 0);
         ASSERT_TRUE(outer);
         auto* pair = static_cast<IndexedTestPair*>(outer.get());
@@ -214,7 +214,7 @@ TEST(IndexedArchive, RefusesEveryTruncation)
     for (size_t cut = 0; cut < good.size(); ++cut) {
         auto stream = IPtr<FMemoryStream>::adopt(streamOf(Bytes(good.begin(), good.begin() + cut), false));
         FIndexedObjectArchive archive(stream.get(), false);
-        auto object = IPtr<CmObject>::adopt(archive.readObject(nullptr));
+        auto object = archive.readObject(nullptr);
         EXPECT_NE(archive.getError(), 0) << "cut at " << cut;
     }
 }
@@ -278,7 +278,7 @@ TEST(IndexedArchive, HandMadeRecords)
     for (const Case& c : cases) {
         auto stream = IPtr<FMemoryStream>::adopt(streamOf(c.bytes, false));
         FIndexedObjectArchive archive(stream.get(), false);
-        auto object = IPtr<CmObject>::adopt(archive.readObject(nullptr));
+        auto object = archive.readObject(nullptr);
         EXPECT_EQ(archive.getError(), c.error) << c.what;
         auto* greedy = object && object->isA("IndexedTestGreedy")
                            ? static_cast<IndexedTestGreedy*>(object.get())

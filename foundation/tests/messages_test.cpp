@@ -56,8 +56,7 @@ IPtr<FMessage> readBack(std::vector<uint8_t> bytes)
     FMemoryStream stream;
     stream.constructOnMemory(bytes.data(), static_cast<int32_t>(bytes.size()));
     FObjectArchive reader(&stream, false);
-    CmObject* object = reader.readObject("FMessage");
-    return IPtr<FMessage>::adopt(castTo<FMessage>(object));
+    return castTo<FMessage>(reader.readObject("FMessage"));
 }
 
 } // namespace
@@ -134,11 +133,11 @@ TEST(MessageArguments, OwnedObjectsAreReleasedWithTheMessagePlainOnesAreNot)
     auto plain = IPtr<CountedThing>::adopt(new CountedThing(&destroyed));
     {
         FMessage message;
-        message.setObjectArg("owned", new CountedThing(&destroyed), true);
-        message.setObjectArg("plain", plain.get(), false);
+        message.setOwnedObjectArg("owned", Orvantide::IPtr<CmObject>::adopt(new CountedThing(&destroyed)));
+        message.setObjectArg("plain", plain.get());
         EXPECT_EQ(message.getObjectArg("plain"), plain.get());
         EXPECT_EQ(plain->getRefCount(), 1);
-        message.setObjectArg("plain", nullptr, false); // null removes
+        message.setObjectArg("plain", nullptr); // null removes
         EXPECT_FALSE(message.hasArg("plain"));
     }
     EXPECT_EQ(destroyed, 1);
@@ -148,7 +147,7 @@ TEST(MessageArguments, OwnedObjectsAreReleasedWithTheMessagePlainOnesAreNot)
 TEST(MessageArguments, StringObjectArgumentReadsAsText)
 {
     FMessage message;
-    message.setObjectArg("s", new CmString("inside"), true);
+    message.setOwnedObjectArg("s", Orvantide::IPtr<CmObject>::adopt(new CmString("inside")));
     EXPECT_STREQ(message.getStringArg("s"), "inside");
 }
 
@@ -175,7 +174,7 @@ TEST(MessageCopy, LeavesOutCopyExcludedArgumentsAndClonesTheRest)
     FMessage source("Source");
     source.setInt64Arg("kept", 1);
     source.setInt64Arg("private", 2, FMessage::kArgNoCopy);
-    source.setObjectArg("owned", new CmString("text"), true);
+    source.setOwnedObjectArg("owned", Orvantide::IPtr<CmObject>::adopt(new CmString("text")));
 
     auto clone = IPtr<FMessage>::adopt(static_cast<FMessage*>(source.clone()));
     ASSERT_NE(clone.get(), nullptr);

@@ -42,7 +42,7 @@ public:
         readVersion = archive.getVersion();
         if (!archive.getStream()->readInt32(m_value))
             return false;
-        m_child = archive.readObject(nullptr);
+        m_child = archive.readObject(nullptr).take();
         return true;
     }
 
@@ -163,7 +163,7 @@ struct Reader {
         stream.setSwap(swap);
         archive = std::make_unique<FObjectArchive>(&stream, false);
     }
-    IPtr<CmObject> read(const char* className = nullptr) { return IPtr<CmObject>::adopt(archive->readObject(className)); }
+    IPtr<CmObject> read(const char* className = nullptr) { return archive->readObject(className); }
 
     Bytes copy;
     FMemoryStream stream;
@@ -265,9 +265,9 @@ TEST(ObjectArchive, KeepsSharedObjectsAliveForLaterReferences)
         ASSERT_TRUE(writer.writeObject(node.get()));
     }
     Reader reader(contentOf(stream));
-    CmObject* first = reader.archive->readObject(nullptr);
+    Orvantide::IPtr<CmObject> first = reader.archive->readObject(nullptr);
     ASSERT_NE(first, nullptr);
-    first->releaseReference();   // the caller is done with it before the reference is read
+    first = nullptr;   // the caller is done with it before the reference is read
     auto second = reader.read();
     ASSERT_NE(second.get(), nullptr);
     EXPECT_EQ(static_cast<ArchiveTestNode*>(second.get())->m_value, 7);

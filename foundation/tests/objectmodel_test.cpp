@@ -229,6 +229,26 @@ TEST(ClassIdentity, CastByClassName)
     EXPECT_EQ(castTo<TestSquare>(&plain), nullptr);
 }
 
+TEST(ClassIdentity, CastingAHolderHandsOnOrReleasesItsReference)
+{
+    auto square = Orvantide::IPtr<TestSquare>::adopt(new TestSquare);
+    square->addReference(); // the test's own, to watch the count
+    {
+        Orvantide::IPtr<CmObject> asObject = Orvantide::IPtr<TestSquare>::share(square.get()); // to a base
+        EXPECT_EQ(square->getRefCount(), 3);
+        Orvantide::IPtr<TestShape> shape = castTo<TestShape>(std::move(asObject));
+        EXPECT_EQ(shape.get(), square.get());
+        EXPECT_FALSE(asObject);
+        EXPECT_EQ(square->getRefCount(), 3) << "the reference moved, none was added";
+    }
+    EXPECT_EQ(square->getRefCount(), 2);
+    Orvantide::IPtr<TestUnrecorded> wrong =
+        castTo<TestUnrecorded>(Orvantide::IPtr<CmObject>::share(square.get()));
+    EXPECT_FALSE(wrong);
+    EXPECT_EQ(square->getRefCount(), 2) << "a refused cast releases the reference it was given";
+    square->releaseReference();
+}
+
 TEST(ClassIdentity, CloneCopiesStateWithItsOwnCount)
 {
     TestSquare square;
@@ -295,16 +315,14 @@ TEST(ClassDictionary, FindsAndCreatesByName)
     EXPECT_EQ(dictionary->findClass("NoSuchClass"), nullptr);
     EXPECT_EQ(dictionary->findClass(nullptr), nullptr);
 
-    CmObject* made = dictionary->createObject("TestSquare");
+    Orvantide::IPtr<CmObject> made = dictionary->createObject("TestSquare");
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->isClass("TestSquare"));
     EXPECT_EQ(made->getRefCount(), 1);
-    made->release();
 
-    CmObject* plain = dictionary->createObject("CmObject");
+    Orvantide::IPtr<CmObject> plain = dictionary->createObject("CmObject");
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(plain->isClass("CmObject"));
-    plain->release();
 }
 
 TEST(ClassDictionary, ClassesWithoutCreatorAreNotMade)
@@ -324,10 +342,9 @@ TEST(ClassDictionary, AliasCreatesTheTargetAndRenamesItsStoredName)
     EXPECT_STREQ(alias->getStoredName(), "Square Alias");
     EXPECT_STREQ(TestSquare::ownClassInfo()->getStoredName(), "Square Alias");
     EXPECT_STREQ(TestSquare::ownClassInfo()->getName(), "TestSquare");
-    CmObject* made = dictionary->createObject("Square Alias");
+    Orvantide::IPtr<CmObject> made = dictionary->createObject("Square Alias");
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->isClass("TestSquare"));
-    made->release();
 }
 
 TEST(ClassDictionary, NameRegisteredTwiceIsFoundAndBothAreKept)

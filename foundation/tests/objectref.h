@@ -1,8 +1,11 @@
 #pragma once
 
+#include "foundation/object/funknown.h"
+
 // Holds the one reference a test took on an object and releases it at the end of the scope.
 template <class T> struct Ref {
     explicit Ref(T* o = nullptr) : object(o) {}
+    explicit Ref(Orvantide::IPtr<T> held) : object(held.take()) {}
     ~Ref()
     {
         if (object)

@@ -141,7 +141,7 @@ TEST(ClassRecords, CreateByNameOnlyWhenTheyHaveACreator)
     auto& dictionary = CmClassDictionary::registry();
     for (const auto& c : kFoundationClasses) {
         SCOPED_TRACE(c.name);
-        CmObject* object = dictionary.createObject(c.name);
+        Orvantide::IPtr<CmObject> object = dictionary.createObject(c.name);
         if (!c.creatable) {
             EXPECT_EQ(object, nullptr);
             continue;
@@ -152,21 +152,19 @@ TEST(ClassRecords, CreateByNameOnlyWhenTheyHaveACreator)
         const char* expected = record->getAliasTarget() ? record->getAliasTarget()->getName() : c.name;
         EXPECT_STREQ(object->getClassName(), expected);
         EXPECT_TRUE(object->isA(c.name) || record->getAliasTarget());
-        object->releaseReference();
     }
     EXPECT_EQ(dictionary.createObject("NoSuchClass"), nullptr);
 }
 
 TEST(ClassRecords, AttributesAliasCreatesAndStoresUnderTheAlias)
 {
-    CmObject* viaAlias = CmClassDictionary::registry().createObject("Attributes");
+    Orvantide::IPtr<CmObject> viaAlias = CmClassDictionary::registry().createObject("Attributes");
     ASSERT_NE(viaAlias, nullptr);
     EXPECT_STREQ(viaAlias->getClassName(), "FAttributes");
     // Binary archives write the class name, the XML form the stored name.
     EXPECT_STREQ(viaAlias->getClassInfo()->getName(), "FAttributes");
     EXPECT_STREQ(viaAlias->getClassInfo()->getStoredName(), "Attributes");
     EXPECT_EQ(findClass("Attributes")->getAliasTarget(), findClass("FAttributes"));
-    viaAlias->releaseReference();
 }
 
 TEST(ClassRecords, ParentChainsHoldWhateverOrderTheRecordsWereMadeIn)

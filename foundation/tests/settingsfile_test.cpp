@@ -28,7 +28,7 @@ public:
         if (refuse)
             return false;
         a.setInt64("volume", volume);
-        a.setText("name", name.c_str(), true);
+        a.setText("name", name.c_str());
         return true;
     }
     bool restoreAttributes(FAttributes& a) override
@@ -148,7 +148,7 @@ TEST_F(SettingsFile, AttributesLoadBack)
 {
     Ref<FAttributes> saved(new FAttributes);
     saved->setInt64("a", 1);
-    saved->addListString("names", "x", true);
+    saved->addListString("names", "x");
     ASSERT_TRUE(saveSettingsAttributes("Tree", "Settings", *saved, false));
     Ref<FAttributes> loaded(new FAttributes);
     ASSERT_TRUE(loadSettingsAttributes("Tree", "Settings", *loaded));
@@ -202,13 +202,13 @@ TEST_F(SettingsFile, RefusingObjectLeavesTheFileAlone)
 TEST_F(SettingsFile, FullDiskLeavesThePreviousFileIntact)
 {
     Ref<FAttributes> small(new FAttributes);
-    small->setText("state", "previous", true);
+    small->setText("state", "previous");
     ASSERT_TRUE(saveSettingsAttributes("Full", "Settings", *small, false));
     const std::string before = contents(settingsFilePath("Full"));
 
     Ref<FAttributes> big(new FAttributes);
     const std::string block(200000, 'z');
-    big->setBinary("block", block.data(), static_cast<int32_t>(block.size()), true);
+    big->setBinary("block", block.data(), static_cast<int32_t>(block.size()));
 
     // The disk "fills up" after a given number of bytes: the child may write no more to any file.
     for (rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{70000}, rlim_t{390000}}) {

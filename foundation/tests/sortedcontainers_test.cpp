@@ -243,7 +243,7 @@ TEST(OrderedArray, AgreesWithMultisetUnderRandomOperations)
 
 TEST(OrderedArray, IsRegisteredWithCreator)
 {
-    auto array = Orvantide::IPtr<CmObject>::adopt(CmOrderedArray::ownClassInfo()->createInstance());
+    auto array = CmOrderedArray::ownClassInfo()->createInstance();
     ASSERT_TRUE(array);
     EXPECT_TRUE(array->isA("CmOrderedArray"));
     EXPECT_TRUE(array->isA("CmContainer"));
@@ -554,7 +554,7 @@ TEST(HashTable, CopiesPerMode)
 TEST(HashTable, IsRegisteredWithCreator)
 {
     for (const CmClassInfo* record : {CmHashTable::ownClassInfo(), CmHashDictionary::ownClassInfo()}) {
-        auto object = Orvantide::IPtr<CmObject>::adopt(record->createInstance());
+        auto object = record->createInstance();
         ASSERT_TRUE(object);
         EXPECT_TRUE(object->isA("CmHashTable"));
         EXPECT_TRUE(object->isA("CmContainer"));

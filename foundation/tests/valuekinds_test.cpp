@@ -881,14 +881,13 @@ TEST(ValueKinds, MadeByClassNameWithTheirModes)
         {"UDateValue", 0x202 | 0x8000, 1}, {"UColorValue", 0x202, 1},      {"GCommandValue", 0x201, 0},
     };
     for (const auto& c : cases) {
-        CmObject* made = CmClassDictionary::instance()->createObject(c.name);
+        Orvantide::IPtr<CmObject> made = CmClassDictionary::instance()->createObject(c.name);
         ASSERT_NE(made, nullptr) << c.name;
         ASSERT_TRUE(made->isA(c.name));
-        auto* value = castTo<UValue>(made);
+        auto* value = castTo<UValue>(made.get());
         ASSERT_NE(value, nullptr) << c.name;
         EXPECT_EQ(value->getFlags(), c.flags) << c.name;
         EXPECT_EQ(value->getInterface()->getValueType(), c.valueType) << c.name;
-        made->releaseReference();
     }
     // Made by their users only.
     EXPECT_EQ(CmClassDictionary::instance()->createObject("UFloatTransformValue"), nullptr);

@@ -365,7 +365,7 @@ TEST(Value, PlugTargetIgnoresOtherSendersAndMessages)
     EXPECT_EQ(plug.notify(*other), 0);
     other->releaseReference();
     auto* begin = new FMessage("BeginEdit");
-    begin->setObjectArg("Value", &notAValue, false);
+    begin->setObjectArg("Value", &notAValue);
     EXPECT_EQ(plug.notify(*begin), 1);
     begin->releaseReference();
     EXPECT_TRUE(listener.events.empty());
@@ -592,11 +592,10 @@ TEST(Value, InterfacePartSharesTheCountAndAnswersItsIdentifiers)
 
 TEST(Value, MadeByClassNameAndAsHostClass)
 {
-    CmObject* made = CmClassDictionary::instance()->createObject("UValue");
+    Orvantide::IPtr<CmObject> made = CmClassDictionary::instance()->createObject("UValue");
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->isA("UValue"));
-    EXPECT_EQ(castTo<UValue>(made)->getFlags(), 0x201u);
-    made->releaseReference();
+    EXPECT_EQ(castTo<UValue>(made.get())->getFlags(), 0x201u);
 
     runStartupFunctions();
     Orvantide::FUnknown* unknown = createHostClassObject(FUID(0x6F1A9248, 0x4D0548A6, 0x88FCF26A, 0xAF46D307).data());

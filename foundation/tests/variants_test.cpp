@@ -173,8 +173,8 @@ TEST(Variant, OwnsWhatItCopies)
     EXPECT_STREQ(borrowed.getString(), "drum");
 
     CmVariant self;
-    self.setString("loop", true);
-    self.setString(self.getString(), true); // its own text
+    self.setString("loop");
+    self.setString(self.getString()); // its own text
     EXPECT_STREQ(self.getString(), "loop");
 
     // Objects are cloned into the copy, which then holds the only reference to the clone.
@@ -347,7 +347,7 @@ TEST(Variant, SurvivesABinaryArchiveRoundTrip)
     }
     stream->rewind();
     FObjectArchive reader(stream.get(), false);
-    const auto read = IPtr<CmObject>::adopt(reader.readObject("FAttributes"));
+    const auto read = reader.readObject("FAttributes");
     ASSERT_NE(read.get(), nullptr);
     CmVariant restored;
     ASSERT_TRUE(restored.restoreAttributes(*castTo<FAttributes>(read.get())));
@@ -368,7 +368,7 @@ CmVariant evaluate(const char* expression)
     if (root)
         root->evaluate(result, nullptr);
     else
-        result.setString("<no tree>", true);
+        result.setString("<no tree>");
     return result;
 }
 

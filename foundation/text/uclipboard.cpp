@@ -106,7 +106,7 @@ bool hasClipboardFormat(ClipboardKind kind)
     return format && platform::clipboard().hasData(format);
 }
 
-CmString* getClipboardText(ClipboardKind kind)
+Orvantide::IPtr<CmString> getClipboardText(ClipboardKind kind)
 {
     const char* format = formatOf(kind);
     std::string bytes;
@@ -119,5 +119,5 @@ CmString* getClipboardText(ClipboardKind kind)
         text = bytes;
     else if (!platform::utf8ToAnsi(bytes, text))
         return nullptr;
-    return new CmString(text.c_str());
+    return Orvantide::IPtr<CmString>::adopt(new CmString(text.c_str()));
 }

@@ -39,6 +39,5 @@ enum class ClipboardKind : int32_t { PlainText = 0, RichText = 1, Bitmap = 2 };
 // the object is no CmString, for bitmaps (not supported), or when the system clipboard refuses.
 [[nodiscard]] bool putClipboard(CmObject* object, ClipboardKind kind);
 bool hasClipboardFormat(ClipboardKind kind);
-// A new CmString with the clipboard's text of that kind (the caller releases it); null when there is
-// none or for bitmaps.
-[[nodiscard]] CmString* getClipboardText(ClipboardKind kind);
+// A new CmString with the clipboard's text of that kind; null when there is none or for bitmaps.
+[[nodiscard]] Orvantide::IPtr<CmString> getClipboardText(ClipboardKind kind);

@@ -141,25 +141,31 @@ void CmVariant::setOwned(bool owned)
         m_type = static_cast<uint16_t>(m_type & ~kOwned);
 }
 
-void CmVariant::setString(const char* text, bool copy)
+void CmVariant::setString(const char* text)
 {
-    // Copied before clearing: the text may be this variant's own.
-    char* owned = (text && copy) ? duplicateText(text) : nullptr;
-    clear();
-    if (owned) {
-        m_type = kString | kOwned;
-        m_value.text = owned;
-    } else {
-        m_type = kString;
-        m_value.text = const_cast<char*>(text);
+    if (!text) {
+        setBorrowedString(text);
+        return;
     }
+    // Copied before clearing: the text may be this variant's own.
+    char* owned = duplicateText(text);
+    clear();
+    m_type = kString | kOwned;
+    m_value.text = owned;
 }
 
-void CmVariant::setObject(CmObject* object, bool owned)
+void CmVariant::setBorrowedString(const char* text)
 {
     clear();
-    m_type = owned ? static_cast<uint16_t>(kObject | kOwned) : static_cast<uint16_t>(kObject);
-    m_value.object = object;
+    m_type = kString;
+    m_value.text = const_cast<char*>(text);
+}
+
+void CmVariant::setObject(Orvantide::IPtr<CmObject> object)
+{
+    clear();
+    m_type = static_cast<uint16_t>(kObject | kOwned);
+    m_value.object = object.take();
 }
 
 void CmVariant::makeOwned()
@@ -289,7 +295,7 @@ void CmVariant::assign(const CmVariant& other)
         return;
     const uint16_t kind = other.getKind();
     if (kind == kString && other.m_value.text) {
-        setString(other.m_value.text, true);
+        setString(other.m_value.text);
         return;
     }
     if (kind == kObject && other.m_value.object) {
@@ -353,7 +359,7 @@ void CmVariant::fromAttributeVariant(const AttributeVariant& value)
         m_value.floating = value.getFloat();
         break;
     case AttributeVariant::kString:
-        setString(value.getString(), true);
+        setString(value.getString());
         break;
     case AttributeVariant::kObject:
         setInterface(value.getObject());
@@ -434,13 +440,13 @@ bool CmVariant::storeAttributes(FAttributes& attributes)
     switch (getKind()) {
     case kObject:
         if (m_value.object)
-            attributes.setObject("obj", m_value.object, false);
+            attributes.setPlainObject("obj", m_value.object);
         break;
     case kFloat:
         attributes.setDouble("fValue", m_value.floating);
         break;
     case kString:
-        attributes.setText("str", m_value.text, false);
+        attributes.setBorrowedText("str", m_value.text);
         break;
     default:
         attributes.setInt64("lValue", m_value.integer);
@@ -459,14 +465,14 @@ bool CmVariant::restoreAttributes(FAttributes& attributes)
     switch (type & kKindMask) {
     case kObject:
         // The archive hands over a reference, which this variant now owns.
-        setObject(attributes.getObject("obj"), true);
+        setObject(attributes.getObject("obj"));
         break;
     case kFloat:
         m_type = kFloat;
         m_value.floating = attributes.getDoubleValue("fValue");
         break;
     case kString:
-        setString(attributes.getText("str"), true);
+        setString(attributes.getText("str"));
         break;
     case kEmpty:
         // The stored word decides emptiness; the value is kept as it was written.

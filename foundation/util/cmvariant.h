@@ -52,8 +52,10 @@ public:
     void clear();
     // The owned bit alone; what is held is not touched.
     void setOwned(bool owned);
-    // copy false (or a null text) keeps the pointer borrowed; otherwise an owned copy.
-    void setString(const char* text, bool copy);
+    // An owned copy; a null text is kept as a borrowed null.
+    void setString(const char* text);
+    // The caller's pointer, borrowed: the caller keeps the text alive.
+    void setBorrowedString(const char* text);
     // A borrowed text becomes an owned copy; anything else is left alone.
     void makeOwned();
     // An object that is a CmObject is borrowed; any other interface is held, with one reference of
@@ -66,7 +68,7 @@ public:
     double getFloat() const;
     // The text pointer of a text variant (null for any other kind).
     const char* getString() const { return getKind() == kString ? m_value.text : nullptr; }
-    // The stored object when it is-a className; no reference added.
+    // The stored object when it is-a className; borrowed.
     CmObject* getObject(const char* className) const;
 
     // Integers in decimal, doubles with two decimals, CmString and CmTime objects by their text.
@@ -96,8 +98,8 @@ public:
     bool restoreAttributes(FAttributes& attributes) override;
 
 private:
-    // Borrowed, or with owned true taking over the caller's reference.
-    void setObject(CmObject* object, bool owned);
+    // Owned: the variant keeps the holder's reference.
+    void setObject(Orvantide::IPtr<CmObject> object);
 
     uint16_t m_type = kEmpty;
     union Value {

@@ -32,7 +32,7 @@ CmVariant constantOf(const char* text)
             return CmVariant(number);
     }
     CmVariant value;
-    value.setString(text, true);
+    value.setString(text);
     return value;
 }
 
@@ -64,7 +64,7 @@ void ExpressionParser::OperationNode::evaluate(CmVariant& result, FExpressionCon
         part = "";
         if (right.toString(part))
             joined.appendString(part);
-        result.setString(joined.getText() ? joined.getText() : "", true);
+        result.setString(joined.getText() ? joined.getText() : "");
         return;
     }
     FOperationNode<CmVariant>::evaluate(result, context);

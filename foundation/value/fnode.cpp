@@ -277,12 +277,8 @@ bool FNode::storeAttributes(FAttributes& attributes)
 {
     attributes.setString(kNameKey, m_name);
     for (int32_t i = 0; i < countChildren(); ++i) {
-        FNode* child = getChild(i);
-        child->addReference();
-        if (!attributes.addListObject(kChildrenKey, child, true)) {
-            child->releaseReference();
+        if (!attributes.addListObject(kChildrenKey, Orvantide::IPtr<CmObject>::share(getChild(i))))
             return false;
-        }
     }
     return true;
 }
@@ -292,23 +288,17 @@ bool FNode::restoreAttributes(FAttributes& attributes)
     (void)attributes.rewindList(kChildrenKey);
     const int32_t count = attributes.getListCount(kChildrenKey);
     for (int32_t i = 0; i < count; ++i) {
-        CmObject* object = attributes.getNextListObject(kChildrenKey);
-        auto* child = castTo<FNode>(object);
-        if (!child) {
-            if (object)
-                object->releaseReference();
+        Orvantide::IPtr<FNode> child = castTo<FNode>(attributes.getNextListObject(kChildrenKey));
+        if (!child)
             continue;
-        }
         // Attributes stored from a live tree hand out that tree's nodes: take copies of them.
-        if (child->m_parent && child->m_parent->indexOfChild(child) >= 0) {
-            auto* copy = castTo<FNode>(child->clone());
-            child->releaseReference();
-            child = copy;
+        if (child->m_parent && child->m_parent->indexOfChild(child.get()) >= 0) {
+            child = castTo<FNode>(Orvantide::IPtr<CmObject>::adopt(child->clone()));
             if (!child)
                 continue;
         }
-        if (!addChild(child))
-            child->releaseReference();
+        if (addChild(child.get()))
+            (void)child.take();
     }
     FString name;
     if (attributes.getString(kNameKey, name))

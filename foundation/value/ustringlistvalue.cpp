@@ -231,23 +231,22 @@ bool UStringListValue::storeAttributes(FAttributes& attributes)
 {
     (void)UValue::storeAttributes(attributes);
     // A copy: the attributes may outlive the value.
-    attributes.setObject("Strings", new CmLinkedList(m_entries), true);
+    attributes.setObject("Strings", Orvantide::IPtr<CmObject>::adopt(new CmLinkedList(m_entries)));
     return true;
 }
 
 bool UStringListValue::restoreAttributes(FAttributes& attributes)
 {
     (void)UValue::restoreAttributes(attributes);
-    CmObject* stored = attributes.getObject("Strings", "CmContainer");
+    Orvantide::IPtr<CmObject> stored = attributes.getObject("Strings", "CmContainer");
     if (!stored)
         return true;
     m_entries.removeAll();
     // Only texts become entries; anything else a file holds there is skipped.
-    for (auto it = static_cast<CmContainer*>(stored)->newIterator(); !it->isDone(); it->next()) {
+    for (auto it = static_cast<CmContainer*>(stored.get())->newIterator(); !it->isDone(); it->next()) {
         if (CmObject* element = it->current(); element && element->isA("CmString"))
             (void)m_entries.append(new CmString(*static_cast<CmString*>(element)));
     }
-    stored->releaseReference();
     changed(kMessageChanged);
     return true;
 }

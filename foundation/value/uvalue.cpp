@@ -313,7 +313,7 @@ bool UValue::sendEditMessage(const char* name)
     if (!(m_flags & kEditMessages) || !target)
         return true;
     auto* message = new FMessage(name);
-    message->setObjectArg("Value", this, false);
+    message->setObjectArg("Value", this);
     (void)target->notify(*message);
     message->releaseReference();
     return !target->isA("UPlugTarget");

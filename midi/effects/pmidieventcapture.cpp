@@ -35,7 +35,7 @@ bool PMidiEventCapture::take(const PMidiEvent& event)
 {
     if (!m_active)
         return false;
-    m_events.push_back(Orvantide::IPtr<PMidiEvent>::adopt(event.cloneEvent()));
+    m_events.push_back(event.cloneEvent());
     return true;
 }
 

@@ -36,8 +36,11 @@ public:
 
     bool isNote() const { return m_status == kNoteOn || m_status == kNoteOff; }
 
-    // A new event with one reference for the caller.
-    PMidiEvent* cloneEvent() const { return new PMidiEvent(*this); }
+    // A new event, a copy of this one.
+    Orvantide::IPtr<PMidiEvent> cloneEvent() const
+    {
+        return Orvantide::IPtr<PMidiEvent>::adopt(new PMidiEvent(*this));
+    }
 
     bool isEqual(const CmObject* other) const override;
 

@@ -23,7 +23,7 @@ TEST(MidiEvent, KeepsValuesWithinTheirRanges)
         EXPECT_EQ(event.getData2(), c.outVelocity);
     }
     PMidiEvent note(PMidiEvent::kNoteOn, 1, 2, 3);
-    auto copy = Orvantide::IPtr<PMidiEvent>::adopt(note.cloneEvent());
+    auto copy = note.cloneEvent();
     ASSERT_TRUE(copy);
     EXPECT_TRUE(copy->isEqual(&note));
     copy->setNote(9);

@@ -161,7 +161,7 @@ void PDevice::setActive(bool on)
         return;
     FMessage message("SetFreezeLock");
     message.setInt64Arg("State", on ? 1 : 0);
-    message.setObjectArg("Device", this, false);
+    message.setObjectArg("Device", this);
     for (int32_t i = 0; PPort* input = getInputPort(i, "midi"); ++i)
         (void)input->broadcastValue(&message);
 }

@@ -147,7 +147,7 @@ void PDeviceNode::handleSwitchValue(UValue& value, bool write)
     const bool on = value.getValue() != value.getMin();
     if (write && !m_automation && on) {
         FMessage* message = new FMessage("CreateAutomation");
-        message->setObjectArg("DeviceNode", this, false);
+        message->setObjectArg("DeviceNode", this);
         (void)sendToApplication(*message);
         message->releaseReference();
     }

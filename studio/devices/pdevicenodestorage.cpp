@@ -153,8 +153,7 @@ bool PDeviceNode::readObject(FObjectArchiveBase& archive)
         return readPresetFlag(archive);
     if (version == 1) {
         // An object the old form carried; its content is no longer used, whatever its class.
-        if (CmObject* legacy = archive.readObject(nullptr))
-            legacy->releaseReference();
+        (void)archive.readObject(nullptr);
         return archive.getError() != FObjectArchiveBase::kStreamError;
     }
     // Version 0 records may or may not carry the preset byte: look at it before taking it.
@@ -177,8 +176,7 @@ bool PDeviceNode::skipArchive(FObjectArchiveBase& archive)
     if (!stream || !name.readFromStream(*stream) || !stream->readUInt8(version))
         return true;
     if (version == 1) {
-        if (CmObject* legacy = archive.readObject(nullptr))
-            legacy->releaseReference();
+        (void)archive.readObject(nullptr);
         return true;
     }
     const int64_t position = stream->tell();
@@ -305,9 +303,8 @@ bool PDeviceNode::writeSnapshot(FAttributes& attributes, PSnapshotSelection* sel
             return false;
         if (!child->writeSnapshot(*nested, selection))
             continue;
-        if (!attributes.addToSubList("SubSnapshots", nested.get()))
+        if (!attributes.addToSubList("SubSnapshots", std::move(nested)))
             return false;
-        (void)nested.take(); // the list holds the reference now
     }
     return true;
 }
@@ -377,9 +374,8 @@ bool PDeviceNode::readSnapshot(FAttributes& attributes)
         return false;
 
     (void)attributes.rewindList("SubSnapshots");
-    while (CmObject* entry = attributes.getNextFromSubList("SubSnapshots")) {
-        const auto held = IPtr<CmObject>::adopt(entry);
-        auto* nested = castTo<FAttributes>(entry);
+    while (Orvantide::IPtr<CmObject> entry = attributes.getNextFromSubList("SubSnapshots")) {
+        auto* nested = castTo<FAttributes>(entry.get());
         if (!nested)
             continue;
         FString name;

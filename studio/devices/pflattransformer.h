@@ -18,8 +18,7 @@ class PEvent;
 // One thread at a time (the player's).
 class PFlatTransformer {
 public:
-    // Where the segments come from. next answers a new reference (the caller releases it), or
-    // null at the end.
+    // Where the segments come from. next answers null at the end.
     class Source {
     public:
         virtual ~Source() = default;
@@ -33,7 +32,7 @@ public:
     PFlatTransformer& operator=(const PFlatTransformer&) = delete;
     virtual ~PFlatTransformer();
 
-    // The next output segment (a new reference), or null at the end.
+    // The next output segment, or null at the end.
     virtual Orvantide::IPtr<PEvent> next();
     // Empties the queue and starts a new pass: the next segment is handed out whatever its time.
     virtual void reset();

@@ -260,7 +260,7 @@ bool PTrackMixerAttributesSet::storeAttributes(FAttributes& attributes)
         auto* entry = new FAttributes;
         entry->setText(kPathName, paths[i].getText());
         (void)entry->storeIdAttributes(*lists[i], kListName);
-        if (!attributes.addListObject(kQueueName, entry, true)) {
+        if (!attributes.addListObject(kQueueName, Orvantide::IPtr<CmObject>::adopt(entry))) {
             entry->releaseReference();
             ok = false;
         }
@@ -275,7 +275,7 @@ bool PTrackMixerAttributesSet::restoreAttributes(FAttributes& attributes)
     const int32_t count = attributes.getListCount(kQueueName);
     for (int32_t i = 0; i < count; ++i) {
         // Anything but sub-attributes in the queue is skipped (and its reference given back).
-        auto element = Orvantide::IPtr<CmObject>::adopt(attributes.getNextListObject(kQueueName));
+        auto element = attributes.getNextListObject(kQueueName);
         auto* entry = castTo<FAttributes>(element.get());
         if (!entry)
             continue;

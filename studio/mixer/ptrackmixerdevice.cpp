@@ -50,7 +50,7 @@ PTrackMixerDevice::PTrackMixerDevice() : PMixerDevice(kDeviceID)
     m_writeAll.setTarget(this, kTagWriteAll, false);
     m_readAll.setTarget(this, kTagReadAll, false);
     if (const auto& hooks = PTrackMixerPresetHooks::installed(); hooks.createList)
-        m_presets = hooks.createList("Mixer");
+        m_presets = hooks.createList("Mixer").take();
 }
 
 PTrackMixerDevice::~PTrackMixerDevice()

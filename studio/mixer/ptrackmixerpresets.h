@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "foundation/object/funknown.h"
+
 class CmObject;
 class FMemoryStream;
 class UValue;
@@ -23,8 +25,8 @@ protected:
 // value over it; installed once at start-up, filled with fakes by tests. Without them the track
 // mixer keeps no preset list.
 struct PTrackMixerPresetHooks {
-    // A new, empty preset list of the name (one reference for the caller).
-    CmObject* (*createList)(const char* name) = nullptr;
+    // A new, empty preset list of the name.
+    Orvantide::IPtr<CmObject> (*createList)(const char* name) = nullptr;
     // Removes every preset of a list made by createList.
     void (*removeAll)(CmObject& list) = nullptr;
     // The value that stores, removes and lists the presets of the list (one reference for the

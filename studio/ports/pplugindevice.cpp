@@ -217,7 +217,7 @@ bool PPluginDevice::readObject(FObjectArchiveBase& archive)
 {
     if (hasFailed())
         return false;
-    auto attributes = Orvantide::IPtr<CmObject>::adopt(archive.readObject(FAttributes::kClassName, false));
+    auto attributes = archive.readObject(FAttributes::kClassName, false);
     auto* read = castTo<FAttributes>(attributes.get());
     if (!read)
         return false;

@@ -75,7 +75,7 @@ public:
     bool readObject(FObjectArchiveBase& archive) override;
 
 private:
-    // The component's interface of that kind (a reference for the caller), or null.
+    // The component's interface of that kind, or null.
     template <class I> Orvantide::IPtr<I> query() const;
     bool hasPanel() const;
 

@@ -415,8 +415,7 @@ void PPortRegistry::postCheckAliasPort(PAliasPort* alias)
     if (!alias || !messenger)
         return;
     auto* message = new FMessage(kCheckAliasPort);
-    alias->addReference();
-    message->setObjectArg("Port", alias, true);
+    message->setOwnedObjectArg("Port", Orvantide::IPtr<CmObject>::share(alias));
     messenger->post(this, message, false);
 }
 

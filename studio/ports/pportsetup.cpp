@@ -261,14 +261,14 @@ void PPortSetup::restoreSetup(FAttributes& document)
     (void)document.rewindList(kSettingsList);
     const int32_t settingsCount = document.getListCount(kSettingsList);
     for (int32_t i = 0; i < settingsCount; ++i) {
-        CmObject* entry = document.getNextFromSubList(kSettingsList);
+        Orvantide::IPtr<CmObject> entry = document.getNextFromSubList(kSettingsList);
         if (!entry)
             break;
         // An entry without an ID would belong to no port.
-        auto* attributes = castTo<FAttributes>(entry);
+        auto* attributes = castTo<FAttributes>(entry.get());
         const char* id = attributes ? attributes->getText("ID") : nullptr;
-        if (!id || !*id || m_registry.findPortSettings(id) || !settings.add(attributes))
-            entry->releaseReference();
+        if (id && *id && !m_registry.findPortSettings(id) && settings.add(attributes))
+            (void)entry.take(); // now the settings array's
     }
 
     m_registry.getMappings().removeAll();
@@ -288,9 +288,7 @@ void PPortSetup::storeSetup(FAttributes& document) const
         auto* entry = castTo<FAttributes>(settings.at(i));
         if (!entry || entry->countValues() == 0)
             continue;
-        entry->addReference();
-        if (!document.addToSubList(kSettingsList, entry))
-            entry->releaseReference();
+        (void)document.addToSubList(kSettingsList, Orvantide::IPtr<CmObject>::share(entry));
     }
     const CmArray& mappings = m_registry.getMappings();
     for (int32_t i = 0; i < mappings.count(); ++i)
@@ -375,15 +373,14 @@ void PPortSetup::clearDescriptors()
 
 void PPortSetup::storePortList(const CmContainer& ports, const char* setName, const char* key)
 {
-    auto* list = new FAttributes;
+    auto list = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
     PPortID id;
     for (int32_t i = 0; i < ports.count(); ++i) {
         auto* port = castTo<PPort>(ports.at(i));
         if (port && port->getFullName(id))
             (void)list->addListString(kPortsList, id.getText());
     }
-    if (!FDefaultPool::global().setObject(setName, key, list, 0))
-        list->releaseReference();
+    (void)FDefaultPool::global().setObject(setName, key, std::move(list), 0);
 }
 
 bool PPortSetup::collectStoredPorts(CmContainer& out, const char* setName, const char* key)

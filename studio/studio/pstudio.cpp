@@ -357,18 +357,16 @@ PDevice* PStudio::createDeviceFromMenu(int32_t tag)
         runWarningAlert(fillName("The Studio can only have one \"%s\"!", translateText(className)).c_str());
         return nullptr;
     }
-    auto* device =
-        static_cast<PDevice*>(classes.createTypedAt(PDevice::kClassName, nullptr, category, index));
+    Orvantide::IPtr<PDevice> device =
+        castTo<PDevice>(classes.createTypedAt(PDevice::kClassName, nullptr, category, index));
     if (!device)
         return nullptr;
     if (device->getClassNameText().isEmpty() && className)
         device->setClassNameText(className);
     device->setCategory(category);
-    if (!addDevice(device, 0)) {
-        device->releaseReference();
+    if (!addDevice(device.get(), 0))
         return nullptr;
-    }
-    return device;
+    return device.take(); // the studio's reference now
 }
 
 void PStudio::buildAddDeviceMenu(IDeviceMenuBuilder& menu) const
@@ -509,8 +507,8 @@ void PStudio::restoreDevices()
         const PStudioSetupItem* item = setup->getItem(i);
         const char* category = item->getCategory().getText();
         const char* name = item->getName().getText();
-        auto* device =
-            static_cast<PDevice*>(classes.createTyped(PDevice::kClassName, nullptr, category, name));
+        Orvantide::IPtr<PDevice> device =
+            castTo<PDevice>(classes.createTyped(PDevice::kClassName, nullptr, category, name));
         if (!device) {
             m_unrestored.addItem(category, name);
             continue;
@@ -518,8 +516,8 @@ void PStudio::restoreDevices()
         if (device->getClassNameText().isEmpty())
             device->setClassNameText(name);
         device->setCategory(category);
-        if (!addDevice(device, 0))
-            device->releaseReference();
+        if (addDevice(device.get(), 0))
+            (void)device.take(); // the studio's reference now
     }
     if (wasActive)
         activate();
@@ -554,10 +552,8 @@ bool PStudio::storeDevices()
     }
     for (const Item& item : carried)
         setup->addItem(item.category.getText(), item.name.getText());
-    if (settingsPool().setObject(kSettingsSet, kSettingsDeviceList, setup, 0))
-        return true;
-    setup->releaseReference();
-    return false;
+    return settingsPool().setObject(kSettingsSet, kSettingsDeviceList,
+                                    Orvantide::IPtr<CmObject>::adopt(setup), 0);
 }
 
 void PStudio::releaseAll()
@@ -595,25 +591,24 @@ bool PStudio::writeProjectDevices(FAttributes& attributes)
         }
         const char* id = idOf(device).getText();
         (void)attributes.addListString(kStoredDevices, id);
-        attributes.setObject(id, set, true);
+        attributes.setObject(id, Orvantide::IPtr<CmObject>::adopt(set));
     }
     for (int32_t i = 0; i < m_missing.count(); ++i) {
         PMissingDeviceData* record = getMissingDeviceAt(i);
         const char* id = record->getDeviceID().getText();
         if (FAttributes* kept = record->getAttributes()) {
-            kept->addReference();
             (void)attributes.addListString(kStoredDevices, id);
-            attributes.setObject(id, kept, true);
+            attributes.setObject(id, Orvantide::IPtr<CmObject>::share(kept));
         } else if (record->hasData()) {
             // Bytes from the binary form travel as one binary value, so the device still gets them
             // when the project is opened again in a studio that has it.
             const FMemoryStream& data = record->getData();
             auto* set = new FAttributes;
-            set->setBinary(kBinaryDeviceData, data.getData(), static_cast<int32_t>(data.getSize()), true);
+            set->setBinary(kBinaryDeviceData, data.getData(), static_cast<int32_t>(data.getSize()));
             if (data.getSwap() != 0)
                 (void)set->setInt64(kBinaryDeviceSwap, 1);
             (void)attributes.addListString(kStoredDevices, id);
-            attributes.setObject(id, set, true);
+            attributes.setObject(id, Orvantide::IPtr<CmObject>::adopt(set));
         }
     }
     studioPortDataWrite(attributes);
@@ -775,11 +770,7 @@ bool PStudio::storeObject(const char* set, const char* attribute, CmObject* obje
 {
     if (!object)
         return false;
-    object->addReference();
-    if (settingsPool().setObject(set, attribute, object, 0))
-        return true;
-    object->releaseReference();
-    return false;
+    return settingsPool().setObject(set, attribute, Orvantide::IPtr<CmObject>::share(object), 0);
 }
 
 CmObject* PStudio::restoreObject(const char* set, const char* attribute)
@@ -804,7 +795,7 @@ void PStudio::detectDevices(const char* category, const char* subCategory)
     FComponentRegistry& classes = registry();
     const int32_t count = classes.countInCategory(kCategoryDetection);
     for (int32_t i = 0; i < count; ++i) {
-        CmObject* instance = classes.createAt(nullptr, kCategoryDetection, i);
+        Orvantide::IPtr<CmObject> instance = classes.createAt(nullptr, kCategoryDetection, i);
         if (!instance)
             continue;
         Orvantide::IPluginBase* base = nullptr;
@@ -826,7 +817,6 @@ void PStudio::detectDevices(const char* category, const char* subCategory)
             detector->release();
         if (base)
             base->release();
-        instance->releaseReference();
     }
 }
 
@@ -936,14 +926,12 @@ Orvantide::IDevice2* PStudio::getDeviceOfClass(const char* className, int32_t in
     return nullptr;
 }
 
-Orvantide::IDevice2* PStudio::addCreated(CmObject* instance, int32_t index, bool fixedFlag)
+Orvantide::IDevice2* PStudio::addCreated(Orvantide::IPtr<CmObject> instance, int32_t index, bool fixedFlag)
 {
-    auto* device = castTo<PDevice>(instance);
-    if (!device || !addDeviceInstance(device, index, fixedFlag)) {
-        if (instance)
-            instance->releaseReference();
+    auto* device = castTo<PDevice>(instance.get());
+    if (!device || !addDeviceInstance(device, index, fixedFlag))
         return nullptr;
-    }
+    (void)instance.take(); // the studio's reference now
     return interfaceOf(device);
 }
 
@@ -952,12 +940,12 @@ Orvantide::IDevice2* PStudio::createDevice(const Orvantide::TUID classId, int32_
     if (!classId)
         return nullptr;
     const FUID id(classId);
-    CmObject* instance = registry().createById(nullptr, id);
-    if (auto* device = castTo<PDevice>(instance); device && device->getClassNameText().isEmpty()) {
+    Orvantide::IPtr<CmObject> instance = registry().createById(nullptr, id);
+    if (auto* device = castTo<PDevice>(instance.get()); device && device->getClassNameText().isEmpty()) {
         if (const char* name = registry().getNameById(id))
             device->setClassNameText(name);
     }
-    return addCreated(instance, index, fixedFlag);
+    return addCreated(std::move(instance), index, fixedFlag);
 }
 
 Orvantide::IDevice2* PStudio::createDeviceByName(const char* category, const char* className, int32_t index,
@@ -965,13 +953,13 @@ Orvantide::IDevice2* PStudio::createDeviceByName(const char* category, const cha
 {
     if (!category || !className)
         return nullptr;
-    CmObject* instance = registry().createInstance(nullptr, category, className);
-    if (auto* device = castTo<PDevice>(instance)) {
+    Orvantide::IPtr<CmObject> instance = registry().createInstance(nullptr, category, className);
+    if (auto* device = castTo<PDevice>(instance.get())) {
         if (device->getClassNameText().isEmpty())
             device->setClassNameText(className);
         device->setCategory(category);
     }
-    return addCreated(instance, index, fixedFlag);
+    return addCreated(std::move(instance), index, fixedFlag);
 }
 
 Orvantide::tresult PStudio::removeDevice(Orvantide::FUnknown* device)

@@ -153,7 +153,7 @@ private:
     FComponentRegistry& registry() const;
     void applyMissingData(PDevice* device);
     void announceListChanged();
-    Orvantide::IDevice2* addCreated(CmObject* instance, int32_t index, bool fixedFlag);
+    Orvantide::IDevice2* addCreated(Orvantide::IPtr<CmObject> instance, int32_t index, bool fixedFlag);
 
     PDeviceTree* m_tree = nullptr; // one reference
     CmArray m_missing;             // PMissingDeviceData, owned

@@ -101,15 +101,13 @@ bool PStudioSetup::restoreAttributes(FAttributes& attributes)
 
 bool PStudioSetup::readObject(FObjectArchiveBase& archive)
 {
-    CmObject* read = archive.readObject(CmLinkedList::kClassName);
-    if (auto* list = castTo<CmLinkedList>(read)) {
+    Orvantide::IPtr<CmObject> read = archive.readObject(CmLinkedList::kClassName);
+    if (auto* list = castTo<CmLinkedList>(read.get())) {
         const std::unique_ptr<CmIterator> it = list->newIterator();
         while (CmObject* element = it->next()) {
             if (auto* text = castTo<CmString>(element))
                 addItem(kCategoryDeviceClass, text->getText());
         }
     }
-    if (read)
-        read->releaseReference();
     return archive.getError() == FObjectArchiveBase::kNoError;
 }

@@ -173,7 +173,7 @@ TEST(MixerSet, RoundTripsThroughTheObjectArchiveInBothByteOrders)
         }
         stream.rewind();
         FObjectArchive reader(&stream, false);
-        IPtr<CmObject> read = IPtr<CmObject>::adopt(reader.readObject(PMixerSet::kClassName));
+        IPtr<CmObject> read = reader.readObject(PMixerSet::kClassName);
         auto* restored = castTo<PMixerSet>(read.get());
         ASSERT_NE(restored, nullptr) << "swap " << swap;
         EXPECT_EQ(describe(*restored), describe(*set)) << "swap " << swap;
@@ -247,7 +247,7 @@ TEST(MixerSet, RefusesFoldersWhoseChannelFlagsAreMissing)
     ASSERT_TRUE(set->storeAttributes(*attributes));
     FAttributes* folder = nullptr;
     {
-        IPtr<CmObject> first = IPtr<CmObject>::adopt(attributes->getNextFromSubList("Folders"));
+        IPtr<CmObject> first = attributes->getNextFromSubList("Folders");
         folder = castTo<FAttributes>(first.get());
         ASSERT_NE(folder, nullptr);
         attributes->rewindList("Folders");

@@ -42,7 +42,7 @@ using Maker = std::function<Holder()>;
 
 Holder byName(const char* name)
 {
-    return Holder::adopt(CmClassDictionary::instance()->createObject(name));
+    return CmClassDictionary::instance()->createObject(name);
 }
 
 // Each persistent class with the object it is tested with: a sample with state where the default
@@ -110,7 +110,7 @@ const std::map<std::string, Maker>& rows()
         {"FNodeID", [] { return byName("FNodeID"); }},
         {"FStringIDAttribute", [] {
              auto value = Holder::adopt(new FStringIDAttribute("key"));
-             static_cast<FStringIDAttribute*>(value.get())->setText("text", false);
+             static_cast<FStringIDAttribute*>(value.get())->setText("text");
              return value;
          }},
         {"MArrayNode", [] {
@@ -215,7 +215,7 @@ Holder unarchived(const std::string& bytes, const char* className)
     EXPECT_EQ(stream.write(bytes.data(), static_cast<int64_t>(bytes.size())), static_cast<int64_t>(bytes.size()));
     stream.rewind();
     FObjectArchive reader(&stream, false);
-    auto object = Holder::adopt(reader.readObject(className));
+    auto object = reader.readObject(className);
     EXPECT_EQ(reader.getError(), 0);
     return object;
 }
@@ -224,7 +224,7 @@ Holder unarchived(const std::string& bytes, const char* className)
 std::string asXml(CmObject* object)
 {
     auto tree = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
-    (void)tree->setObject("v", object, false);
+    (void)tree->setPlainObject("v", object);
     auto stream = Orvantide::IPtr<FMemoryStream>::adopt(new FMemoryStream);
     FAttributesXmlArchive writer(stream.get(), true);
     EXPECT_TRUE(writer.writeAttributes("Test", *tree));
@@ -234,7 +234,7 @@ std::string asXml(CmObject* object)
 Holder fromXml(CmObject* object)
 {
     auto tree = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
-    (void)tree->setObject("v", object, false);
+    (void)tree->setPlainObject("v", object);
     auto stream = Orvantide::IPtr<FMemoryStream>::adopt(new FMemoryStream);
     {
         FAttributesXmlArchive writer(stream.get(), true);
@@ -244,17 +244,17 @@ Holder fromXml(CmObject* object)
     auto back = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
     FAttributesXmlArchive reader(stream.get(), false);
     EXPECT_TRUE(reader.readAttributes("Test", *back)) << reader.getErrorText();
-    return Holder::adopt(back->getObject("v"));
+    return back->getObject("v");
 }
 
 Holder fromBinaryAttributes(CmObject* object)
 {
     auto tree = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
-    (void)tree->setObject("v", object, false);
+    (void)tree->setPlainObject("v", object);
     const std::string bytes = archived(tree.get());
     Holder back = unarchived(bytes, "FAttributes");
     auto* attributes = castTo<FAttributes>(back.get());
-    return Holder::adopt(attributes ? attributes->getObject("v") : nullptr);
+    return attributes ? attributes->getObject("v") : nullptr;
 }
 
 bool hasAttributeForm(CmObject* object)

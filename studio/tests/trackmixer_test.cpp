@@ -293,7 +293,7 @@ TEST(TrackMixer, MixerCommandsAreHandledWithoutWindows)
     for (const Case& c : cases) {
         auto action = Orvantide::IPtr<FakeAction>::adopt(new FakeAction(c.category, c.name));
         FMessage message("Interpret");
-        message.setObjectArg("Action", action.get(), false);
+        message.setObjectArg("Action", action.get());
         EXPECT_EQ(f.device->notify(message), c.answer) << c.category << " " << c.name;
     }
 }

@@ -136,7 +136,7 @@ TEST(TrackMixerAttributes, PathsThatNameNothingAreDroppedAtResolve)
     for (const char* path : {"Gone", "Mixer"}) {
         auto* entry = new FAttributes;
         entry->setText("IDPath", path);
-        ASSERT_TRUE(attributes.addListObject("DataQueue", entry, true));
+        ASSERT_TRUE(attributes.addListObject("DataQueue", Orvantide::IPtr<CmObject>::adopt(entry)));
     }
     ASSERT_TRUE(f.set->restoreAttributes(attributes));
     EXPECT_EQ(f.set->countEntries(), 2);
@@ -151,24 +151,23 @@ TEST(TrackMixerAttributes, AttributeFormNamesSettingsByReversedCharacters)
     FAttributes attributes;
     ASSERT_TRUE(f.set->storeAttributes(attributes));
     ASSERT_EQ(attributes.getListCount("DataQueue"), 1);
-    auto* entry = castTo<FAttributes>(attributes.getNextListObject("DataQueue"));
+    Orvantide::IPtr<FAttributes> entry = castTo<FAttributes>(attributes.getNextListObject("DataQueue"));
     ASSERT_NE(entry, nullptr);
     EXPECT_STREQ(entry->getText("IDPath"), "Mixer");
     FAttributes* settings = entry->getAttributes("Attributes");
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->getInt64Value("dntx"), 3);
-    entry->releaseReference();
 
     // Back, with queue elements that name no channel (or are no entry at all) in front.
     FAttributes mixed;
     (void)attributes.rewindList("DataQueue");
-    auto* first = castTo<FAttributes>(attributes.getNextListObject("DataQueue"));
+    Orvantide::IPtr<FAttributes> first = castTo<FAttributes>(attributes.getNextListObject("DataQueue"));
     ASSERT_NE(first, nullptr);
     auto* nameless = new FAttributes;
     nameless->setInt64("Other", 1);
-    ASSERT_TRUE(mixed.addListObject("DataQueue", nameless, true));
-    ASSERT_TRUE(mixed.addListObject("DataQueue", new CmString("Mixer"), true));
-    ASSERT_TRUE(mixed.addListObject("DataQueue", first, true));
+    ASSERT_TRUE(mixed.addListObject("DataQueue", Orvantide::IPtr<CmObject>::adopt(nameless)));
+    ASSERT_TRUE(mixed.addListObject("DataQueue", Orvantide::IPtr<CmObject>::adopt(new CmString("Mixer"))));
+    ASSERT_TRUE(mixed.addListObject("DataQueue", std::move(first)));
 
     PTrackMixerAttributesSet restored(f.device);
     ASSERT_TRUE(restored.restoreAttributes(mixed));

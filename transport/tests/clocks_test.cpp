@@ -170,7 +170,7 @@ TEST(Timer, IdleMessageTicksTheMostRecentTimer)
     platform::ManualClock source(1'000'000'000);
     auto* timer = new TTimer(&clock, 0.01);
     timer->setTimeSource(&source);
-    clock.setTimer(timer, true);
+    clock.setTimer(Orvantide::IPtr<TTimer>::adopt(timer));
     ASSERT_TRUE(clock.start());
     EXPECT_EQ(TTimer::mostRecent(), timer);
     FMessage idle("Idle");

@@ -628,7 +628,7 @@ TEST(TimeStorage, MusicalTimeWithoutTracksFallsBackToSecondsAndSaysSo)
     FAttributes attributes;
     auto domain = IPtr<FAttributes>::adopt(new FAttributes);
     (void)domain->setInt64("Type", 0);
-    ASSERT_TRUE(attributes.setObject("Domain", domain.take(), true));
+    ASSERT_TRUE(attributes.setObject("Domain", std::move(domain)));
     (void)attributes.setDouble("Time", 1920.0);
     TTime restored(linear(TTimeDomain::kSamples), 5.0);
     EXPECT_FALSE(restored.restoreAttributes(attributes));
@@ -636,8 +636,8 @@ TEST(TimeStorage, MusicalTimeWithoutTracksFallsBackToSecondsAndSaysSo)
     EXPECT_EQ(restored.getValue(), 1920.0);
 
     // Tracks stored beside the sub-archive are found there.
-    attributes.setObject("Tempo Track", new TSingleTempoTrack(60.0f), true);
-    attributes.setObject("Signature Track", new TFixedSignatureTrack, true);
+    attributes.setObject("Tempo Track", Orvantide::IPtr<CmObject>::adopt(new TSingleTempoTrack(60.0f)));
+    attributes.setObject("Signature Track", Orvantide::IPtr<CmObject>::adopt(new TFixedSignatureTrack));
     EXPECT_TRUE(restored.restoreAttributes(attributes));
     EXPECT_TRUE(restored.getDomain().isMusical());
     EXPECT_EQ(restored.getSeconds(), 4.0);
@@ -654,7 +654,7 @@ TEST(TimeStorage, RefusesBadDomainRecords)
         auto sub = IPtr<FAttributes>::adopt(new FAttributes);
         (void)sub->setInt64("Type", c.type);
         (void)sub->setDouble("Period", c.period);
-        ASSERT_TRUE(attributes.setObject("Domain", sub.take(), true));
+        ASSERT_TRUE(attributes.setObject("Domain", std::move(sub)));
         TTimeDomain domain = linear(TTimeDomain::kSamples, 48000.0);
         EXPECT_FALSE(domain.restoreAttributes(attributes, "Domain")) << c.type << " " << c.period;
         EXPECT_EQ(domain, linear(TTimeDomain::kSamples, 48000.0));
@@ -683,8 +683,7 @@ IPtr<TTime> readTime(std::vector<uint8_t> bytes)
     FMemoryStream stream;
     stream.constructOnMemory(bytes.data(), static_cast<int32_t>(bytes.size()));
     FObjectArchive archive(&stream, false);
-    CmObject* object = archive.readObject("TTime");
-    return IPtr<TTime>::adopt(object ? castTo<TTime>(object) : nullptr);
+    return castTo<TTime>(archive.readObject("TTime"));
 }
 
 } // namespace

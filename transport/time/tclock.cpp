@@ -54,12 +54,20 @@ bool TClock::addClock(TClock* clock)
     return true;
 }
 
-void TClock::setTimer(TTimer* timer, bool owned)
+void TClock::setTimer(Orvantide::IPtr<TTimer> timer)
+{
+    if (m_timer || !timer)
+        return;
+    m_timer = timer.take();
+    m_ownsTimer = true;
+}
+
+void TClock::lendTimer(TTimer* timer)
 {
     if (m_timer || !timer)
         return;
     m_timer = timer;
-    m_ownsTimer = owned;
+    m_ownsTimer = false;
 }
 
 bool TClock::start()

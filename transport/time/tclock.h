@@ -45,9 +45,10 @@ public:
     // The timer's system time, 0 without a timer.
     virtual double getSystemTime() const;
 
-    // A timer for the clock to use, owned (released with the clock) or lent; only while the clock
-    // has none.
-    void setTimer(TTimer* timer, bool owned = false);
+    // A timer for the clock to use, only while the clock has none: setTimer hands the holder's
+    // reference to the clock (released with it); lendTimer only lends, the caller keeps it alive.
+    void setTimer(Orvantide::IPtr<TTimer> timer);
+    void lendTimer(TTimer* timer);
     TTimer* getTimer() const { return m_timer; }
     TClock* getNextClock() const { return m_nextClock; }
     TClock* getPreviousClock() const { return m_previousClock; }

@@ -51,7 +51,7 @@ public:
     // Null returns to the default transformer. The new one is reset (force) and the offset follows
     // the engine; a transformer given (not null) is announced with changed(1).
     void setTransformer(IEternalTransformer* transformer);
-    // The transformer in force, referenced for the caller; null when none.
+    // The transformer in force; null when none.
     Orvantide::IPtr<IEternalTransformer> getTransformer();
     Orvantide::IPtr<IEternalTransformer> getDefaultTransformer();
     // True while the transformer in force is the cycle transformer and repeats or skips; answered

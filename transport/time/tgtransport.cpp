@@ -454,7 +454,7 @@ void TGTransport::startClock(bool runThread)
     auto* timer = new TTimer(m_clock, kClockPeriod);
     timer->setTimeSource(m_timeSource);
     timer->stampSystemTime();
-    m_clock->setTimer(timer, true);
+    m_clock->setTimer(Orvantide::IPtr<TTimer>::adopt(timer));
     if (runThread)
         (void)m_clock->start();
     takeUpdateStamp();

@@ -64,11 +64,10 @@ I* findStoredTrack(FAttributes* sub, FAttributes& outer, const char* name)
     for (FAttributes* attributes : {sub, &outer}) {
         if (!attributes)
             continue;
-        CmObject* object = attributes->getObject(name);
+        Orvantide::IPtr<CmObject> object = attributes->getObject(name);
         if (!object)
             continue;
-        I* track = queryTrack<I>(object);
-        object->releaseReference();
+        I* track = queryTrack<I>(object.get());
         return track; // an object of the wrong kind is not looked for elsewhere
     }
     // A track made by the host-class registry stands in for one not stored.
@@ -80,11 +79,9 @@ I* findStoredTrack(FAttributes* sub, FAttributes& outer, const char* name)
 }
 
 template <class I>
-I* trackFromArchive(CmObject* object)
+I* trackFromArchive(Orvantide::IPtr<CmObject> object)
 {
-    I* track = queryTrack<I>(object);
-    if (object)
-        object->releaseReference();
+    I* track = queryTrack<I>(object.get());
     if (track)
         return track;
     Orvantide::FUnknown* made = createHostClassObject(I::iid);
@@ -329,21 +326,17 @@ bool TTimeDomain::adoptStoredPeriod(Format format, double period)
 
 bool TTimeDomain::storeAttributes(FAttributes& attributes, const char* name) const
 {
-    FAttributes* sub = new FAttributes;
+    auto sub = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
     (void)sub->setInt64(kType, static_cast<int32_t>(m_format));
     if (!isMusical())
         (void)sub->setDouble(kPeriod, m_period);
     else {
-        if (CmObject* tempo = asObject(m_tempoTrack)) {
-            tempo->addReference();
-            (void)sub->setObject(kTempoTrack, tempo, true);
-        }
-        if (CmObject* signature = asObject(m_signatureTrack)) {
-            signature->addReference();
-            (void)sub->setObject(kSignatureTrack, signature, true);
-        }
+        if (CmObject* tempo = asObject(m_tempoTrack))
+            (void)sub->setObject(kTempoTrack, Orvantide::IPtr<CmObject>::share(tempo));
+        if (CmObject* signature = asObject(m_signatureTrack))
+            (void)sub->setObject(kSignatureTrack, Orvantide::IPtr<CmObject>::share(signature));
     }
-    return attributes.setObject(name, sub, true);
+    return attributes.setObject(name, std::move(sub));
 }
 
 bool TTimeDomain::restoreAttributes(FAttributes& attributes, const char* name)

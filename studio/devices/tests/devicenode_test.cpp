@@ -262,9 +262,9 @@ TEST(DeviceNode, GetValueNameMessage)
         FMessage message("Get Value Name");
         CmString text;
         if (c.withValue)
-            message.setObjectArg("Value", c.valueArg, false);
+            message.setObjectArg("Value", c.valueArg);
         if (c.withString)
-            message.setObjectArg("String", &text, false);
+            message.setObjectArg("String", &text);
         EXPECT_EQ(node->notify(message), c.expected);
         if (c.expected == 1) {
             EXPECT_TRUE(text == "Level");

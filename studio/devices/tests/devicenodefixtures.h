@@ -114,6 +114,7 @@ template <class T>
 struct NodeRef {
     T* node;
     explicit NodeRef(T* n) : node(n) {}
+    explicit NodeRef(Orvantide::IPtr<T> held) : node(held.take()) {}
     NodeRef(const NodeRef&) = delete;
     NodeRef& operator=(const NodeRef&) = delete;
     ~NodeRef() { node->releaseReference(); }

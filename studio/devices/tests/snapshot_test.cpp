@@ -243,7 +243,7 @@ TEST(Snapshot, EntriesWithoutTheirKeysAreSkipped)
     auto* incomplete = new FAttributes;
     (void)incomplete->setString("SubNodeName", FString("Ch"));
     addPair(*incomplete, 10, 1.0);
-    ASSERT_TRUE(attributes->addToSubList("SubSnapshots", incomplete));
+    ASSERT_TRUE(attributes->addToSubList("SubSnapshots", Orvantide::IPtr<CmObject>::adopt(incomplete)));
     EXPECT_TRUE(node->readSnapshot(*attributes));
     EXPECT_EQ(child->m_level.getValue(), 0);
 }
@@ -388,7 +388,7 @@ TEST(NodeAttributes, SubStateGoesToTheNode)
     NodeRef node(new TestNode("Node"));
     EXPECT_FALSE(PDeviceNode::restoreSubState(*attributes, "Missing", *node, 0));
     NodeRef nested(new FAttributes);
-    ASSERT_TRUE(attributes->setObject("State", nested.node, false));
+    ASSERT_TRUE(attributes->setPlainObject("State", nested.node));
     EXPECT_FALSE(PDeviceNode::restoreSubState(*attributes, "State", *node, 0)); // the base reads nothing
 }
 

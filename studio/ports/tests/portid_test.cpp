@@ -303,7 +303,7 @@ TEST(PortDescriptor, StoresOnlyWhatItKnows)
 
     // Projects restore descriptors by class name; alias ports are never made that way.
     const CmClassDictionary& classes = *CmClassDictionary::instance();
-    const auto made = Orvantide::IPtr<CmObject>::adopt(classes.createObject("PPortDescriptor"));
+    const auto made = classes.createObject("PPortDescriptor");
     EXPECT_NE(castTo<PPortDescriptor>(made.get()), nullptr);
     EXPECT_EQ(classes.createObject("PAliasPort"), nullptr);
 

@@ -48,9 +48,9 @@ const PPortIDMapping* mappingAt(int32_t index)
 }
 
 // A sub-list entry of the given values (name, text pairs; a null text is left out).
-FAttributes* entry(std::initializer_list<std::pair<const char*, const char*>> values)
+Orvantide::IPtr<FAttributes> entry(std::initializer_list<std::pair<const char*, const char*>> values)
 {
-    auto* attributes = new FAttributes;
+    auto attributes = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
     for (const auto& [name, text] : values)
         if (text)
             attributes->setText(name, text);
@@ -166,13 +166,15 @@ TEST_F(PortSetupDocument, UnusableEntriesAreSkipped)
     (void)document->addToSubList(PPortSetup::kSettingsList,
                                  entry({{"ID", "I|Card|In 1"}, {"UserName", "Keys"}}));
     (void)document->addToSubList(PPortSetup::kSettingsList, entry({{"UserName", "No ID"}}));
-    (void)document->addToSubList(PPortSetup::kSettingsList, new CmString("not attributes"));
+    (void)document->addToSubList(PPortSetup::kSettingsList,
+                                 Orvantide::IPtr<CmObject>::adopt(new CmString("not attributes")));
     (void)document->addToSubList(PPortSetup::kSettingsList,
                                  entry({{"ID", "I|Card|In 1"}, {"UserName", "Twice"}}));
     (void)document->addToSubList(PPortSetup::kSettingsList, entry({{"ID", "I|Card|In 2"}}));
     (void)document->addToSubList(PPortSetup::kMappingsList, entry({{"SourceID", "I|A|1"}}));
     (void)document->addToSubList(PPortSetup::kMappingsList, entry({{"SourceID", ""}, {"DestID", "I|B|1"}}));
-    (void)document->addToSubList(PPortSetup::kMappingsList, new CmString("not attributes"));
+    (void)document->addToSubList(PPortSetup::kMappingsList,
+                                 Orvantide::IPtr<CmObject>::adopt(new CmString("not attributes")));
     (void)document->addToSubList(PPortSetup::kMappingsList,
                                  entry({{"SourceID", "I|A|2"}, {"DestID", "I|B|2"}}));
     // An older document may repeat a source: the later entry is the newer choice.
@@ -315,7 +317,8 @@ TEST_F(StoredPortLists, TheOlderPairFormNamesOutputs)
     (void)pairs->setOwnership(CmContainer::kOwned);
     for (const char* text : {"Card", "Port A", "Card", "Port B", "Card"}) // a trailing half pair
         (void)pairs->add(new CmString(text));
-    ASSERT_TRUE(FDefaultPool::global().setObject("PortSetupTest", "OldForm", pairs, 0));
+    ASSERT_TRUE(FDefaultPool::global().setObject("PortSetupTest", "OldForm",
+                                                 Orvantide::IPtr<CmObject>::adopt(pairs), 0));
 
     CmLinkedList found;
     EXPECT_TRUE(setup().collectStoredPorts(found, "PortSetupTest", "OldForm"));

@@ -415,11 +415,11 @@ TEST_F(SoloGraph, AnswersItsKeyCommands)
         FMessage message(c.message);
         FakeAction action(c.category, c.name);
         if (c.category)
-            message.setObjectArg("Action", &action, false);
+            message.setObjectArg("Action", &action);
         EXPECT_EQ(m_manager.notify(message), c.answer);
         EXPECT_EQ(soloed(), c.soloedAfter);
         EXPECT_EQ(muted(), c.mutedAfter);
-        message.setObjectArg("Action", nullptr, false);
+        message.setObjectArg("Action", nullptr);
         run("all deactivate");
     }
 }

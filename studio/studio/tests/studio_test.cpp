@@ -300,7 +300,7 @@ TEST(StudioMessages, MenuSelectAndInterpret)
         Action action(c.category, c.name);
         ActionObject object(&action);
         FMessage message("Interpret");
-        message.setObjectArg("Action", &object, false);
+        message.setObjectArg("Action", &object);
         EXPECT_EQ(studio.notify(message), c.result) << c.category << "/" << c.name;
     }
     EXPECT_EQ(f.host.panelStrips, 1);

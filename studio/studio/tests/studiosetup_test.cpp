@@ -52,7 +52,8 @@ void storeSetup(const Items& names)
         setup->addItem(text.substr(0, slash).c_str(), text.substr(slash + 1).c_str());
     }
     ASSERT_TRUE(
-        FDefaultPool::global().setObject(PStudio::kSettingsSet, PStudio::kSettingsDeviceList, setup, 0));
+        FDefaultPool::global().setObject(PStudio::kSettingsSet, PStudio::kSettingsDeviceList,
+                                         Orvantide::IPtr<CmObject>::adopt(setup), 0));
 }
 
 std::vector<std::string> storedIDs(FAttributes& attributes)
@@ -329,7 +330,7 @@ TEST(ProjectDevices, RepeatedIDsBecomeMissingRecords)
     FAttributes entry;
     auto* set = new FAttributes;
     set->setInt64("Setting", 11);
-    entry.setObject("Mixer", set, true);
+    entry.setObject("Mixer", Orvantide::IPtr<CmObject>::adopt(set));
     (void)entry.addListString(PStudio::kStoredDevices, "Mixer");
     (void)entry.addListString(PStudio::kStoredDevices, "Mixer");
 
@@ -344,10 +345,11 @@ TEST(ProjectDevices, AFailedRestoreIsReportedAndTheOthersStillRestore)
 {
     StudioFixture f;
     FAttributes entry;
-    entry.setObject("Bad", new FAttributes, true); // no "Setting": the device refuses it
+    entry.setObject("Bad",
+                    Orvantide::IPtr<CmObject>::adopt(new FAttributes)); // no "Setting": the device refuses it
     auto* good = new FAttributes;
     good->setInt64("Setting", 8);
-    entry.setObject("Good", good, true);
+    entry.setObject("Good", Orvantide::IPtr<CmObject>::adopt(good));
     for (const char* id : {"Bad", "Good"})
         (void)entry.addListString(PStudio::kStoredDevices, id);
 
