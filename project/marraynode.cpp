@@ -185,18 +185,14 @@ bool MArrayNode::readObject(FObjectArchiveBase& archive)
         (void)m_events.setCapacity(m_events.count() + count);
     bool complete = true;
     for (int32_t i = 0; i < count; ++i) {
-        CmObject* object = archive.readObject(MEvent::kClassName);
+        auto object = archive.readObject(MEvent::kClassName);
         if (archive.getError() != FObjectArchiveBase::kNoError) {
-            if (object)
-                object->releaseReference();
             complete = false;
             break;
         }
-        MEvent* event = castTo<MEvent>(object);
-        if (event && m_events.append(event))
-            continue;
-        if (object)
-            object->releaseReference();
+        // The array keeps the reference the archive handed out.
+        if (MEvent* event = castTo<MEvent>(object.get()); event && m_events.append(event))
+            (void)object.take();
     }
     adoptReadEvents();
     return complete;
@@ -207,7 +203,7 @@ bool MArrayNode::storeAttributes(FAttributes& attributes)
     if (!MDataNode::storeAttributes(attributes))
         return false;
     for (int32_t i = 0; i < m_events.count(); ++i)
-        attributes.addListObject("Events", m_events.eventAt(i), false);
+        attributes.addPlainListObject("Events", m_events.eventAt(i));
     return true;
 }
 
@@ -217,12 +213,9 @@ bool MArrayNode::restoreAttributes(FAttributes& attributes)
     const int32_t count = attributes.getListCount("Events");
     for (int32_t i = 0; i < count; ++i) {
         // Entries of other classes are skipped.
-        CmObject* object = attributes.getNextListObject("Events", MEvent::kClassName);
-        MEvent* event = castTo<MEvent>(object);
-        if (event && m_events.append(event))
-            continue;
-        if (object)
-            object->releaseReference();
+        auto object = attributes.getNextListObject("Events", MEvent::kClassName);
+        if (MEvent* event = castTo<MEvent>(object.get()); event && m_events.append(event))
+            (void)object.take();
     }
     adoptReadEvents();
     return domainRead;

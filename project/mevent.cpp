@@ -181,10 +181,9 @@ bool MEvent::restoreAttributes(FAttributes& attributes)
     StoredPlacement placement;
     if (!readPlacement(attributes, placement))
         return false;
-    if (CmObject* node = attributes.findValueNamed("Node") ? attributes.getObject("Node") : nullptr) {
-        const bool isNode = node->isA(MDataNode::kClassName);
-        node->releaseReference();
-        if (!isNode)
+    if (attributes.findValueNamed("Node")) {
+        const auto node = attributes.getObject("Node");
+        if (node && !node->isA(MDataNode::kClassName))
             return false;
     }
     if (placement.hasFlags)
@@ -258,16 +257,10 @@ bool MEvent::readObject(FObjectArchiveBase& archive)
 bool MEvent::readContentNode(FObjectArchiveBase& archive)
 {
     // The archive checks the class: a record of another class is an error, not a node.
-    CmObject* object = archive.readObject(MDataNode::kClassName);
-    if (archive.getError() != FObjectArchiveBase::kNoError) {
-        if (object)
-            object->releaseReference();
+    const auto object = archive.readObject(MDataNode::kClassName);
+    if (archive.getError() != FObjectArchiveBase::kNoError)
         return false;
-    }
-    auto* node = castTo<MDataNode>(object);
-    attach(node);
-    if (object)
-        object->releaseReference();
+    attach(castTo<MDataNode>(object.get()));
     return true;
 }
 
@@ -570,16 +563,13 @@ namespace {
 // A new node of the same class as the source, with its domain and name.
 Orvantide::IPtr<MDataNode> makeSplitNode(const MDataNode& source, const TTimeDomain& domain)
 {
-    CmObject* made = source.getClassInfo() ? source.getClassInfo()->createInstance() : nullptr;
-    auto* node = castTo<MDataNode>(made);
-    if (!node) {
-        if (made)
-            made->releaseReference();
+    auto node = source.getClassInfo() ? castTo<MDataNode>(source.getClassInfo()->createInstance())
+                                      : Orvantide::IPtr<MDataNode>();
+    if (!node)
         return {};
-    }
     node->setDomain(domain);
     node->GModel::setName(source.getName().isEmpty() ? "" : source.getName().getText());
-    return Orvantide::IPtr<MDataNode>::adopt(node);
+    return node;
 }
 
 // Places a child in a piece's node at an absolute position in seconds; the node adopts the child.
@@ -611,13 +601,10 @@ bool MEvent::splitWithContent(MContext& context, double position, bool splitChil
                                            makeSplitNode(*content, getContentDomain())};
     Orvantide::IPtr<MEvent> pieces[2];
     for (int32_t i = 0; i < 2; ++i) {
-        CmObject* made = getClassInfo() ? getClassInfo()->createInstance() : nullptr;
-        pieces[i] = Orvantide::IPtr<MEvent>::adopt(eventOf(made));
-        if (!pieces[i]) {
-            if (made)
-                made->releaseReference();
+        if (getClassInfo())
+            pieces[i] = castTo<MEvent>(getClassInfo()->createInstance());
+        if (!pieces[i])
             return false;
-        }
         if (!nodes[i])
             return false;
         MEvent& piece = *pieces[i];
@@ -797,20 +784,16 @@ void MEvent::resizeEnd(MContext& context, double seconds)
 bool MEvent::writeNodeLink(FAttributes& attributes)
 {
     if (MDataNode* node = getNode())
-        attributes.setObject("Node", node, false);
+        attributes.setPlainObject("Node", node);
     return true;
 }
 
 bool MEvent::readNodeLink(FAttributes& attributes)
 {
-    CmObject* object = attributes.getObject("Node");
-    if (object && !object->isA(MDataNode::kClassName)) {
-        object->releaseReference();
+    const auto object = attributes.getObject("Node");
+    if (object && !object->isA(MDataNode::kClassName))
         return false;
-    }
-    attach(static_cast<MDataNode*>(object));
-    if (object)
-        object->releaseReference();
+    attach(static_cast<MDataNode*>(object.get()));
     return true;
 }
 

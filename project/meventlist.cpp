@@ -127,7 +127,7 @@ bool MEventList::readObject(FObjectArchiveBase& archive)
     if (ownership() == kPlain && isEmpty())
         (void)setOwnership(kCounted);
     for (int32_t i = 0; i < n; ++i) {
-        CmObject* object = archive.readObject(MEvent::kClassName);
+        auto object = archive.readObject(MEvent::kClassName);
         if (!object) {
             const int32_t error = archive.getError();
             if (error == FObjectArchiveBase::kNoError)
@@ -138,7 +138,7 @@ bool MEventList::readObject(FObjectArchiveBase& archive)
             }
             return false;
         }
-        if (!adoptEvent(static_cast<MEvent*>(object)))
+        if (!adoptEvent(static_cast<MEvent*>(object.take())))
             return false;
     }
     return true;
@@ -147,7 +147,7 @@ bool MEventList::readObject(FObjectArchiveBase& archive)
 bool MEventList::storeAttributes(FAttributes& attributes)
 {
     for (CmIDLink* link = getFirst(); link; link = link->getNext())
-        if (!attributes.addListObject(kEventsKey, link, false))
+        if (!attributes.addPlainListObject(kEventsKey, link))
             return false;
     return true;
 }
@@ -156,7 +156,7 @@ bool MEventList::restoreAttributes(FAttributes& attributes)
 {
     // Entries of other classes are passed over, not taken for the end of the list.
     for (int32_t i = 0, n = attributes.getListCount(kEventsKey); i < n; ++i)
-        if (CmObject* object = attributes.getNextListObject(kEventsKey, MEvent::kClassName))
-            (void)adoptEvent(static_cast<MEvent*>(object));
+        if (auto object = attributes.getNextListObject(kEventsKey, MEvent::kClassName))
+            (void)adoptEvent(static_cast<MEvent*>(object.take()));
     return true;
 }

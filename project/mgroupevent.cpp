@@ -143,7 +143,7 @@ bool MGroupEvent::storeAttributes(FAttributes& attributes)
     if (!MPartEvent::storeAttributes(attributes))
         return false;
     for (CmIDLink* link = m_virtualGroups.getFirst(); link; link = link->getNext())
-        if (!attributes.addListObject(kVirtualGroupsKey, link, false))
+        if (!attributes.addPlainListObject(kVirtualGroupsKey, link))
             return false;
     return true;
 }
@@ -153,14 +153,13 @@ bool MGroupEvent::restoreAttributes(FAttributes& attributes)
     if (!MPartEvent::restoreAttributes(attributes))
         return false;
     for (int32_t i = 0, n = attributes.getListCount(kVirtualGroupsKey); i < n; ++i) {
-        CmObject* object = attributes.getNextListObject(kVirtualGroupsKey, MVirtualGroupEvent::kClassName);
+        auto object = attributes.getNextListObject(kVirtualGroupsKey, MVirtualGroupEvent::kClassName);
         if (!object)
             continue;
-        auto* group = static_cast<MVirtualGroupEvent*>(object);
-        if (!m_virtualGroups.appendLink(group)) {
-            group->releaseReference();
+        auto* group = static_cast<MVirtualGroupEvent*>(object.get());
+        if (!m_virtualGroups.appendLink(group))
             continue;
-        }
+        (void)object.take(); // the list keeps the reference
         bind(group);
     }
     return true;

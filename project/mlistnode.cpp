@@ -152,17 +152,12 @@ bool MListNode::readObject(FObjectArchiveBase& archive)
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
-        CmObject* object = archive.readObject(MEvent::kClassName);
-        if (archive.getError() != FObjectArchiveBase::kNoError) {
-            if (object)
-                object->releaseReference();
+        auto object = archive.readObject(MEvent::kClassName);
+        if (archive.getError() != FObjectArchiveBase::kNoError)
             return false;
-        }
-        MEvent* event = castTo<MEvent>(object);
-        if (!event || !insertUnlocked(event, nullptr)) {
-            if (object)
-                object->releaseReference();
-        }
+        // The list keeps the reference the archive handed out.
+        if (MEvent* event = castTo<MEvent>(object.get()); event && insertUnlocked(event, nullptr))
+            (void)object.take();
     }
     return true;
 }
@@ -172,7 +167,7 @@ bool MListNode::storeAttributes(FAttributes& attributes)
     if (!MDataNode::storeAttributes(attributes))
         return false;
     for (auto* link = static_cast<MEvent*>(m_events.getFirst()); link; link = nextEvent(link))
-        attributes.addListObject("Events", link, false);
+        attributes.addPlainListObject("Events", link);
     return true;
 }
 
@@ -181,12 +176,9 @@ bool MListNode::restoreAttributes(FAttributes& attributes)
     const bool domainRead = MDataNode::restoreAttributes(attributes);
     const int32_t count = attributes.getListCount("Events");
     for (int32_t i = 0; i < count; ++i) {
-        CmObject* object = attributes.getNextListObject("Events", MEvent::kClassName);
-        MEvent* event = castTo<MEvent>(object);
-        if (!event || !insertUnlocked(event, nullptr)) {
-            if (object)
-                object->releaseReference();
-        }
+        auto object = attributes.getNextListObject("Events", MEvent::kClassName);
+        if (MEvent* event = castTo<MEvent>(object.get()); event && insertUnlocked(event, nullptr))
+            (void)object.take();
     }
     return domainRead;
 }

@@ -89,14 +89,13 @@ bool MVirtualGroup::readObject(FObjectArchiveBase& archive)
         return false;
     }
     for (int32_t i = 0; i < n; ++i) {
-        CmObject* object = archive.readObject(MEvent::kClassName, true);
+        const auto object = archive.readObject(MEvent::kClassName, true);
         if (!object) {
             if (archive.getError() != FObjectArchiveBase::kNoError)
                 return false;
             continue;
         }
-        (void)insert(static_cast<MEvent*>(object));
-        object->releaseReference();
+        (void)insert(static_cast<MEvent*>(object.get()));
     }
     return true;
 }
@@ -106,7 +105,7 @@ bool MVirtualGroup::storeAttributes(FAttributes& attributes)
     if (!MDataNode::storeAttributes(attributes))
         return false;
     for (MEvent* member : m_members)
-        if (!attributes.addListObject(kMembersKey, member, false))
+        if (!attributes.addPlainListObject(kMembersKey, member))
             return false;
     return true;
 }
@@ -115,10 +114,8 @@ bool MVirtualGroup::restoreAttributes(FAttributes& attributes)
 {
     const bool ok = MDataNode::restoreAttributes(attributes);
     for (int32_t i = 0, n = attributes.getListCount(kMembersKey); i < n; ++i)
-        if (CmObject* object = attributes.getNextListObject(kMembersKey, MEvent::kClassName)) {
-            (void)insert(static_cast<MEvent*>(object));
-            object->releaseReference();
-        }
+        if (const auto object = attributes.getNextListObject(kMembersKey, MEvent::kClassName))
+            (void)insert(static_cast<MEvent*>(object.get()));
     return ok;
 }
 

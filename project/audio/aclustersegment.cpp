@@ -11,9 +11,9 @@ bool AClusterSegment::readObject(FObjectArchiveBase& archive)
 {
     // The one archive read of a segment's stream; the archive keeps the reference it hands out, the
     // cluster's substream list the one that keeps the stream alive.
-    CmObject* stream = archive.readObject("AudioStream");
-    if (stream != nullptr && !archive.retainObject(stream))
-        stream->releaseReference();
+    auto stream = archive.readObject("AudioStream");
+    if (stream && archive.retainObject(stream.get()))
+        (void)stream.take();
     FStream* in = archive.getStream();
     int64_t offset = 0, length = 0, start = 0;
     if (in == nullptr || !in->readInt64(offset) || !in->readInt64(length) || !in->readInt64(start)) {
@@ -24,7 +24,7 @@ bool AClusterSegment::readObject(FObjectArchiveBase& archive)
         archive.setError(FObjectArchiveBase::kRecordError);
         return false;
     }
-    m_stream = static_cast<AudioStream*>(stream);
+    m_stream = static_cast<AudioStream*>(stream.get());
     m_offset = offset;
     m_length = length;
     m_start = start;

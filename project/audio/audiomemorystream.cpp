@@ -197,7 +197,7 @@ bool AudioMemoryStream::writeObject(FObjectArchiveBase& archive)
 
 bool AudioMemoryStream::storeAttributes(FAttributes& attributes)
 {
-    attributes.setBinary("Data", m_block.data(), static_cast<int32_t>(m_block.size()), true);
+    attributes.setBinary("Data", m_block.data(), static_cast<int32_t>(m_block.size()));
     attributes.setInt64("FrameCount", m_frameCount);
     attributes.setInt64("Sample Size", m_sampleSize);
     attributes.setInt64("Channels", m_channels);

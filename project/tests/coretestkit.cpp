@@ -50,7 +50,7 @@ Orvantide::IPtr<CmObject> readArchived(const std::vector<uint8_t>& bytes, const 
         return {};
     stream.rewind();
     FObjectArchive archive(&stream, false);
-    auto object = Orvantide::IPtr<CmObject>::adopt(archive.readObject(className));
+    auto object = archive.readObject(className);
     if (archive.getError() != FObjectArchiveBase::kNoError)
         return {};
     return object;

@@ -298,9 +298,9 @@ TEST(DataNodeStored, ArraysKeepTheirStoredOrder)
     auto stored = IPtr<FAttributes>::adopt(new FAttributes);
     ASSERT_TRUE(TTimeDomain().storeAttributes(*stored, "Domain"));
     for (double start : {9.0, 2.0})
-        stored->addListObject("Events", new CoreEvent(start, 1.0), true);
-    stored->addListObject("Events", new FAttributes, true);
-    stored->addListObject("Events", new CoreEvent(3.0, 1.0), true);
+        stored->addListObject("Events", IPtr<CmObject>::adopt(new CoreEvent(start, 1.0)));
+    stored->addListObject("Events", IPtr<CmObject>::adopt(new FAttributes));
+    stored->addListObject("Events", IPtr<CmObject>::adopt(new CoreEvent(3.0, 1.0)));
     auto restored = makeArrayNode();
     ASSERT_TRUE(restored->restoreAttributes(*stored));
     EXPECT_EQ(startsOf(*restored), (std::vector<double>{9.0, 2.0, 3.0}));

@@ -47,7 +47,7 @@ public:
     {
         return m_stream->writeInt32(7) && (!object || object->writeObject(*this));
     }
-    CmObject* readObject(const char*, bool) override { return nullptr; }
+    Orvantide::IPtr<CmObject> readObject(const char*, bool) override { return {}; }
     bool writeClassOnly(const CmClassInfo*) override { return true; }
     const CmClassInfo* readClassOnly() override { return nullptr; }
 };
@@ -92,7 +92,7 @@ EventListPtr readList(const std::string& bytes)
     EXPECT_EQ(stream.write(bytes.data(), static_cast<int64_t>(bytes.size())), static_cast<int64_t>(bytes.size()));
     stream.rewind();
     FObjectArchive reader(&stream, false);
-    return EventListPtr::adopt(static_cast<MEventList*>(reader.readObject(MEventList::kClassName)));
+    return castTo<MEventList>(reader.readObject(MEventList::kClassName));
 }
 
 } // namespace
@@ -211,9 +211,9 @@ TEST(EventLists, AttributeFormRestoresEventsAndPassesOverStrangers)
     FAttributes attributes; // borrows what it is given
     ASSERT_TRUE(list->storeAttributes(attributes));
     auto stranger = Orvantide::IPtr<MObjFilter>::adopt(new MObjFilter);
-    ASSERT_TRUE(attributes.addListObject("Events", stranger.get(), false));
+    ASSERT_TRUE(attributes.addPlainListObject("Events", stranger.get()));
     auto last = Orvantide::IPtr<ListsNote>::adopt(new ListsNote(4, 1));
-    ASSERT_TRUE(attributes.addListObject("Events", last.get(), false));
+    ASSERT_TRUE(attributes.addPlainListObject("Events", last.get()));
     list->removeAll();
 
     MEventList restored;

@@ -169,7 +169,7 @@ TEST(GroupEvents, BinaryFormKeepsVirtualGroupsAndReplacesOldAutomationTracks)
     Orvantide::IPtr<MGroupEvent> back;
     {
         FObjectArchive reader(&stream, false);
-        back = Orvantide::IPtr<MGroupEvent>::adopt(static_cast<MGroupEvent*>(reader.readObject(MGroupEvent::kClassName)));
+        back = castTo<MGroupEvent>(reader.readObject(MGroupEvent::kClassName));
         ASSERT_TRUE(back);
         EXPECT_EQ(reader.getError(), 0);
     }

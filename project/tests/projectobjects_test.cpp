@@ -264,9 +264,9 @@ TEST(ProjectObjectRecords, MalformedAttributesAreRefusedAndChangeNothing)
          [](FAttributes& a) {
              auto* extra = new FAttributes;
              extra->setText("Lane", "left");
-             a.setObject(FAttributes::kIdAttributesName, extra, true);
+             a.setObject(FAttributes::kIdAttributesName, Orvantide::IPtr<CmObject>::adopt(extra));
          }},
-        {"Node of another class", [](FAttributes& a) { a.setObject("Node", new FAttributes, true); }},
+        {"Node of another class", [](FAttributes& a) { a.setObject("Node", Orvantide::IPtr<CmObject>::adopt(new FAttributes)); }},
     };
     for (const Case& c : cases) {
         auto source = makeEvent(3.0, 1.0, 0.25);

@@ -94,7 +94,7 @@ TEST(AudioMemoryStreams, StoreAndRestoreInBothArchiveForms)
     ASSERT_EQ(input.write(bytes.data(), int64_t(bytes.size())), int64_t(bytes.size()));
     input.seek(0, FEndianStream::kSeekSet);
     FObjectArchive reader(&input, false);
-    auto read = Orvantide::IPtr<CmObject>::adopt(reader.readObject("AudioMemoryStream"));
+    auto read = reader.readObject("AudioMemoryStream");
     ASSERT_NE(read.get(), nullptr) << "archive error " << reader.getError();
     EXPECT_TRUE(read->isEqual(original.get()));
     EXPECT_EQ(static_cast<AudioMemoryStream*>(read.get())->getFrameCount(), 5);
@@ -109,7 +109,7 @@ TEST(AudioMemoryStreams, RefuseDamagedArchivesAndKeepWhatTheyHad)
         ASSERT_EQ(input.write(good.data(), int64_t(cut)), int64_t(cut));
         input.seek(0, FEndianStream::kSeekSet);
         FObjectArchive reader(&input, false);
-        auto read = Orvantide::IPtr<CmObject>::adopt(reader.readObject("AudioMemoryStream"));
+        auto read = reader.readObject("AudioMemoryStream");
         EXPECT_EQ(read.get(), nullptr) << "cut at " << cut;
     }
 

@@ -30,7 +30,7 @@ Orvantide::IPtr<CmObject> throughArchive(ASpeakerArrangement& arrangement)
     }
     bytes.seek(0, FEndianStream::kSeekSet);
     FObjectArchive reader(&bytes, false);
-    return Orvantide::IPtr<CmObject>::adopt(reader.readObject("ASpeakerArrangement"));
+    return reader.readObject("ASpeakerArrangement");
 }
 
 } // namespace
@@ -193,7 +193,7 @@ TEST(SpeakerArrangements, RefuseArchivesCutShortOrClaimingMoreSpeakers)
             ASSERT_EQ(input.write(data->data(), int64_t(cut)), int64_t(cut));
             input.seek(0, FEndianStream::kSeekSet);
             FObjectArchive reader(&input, false);
-            auto read = Orvantide::IPtr<CmObject>::adopt(reader.readObject("ASpeakerArrangement"));
+            auto read = reader.readObject("ASpeakerArrangement");
             EXPECT_EQ(read.get(), nullptr)
                 << "cut at " << cut << (data == &claims ? ", claiming a million" : "");
         }
