@@ -22,6 +22,8 @@
 #include "foundation/util/pzlibengine.h"
 #include "platform/tests/tempfolder.h"
 
+namespace archive_test {
+
 namespace {
 
 const std::string kScript = std::string(WS_TEST_DATA) + "/resarchive.py";
@@ -548,3 +550,5 @@ TEST(CompressionStream, TheReadThatMeetsDamageFails)
         }
     }
 }
+
+}  // namespace archive_test

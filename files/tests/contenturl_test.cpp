@@ -16,6 +16,8 @@
 #include "foundation/object/fuid.h"
 #include "platform/tests/tempfolder.h"
 
+namespace contenturl_test {
+
 namespace {
 
 const char* kId = "0123456789ABCDEF0123456789ABCDEF";
@@ -136,3 +138,5 @@ TEST(ContentUrl, IteratorAnswersContentUrls)
     ASSERT_TRUE(inner);
     EXPECT_TRUE(manager.getFileSystem(url((prefix + "kick.WAV").c_str()))->fileExists(*inner));
 }
+
+}  // namespace contenturl_test

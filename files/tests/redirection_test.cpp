@@ -17,6 +17,8 @@
 #include "foundation/stream/fstream.h"
 #include "platform/tests/tempfolder.h"
 
+namespace redirection_test {
+
 namespace {
 
 const char* kId = "00112233445566778899AABBCCDDEEFF";
@@ -195,3 +197,5 @@ TEST_F(Redirection, OnlyTheGlobalFileSystemReleasesTheRegistry)
     EXPECT_TRUE(FArchiveManager::instance().isRegisteredName(kId));
     EXPECT_TRUE(FNFileSystem::global().fileExists(url("/Drums/Kick.wav")));
 }
+
+}  // namespace redirection_test

@@ -22,6 +22,8 @@
 #include "foundation/object/cmstring.h"
 #include "foundation/object/fstring.h"
 
+namespace attributes_test {
+
 namespace {
 
 // Releases one reference when the scope ends.
@@ -402,3 +404,5 @@ TEST(AttributeRegistry, StoredUnderItsAlias)
     EXPECT_STREQ(made->getClassInfo()->getStoredName(), "Attributes");
     made->releaseReference();
 }
+
+}  // namespace attributes_test

@@ -19,6 +19,8 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fmemorystream.h"
 
+namespace attributesbinary_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -446,3 +448,5 @@ TEST(AttributesBinary, SelfReferenceDoesNotRecurse)
     EXPECT_EQ(static_cast<Gadget*>(gadget)->value, 3);
     gadget->releaseReference();
 }
+
+}  // namespace attributesbinary_test

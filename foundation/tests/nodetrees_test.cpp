@@ -17,6 +17,8 @@
 #include "platform/settings.h"
 #include "platform/tests/tempfolder.h"
 
+namespace nodetrees_test {
+
 namespace {
 
 // A node made for a test and released at the end of it (children go with their parent).
@@ -401,3 +403,5 @@ TEST(NodeID, EqualBytesMakeEqualIDs)
     FTree tree;
     EXPECT_EQ(tree.getRoot(), nullptr);
 }
+
+}  // namespace nodetrees_test

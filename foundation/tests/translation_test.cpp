@@ -20,6 +20,8 @@
 #include "platform/settings.h"
 #include "platform/tests/tempfolder.h"
 
+namespace translation_test {
+
 namespace {
 
 class RecordingAlerts : public IAlertHandler {
@@ -553,3 +555,5 @@ TEST(TranslatedFormat, ATranslationWithOtherConversionsGivesTheEnglishText)
     EXPECT_STREQ(t.translateFormat("%u untranslated"), "%u untranslated");
     EXPECT_EQ(t.translateFormat(nullptr), nullptr);
 }
+
+}  // namespace translation_test

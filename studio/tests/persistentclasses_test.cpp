@@ -23,6 +23,8 @@
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/value/ustringvalue.h"
 
+namespace persistentclasses_test {
+
 namespace {
 
 using Holder = Orvantide::IPtr<CmObject>;
@@ -217,3 +219,5 @@ TEST(PersistentClasses, EveryListedClassComesBackFromEachStoredForm)
         EXPECT_EQ(asXml(fromBinary.get()), xml) << name << ": binary attribute form";
     }
 }
+
+}  // namespace persistentclasses_test

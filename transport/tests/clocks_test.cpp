@@ -15,6 +15,8 @@
 #include "transport/time/ttimer.h"
 #include "transport/time/ttransport.h"
 
+namespace clocks_test {
+
 namespace {
 
 class CountingClock : public TClock {
@@ -301,3 +303,5 @@ TEST(TransportNotifications, ModeIsStoredBeforeListenersHearIt)
 }
 
 } // namespace
+
+}  // namespace clocks_test

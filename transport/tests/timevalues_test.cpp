@@ -19,6 +19,8 @@
 #include "transport/time/ttime.h"
 #include "transport/time/ttimefields.h"
 
+namespace timevalues_test {
+
 using Orvantide::IPtr;
 
 namespace {
@@ -698,3 +700,5 @@ TEST(TimeStorage, BinaryRoundTripAndTruncation)
         }
     }
 }
+
+}  // namespace timevalues_test
