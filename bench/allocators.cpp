@@ -8,6 +8,8 @@
 #include "foundation/thread/fchunkheap.h"
 #include "foundation/thread/ffixedsizepool.h"
 
+namespace allocators {
+
 namespace {
 
 constexpr int kBatch = 100; // events made and dropped together, as a MIDI buffer does
@@ -125,3 +127,5 @@ BENCHMARK(BM_CurveElements_pool);
 BENCHMARK(BM_CurveElements_malloc);
 BENCHMARK(BM_CurveLists_chunkHeap);
 BENCHMARK(BM_CurveLists_malloc);
+
+}  // namespace allocators

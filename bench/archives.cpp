@@ -18,6 +18,8 @@
 
 #include "warmheap.h"
 
+namespace archives {
+
 namespace {
 
 constexpr int32_t kFolders = 100;
@@ -98,3 +100,5 @@ void BM_FindEntry_ours(benchmark::State& state)
 BENCHMARK(BM_FindEntry_ours)->Name("BM_FindEntry/ours")->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace archives

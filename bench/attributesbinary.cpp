@@ -12,6 +12,8 @@
 
 #include "warmheap.h"
 
+namespace attributesbinary {
+
 namespace {
 
 constexpr int32_t kCount = 1000000;
@@ -79,3 +81,5 @@ void BM_AttributesBinary_memcpy(benchmark::State& state)
 BENCHMARK(BM_AttributesBinaryWrite_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributesBinaryRead_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributesBinary_memcpy)->Unit(benchmark::kMillisecond);
+
+}  // namespace attributesbinary

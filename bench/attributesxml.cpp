@@ -11,6 +11,8 @@
 
 #include "warmheap.h"
 
+namespace attributesxml {
+
 namespace {
 
 FAttributes* makeTree()
@@ -95,3 +97,5 @@ void BM_AttributesXmlWrite_fwrite(benchmark::State& state)
 
 BENCHMARK(BM_AttributesXmlWrite_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributesXmlWrite_fwrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace attributesxml

@@ -11,6 +11,8 @@
 
 #include "warmheap.h"
 
+namespace bmp {
+
 namespace {
 
 constexpr int32_t kSide = 4096;
@@ -62,3 +64,5 @@ void BM_BmpDecode_memcpy(benchmark::State& state)
 
 BENCHMARK(BM_BmpDecode_ours)->Name("BM_BmpDecode/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BmpDecode_memcpy)->Name("BM_BmpDecode/memcpy")->Unit(benchmark::kMillisecond);
+
+}  // namespace bmp

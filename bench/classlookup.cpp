@@ -11,6 +11,8 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmtbtree.h"
 
+namespace classlookup {
+
 // Lookup of class records by name: the class tree and the program-wide dictionary against std::map,
 // over as many records as the program registers.
 namespace {
@@ -87,3 +89,5 @@ void BM_ClassLookup_std_map(benchmark::State& state)
 BENCHMARK(BM_ClassLookup_tree)->Name("BM_ClassLookup/ours_tree");
 BENCHMARK(BM_ClassLookup_dictionary)->Name("BM_ClassLookup/ours_dictionary");
 BENCHMARK(BM_ClassLookup_std_map)->Name("BM_ClassLookup/std_map");
+
+}  // namespace classlookup

@@ -11,6 +11,8 @@
 
 #include "warmheap.h"
 
+namespace compression {
+
 namespace {
 
 constexpr size_t kSize = size_t(64) << 20;
@@ -122,3 +124,5 @@ BENCHMARK(BM_Compress64MB_ours)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Compress64MB_compress2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Decompress64MB_ours)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Decompress64MB_uncompress)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace compression

@@ -11,6 +11,8 @@
 #include "foundation/text/cmtime.h"
 #include "platform/localtime.h"
 
+namespace dates {
+
 namespace {
 
 constexpr uint32_t kFirst = 2299161; // 1582-10-15
@@ -83,3 +85,5 @@ void BM_LocalHour_localtime(benchmark::State& state)
 BENCHMARK(BM_LocalHour_localtime)->Name("BM_LocalHour/localtime_r");
 
 } // namespace
+
+}  // namespace dates

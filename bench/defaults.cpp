@@ -11,6 +11,8 @@
 #include "foundation/settings/fdefaultpool.h"
 #include "foundation/settings/fdefaults.h"
 
+namespace defaults {
+
 namespace {
 
 constexpr int32_t kSets = 300;
@@ -82,3 +84,5 @@ void BM_DefaultsLookup_std_map(benchmark::State& state)
 
 BENCHMARK(BM_DefaultsLookup_ours);
 BENCHMARK(BM_DefaultsLookup_std_map);
+
+}  // namespace defaults

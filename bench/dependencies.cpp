@@ -5,6 +5,8 @@
 #include "foundation/message/fdependencies.h"
 #include "foundation/object/cmobject.h"
 
+namespace dependencies {
+
 // An immediate change notice to one dependent (lock, binary search, copy, call, unlock) against the
 // bare virtual call it ends in. Target: at least 10 million notices per second.
 namespace {
@@ -63,3 +65,5 @@ void BM_DeferChanged_merged(benchmark::State& state)
 BENCHMARK(BM_DeferChanged_merged);
 
 } // namespace
+
+}  // namespace dependencies

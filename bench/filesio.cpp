@@ -23,6 +23,8 @@
 
 #include "warmheap.h"
 
+namespace filesio {
+
 namespace {
 
 constexpr int64_t kBigFile = int64_t{512} << 20;
@@ -187,3 +189,5 @@ BENCHMARK(BM_FileRead_buffered4KB)->Name("BM_FileRead/buffered_4KB")->Unit(bench
 BENCHMARK(BM_FileRead_buffered1MB)->Name("BM_FileRead/buffered_1MB")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChunkIndex_readFile)->Name("BM_ChunkIndex/read_file")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChunkIndex_ours)->Name("BM_ChunkIndex/ours")->Unit(benchmark::kMillisecond);
+
+}  // namespace filesio

@@ -11,6 +11,8 @@
 
 #include "warmheap.h"
 
+namespace flatten {
+
 namespace {
 
 constexpr int32_t kSegments = 100000;
@@ -103,3 +105,5 @@ void BM_Flatten_sort(benchmark::State& state)
 BENCHMARK(BM_Flatten_sort)->Name("BM_Flatten/std_sort")->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+}  // namespace flatten

@@ -9,6 +9,8 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmhashtable.h"
 
+namespace hashtable {
+
 // Lookup by equality in CmHashTable against std::unordered_set holding the same objects, hashed and
 // compared through the same operations of the objects, with one bucket per element in both.
 namespace {
@@ -98,3 +100,5 @@ void BM_HashLookup_std_unordered_set(benchmark::State& state)
 
 BENCHMARK(BM_HashLookup_ours)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_HashLookup_std_unordered_set)->Arg(1000)->Arg(100000);
+
+}  // namespace hashtable

@@ -9,6 +9,8 @@
 
 #include "warmheap.h"
 
+namespace messenger {
+
 // Posting a batch of messages and delivering it: the messenger against a plain mutex-guarded
 // deque of (message, target) pairs doing the same work (a new message per post, notify on
 // delivery, the message released afterwards). With several threads each one posts its batch and
@@ -113,3 +115,5 @@ BENCHMARK(BM_PostDeliver_ours)->Name("BM_PostDeliver/ours")->Threads(1)->Threads
 BENCHMARK(BM_PostDeliver_stdDeque)->Name("BM_PostDeliver/std_deque")->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_EmptyDelivery_ours)->Name("BM_EmptyDelivery/ours");
 BENCHMARK(BM_EmptyDelivery_stdDeque)->Name("BM_EmptyDelivery/std_deque");
+
+}  // namespace messenger

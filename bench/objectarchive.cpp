@@ -10,6 +10,8 @@
 
 #include "warmheap.h"
 
+namespace objectarchive {
+
 namespace {
 
 // A small persistent object: one int32 of data.
@@ -118,3 +120,5 @@ CM_REGISTER_PERSISTENT(BenchArchiveItem)
 
 BENCHMARK(BM_ReadArchive_ours)->Name("BM_ReadArchive/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadArchive_plain_loop)->Name("BM_ReadArchive/plain_loop")->Unit(benchmark::kMillisecond);
+
+}  // namespace objectarchive

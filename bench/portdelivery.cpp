@@ -7,6 +7,8 @@
 
 #include "studio/ports/pport.h"
 
+namespace portdelivery {
+
 namespace {
 
 class SinkPort : public PPort {
@@ -96,3 +98,5 @@ BENCHMARK(BM_Deliver_ours)->Name("BM_Deliver/ours");
 BENCHMARK(BM_Deliver_mutex_vector)->Name("BM_Deliver/mutex_vector");
 BENCHMARK(BM_Rewire_ours)->Name("BM_Rewire/ours");
 BENCHMARK(BM_Rewire_mutex_vector)->Name("BM_Rewire/mutex_vector");
+
+}  // namespace portdelivery

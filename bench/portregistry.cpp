@@ -10,6 +10,8 @@
 #include "studio/ports/pport.h"
 #include "studio/ports/pportregistry.h"
 
+namespace portregistry {
+
 // 10,000 port look-ups by ID among 2,000 registered ports (100 devices of 10 inputs and 10 outputs)
 // against the same look-ups in a std::unordered_map keyed by the ID text. Target: the 10,000 under
 // 50 ms.
@@ -90,3 +92,5 @@ void BM_PortLookup_unordered_map(benchmark::State& state)
 BENCHMARK(BM_PortLookup_unordered_map)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+}  // namespace portregistry

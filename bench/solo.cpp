@@ -7,6 +7,8 @@
 #include "studio/devices/psolohandler.h"
 #include "studio/studio/psolomanager.h"
 
+namespace solo {
+
 // One solo change in a mixer of 512 channels (480 sources in 30 groups of 16, the groups into one
 // output, one more channel beside them) against a plain walk that tells each of the 512 channels its
 // mute once, the least any solo change must do. Target: a solo change under 1 ms.
@@ -108,3 +110,5 @@ void BM_SoloChange_plain_walk(benchmark::State& state)
 BENCHMARK(BM_SoloChange_plain_walk)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace solo

@@ -7,6 +7,8 @@
 
 #include "foundation/stream/fmemorystream.h"
 
+namespace streams {
+
 namespace {
 
 constexpr int32_t kValues = 1 << 18; // 1 MB of int32 per pass
@@ -106,3 +108,5 @@ BENCHMARK(BM_TypedWrite_memcpyVector)->Name("BM_TypedWrite/memcpy_vector");
 BENCHMARK(BM_TypedArrayWrite_ours)->Name("BM_TypedArrayWrite/ours");
 BENCHMARK(BM_TypedArrayWrite_oursSwapped)->Name("BM_TypedArrayWrite/ours_swapped");
 BENCHMARK(BM_TypedArrayWrite_memcpyVector)->Name("BM_TypedArrayWrite/memcpy_vector");
+
+}  // namespace streams

@@ -8,6 +8,8 @@
 #include "foundation/object/fstring.h"
 #include "platform/ascii.h"
 
+namespace stringsearch {
+
 namespace {
 
 constexpr size_t kHaystackSize = 1 << 20;
@@ -67,3 +69,5 @@ BENCHMARK(BM_StringSearch_ours)->Name("BM_StringSearch/ours");
 BENCHMARK(BM_StringSearch_std_string)->Name("BM_StringSearch/std_string_find");
 BENCHMARK(BM_StringSearchIgnoreCase_ours)->Name("BM_StringSearchIgnoreCase/ours");
 BENCHMARK(BM_StringSearchIgnoreCase_std_search)->Name("BM_StringSearchIgnoreCase/std_search");
+
+}  // namespace stringsearch

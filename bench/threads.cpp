@@ -9,6 +9,8 @@
 #include "foundation/thread/fworkclass.h"
 #include "foundation/thread/fworkerthread.h"
 
+namespace threads {
+
 // Uncontended lock and unlock: the cost every guarded list pays.
 static void BM_Lock_ours(benchmark::State& state)
 {
@@ -130,3 +132,5 @@ static void BM_Jobs_thread(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_Jobs_thread)->Name("BM_Jobs/plain_thread_loop")->UseRealTime();
+
+}  // namespace threads

@@ -10,6 +10,8 @@
 #include "transport/time/ttimefields.h"
 #include "transport/time/ttimevalue.h"
 
+namespace timedisplay {
+
 namespace {
 
 TTimeDomain musicalDomain()
@@ -84,3 +86,5 @@ BENCHMARK(BM_TimecodeText_ours)->Name("BM_TimecodeText/ours");
 BENCHMARK(BM_TimecodeText_toString)->Name("BM_TimecodeText/toString");
 BENCHMARK(BM_TimecodeText_snprintf)->Name("BM_TimecodeText/snprintf");
 BENCHMARK(BM_BarsText_ours)->Name("BM_BarsText/ours");
+
+}  // namespace timedisplay

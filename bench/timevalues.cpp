@@ -1,42 +1,16 @@
 // Seconds-to-samples conversions through the time domains, against a bare multiplication in the same
-// run. The target is at least 50 million conversions per second with no allocation; operator new is
-// replaced here to count allocations while the loops run.
+// run. The target is at least 50 million conversions per second with no allocation; the program's
+// operator new counts allocations while the loops run.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/allocationcount.h"
 #include "transport/time/tfixedsignaturetrack.h"
 #include "transport/time/tsingletempotrack.h"
 #include "transport/time/ttime.h"
 
-namespace {
-std::atomic<int64_t> s_allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-// The replacement pair is malloc and free underneath; GCC cannot see that they match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+namespace timevalues {
 
 namespace {
 
@@ -53,7 +27,7 @@ std::vector<double> secondsBlock()
 // Fails the benchmark when the measured loop allocated.
 void checkAllocations(benchmark::State& state, int64_t before)
 {
-    const int64_t allocations = s_allocations.load() - before;
+    const int64_t allocations = benchAllocationCount() - before;
     state.counters["allocations"] = static_cast<double>(allocations);
     if (allocations != 0)
         state.SkipWithError("allocated while converting");
@@ -63,7 +37,7 @@ void BM_SecondsToSamples_ours(benchmark::State& state)
 {
     const std::vector<double> seconds = secondsBlock();
     const TTimeDomain samples(TTimeDomain::kSamples, 48000.0);
-    const int64_t before = s_allocations.load();
+    const int64_t before = benchAllocationCount();
     for (auto _ : state) {
         for (double s : seconds)
             benchmark::DoNotOptimize(gSecondsDomain.convert(samples, s));
@@ -90,7 +64,7 @@ void BM_TimeValueInSamples_ours(benchmark::State& state)
 {
     const std::vector<double> seconds = secondsBlock();
     const TTimeDomain samples(TTimeDomain::kSamples, 48000.0);
-    const int64_t before = s_allocations.load();
+    const int64_t before = benchAllocationCount();
     for (auto _ : state) {
         for (double s : seconds) {
             const TTime t(gSecondsDomain, s);
@@ -109,7 +83,7 @@ void BM_SecondsToTicks_ours(benchmark::State& state)
     auto* signature = new TFixedSignatureTrack;
     {
         const TTimeDomain musical(tempo, signature);
-        const int64_t before = s_allocations.load();
+        const int64_t before = benchAllocationCount();
         for (auto _ : state) {
             for (double s : seconds)
                 benchmark::DoNotOptimize(gSecondsDomain.convert(musical, s));
@@ -127,3 +101,5 @@ BENCHMARK(BM_SecondsToSamples_ours)->Name("BM_SecondsToSamples/ours");
 BENCHMARK(BM_SecondsToSamples_multiply)->Name("BM_SecondsToSamples/multiply");
 BENCHMARK(BM_TimeValueInSamples_ours)->Name("BM_TimeValueInSamples/ours");
 BENCHMARK(BM_SecondsToTicks_ours)->Name("BM_SecondsToTicks/ours");
+
+}  // namespace timevalues

@@ -16,6 +16,8 @@
 
 #include "warmheap.h"
 
+namespace translation {
+
 namespace {
 
 constexpr int kKeys = 5000;
@@ -94,3 +96,5 @@ void BM_ParseDocument(benchmark::State& state)
 BENCHMARK(BM_Translate_ours)->Name("BM_Translate/ours");
 BENCHMARK(BM_Translate_unordered_map)->Name("BM_Translate/unordered_map");
 BENCHMARK(BM_ParseDocument);
+
+}  // namespace translation

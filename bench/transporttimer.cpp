@@ -16,6 +16,8 @@
 #include "transport/time/tclock.h"
 #include "transport/time/ttimer.h"
 
+namespace transporttimer {
+
 namespace {
 
 double s_runSeconds = 60.0;
@@ -144,3 +146,5 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+
+}  // namespace transporttimer

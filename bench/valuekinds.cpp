@@ -8,6 +8,8 @@
 #include "foundation/value/uintvalue.h"
 #include "foundation/value/uvalueproxy.h"
 
+namespace valuekinds {
+
 namespace {
 
 constexpr int kReads = 1000;
@@ -76,3 +78,5 @@ BENCHMARK(BM_ControlRead_proxy);
 BENCHMARK(BM_ControlRead_direct);
 BENCHMARK(BM_TextEntry_floatValue);
 BENCHMARK(BM_TextEntry_strtof);
+
+}  // namespace valuekinds

@@ -9,6 +9,8 @@
 
 #include "files/ui/cmregularexpression.h"
 
+namespace wildcard {
+
 namespace {
 
 bool recursiveMatchAt(const char* text, const char* pattern, bool starAsQuestion)
@@ -90,3 +92,5 @@ BENCHMARK(BM_Adversarial_recursive)->Args({3, 24})->Args({4, 24})->Args({5, 24})
 BENCHMARK(BM_Adversarial_fnmatch)->Args({3, 24})->Args({4, 24})->Args({5, 24})->Args({32, 4096});
 BENCHMARK(BM_FileName_ours);
 BENCHMARK(BM_FileName_fnmatch);
+
+}  // namespace wildcard

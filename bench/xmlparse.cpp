@@ -17,6 +17,8 @@
 #include "foundation/xml/fxmlparser.h"
 #include "foundation/xml/fxmlwriter.h"
 
+namespace xmlparse {
+
 namespace {
 
 // A settings file as the attribute archive writes it: objects holding typed values and lists,
@@ -276,3 +278,5 @@ BENCHMARK(BM_XmlParse_expat)->Name("BM_XmlParse/expat")->Unit(benchmark::kMillis
 BENCHMARK(BM_XmlParse_pugixml)->Name("BM_XmlParse/pugixml")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWrite_ours)->Name("BM_XmlWrite/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWrite_pugixml)->Name("BM_XmlWrite/pugixml")->Unit(benchmark::kMillisecond);
+
+}  // namespace xmlparse

@@ -23,6 +23,8 @@
 #include "files/tests/scopedtmpdir.h"
 #include "platform/tests/tempfolder.h"
 
+namespace archive_test {
+
 namespace {
 
 const std::string kScript = std::string(WS_TEST_DATA) + "/resarchive.py";
@@ -547,3 +549,5 @@ TEST(CompressionStream, TheReadThatMeetsDamageFails)
         }
     }
 }
+
+}  // namespace archive_test

@@ -14,6 +14,8 @@
 #include "files/image/ugraphicformat.h"
 #include "foundation/stream/fmemorystream.h"
 
+namespace bmp_test {
+
 namespace {
 
 struct Released {
@@ -340,3 +342,5 @@ TEST(BmpWrite, ReportsWriteErrors)
     UBitmapFileHandler handler;
     EXPECT_FALSE(handler.writeBitmap(empty, stream, 0));
 }
+
+}  // namespace bmp_test

@@ -10,6 +10,8 @@
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 
+namespace bufferedstream_test {
+
 namespace {
 
 template <class T>
@@ -201,3 +203,5 @@ TEST(BlockStreamReader, ServesSmallSeeksFromItsBuffer)
     EXPECT_EQ(reader->read(small, 10), 5);
     EXPECT_EQ(reader->read(small, 10), 0);
 }
+
+}  // namespace bufferedstream_test

@@ -17,6 +17,8 @@
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 
+namespace chunkfile_test {
+
 namespace {
 
 // A stored object with a number and some bytes, so that archives have a size worth cutting.
@@ -395,3 +397,5 @@ TEST(ChunkFile, ReadsThroughABufferedFileStream)
     ASSERT_NE(castTo<ChunkTestItem>(pool.get()), nullptr);
     EXPECT_EQ(castTo<ChunkTestItem>(pool.get())->m_value, 100);
 }
+
+}  // namespace chunkfile_test

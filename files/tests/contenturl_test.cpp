@@ -17,6 +17,8 @@
 #include "files/tests/scopedtmpdir.h"
 #include "platform/tests/tempfolder.h"
 
+namespace contenturl_test {
+
 namespace {
 
 const char* kId = "0123456789ABCDEF0123456789ABCDEF";
@@ -137,3 +139,5 @@ TEST(ContentUrl, IteratorAnswersContentUrls)
     ASSERT_TRUE(inner);
     EXPECT_TRUE(manager.getFileSystem(url((prefix + "kick.WAV").c_str()))->fileExists(*inner));
 }
+
+}  // namespace contenturl_test

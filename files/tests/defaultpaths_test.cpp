@@ -9,6 +9,8 @@
 #include "foundation/settings/fdefaults.h"
 #include "platform/tests/tempfolder.h"
 
+namespace defaultpaths_test {
+
 namespace {
 
 // The stored defaults write under the user's settings folder: keep it private to this program.
@@ -72,3 +74,5 @@ TEST(DefaultPaths, TheGlobalDefaultTravelsWithTheStoredDefaults)
     pool.finishLoading();
     EXPECT_EQ(fullText(FNFileSystem::global().globalDefaultPath()).rfind("/home/user/Samples", 0), 0u);
 }
+
+}  // namespace defaultpaths_test

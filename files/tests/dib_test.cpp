@@ -7,6 +7,8 @@
 #include "files/image/udibitmap.h"
 #include "files/image/udibpalette.h"
 
+namespace dib_test {
+
 namespace {
 
 struct Released {
@@ -227,3 +229,5 @@ TEST(DibRotate, QuarterTurnsAndMirrorsPlacePixels)
         EXPECT_FALSE(c.operation(wrongDepth, source)) << c.name;
     }
 }
+
+}  // namespace dib_test

@@ -9,6 +9,8 @@
 #include "foundation/object/cmlinkedlist.h"
 #include "foundation/object/cmorderedarray.h"
 
+namespace dictionary_test {
+
 namespace {
 
 // Ordered by `order`; equal only when `order` and `tag` both match. Counts the live instances.
@@ -210,3 +212,5 @@ TEST(IteratorHelpers, FindStepAndMove)
     EXPECT_EQ(skipBack(*iterator, 2), &c);
     EXPECT_EQ(skipForward(*iterator, 9), nullptr);
 }
+
+}  // namespace dictionary_test

@@ -16,6 +16,8 @@
 #include "foundation/message/fmessenger.h"
 #include "platform/dirwatch.h"
 
+namespace dirmonitor_test {
+
 namespace {
 
 struct Seen {
@@ -284,3 +286,5 @@ TEST(DirWatchOverflow, BecomesARescanNoticeAndWatchingGoesOn)
     EXPECT_TRUE(after);
     (void)!system(("rm -rf '" + root + "'").c_str());
 }
+
+}  // namespace dirmonitor_test

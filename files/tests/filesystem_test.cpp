@@ -17,6 +17,8 @@
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 
+namespace filesystem_test {
+
 namespace {
 
 template <class T>
@@ -508,3 +510,5 @@ TEST(FileSystem, AnnouncesStreamsOpenedForWritingWhenClosed)
     EXPECT_TRUE(fs->removeFile(pathOf(temp.file("shared"))));
     EXPECT_EQ(fs->m_kinds.back(), FFileSystem::kChangeRemoved);
 }
+
+}  // namespace filesystem_test

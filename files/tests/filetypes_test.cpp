@@ -13,6 +13,8 @@
 
 #include <fstream>
 
+namespace filetypes_test {
+
 namespace {
 
 // The registry is program-wide: the records of these tests are registered once, in this order.
@@ -199,3 +201,5 @@ TEST(FileTypeRegistry, PathsDetermineTheirType)
     FNPath folder(temp.path().c_str(), FPath::kFolder);
     EXPECT_STREQ(folder.getFileType().getDescription(), "Directory");
 }
+
+}  // namespace filetypes_test

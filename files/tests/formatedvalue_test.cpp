@@ -9,6 +9,8 @@
 #include "foundation/text/cmtime.h"
 #include "platform/localtime.h"
 
+namespace formatedvalue_test {
+
 namespace {
 
 std::string shown(const UFormatedValue& value)
@@ -62,3 +64,5 @@ TEST(FormatedValue, DatesTakeTheWholeRangeAndReadTypedDates)
     value.setString("no date at all");
     EXPECT_EQ(value.getValue(), static_cast<int32_t>(noon.seconds())) << "unreadable text changes nothing";
 }
+
+}  // namespace formatedvalue_test

@@ -19,6 +19,8 @@
 #include "foundation/text/cmtime.h"
 #include "platform/tests/tempfolder.h"
 
+namespace hostinterfaces_test {
+
 using namespace Orvantide;
 
 namespace {
@@ -495,3 +497,5 @@ TEST_F(HostInterfaces, IteratorListsAFolderAndStaysAtItsEnd)
     static_cast<IHostFileIterator*>(answered)->release();
     EXPECT_EQ(object->getRefCount(), 1);
 }
+
+}  // namespace hostinterfaces_test

@@ -15,6 +15,8 @@
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/text/fdataresource.h"
 
+namespace imagehandlers_test {
+
 namespace {
 
 bool listed(const std::vector<FFileType>& types, const char* extension)
@@ -186,3 +188,5 @@ TEST(ResourceRef, LoadsBitmapsFromResources)
     EXPECT_EQ(bitmap.getAlphaLevel(), 255);
     EXPECT_EQ(bitmap.getPixelArgb(1, 0), gradient(4, 3).getPixelArgb(1, 0));
 }
+
+}  // namespace imagehandlers_test

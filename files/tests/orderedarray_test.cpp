@@ -9,6 +9,8 @@
 #include "foundation/object/cmlinkedlist.h"
 #include "foundation/object/cmorderedarray.h"
 
+namespace orderedarray_test {
+
 namespace {
 
 // Ordered by `order`; equal only when `order` and `tag` both match. Counts the live instances.
@@ -323,3 +325,5 @@ TEST_F(OrderedArrayTest, ShrinkingReleasesTheElementsBeyondTheNewCapacity)
     EXPECT_TRUE(array.isEmpty());
     EXPECT_EQ(array.capacity(), 0);
 }
+
+}  // namespace orderedarray_test

@@ -8,6 +8,8 @@
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 
+namespace pathmapper_test {
+
 namespace {
 
 std::string full(const FPath& path)
@@ -118,3 +120,5 @@ TEST(PathMapper, CollectsSubfoldersFourLevelsDown)
     const FNPath missing(temp.file("missing").c_str(), FPath::kFolder);
     EXPECT_FALSE(mapper.collectSubfolders(&missing));
 }
+
+}  // namespace pathmapper_test

@@ -14,6 +14,8 @@
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 
+namespace paths_test {
+
 namespace {
 
 std::string full(const FPath& path)
@@ -689,3 +691,5 @@ TEST(NativePathRelative, RefusesFileBasesAndRelativeTargets)
     EXPECT_EQ(full(path), "/Projects/Song/Audio/Take.wav");
     EXPECT_FALSE(path.makeAbsolute(FNPath("/Projects/Other", FPath::kFolder)));
 }
+
+}  // namespace paths_test

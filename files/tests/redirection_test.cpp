@@ -18,6 +18,8 @@
 #include "files/tests/scopedtmpdir.h"
 #include "platform/tests/tempfolder.h"
 
+namespace redirection_test {
+
 namespace {
 
 const char* kId = "00112233445566778899AABBCCDDEEFF";
@@ -196,3 +198,5 @@ TEST_F(Redirection, OnlyTheGlobalFileSystemReleasesTheRegistry)
     EXPECT_TRUE(FArchiveManager::instance().isRegisteredName(kId));
     EXPECT_TRUE(FNFileSystem::global().fileExists(url("/Drums/Kick.wav")));
 }
+
+}  // namespace redirection_test

@@ -5,7 +5,10 @@
 #include "files/util/cmilinkedlist.h"
 #include "files/util/cmstack.h"
 #include "files/util/fformat.h"
+#include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmstring.h"
+
+namespace util_test {
 
 namespace {
 
@@ -38,7 +41,6 @@ int CountedLink::s_alive = 0;
 
 } // namespace
 
-#include "foundation/object/cmclassinfo.h"
 CM_REGISTER_CLASS(CountedLink, 0)
 
 TEST(Format, ByteSizes)
@@ -302,3 +304,5 @@ TEST(Stack, PushPopTopAndBottom)
     EXPECT_TRUE(stack.isEmpty());
     EXPECT_EQ(stack.removeBottom(), nullptr);
 }
+
+}  // namespace util_test

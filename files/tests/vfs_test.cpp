@@ -16,6 +16,8 @@
 #include "files/tests/scopedtmpdir.h"
 #include "platform/tests/tempfolder.h"
 
+namespace vfs_test {
+
 namespace {
 
 void writeBytes(const std::string& path, const std::string& bytes)
@@ -153,3 +155,5 @@ TEST_F(VfsTest, MountsResourceArchivesAndCopiesIntoThem)
     EXPECT_TRUE(FVFileSystem::copyAllEntries(folder, FPath("/", FPath::kFolder), archive, nullptr));
     EXPECT_EQ(readAll(archive, FPath("skin.xml", FPath::kFile)), "<skin version='2'/>");
 }
+
+}  // namespace vfs_test

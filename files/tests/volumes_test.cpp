@@ -18,6 +18,8 @@
 #include "foundation/stream/ffiletype.h"
 #include "platform/volumes.h"
 
+namespace volumes_test {
+
 namespace {
 
 // A mount table as the kernel writes it: optional fields of varying number, blanks escaped as
@@ -453,3 +455,5 @@ TEST(VolumeWatcher, PostsMediaArrivalsAndRemovalsToEachListener)
     FMessenger::instance()->dispatchPosted();
     EXPECT_EQ(first->m_seen.size(), 2u);
 }
+
+}  // namespace volumes_test

@@ -8,6 +8,8 @@
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/stream/fmemorystream.h"
 
+namespace wildcard_test {
+
 namespace {
 
 // The matching rule written down step by step, as recursion; only for short inputs.
@@ -157,3 +159,5 @@ TEST(Wildcard, StoresPatternAndCaseRule)
         EXPECT_STREQ(kept.getPattern().getText(), "keep") << cut;
     }
 }
+
+}  // namespace wildcard_test

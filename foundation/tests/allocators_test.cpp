@@ -21,6 +21,8 @@
 #include "foundation/thread/flockedallocator.h"
 #include "foundation/thread/fsharedallocator.h"
 
+namespace allocators_test {
+
 namespace {
 
 uintptr_t addressOf(const void* p)
@@ -382,3 +384,5 @@ TEST(ChunkHeap, ServesSeveralThreads)
         thread.join();
     EXPECT_EQ(broken.load(), 0);
 }
+
+}  // namespace allocators_test

@@ -22,6 +22,8 @@
 #include "foundation/object/cmstring.h"
 #include "foundation/object/fstring.h"
 
+namespace attributes_test {
+
 namespace {
 
 // Releases one reference when the scope ends.
@@ -397,3 +399,5 @@ TEST(AttributeRegistry, StoredUnderItsAlias)
     EXPECT_TRUE(made->isClass("FAttributes"));
     EXPECT_STREQ(made->getClassInfo()->getStoredName(), "Attributes");
 }
+
+}  // namespace attributes_test

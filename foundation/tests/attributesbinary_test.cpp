@@ -19,6 +19,8 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fmemorystream.h"
 
+namespace attributesbinary_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -441,3 +443,5 @@ TEST(AttributesBinary, SelfReferenceDoesNotRecurse)
     ASSERT_NE(gadget, nullptr);
     EXPECT_EQ(static_cast<Gadget*>(gadget.get())->value, 3);
 }
+
+}  // namespace attributesbinary_test

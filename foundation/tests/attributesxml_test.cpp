@@ -29,6 +29,8 @@
 #include "foundation/tests/objectref.h"
 #include "foundation/text/cmbuffer.h"
 
+namespace attributesxml_test {
+
 namespace {
 
 // A persistent object with a value and an optional child, so that chains nest objects.
@@ -1016,3 +1018,5 @@ TEST(AttributesXmlRead, CircularReferencesStillResolveWhileTheTreeLives)
     x->child = nullptr;
     y->releaseReference();
 }
+
+}  // namespace attributesxml_test

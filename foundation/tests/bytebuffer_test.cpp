@@ -9,6 +9,8 @@
 #include "foundation/object/fstring.h"
 #include "foundation/text/fbytebuffer.h"
 
+namespace bytebuffer_test {
+
 namespace {
 
 std::vector<uint8_t> blockOf(const FByteBuffer& b)
@@ -220,3 +222,5 @@ TEST(ByteBuffer, CopiesTakesOverAndDetaches)
     f.fill(0x09);
     EXPECT_EQ(blockOf(f), (std::vector<uint8_t>(4, 0x09)));
 }
+
+}  // namespace bytebuffer_test

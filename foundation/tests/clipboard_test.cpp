@@ -10,6 +10,8 @@
 #include "foundation/text/uclipboard.h"
 #include "platform/clipboard.h"
 
+namespace clipboard_test {
+
 namespace {
 
 // Exports CmStrings as their text; everything else has no filter.
@@ -143,3 +145,5 @@ TEST_F(Clipboard, TextFunctionsConvertAtTheSystemBoundary)
     UClipboard::instance().clear();
     EXPECT_EQ(getClipboardText(ClipboardKind::PlainText), nullptr);
 }
+
+}  // namespace clipboard_test

@@ -16,6 +16,8 @@
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 
+namespace components_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -404,3 +406,5 @@ TEST(ComponentRegistryHostClass, ComponentsReachTheRegistryByItsIdentifier)
     static_cast<Orvantide::IComponentRegistry*>(registry)->release();
     unknown->release();
 }
+
+}  // namespace components_test

@@ -20,6 +20,8 @@
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/util/pzlibengine.h"
 
+namespace compression_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -457,3 +459,5 @@ print('done')
     EXPECT_TRUE(result.readFailed);
     EXPECT_FALSE(result.closed);
 }
+
+}  // namespace compression_test

@@ -24,6 +24,8 @@
 #include "foundation/object/cmtstack.h"
 #include "foundation/stream/fmemorystream.h"
 
+namespace containers_test {
+
 namespace {
 
 // An object that counts its live instances, equal and ordered by its value.
@@ -1300,3 +1302,5 @@ TEST(ContainerArchive, GrowthStepBeyondTheLimitIsRefused)
     EXPECT_TRUE(readContainer(bytes, back));
     EXPECT_EQ(back.growStep(), limit);
 }
+
+}  // namespace containers_test

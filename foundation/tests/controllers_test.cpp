@@ -20,6 +20,8 @@
 #include "foundation/value/uvalueproxy.h"
 #include "foundation/value/uvalueselector.h"
 
+namespace controllers_test {
+
 namespace {
 
 void deliver()
@@ -560,3 +562,5 @@ TEST(ValueProxy, RegisteredAndHostClass)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Orvantide::IValueProxy::iid), 16),
               std::string(reinterpret_cast<const char*>(FUID(0x1D74987E, 0xF8264BC9, 0x80E50A02, 0x85D0B774).data()), 16));
 }
+
+}  // namespace controllers_test

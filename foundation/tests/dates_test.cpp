@@ -20,6 +20,8 @@
 #include "platform/settings.h"
 #include "platform/tests/tempfolder.h"
 
+namespace dates_test {
+
 namespace {
 
 // Every test names its zone; the zone data of the system decides summer time.
@@ -548,3 +550,5 @@ TEST_F(Dates, TextsFollowTheTranslationTable)
     CmTime(61).durationText(words, false);
     EXPECT_EQ(text(words), "1 Minute, 1 Sekunde");
 }
+
+}  // namespace dates_test

@@ -21,6 +21,8 @@
 #include "platform/settings.h"
 #include "platform/tests/tempfolder.h"
 
+namespace defaults_test {
+
 namespace {
 
 // The user's settings store is fixed at its first use, so the whole program runs in one private
@@ -675,3 +677,5 @@ TEST_F(Defaults, ComponentsReachThePoolThroughHostClasses)
 }
 
 } // namespace
+
+}  // namespace defaults_test

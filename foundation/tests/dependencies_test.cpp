@@ -14,6 +14,8 @@
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
 
+namespace dependencies_test {
+
 namespace {
 
 struct Call {
@@ -447,3 +449,5 @@ TEST_F(DependenciesTest, ForeignObjectsNoticesHoldAReferenceUntilDelivered)
     EXPECT_EQ(object.references, 1); // dropped with the last listener, reference given back
     EXPECT_EQ(FComponentDependencies::instance()->countDeferred(), 0);
 }
+
+}  // namespace dependencies_test

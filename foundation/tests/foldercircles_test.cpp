@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace foldercircles_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -144,3 +146,5 @@ TEST(FolderCircles, NoFolderOfALibraryIncludesBackBeyondTheKnownCircles)
     for (const auto& group : circles(graph))
         EXPECT_TRUE(known(group)) << "a new folder circle: " << describe(group);
 }
+
+}  // namespace foldercircles_test

@@ -15,6 +15,8 @@
 #include "foundation/object/fuid.h"
 #include "platform/random.h"
 
+namespace fuid_test {
+
 namespace {
 
 std::string bytesOf(const FUID& id)
@@ -397,3 +399,5 @@ TEST(Counters, InterfaceObjectCounterRisesAndFalls)
         interfaceObjectDestroyed();
     EXPECT_EQ(interfaceObjectCount(), before);
 }
+
+}  // namespace fuid_test

@@ -9,6 +9,8 @@
 #include "foundation/object/cmhashtable.h"
 #include "foundation/object/fhostclasses.h"
 
+namespace hostclass_test {
+
 namespace {
 
 const FUID kMadeId(0x11111111, 0x22222222, 0x33333333, 0x44444444);
@@ -140,3 +142,5 @@ TEST(Wrappers, WrapTheMostDerivedClassWithAnEntry)
     EXPECT_EQ(wrapByClass(&plain), nullptr);
     EXPECT_EQ(wrapByClass(nullptr), nullptr);
 }
+
+}  // namespace hostclass_test

@@ -19,6 +19,8 @@
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/tests/countedplugstate.h"
 
+namespace idattributes_test {
+
 using Orvantide::IPtr;
 
 namespace {
@@ -348,3 +350,5 @@ TEST(IDAttributeList, InterfaceValuesRoundTripThroughTheComponentRegistry)
         EXPECT_EQ(Knob::s_alive, 0);
     }
 }
+
+}  // namespace idattributes_test

@@ -17,6 +17,8 @@
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/tests/countedplugstate.h"
 
+namespace identifiers_test {
+
 using Orvantide::IPtr;
 
 namespace {
@@ -336,3 +338,5 @@ TEST_F(Identifiers, WrapperSurvivesABinaryArchive)
     EXPECT_FALSE(target.readObject(reader));
     EXPECT_EQ(target.getDelegate(), nullptr);
 }
+
+}  // namespace identifiers_test

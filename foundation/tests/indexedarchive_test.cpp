@@ -13,6 +13,8 @@
 #include "foundation/object/fstring.h"
 #include "foundation/stream/fmemorystream.h"
 
+namespace indexedarchive_test {
+
 using Orvantide::IPtr;
 
 namespace {
@@ -289,3 +291,5 @@ TEST(IndexedArchive, HandMadeRecords)
         }
     }
 }
+
+}  // namespace indexedarchive_test

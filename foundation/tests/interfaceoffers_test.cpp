@@ -4,6 +4,8 @@
 #include "foundation/object/cmobject.h"
 #include "foundation/stream/fmemorystream.h"
 
+namespace interfaceoffers_test {
+
 namespace {
 
 const Orvantide::TUID kFirst = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -72,3 +74,5 @@ TEST(InterfaceOffers, AnInnerInterfaceSharesItsOwnersCountAndAnswers)
 }
 
 } // namespace
+
+}  // namespace interfaceoffers_test

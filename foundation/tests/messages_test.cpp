@@ -15,6 +15,8 @@
 #include "foundation/object/fuid.h"
 #include "foundation/stream/fmemorystream.h"
 
+namespace messages_test {
+
 using Orvantide::IPtr;
 using Orvantide::String;
 
@@ -373,3 +375,5 @@ TEST(IDSet, StopsAtTheEndOfTheRange)
     set.releaseID(INT32_MAX);
     EXPECT_EQ(set.takeID(), INT32_MAX);
 }
+
+}  // namespace messages_test

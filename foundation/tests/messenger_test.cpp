@@ -19,6 +19,8 @@
 #include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 
+namespace messenger_test {
+
 using Orvantide::IPtr;
 using Orvantide::String;
 
@@ -662,3 +664,5 @@ TEST(Withdrawal, AThreadHoldingALockWithdrawsWithoutWaitingForOtherReceivers)
         EXPECT_EQ(bystander.received(), Names{}) << static_cast<int>(way);
     }
 }
+
+}  // namespace messenger_test

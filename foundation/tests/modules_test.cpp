@@ -8,6 +8,8 @@
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 
+namespace modules_test {
+
 namespace {
 
 std::string modulePath(const char* name)
@@ -124,3 +126,5 @@ TEST_F(ModuleTest, ModulesOfEqualPathsAreEqual)
     EXPECT_FALSE(first->isEqual(third.get()));
     EXPECT_EQ(first->clone(), nullptr) << "a module is not copied";
 }
+
+}  // namespace modules_test

@@ -18,6 +18,8 @@
 #include "platform/settings.h"
 #include "platform/tests/tempfolder.h"
 
+namespace nodetrees_test {
+
 namespace {
 
 // A node made for a test and released at the end of it (children go with their parent).
@@ -403,3 +405,5 @@ TEST(NodeID, EqualBytesMakeEqualIDs)
     FTree tree;
     EXPECT_EQ(tree.getRoot(), nullptr);
 }
+
+}  // namespace nodetrees_test

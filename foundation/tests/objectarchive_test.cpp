@@ -12,6 +12,8 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fmemorystream.h"
 
+namespace objectarchive_test {
+
 using Orvantide::IPtr;
 
 namespace {
@@ -444,3 +446,5 @@ TEST(ObjectArchive, ReportsObjectsThatRefuseToWrite)
     EXPECT_FALSE(writer.writeObject(node.get())) << "an archive with an error writes nothing more";
     EXPECT_EQ(writer.readObject(nullptr), nullptr) << "a writing archive does not read";
 }
+
+}  // namespace objectarchive_test

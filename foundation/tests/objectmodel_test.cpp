@@ -18,6 +18,8 @@
 #include "foundation/object/cmobject.h"
 #include "foundation/object/cmtbtree.h"
 
+namespace objectmodel_test {
+
 // ---------------------------------------------------------------------------------------------
 // Test classes: a two-level hierarchy, a class without a record of its own, and an alias.
 
@@ -635,3 +637,5 @@ TEST(ClassTree, NewEmptyIsAnEmptyTreeOfTheSameKind)
     EXPECT_EQ(empty->count(), 1);
     EXPECT_EQ(tree.count(), 1);
 }
+
+}  // namespace objectmodel_test

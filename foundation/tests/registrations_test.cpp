@@ -40,6 +40,8 @@
 #include "foundation/xml/ixmlreader.h"
 #include "foundation/xml/ixmlwriter.h"
 
+namespace registrations_test {
+
 namespace {
 
 const CmClassInfo* findClass(const char* name)
@@ -365,3 +367,5 @@ TEST_F(HostClassRegistry, UnknownIdentifiersCreateNothing)
 }
 
 } // namespace
+
+}  // namespace registrations_test

@@ -21,6 +21,8 @@
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 
+namespace services_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -247,3 +249,5 @@ TEST(PluginCreatorHook, IsInstalledAtStartUp)
     EXPECT_EQ(creator(FUID(9u, 9u, 9u, 9u)), nullptr) << "an unknown class makes nothing";
     (void)CmDelegatingUnknown::setPluginCreator(creator);
 }
+
+}  // namespace services_test

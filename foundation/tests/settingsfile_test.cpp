@@ -16,6 +16,8 @@
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 
+namespace settingsfile_test {
+
 namespace {
 
 class Preferences : public CmObject {
@@ -263,3 +265,5 @@ TEST_F(SettingsFile, RestoresFromAnyStream)
 }
 
 } // namespace
+
+}  // namespace settingsfile_test

@@ -17,6 +17,8 @@
 #include "foundation/object/cmthashtable.h"
 #include "foundation/object/cmtorderedarray.h"
 
+namespace sortedcontainers_test {
+
 namespace {
 
 // An object that counts its live instances; equal, ordered and hashed by its key. The serial tells
@@ -726,3 +728,5 @@ TEST(HashDictionary, AgreesWithMapUnderRandomOperations)
     }
     EXPECT_EQ(Item::live(), live);
 }
+
+}  // namespace sortedcontainers_test

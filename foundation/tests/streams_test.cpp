@@ -18,6 +18,8 @@
 #include "foundation/stream/fstreamsection.h"
 #include "foundation/text/cmbuffer.h"
 
+namespace streams_test {
+
 // Growth failures are provoked with sizes no allocator can give; let every sanitizer's allocator
 // answer null for them as the C library's does, rather than stop the program.
 extern "C" const char* __asan_default_options()
@@ -942,3 +944,5 @@ TEST(ByteBuffer, GrowsByItsStepAndFreesAtZero)
 }
 
 } // namespace
+
+}  // namespace streams_test

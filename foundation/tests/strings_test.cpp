@@ -15,6 +15,8 @@
 #include "foundation/object/ftextsink.h"
 #include "foundation/stream/fendianstream.h"
 
+namespace strings_test {
+
 using Orvantide::kCompareByDefault;
 using Orvantide::kCompareCaseSensitive;
 using Orvantide::kCompareIgnoreCase;
@@ -707,3 +709,5 @@ TEST(TextSink, TakesTextAndCountsReferences)
                                   0x84, 0x92, 0x0A, 0x15, 0x3B, 0x50, 0xB7, 0xA8};
     EXPECT_EQ(std::memcmp(Orvantide::ITextSink::iid, expected, 16), 0);
 }
+
+}  // namespace strings_test

@@ -18,6 +18,8 @@
 #include "foundation/thread/fthreadsnapshot.h"
 #include "platform/thread.h"
 
+namespace threads_test {
+
 using Orvantide::FThread;
 
 namespace {
@@ -401,3 +403,5 @@ TEST(FThreadSnapshot, FindsNewThreadsUpToItsLimit)
     for (auto& thread : threads)
         thread.join();
 }
+
+}  // namespace threads_test

@@ -22,6 +22,8 @@
 #include "platform/settings.h"
 #include "platform/tests/tempfolder.h"
 
+namespace translation_test {
+
 namespace {
 
 class RecordingAlerts : public IAlertHandler {
@@ -643,3 +645,5 @@ TEST_F(TranslatedFormat, ATranslationWithOtherConversionsGivesTheEnglishText)
     EXPECT_STREQ(t.translateFormat("%u untranslated"), "%u untranslated");
     EXPECT_EQ(t.translateFormat(nullptr), nullptr);
 }
+
+}  // namespace translation_test

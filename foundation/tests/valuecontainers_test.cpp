@@ -24,6 +24,8 @@
 #include "foundation/value/uvalueproxy.h"
 #include "platform/tests/tempfolder.h"
 
+namespace valuecontainers_test {
+
 namespace {
 
 // The user's settings folder is fixed at its first use, so the whole program runs in one private
@@ -666,3 +668,5 @@ TEST(ControllerList, AMessageComingBackWhileOfferedIsAnswered0)
 }
 
 } // namespace
+
+}  // namespace valuecontainers_test

@@ -26,6 +26,8 @@
 #include "foundation/value/ustringvalue.h"
 #include "foundation/value/uyesnovalue.h"
 
+namespace valuekinds_test {
+
 namespace {
 
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
@@ -958,3 +960,5 @@ TEST(ValueKinds, FloatArchiveAndAttributes)
     EXPECT_FLOAT_EQ(restored.getFloat(), 2.75f);
     attributes->releaseReference();
 }
+
+}  // namespace valuekinds_test

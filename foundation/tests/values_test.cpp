@@ -21,6 +21,8 @@
 #include "foundation/value/uplugtarget.h"
 #include "foundation/value/uvalue.h"
 
+namespace values_test {
+
 namespace {
 
 FDependencies& manager()
@@ -664,3 +666,5 @@ TEST(Value, ParameterEntryFlagsAndBinding)
     EXPECT_EQ(flagged.getTarget(), &other); // already bound
     EXPECT_EQ(flagged.getTag(), 1);
 }
+
+}  // namespace values_test

@@ -21,6 +21,8 @@
 #include "foundation/value/uintvalue.h"
 #include "foundation/value/ustringvalue.h"
 
+namespace variants_test {
+
 using Orvantide::IPtr;
 
 namespace {
@@ -483,3 +485,5 @@ TEST(Expression, BaseNodesEvaluateValuesDirectly)
     lonely.evaluate(result, nullptr);
     EXPECT_EQ(result.getKind(), CmVariant::kInteger);
 }
+
+}  // namespace variants_test

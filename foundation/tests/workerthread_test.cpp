@@ -12,6 +12,8 @@
 #include "foundation/thread/fworkclass.h"
 #include "foundation/thread/fworkerthread.h"
 
+namespace workerthread_test {
+
 namespace {
 
 constexpr int32_t kPatience = 10000; // ms; only reached when something is broken
@@ -315,3 +317,5 @@ TEST(FWorkerThread, AFailingJobIsReportedAndTheWorkerGoesOn)
     EXPECT_EQ(s_reports.load(), 1);
     Orvantide::setThreadFaultHandler(nullptr);
 }
+
+}  // namespace workerthread_test

@@ -19,6 +19,8 @@
 #include "foundation/xml/ixmlreader.h"
 #include "foundation/xml/xmlentities.h"
 
+namespace xmlparser_test {
+
 namespace {
 
 std::string escapeForEvent(const std::string& text)
@@ -579,3 +581,5 @@ TEST(XmlReader, IsAHostClassUnderItsIdentifiers)
         static_cast<Orvantide::FUnknown*>(asked)->release();
     }
 }
+
+}  // namespace xmlparser_test

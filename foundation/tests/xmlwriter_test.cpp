@@ -14,6 +14,8 @@
 #include "foundation/xml/fxmlwriter.h"
 #include "foundation/xml/xmlentities.h"
 
+namespace xmlwriter_test {
+
 namespace {
 
 std::string contentOf(FMemoryStream& stream)
@@ -212,3 +214,5 @@ TEST(XmlWriter, OutputIsReadByExpatAndByOurParser)
     expected.push_back("E root");
     EXPECT_EQ(parser.events, expected);
 }
+
+}  // namespace xmlwriter_test

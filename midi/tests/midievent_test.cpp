@@ -5,6 +5,8 @@
 #include "midi/ports/pmidiinput.h"
 #include "midi/ports/pmidioutput.h"
 
+namespace midievent_test {
+
 namespace {
 
 TEST(MidiEvent, KeepsValuesWithinTheirRanges)
@@ -64,3 +66,5 @@ TEST(MidiPorts, OutputDeliversEventsToTheInputsReceiver)
 }
 
 } // namespace
+
+}  // namespace midievent_test

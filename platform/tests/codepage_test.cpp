@@ -11,6 +11,8 @@
 
 #include "platform/ascii.h"
 
+namespace codepage_test {
+
 namespace {
 
 // One line of the table Python's codecs wrote (tests/data/gen_cp1252.py).
@@ -184,3 +186,5 @@ TEST(Ascii, CaseRulesIgnoreTheProcessLocale)
     EXPECT_EQ(platform::asciiCompareIgnoreCaseN("abcX", "ABCy", 3), 0);
     EXPECT_EQ(platform::asciiCompareIgnoreCaseN("abcX", "ABCy", 4), -1);
 }
+
+}  // namespace codepage_test

@@ -4,6 +4,8 @@
 
 #include "platform/tests/tempfolder.h"
 
+namespace file_test {
+
 using namespace platform;
 
 TEST(File, WritesReadsAndSeeks)
@@ -77,3 +79,5 @@ TEST(File, PathHelpers)
     EXPECT_EQ(joinPath("/a", "b"), "/a/b");
     EXPECT_EQ(joinPath("", "b"), "b");
 }
+
+}  // namespace file_test

@@ -10,6 +10,8 @@
 
 #include "platform/tests/tempfolder.h"
 
+namespace process_test {
+
 using platform::Process;
 
 TEST(Process, ReportsExitCodes)
@@ -122,3 +124,5 @@ TEST(Process, DestructionEndsChild)
     EXPECT_EQ(::waitpid(pid, &status, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
 }
+
+}  // namespace process_test

@@ -5,6 +5,8 @@
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 
+namespace settings_test {
+
 using namespace platform;
 
 TEST(Settings, ValuesSurviveAReloadWhateverTheirBytes)
@@ -78,3 +80,5 @@ TEST(Settings, DamagedLinesAreSkippedAndTheRestIsRead)
     EXPECT_TRUE(s.getNumber("K2", "N", n));
     EXPECT_EQ(n, 7u);
 }
+
+}  // namespace settings_test

@@ -12,6 +12,8 @@
 #include "platform/sync.h"
 #include "platform/thread.h"
 
+namespace thread_test {
+
 namespace {
 
 constexpr int32_t kPatience = 10000; // ms; only reached when something is broken
@@ -321,3 +323,5 @@ TEST(PlatformClock, ManualClockMovesOnlyWhenTold)
     EXPECT_GT(first, 0);
     EXPECT_GE(second, first);
 }
+
+}  // namespace thread_test

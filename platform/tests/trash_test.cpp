@@ -10,6 +10,8 @@
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 
+namespace trash_test {
+
 namespace {
 
 std::string readText(const std::string& path)
@@ -151,3 +153,5 @@ TEST(TrashPath, EncodesLikeUrls)
     for (const auto& c : cases)
         EXPECT_EQ(platform::encodeTrashPath(c.path), c.encoded) << c.path;
 }
+
+}  // namespace trash_test

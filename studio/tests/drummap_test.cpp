@@ -17,6 +17,8 @@
 #include "studio/ports/pconndesc.h"
 #include "studio/ports/pportregistry.h"
 
+namespace drummap_test {
+
 namespace {
 
 struct Received {
@@ -344,3 +346,5 @@ TEST(DrumMap, AnswersInstrumentsByNoteAndInputNote)
 }
 
 } // namespace
+
+}  // namespace drummap_test

@@ -16,6 +16,8 @@
 #include "studio/mixer/pmixergrouplist.h"
 #include "studio/studio/psolomanager.h"
 
+namespace mixer_test {
+
 using Orvantide::IPtr;
 
 namespace {
@@ -362,3 +364,5 @@ TEST(MixerChannel, SettingsViewsRefreshWhenSubControllersComeAndGo)
     EXPECT_EQ(view->gone, channel) << "the view hears of the channel's end";
     messenger->dispatchPosted();
 }
+
+}  // namespace mixer_test

@@ -16,6 +16,8 @@
 #include "studio/mixer/pmixergroupvalue.h"
 #include "studio/studio/istudiohost.h"
 
+namespace mixergroups_test {
+
 using Orvantide::IPtr;
 
 namespace {
@@ -373,3 +375,5 @@ TEST_F(MixerGroups, CopiesAndDestroyedChannelsLeaveNoStaleMembers)
     a->move(2.0);
     EXPECT_NEAR(b->level(), 2.0, kTolerance);
 }
+
+}  // namespace mixergroups_test

@@ -10,6 +10,8 @@
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/stream/fmemorystream.h"
 
+namespace mixersets_test {
+
 using Orvantide::IPtr;
 
 namespace {
@@ -268,3 +270,5 @@ TEST(MixerSet, RefusesFoldersWhoseChannelFlagsAreMissing)
     EXPECT_TRUE(target.restoreAttributes(*attributes));
     EXPECT_EQ(target.getField(PMixerSet::kWidth), 640);
 }
+
+}  // namespace mixersets_test

@@ -35,6 +35,8 @@
 #include "project/mvirtualgroupevent.h"
 #include "studio/ports/aspeakerarrangement.h"
 
+namespace persistentclasses_test {
+
 namespace {
 
 using Holder = Orvantide::IPtr<CmObject>;
@@ -303,3 +305,5 @@ TEST(PersistentClasses, EveryListedClassComesBackFromEachStoredForm)
         EXPECT_EQ(asXml(fromBinary.get()), xml) << name << ": binary attribute form";
     }
 }
+
+}  // namespace persistentclasses_test

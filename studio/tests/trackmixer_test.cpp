@@ -23,6 +23,8 @@
 #include "studio/studio/pstudio.h"
 #include "studio/studio/tests/fakeaction.h"
 
+namespace trackmixer_test {
+
 namespace {
 
 class Counter : public CmObject {
@@ -297,3 +299,5 @@ TEST(TrackMixer, MixerCommandsAreHandledWithoutWindows)
         EXPECT_EQ(f.device->notify(message), c.answer) << c.category << " " << c.name;
     }
 }
+
+}  // namespace trackmixer_test

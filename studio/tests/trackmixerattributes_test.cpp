@@ -15,6 +15,8 @@
 #include "studio/mixer/ptrackmixerdevice.h"
 #include "studio/studio/pstudio.h"
 
+namespace trackmixerattributes_test {
+
 namespace {
 
 std::string bytesOf(FMemoryStream& stream)
@@ -189,3 +191,5 @@ TEST(TrackMixerAttributes, RefusesTruncatedData)
         EXPECT_FALSE(f.read(target, good.substr(0, cut))) << "cut at " << cut;
     }
 }
+
+}  // namespace trackmixerattributes_test

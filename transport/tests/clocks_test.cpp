@@ -15,6 +15,8 @@
 #include "transport/time/ttimer.h"
 #include "transport/time/ttransport.h"
 
+namespace clocks_test {
+
 namespace {
 
 class CountingClock : public TClock {
@@ -292,3 +294,5 @@ TEST(TransportNotifications, ModeIsStoredBeforeListenersHearIt)
 }
 
 } // namespace
+
+}  // namespace clocks_test

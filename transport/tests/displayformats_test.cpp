@@ -17,6 +17,8 @@
 #include "transport/time/ttimefields.h"
 #include "transport/time/ttimevalue.h"
 
+namespace displayformats_test {
+
 namespace {
 
 // A musical domain at 120 quarter notes per minute (1 s = 960 ticks) in a signature of choice.
@@ -490,3 +492,5 @@ TEST_F(TimeValueText, SubframePreferenceRedrawsOnlyWhenItChanges)
     EXPECT_EQ(getTimeDisplayOptions(), 0);
     setRedrawTimeDisplaysHook(nullptr);
 }
+
+}  // namespace displayformats_test

@@ -6,6 +6,8 @@
 #include "transport/time/tgtransport.h"
 #include "transport/time/tsingletempotrack.h"
 
+namespace eventtime_test {
+
 // Engine events below the transport convert musical times through the converter the transport
 // installs at start-up.
 TEST(EventMusicalTime, ConvertsThroughTheGlobalTransport)
@@ -39,3 +41,5 @@ TEST(EventMusicalTime, ConvertsThroughTheGlobalTransport)
     if (FMessenger* messenger = FMessenger::instance())
         messenger->dispatchPosted();
 }
+
+}  // namespace eventtime_test

@@ -8,6 +8,8 @@
 #include "transport/time/ttempotab.h"
 #include "transport/time/ttime.h"
 
+namespace localtempo_test {
+
 using Orvantide::IPtr;
 
 namespace {
@@ -155,3 +157,5 @@ TEST(TempoTab, OrdersByTicks)
     EXPECT_EQ(a->compare(same.get()), 0);
     EXPECT_NE(a->compare(ramp.get()), 0);
 }
+
+}  // namespace localtempo_test

@@ -18,6 +18,8 @@
 #include "transport/time/ttimeformatvalue.h"
 #include "transport/time/ttimeproxyvalue.h"
 
+namespace parametervalues_test {
+
 namespace {
 
 std::string textOf(const UValue& value)
@@ -357,3 +359,5 @@ TEST(ChannelParameterPaths, ListsParametersByIndex)
         EXPECT_FALSE(byIndex.isEmpty());
     }
 }
+
+}  // namespace parametervalues_test

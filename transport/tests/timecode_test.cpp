@@ -14,6 +14,8 @@
 #include "transport/time/ttimefields.h"
 #include "transport/time/ttimevalue.h"
 
+namespace timecode_test {
+
 namespace {
 
 constexpr int64_t kFramesPerDay = 24 * 107892; // 29.97 drop-frame: 17982 per ten minutes
@@ -230,3 +232,5 @@ TEST(DropFrameText, EveryLabelOfADayTypesBackToItsFrame)
         }
     }
 }
+
+}  // namespace timecode_test

@@ -20,6 +20,8 @@
 #include "transport/time/ttime.h"
 #include "transport/time/ttimefields.h"
 
+namespace timevalues_test {
+
 using Orvantide::IPtr;
 
 namespace {
@@ -708,3 +710,5 @@ TEST(TimeStorage, BinaryRoundTripAndTruncation)
         }
     }
 }
+
+}  // namespace timevalues_test

@@ -12,6 +12,8 @@
 #include "transport/time/trackloophandler.h"
 #include "transport/time/ttracklooptransformer.h"
 
+namespace transformers_test {
+
 using Orvantide::IPtr;
 
 namespace {
@@ -397,3 +399,5 @@ TEST_F(Transformers, MappingsRunWhileTheTransformerChanges)
         t.join();
     EXPECT_EQ(bad.load(), 0);
 }
+
+}  // namespace transformers_test

@@ -21,6 +21,8 @@
 #include "transport/time/ttask.h"
 #include "transport/time/twakeup.h"
 
+namespace transport_test {
+
 namespace {
 
 constexpr int64_t kTickNs = 10'000'000;
@@ -559,3 +561,5 @@ TEST(TransportThreads, CommandsFromSeveralThreads)
 }
 
 } // namespace
+
+}  // namespace transport_test

@@ -15,6 +15,8 @@
 #include "transport/time/tsingletempotrack.h"
 #include "transport/time/ttask.h"
 
+namespace transportthreads_test {
+
 // Races between the transport engine's threads. The soak tests loop for a bounded time because a
 // race shows only when two threads meet inside a window of a few instructions; each stops by itself
 // within about a second.
@@ -292,3 +294,5 @@ TEST_F(EngineFixture, AStaleTaskHandleRemovesNothing)
 }
 
 } // namespace
+
+}  // namespace transportthreads_test

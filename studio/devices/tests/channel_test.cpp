@@ -5,6 +5,8 @@
 #include "studio/devices/pchannel.h"
 #include "studio/studio/psolomanager.h"
 
+namespace channel_test {
+
 namespace {
 
 // A channel class as the mixers make them: it mutes its own signal and keeps no copy of its own.
@@ -98,3 +100,5 @@ TEST(Channel, CopyKeepsNamesAndSoloStateButNoRouting)
 }
 
 } // namespace
+
+}  // namespace channel_test

@@ -6,6 +6,8 @@
 #include "studio/devices/pautomationparamcollector.h"
 #include "studio/devices/tests/devicenodefixtures.h"
 
+namespace collector_test {
+
 
 namespace {
 
@@ -168,3 +170,5 @@ TEST(AutomationCollector, NotificationStateIsKeptAsItWas)
     EXPECT_NE(tree.root->m_level.getFlags() & UValue::kSilent, 0u);
     EXPECT_EQ(tree.root->m_mute.getFlags() & UValue::kSilent, 0u);
 }
+
+}  // namespace collector_test

@@ -12,6 +12,8 @@
 #include "studio/ports/pport.h"
 #include "studio/ports/pportregistry.h"
 
+namespace device_test {
+
 namespace {
 
 std::vector<std::string>* s_log = nullptr;
@@ -376,3 +378,5 @@ TEST(ConnectionDescription, CopiesHoldTheirOwnArrangementReference)
     }
     EXPECT_EQ(arrangement->getRefCount(), 1);
 }
+
+}  // namespace device_test

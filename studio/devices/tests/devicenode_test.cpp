@@ -9,6 +9,8 @@
 #include "foundation/object/cmuid.h"
 #include "studio/devices/tests/devicenodefixtures.h"
 
+namespace devicenode_test {
+
 
 namespace {
 
@@ -472,3 +474,5 @@ TEST(DeviceNode, EveryNodeCarriesTheTwoBaseIdentifiers)
     EXPECT_STREQ(node->getEntryText(false), "Device");
     EXPECT_EQ(node->getEntryText(true), nullptr);
 }
+
+}  // namespace devicenode_test

@@ -13,6 +13,8 @@
 #include "studio/devices/pevent.h"
 #include "studio/devices/peventqueue.h"
 
+namespace events_test {
+
 namespace {
 
 using EventPtr = Orvantide::IPtr<PEvent>;
@@ -253,3 +255,5 @@ TEST(EventQueue, RefusesWhatItCannotOrder)
     EXPECT_EQ(elsewhere->getList(), &other);
     EXPECT_EQ(noTime->getRefCount(), 1);
 }
+
+}  // namespace events_test

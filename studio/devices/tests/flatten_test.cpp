@@ -12,6 +12,8 @@
 #include "studio/devices/peventqueue.h"
 #include "studio/devices/pflattransformer.h"
 
+namespace flatten_test {
+
 namespace {
 
 using EventPtr = Orvantide::IPtr<PEvent>;
@@ -275,3 +277,5 @@ TEST(Flattening, NoEventFromTheSubclassEndsThePass)
     EXPECT_FALSE(flattener.next());
     EXPECT_FALSE(flattener.next());
 }
+
+}  // namespace flatten_test

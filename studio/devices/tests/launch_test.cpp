@@ -19,6 +19,8 @@
 #include "studio/devices/plaunchdevice.h"
 #include "studio/studio/pstudio.h"
 
+namespace launch_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -254,3 +256,5 @@ TEST(LaunchDevice, ChoosingTheEntryAgainDoesNotStartASecondCopy)
     EXPECT_EQ(countLines(log), 1);
     EXPECT_TRUE(device.getProgram().terminate());
 }
+
+}  // namespace launch_test

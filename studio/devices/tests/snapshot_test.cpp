@@ -14,6 +14,8 @@
 #include "studio/devices/psnapshotselection.h"
 #include "studio/devices/tests/devicenodefixtures.h"
 
+namespace snapshot_test {
+
 
 namespace {
 
@@ -571,3 +573,5 @@ TEST(PresetValue, MadeOnDemandOnTheBankAndFollowed)
     ASSERT_EQ(bank.m_applied.size(), 1u);
     EXPECT_EQ(bank.m_applied[0], 1);
 }
+
+}  // namespace snapshot_test

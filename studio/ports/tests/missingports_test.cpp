@@ -11,6 +11,8 @@
 #include "studio/ports/tests/portsetupfixtures.h"
 #include "studio/studio/pstudio.h"
 
+namespace missingports_test {
+
 namespace {
 
 using MissingPorts = PortSetupTest;
@@ -331,3 +333,5 @@ TEST_F(MissingPorts, TheDialogSeesOnlyShownAliasesThatHoldConnections)
     EXPECT_EQ(dialog.ids, std::vector<std::string>{"I|Gone|Shown"});
     (void)PPortSetup::setMissingPortsDialog(previous);
 }
+
+}  // namespace missingports_test

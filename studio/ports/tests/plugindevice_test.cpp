@@ -11,6 +11,8 @@
 #include "foundation/object/fstring.h"
 #include "studio/ports/pplugindevice.h"
 
+namespace plugindevice_test {
+
 namespace {
 
 using Orvantide::sameIid;
@@ -287,3 +289,5 @@ TEST(SetupViewUpdateHandler, PassesComponentNoticesToItsView)
 }
 
 } // namespace
+
+}  // namespace plugindevice_test

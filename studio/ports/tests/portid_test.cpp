@@ -12,6 +12,8 @@
 #include "studio/ports/pportidmapping.h"
 #include "studio/ports/tests/registryfixtures.h"
 
+namespace portid_test {
+
 namespace {
 
 std::string deviceOf(const PPortID& id)
@@ -413,3 +415,5 @@ TEST(AliasPort, AnswersTheAudioRoleAndSharesItsDescriptorWhenCopied)
     auto other = makeDescriptor("I|Old Card|Capture 1", "audio", "", "", "", "Left");
     EXPECT_TRUE(other->matches(alias.get(), true));
 }
+
+}  // namespace portid_test

@@ -13,6 +13,8 @@
 #include "studio/ports/pportidmapping.h"
 #include "studio/ports/tests/portsetupfixtures.h"
 
+namespace portsetup_test {
+
 namespace {
 
 using PortSetupDocument = PortSetupTest;
@@ -325,3 +327,5 @@ TEST_F(StoredPortLists, TheOlderPairFormNamesOutputs)
     ASSERT_EQ(found.count(), 1);
     EXPECT_EQ(found.at(0), output.get());
 }
+
+}  // namespace portsetup_test

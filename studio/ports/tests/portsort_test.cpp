@@ -7,6 +7,8 @@
 #include "studio/ports/pportsorter.h"
 #include "studio/ports/tests/registryfixtures.h"
 
+namespace portsort_test {
+
 namespace {
 
 std::string namesOf(const PPortSortedArrayBase& sorted)
@@ -190,3 +192,5 @@ TEST(PortSorting, AnArrayWithoutGrowStepIsFull)
     EXPECT_FALSE(fixed.add(Studio::port(box, "p", true)));
     EXPECT_EQ(fixed.count(), 0);
 }
+
+}  // namespace portsort_test

@@ -16,6 +16,8 @@
 #include "studio/ports/pportid.h"
 #include "studio/ports/tests/registryfixtures.h"
 
+namespace registry_test {
+
 namespace {
 
 PPortRegistry& registry()
@@ -519,3 +521,5 @@ TEST_F(Registry, ComponentsReachItThroughTheHostClasses)
     EXPECT_EQ(api.makePortID(&sink, "", "Out", true), Orvantide::kResultOk);
     EXPECT_TRUE(sink.getString().isEmpty());
 }
+
+}  // namespace registry_test

@@ -16,6 +16,8 @@
 #include "studio/studio/psolomanager.h"
 #include "studio/studio/tests/fakeaction.h"
 
+namespace solo_test {
+
 namespace {
 
 // A channel as the manager sees it: it keeps the mute and solo it was last told, and may refuse.
@@ -479,3 +481,5 @@ TEST(SoloModeInterface, HostClassAnswersTheProgramsManager)
 }
 
 } // namespace
+
+}  // namespace solo_test

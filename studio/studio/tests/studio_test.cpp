@@ -15,6 +15,8 @@
 #include "studio/studio/pstudio.h"
 #include "studio/studio/tests/studiotestdevice.h"
 
+namespace studio_test {
+
 namespace {
 
 std::string idOf(const PDeviceNode* node)
@@ -423,3 +425,5 @@ TEST(StudioDetection, RunsOnlyDetectorsOfTheAskedCategory)
     EXPECT_EQ(FakeDetector::s_calls, (std::vector<std::string>{"initialize", "terminate", "initialize",
                                                                "detect MIDI", "terminate"}));
 }
+
+}  // namespace studio_test

@@ -17,6 +17,8 @@
 #include "studio/studio/pstudiosetup.h"
 #include "studio/studio/tests/studiotestdevice.h"
 
+namespace studiosetup_test {
+
 namespace {
 
 using Items = std::vector<std::string>;
@@ -529,3 +531,5 @@ TEST(MissingDeviceData, AppliesOnlyToItsOwnID)
     other->releaseReference();
     mixer->releaseReference();
 }
+
+}  // namespace studiosetup_test
