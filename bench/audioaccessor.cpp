@@ -9,6 +9,8 @@
 #include "project/audio/audiobufferpool.h"
 #include "project/audio/audiomemorystream.h"
 
+namespace audioaccessor {
+
 // A straight-through accessor read (the stream's own format: no conversion) of one million stereo
 // float frames in blocks of 4096, against memcpy of the same bytes in the same blocks. Target: at
 // least half the speed of memcpy.
@@ -60,3 +62,5 @@ void BM_AudioAccessor_MemcpyAnchor(benchmark::State& state)
 
 BENCHMARK(BM_AudioAccessor_StraightRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AudioAccessor_MemcpyAnchor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace audioaccessor

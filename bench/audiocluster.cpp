@@ -8,6 +8,8 @@
 #include "project/audio/audiocluster.h"
 #include "project/audio/audiomemorystream.h"
 
+namespace audiocluster {
+
 // Reading a cluster of 1000 segments against reading one segment of the same length (1 024 000
 // stereo float frames, blocks of 4096, the cluster's own format). Target: at most 1.5x the time.
 namespace {
@@ -65,3 +67,5 @@ void BM_AudioCluster_OneSegmentAnchor(benchmark::State& state)
 
 BENCHMARK(BM_AudioCluster_ThousandSegments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AudioCluster_OneSegmentAnchor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace audiocluster

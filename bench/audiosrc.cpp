@@ -7,6 +7,8 @@
 
 #include "project/audio/alsamplerateconverter.h"
 
+namespace audiosrc {
+
 // Ten seconds of stereo float at 44.1 kHz to 48 kHz in blocks of 4096 frames, against libsamplerate
 // on the same input in the same run. Targets: sinc at least 100x real time and within 2x of
 // SRC_SINC_MEDIUM_QUALITY; linear at least 1000x real time (anchor SRC_LINEAR). The "realtime"
@@ -123,3 +125,5 @@ BENCHMARK(BM_AudioSrc_SincOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AudioSrc_SincLibsamplerateMedium)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AudioSrc_LinearOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AudioSrc_LinearLibsamplerate)->Unit(benchmark::kMillisecond);
+
+}  // namespace audiosrc

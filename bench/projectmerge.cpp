@@ -21,6 +21,8 @@
 #include "project/mroot.h"
 #include "project/mtrackevent.h"
 
+namespace projectmerge {
+
 namespace {
 
 constexpr int kContexts = 16;
@@ -134,3 +136,5 @@ void BM_ProjectMerge_std_merge(benchmark::State& state)
 BENCHMARK(BM_ProjectMerge_std_merge)->Name("BM_ProjectMerge/std_merge")->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+}  // namespace projectmerge

@@ -9,6 +9,8 @@
 #include "project/marraynode.h"
 #include "project/mevent.h"
 
+namespace projectseek {
+
 // 100,000 time searches (seekTime) in an array node of 1,000,000 events whose starts come in runs of
 // four equal values, against std::lower_bound over a std::vector<double> of the same starts with the
 // same times. Targets: the 100,000 searches under 50 ms, within 3x of the anchor.
@@ -92,3 +94,5 @@ void BM_ProjectSeek_lowerBound(benchmark::State& state)
 BENCHMARK(BM_ProjectSeek_lowerBound)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+}  // namespace projectseek

@@ -9,6 +9,8 @@
 #include "foundation/startup/fpreinitializer.h"
 #include "foundation/startup/fterminator.h"
 
+namespace startup_test {
+
 namespace {
 
 std::vector<std::string> s_startupCalls;
@@ -148,3 +150,5 @@ TEST_F(StartupRecords, RecordsAreNamedClassesAndLeaveTheListWhenTheyGo)
     EXPECT_TRUE(FInitializer::runAll());
     EXPECT_EQ(joined(), "K") << "a destroyed record and a copy never run";
 }
+
+}  // namespace startup_test

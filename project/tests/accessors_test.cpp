@@ -12,6 +12,8 @@
 #include "project/meventfilter.h"
 #include "project/mlistnode.h"
 
+namespace accessors_test {
+
 namespace {
 
 using Orvantide::IPtr;
@@ -294,3 +296,5 @@ TEST(ListAccessorWalk, ListsKeepTheirOrderAndSearchByWalking)
     EXPECT_EQ(accessor->getAt(1)->getStart(), 4.0);
     EXPECT_EQ(accessor->indexOf(node->getAt(3)), 0);
 }
+
+}  // namespace accessors_test

@@ -7,6 +7,8 @@
 #include "project/meditcontext.h"
 #include "project/tests/listsfixture.h"
 
+namespace candidatelists_test {
+
 namespace {
 
 struct CandidatesTree {
@@ -122,3 +124,5 @@ TEST(CandidateLists, ContextListGroupsByTheContextsEvent)
     EXPECT_EQ(tree.partContext.getRefCount(), context);
     EXPECT_EQ(samePart.getRefCount(), other);
 }
+
+}  // namespace candidatelists_test

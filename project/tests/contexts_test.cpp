@@ -13,6 +13,8 @@
 #include "transport/time/tlocaltempotrack.h"
 #include "transport/time/ttempotab.h"
 
+namespace contexts_test {
+
 namespace {
 
 // 120 quarter notes per minute (960 ticks a second), counting every conversion asked of it.
@@ -276,3 +278,5 @@ TEST(Contexts, InvalidateWidensTheNodeRangeByTheEvent)
     EXPECT_EQ(end, 14.0);
     EXPECT_TRUE(node->getChangeFlags() & MDataNode::kChangeEvents);
 }
+
+}  // namespace contexts_test

@@ -15,6 +15,8 @@
 #include "project/mtracklist.h"
 #include "project/mtrackevent.h"
 
+namespace datanodes_test {
+
 namespace {
 
 using Orvantide::IPtr;
@@ -407,3 +409,5 @@ TEST(DataNodeList, ListsKeepTheirOrderStoredAndRefuseTruncations)
         EXPECT_FALSE(readArchived(shorter, MDataNode::kClassName)) << "cut at " << cut;
     }
 }
+
+}  // namespace datanodes_test

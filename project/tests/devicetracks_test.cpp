@@ -15,6 +15,8 @@
 #include "studio/devices/pchannel.h"
 #include "studio/studio/psolomanager.h"
 
+namespace devicetracks_test {
+
 namespace {
 
 // A mixer channel as the project sees it: a type, a frozen state and, for synth channels, an
@@ -302,3 +304,5 @@ TEST(DeviceTracks, EditSoloLeavesOtherSolosAndOtherEventsAlone)
     EXPECT_EQ(reset.visit(note.get(), context), MTraversalTask::kSkip);
     manager.unregisterChannel(channel.get());
 }
+
+}  // namespace devicetracks_test

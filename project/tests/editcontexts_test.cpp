@@ -8,6 +8,8 @@
 #include "project/tests/listsfixture.h"
 #include "transport/time/itempotrack.h"
 
+namespace editcontexts_test {
+
 namespace {
 
 // Counts the change notices of the object it watches; stops watching when it goes.
@@ -187,3 +189,5 @@ TEST(EditContexts, LocalContextKeepsItsOwnOrigin)
     EXPECT_EQ(local.getReferencePosition().getSeconds(), 14.0);
     EXPECT_EQ(local.getOptions() & MEditContext::kIgnoreReference, 0u);
 }
+
+}  // namespace editcontexts_test

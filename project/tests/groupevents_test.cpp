@@ -16,6 +16,8 @@
 #include "project/mvirtualgroupevent.h"
 #include "project/tests/listsfixture.h"
 
+namespace groupevents_test {
+
 namespace {
 
 // A stand-alone automation track of an old file.
@@ -188,3 +190,5 @@ TEST(GroupEvents, BinaryFormKeepsVirtualGroupsAndReplacesOldAutomationTracks)
     EXPECT_EQ(readGroup->getGroup()->getAt(1), tracks->getAt(2));
     EXPECT_EQ(back->getVirtualGroups().ownership(), CmContainer::kPlain);
 }
+
+}  // namespace groupevents_test

@@ -14,6 +14,8 @@
 #include "transport/time/tlocaltempotrack.h"
 #include "transport/time/ttempotab.h"
 
+namespace mergedwalk_test {
+
 namespace {
 
 // Parts of one track, each with notes at the given local positions, and a context per part.
@@ -215,3 +217,5 @@ TEST(MergedWalk, MusicalContextAcrossATempoChangeFollowsTheExactTimes)
     }
     EXPECT_EQ(got.str(), expected);
 }
+
+}  // namespace mergedwalk_test

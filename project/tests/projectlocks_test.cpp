@@ -12,6 +12,8 @@
 #include "foundation/thread/frwlock.h"
 #include "foundation/thread/fthreadevent.h"
 
+namespace projectlocks_test {
+
 namespace {
 
 using Orvantide::IPtr;
@@ -132,3 +134,5 @@ TEST(ProjectLocksDeathTest, AReaderAskingToWriteIsStopped)
         "reader asked to write");
 }
 #endif
+
+}  // namespace projectlocks_test

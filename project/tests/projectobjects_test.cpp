@@ -21,6 +21,8 @@
 #include "project/msizecommand.h"
 #include "project/mtrackevent.h"
 
+namespace projectobjects_test {
+
 namespace {
 
 using Orvantide::IPtr;
@@ -672,3 +674,5 @@ TEST(ProjectObjectRange, ChangesPropagateToTheParentOnce)
     auto loose = makeEvent();
     EXPECT_FALSE(loose->propagateChange(part->getNode(), pending)) << "no parent node";
 }
+
+}  // namespace projectobjects_test

@@ -5,6 +5,8 @@
 #include "project/mmixerinterfaces.h"
 #include "studio/mixer/zykchannel.h"
 
+namespace mixerchannelinfo_test {
+
 // The project model reads mixer channels through IMixerChannelInfo only.
 TEST(MixerChannelInfo, ChannelsAnswerTypeFrozenStateAndInstrumentSlot)
 {
@@ -29,3 +31,5 @@ TEST(MixerChannelInfo, ChannelsAnswerTypeFrozenStateAndInstrumentSlot)
     EXPECT_EQ(effectControllerInfoOf(synth.get()), nullptr);
     EXPECT_FALSE(isMidiDeviceManagerObject(synth.get()));
 }
+
+}  // namespace mixerchannelinfo_test

@@ -8,6 +8,8 @@
 #include "project/audio/audiocluster.h"
 #include "project/audio/audiomemorystream.h"
 
+namespace cluster_test {
+
 namespace {
 
 // Mono 16-bit frames numbered from 1, so that any frame shows where it came from.
@@ -212,3 +214,5 @@ TEST_F(AudioClusters, EditRangesByMovingSegments)
         EXPECT_EQ(out, (std::vector<int16_t>{0, 0, 151, 152}));
     }
 }
+
+}  // namespace cluster_test

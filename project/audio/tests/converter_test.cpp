@@ -8,6 +8,8 @@
 
 #include "project/audio/audioconverter.h"
 
+namespace converter_test {
+
 namespace {
 
 using Format = AudioConverter::Format;
@@ -145,3 +147,5 @@ TEST(AudioConverters, DownsamplesFirstAndUpsamplesLast)
         EXPECT_LE(int64_t(frames), converter.outputFrameCount(4000));
     }
 }
+
+}  // namespace converter_test

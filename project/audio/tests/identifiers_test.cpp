@@ -27,6 +27,8 @@
 #include "transport/time/itempotrack.h"
 #include "transport/time/itimevalue.h"
 
+namespace identifiers_test {
+
 namespace {
 
 std::string words(const Orvantide::TUID iid)
@@ -105,3 +107,5 @@ TEST(ProgramIdentifiers, BothIdentifiersOfAPairGiveTheSameInterface)
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(face(static_cast<CmObject*>(event.get()), MEvent::kProjectObjectIid), object);
 }
+
+}  // namespace identifiers_test

@@ -9,6 +9,8 @@
 #include "foundation/stream/fmemorystream.h"
 #include "project/audio/audiomemorystream.h"
 
+namespace memorystream_test {
+
 namespace {
 
 Orvantide::IPtr<AudioMemoryStream> rampStream(int32_t frames)
@@ -141,3 +143,5 @@ TEST(AudioMemoryStreams, RefuseDamagedArchivesAndKeepWhatTheyHad)
         EXPECT_EQ(target->getChannelCount(), 2) << c.what;
     }
 }
+
+}  // namespace memorystream_test

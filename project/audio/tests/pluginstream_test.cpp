@@ -9,6 +9,8 @@
 #include "project/audio/audioaccessor.h"
 #include "project/audio/audiobufferpool.h"
 
+namespace pluginstream_test {
+
 namespace {
 
 // A plug-in's stream and access object, counting references and remembering what they were asked.
@@ -102,3 +104,5 @@ TEST(PluginAudioStreams, ReadAForeignStreamAndBalanceTheirReferences)
     static_cast<Orvantide::FUnknown*>(creator)->release();
     AudioBufferPool::destroyGlobal();
 }
+
+}  // namespace pluginstream_test

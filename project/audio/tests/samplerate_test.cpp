@@ -9,6 +9,8 @@
 
 #include "project/audio/alsamplerateconverter.h"
 
+namespace samplerate_test {
+
 namespace {
 
 constexpr int32_t kLinear = 0;
@@ -260,3 +262,5 @@ TEST(SampleRateConversion, RefusesBadRatesChannelsAndCounts)
     EXPECT_EQ(ALSampleRateConverter::outputBound(1000, 44100.0, 48000.0, kSinc), 1178);
     EXPECT_EQ(ALSampleRateConverter::outputBound(1000, nan, 48000.0, kSinc), 0);
 }
+
+}  // namespace samplerate_test

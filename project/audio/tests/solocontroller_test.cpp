@@ -8,6 +8,8 @@
 #include "studio/ports/aspeakerarrangement.h"
 #include "studio/studio/istudiohost.h"
 
+namespace solocontroller_test {
+
 namespace {
 
 class ModifierHost : public IStudioHost {
@@ -118,3 +120,5 @@ TEST_F(SpeakerSolo, OffersWhatTheArrangementHas)
         EXPECT_EQ(controller.checkCondition(r.condition), r.fiveOne) << r.condition;
     controller.setArrangement(nullptr);
 }
+
+}  // namespace solocontroller_test

@@ -8,6 +8,8 @@
 
 #include "studio/kernels/intfloatconverter.h"
 
+namespace intfloatconverter_test {
+
 namespace {
 
 using Kind = IntFloatConverter::Kind;
@@ -100,3 +102,5 @@ TEST(SampleFormatKernels, RoundTripIntegersExactly)
     kernels.fromFloat(floats.data(), back.data(), int32_t(pcm.size()), Kind::Int16, false, 1.0f);
     EXPECT_EQ(back, pcm);
 }
+
+}  // namespace intfloatconverter_test

@@ -9,6 +9,8 @@
 #include "foundation/stream/fmemorystream.h"
 #include "studio/ports/aspeakerarrangement.h"
 
+namespace speakerarrangement_test {
+
 namespace {
 
 using Types = std::vector<int32_t>;
@@ -199,3 +201,5 @@ TEST(SpeakerArrangements, RefuseArchivesCutShortOrClaimingMoreSpeakers)
         }
     }
 }
+
+}  // namespace speakerarrangement_test
