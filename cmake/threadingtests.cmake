@@ -1,5 +1,5 @@
 # The tests that drive several threads at once. scripts/test runs them again in a ThreadSanitizer
-# build; keep each bounded to a few seconds there.
+# build (with the test files they need); keep each bounded to a few seconds there.
 set(WS_THREADING_TESTS
   foundation/tests/messenger_test.cpp
   foundation/tests/messages_test.cpp
@@ -10,4 +10,6 @@ set(WS_THREADING_TESTS
   transport/tests/transport_test.cpp
   transport/tests/clocks_test.cpp
   transport/tests/transportthreads_test.cpp
+  project/tests/projectlocks_test.cpp
+  project/tests/coretestkit.cpp
 )

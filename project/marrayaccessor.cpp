@@ -10,11 +10,12 @@ CM_REGISTER_CLASS(MArrayAccessor, 0)
 
 MArrayAccessor::MArrayAccessor(MArrayNode* node, MLockMode mode) : MAccessor(mode), m_node(node)
 {
-    if (m_node) {
+    if (m_node)
         m_node->addReference();
-        m_index = m_node->getCount() > 0 ? 0 : -1;
-    }
     takeLock();
+    // Read under the lock: a writer may be inserting until then.
+    if (m_node)
+        m_index = m_node->getCount() > 0 ? 0 : -1;
 }
 
 MArrayAccessor::MArrayAccessor(const MArrayAccessor& other) : MAccessor(other), m_node(other.m_node), m_index(other.m_index)
