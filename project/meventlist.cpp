@@ -154,6 +154,9 @@ bool MEventList::storeAttributes(FAttributes& attributes)
 
 bool MEventList::restoreAttributes(FAttributes& attributes)
 {
+    // As in the stream form: nothing but this list holds what a file made.
+    if (ownership() == kPlain && isEmpty())
+        (void)setOwnership(kCounted);
     // Entries of other classes are passed over, not taken for the end of the list.
     for (int32_t i = 0, n = attributes.getListCount(kEventsKey); i < n; ++i)
         if (auto object = attributes.getNextListObject(kEventsKey, MEvent::kClassName))

@@ -34,7 +34,7 @@ public:
     // Refuses a count larger than the bytes left; skips events of unknown or unreadable classes.
     // An empty plain list reads in the counted mode, as nothing else holds what it reads.
     bool readObject(FObjectArchiveBase& archive) override;
-    // Each event queued under "Events".
+    // Each event queued under "Events"; an empty plain list reads in the counted mode, as above.
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
 

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/archive/fattributes.h"
+#include "foundation/archive/fattributesxmlarchive.h"
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fmemorystream.h"
 #include "project/mdevicetrackevent.h"
 #include "project/meditcontext.h"
+#include "project/meventlist.h"
 #include "project/mgroupevent.h"
 #include "project/mtrack.h"
 #include "project/mvirtualgroup.h"
@@ -73,12 +76,60 @@ std::vector<MTrackEvent*> tracksOf(MGroupEvent& group, bool recurse, bool withAu
     return tracks;
 }
 
+// A virtual group that counts its living instances, so a read that keeps one alive shows.
+class GroupEventsCountedGroup : public MVirtualGroupEvent {
+    CM_DECLARE_CLASS(GroupEventsCountedGroup, MVirtualGroupEvent)
+public:
+    static inline int32_t s_live = 0;
+    GroupEventsCountedGroup() { ++s_live; }
+    explicit GroupEventsCountedGroup(const char* name) : MVirtualGroupEvent(name) { ++s_live; }
+    GroupEventsCountedGroup(const GroupEventsCountedGroup& other) : MVirtualGroupEvent(other) { ++s_live; }
+    ~GroupEventsCountedGroup() override { --s_live; }
+};
+
+// The object stored as the one value of a tree, read back from the tree's XML text.
+Orvantide::IPtr<CmObject> throughXmlAttributes(CmObject* object)
+{
+    auto tree = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+    (void)tree->setPlainObject("v", object);
+    FMemoryStream stream;
+    {
+        FAttributesXmlArchive writer(&stream, true);
+        EXPECT_TRUE(writer.writeAttributes("Test", *tree));
+    }
+    stream.rewind();
+    auto back = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+    FAttributesXmlArchive reader(&stream, false);
+    EXPECT_TRUE(reader.readAttributes("Test", *back)) << reader.getErrorText();
+    return back->getObject("v");
+}
+
+// The same through the tree's binary archive.
+Orvantide::IPtr<CmObject> throughBinaryAttributes(CmObject* object)
+{
+    auto tree = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+    (void)tree->setPlainObject("v", object);
+    FMemoryStream stream;
+    {
+        FObjectArchive writer(&stream, true);
+        EXPECT_TRUE(writer.writeObject(tree.get()));
+    }
+    stream.rewind();
+    FObjectArchive reader(&stream, false);
+    const auto back = reader.readObject(FAttributes::kClassName);
+    EXPECT_EQ(reader.getError(), 0);
+    const auto* attributes = castTo<FAttributes>(back.get());
+    return attributes ? attributes->getObject("v") : nullptr;
+}
+
 } // namespace
 
 CM_REGISTER_CLASS(GroupEventsOldAutomation, 0)
 CM_REGISTER_PERSISTENT(GroupEventsOldAutomation)
 CM_REGISTER_CLASS(GroupEventsStoredTrack, 0)
 CM_REGISTER_PERSISTENT(GroupEventsStoredTrack)
+CM_REGISTER_CLASS(GroupEventsCountedGroup, 0)
+CM_REGISTER_PERSISTENT(GroupEventsCountedGroup)
 
 TEST(GroupEvents, CollectTracksFollowsFoldersAndAutomationOnRequest)
 {
@@ -189,6 +240,43 @@ TEST(GroupEvents, BinaryFormKeepsVirtualGroupsAndReplacesOldAutomationTracks)
     EXPECT_EQ(readGroup->getGroup()->getAt(0), tracks->getAt(0));
     EXPECT_EQ(readGroup->getGroup()->getAt(1), tracks->getAt(2));
     EXPECT_EQ(back->getVirtualGroups().ownership(), CmContainer::kPlain);
+}
+
+TEST(GroupEvents, EventListReadFromAttributesKeepsItsGroupsAloneAndFreesThem)
+{
+    using Reader = Orvantide::IPtr<CmObject> (*)(CmObject*);
+    const struct {
+        const char* form;
+        Reader read;
+    } forms[] = {{"XML", throughXmlAttributes}, {"binary", throughBinaryAttributes}};
+    for (const auto& form : forms) {
+        const int32_t before = GroupEventsCountedGroup::s_live;
+        {
+            auto list = Orvantide::IPtr<MEventList>::adopt(new MEventList);
+            (void)list->setOwnership(CmContainer::kCounted);
+            for (double start : {1.5, 4.0}) {
+                auto* group = new GroupEventsCountedGroup("Pair");
+                group->setStart(start);
+                ASSERT_TRUE(list->add(group));
+                group->releaseReference();
+            }
+            const auto back = form.read(list.get());
+            const auto* read = castTo<MEventList>(back.get());
+            ASSERT_NE(read, nullptr) << form.form;
+            ASSERT_EQ(read->count(), 2) << form.form;
+            EXPECT_EQ(GroupEventsCountedGroup::s_live - before, 4) << form.form;
+            std::vector<double> starts;
+            for (CmIDLink* link = read->getFirst(); link; link = link->getNext()) {
+                auto* group = castTo<GroupEventsCountedGroup>(link);
+                ASSERT_NE(group, nullptr) << form.form;
+                ASSERT_NE(group->getGroup(), nullptr) << form.form;
+                EXPECT_EQ(group->getGroup()->getCount(), 0) << form.form; // written without members
+                starts.push_back(group->getStart());
+            }
+            EXPECT_EQ(starts, (std::vector<double>{1.5, 4.0})) << form.form;
+        }
+        EXPECT_EQ(GroupEventsCountedGroup::s_live - before, 0) << form.form << ": the read groups outlive their list";
+    }
 }
 
 }  // namespace groupevents_test
