@@ -145,19 +145,18 @@ TEST(TrackMixer, PresetsRoundTripTheAttributeSet)
     ASSERT_TRUE(f.device->activate());
     PTrackMixerAttributesSet* set = f.device->getAttributeSet(0);
     set->lookup(f.device, true)->setInt64(PTrackMixerAttributesSet::kInputsWidth, 240);
-    FMemoryStream* preset = f.device->storePreset(set);
+    auto preset = Orvantide::IPtr<FMemoryStream>::adopt(f.device->storePreset(set));
     ASSERT_NE(preset, nullptr);
     EXPECT_EQ(f.device->storePreset(nullptr), nullptr);
 
     set->lookup(f.device, false)->setInt64(PTrackMixerAttributesSet::kInputsWidth, 10);
-    ASSERT_TRUE(f.device->loadPreset(set, preset));
+    ASSERT_TRUE(f.device->loadPreset(set, preset.get()));
     int64_t width = 0;
     EXPECT_TRUE(set->lookup(f.device, false)->getInt64(PTrackMixerAttributesSet::kInputsWidth, width));
     EXPECT_EQ(width, 240);
 
     Counter notAStream;
     EXPECT_FALSE(f.device->loadPreset(set, &notAStream));
-    preset->releaseReference();
 }
 
 TEST(TrackMixer, InitAllResetsAsAnsweredAndReturnsToZero)
@@ -213,9 +212,9 @@ TEST(TrackMixer, ProjectDataLoadsTheFirstSetLockedAndSkipsTheOthers)
 
     // The device's own form, then a project that stores a second set after the first.
     for (int32_t further : {0, 1}) {
-        auto* stream = new FMemoryStream;
+        auto stream = Orvantide::IPtr<FMemoryStream>::adopt(new FMemoryStream);
         {
-            FObjectArchive archive(stream, true);
+            FObjectArchive archive(stream.get(), true);
             if (further == 0) {
                 ASSERT_TRUE(f.device->writeObject(archive));
             } else {
@@ -229,10 +228,9 @@ TEST(TrackMixer, ProjectDataLoadsTheFirstSetLockedAndSkipsTheOthers)
         set->lookup(f.device, false)->setInt64(PTrackMixerAttributesSet::kOutputsWidth, 1);
         stream->rewind();
         {
-            FObjectArchive archive(stream, false);
+            FObjectArchive archive(stream.get(), false);
             EXPECT_TRUE(f.device->readObject(archive)) << further;
         }
-        stream->releaseReference();
         EXPECT_TRUE(set->isLocked());
         EXPECT_EQ(set->lookup(f.device, false), nullptr) << "locked until the project is active";
         f.device->projectActivated();

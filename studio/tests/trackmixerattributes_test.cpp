@@ -79,13 +79,12 @@ TEST(TrackMixerAttributes, StoresTagsLeastSignificantByteFirstAroundEachEntry)
     const std::string bytes = f.write(*f.set);
 
     // The list's own bytes, as the list writes them.
-    auto* listStream = new FMemoryStream;
+    auto listStream = Orvantide::IPtr<FMemoryStream>::adopt(new FMemoryStream);
     {
-        FObjectArchive archive(listStream, true);
+        FObjectArchive archive(listStream.get(), true);
         ASSERT_TRUE(own->write(archive));
     }
     const std::string list = bytesOf(*listStream);
-    listStream->releaseReference();
 
     const std::string expected = std::string("\x02\0\0\0", 4) + "gfcv" + std::string("\x06\0\0\0", 4) +
                                  std::string("Mixer\0", 6) + list + "dnev";

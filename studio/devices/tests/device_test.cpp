@@ -243,8 +243,8 @@ TEST(DeviceChannels, LiveInAChannelsFolderMadeOnDemand)
     EXPECT_EQ(device->countChildren(), 0);
 
     auto* one = new PDeviceNode("One", nullptr, nullptr);
-    auto* two = new PDeviceNode("Two", nullptr, nullptr);
     ASSERT_TRUE(device->addChannel(one));
+    auto* two = new PDeviceNode("Two", nullptr, nullptr);
     ASSERT_TRUE(device->insertChannel(two, 0));
     ASSERT_EQ(device->countChildren(), 1);
     FNode* folder = device->getChild(0);

@@ -71,8 +71,8 @@ TEST(DeviceNode, FindChildTriesNodeNamesThenDisplayNames)
 {
     NodeRef root(new TestNode("Root"));
     auto* first = new TestNode("Alpha", "Beta");
-    auto* second = new TestNode("Beta", "Other");
     ASSERT_TRUE(root->addChild(first));
+    auto* second = new TestNode("Beta", "Other");
     ASSERT_TRUE(root->addChild(second));
     EXPECT_EQ(root->findChild("Beta"), second); // a node name beats an earlier display name
     EXPECT_EQ(root->findChild("Other"), second);
@@ -85,8 +85,8 @@ TEST(DeviceNode, DisplayPathJoinsDisplayNamesFromTheTop)
 {
     NodeRef root(new TestNode("Root", "Studio"));
     auto* device = new TestNode("Dev", "Synth");
-    auto* channel = new TestNode("Ch", "Channel 1");
     ASSERT_TRUE(root->addChild(device));
+    auto* channel = new TestNode("Ch", "Channel 1");
     ASSERT_TRUE(device->addChild(channel));
     FString path;
     EXPECT_TRUE(channel->getDisplayPath(path));
@@ -212,9 +212,9 @@ TEST(DeviceNode, DeepParametersWalkTheSubtreeInOrder)
 {
     NodeRef root(new TestNode("Root"));
     auto* a = new TestNode("A");
-    auto* b = new TestNode("B");
     ASSERT_TRUE(root->addChild(a));
     ASSERT_TRUE(root->addChild(plainChild("Folder")));
+    auto* b = new TestNode("B");
     ASSERT_TRUE(root->addChild(b));
     EXPECT_EQ(root->countParametersDeep(), 9);
     PDeviceNode* node = nullptr;
@@ -317,8 +317,8 @@ TEST(DeviceNode, ChangedMarkIsSeenAndClearedDeep)
 {
     NodeRef root(new TestNode("Root"));
     auto* child = new TestNode("Child");
-    auto* grandChild = new TestNode("Grand");
     ASSERT_TRUE(root->addChild(child));
+    auto* grandChild = new TestNode("Grand");
     ASSERT_TRUE(child->addChild(grandChild));
     EXPECT_FALSE(root->isChangedDeep());
     grandChild->setChanged();
@@ -333,8 +333,8 @@ TEST(DeviceNode, NotifyLockCoversEveryAncestor)
 {
     NodeRef root(new TestNode("Root"));
     auto* child = new TestNode("Child");
-    auto* grandChild = new TestNode("Grand");
     ASSERT_TRUE(root->addChild(child));
+    auto* grandChild = new TestNode("Grand");
     ASSERT_TRUE(child->addChild(grandChild));
     grandChild->setNotifyLock(true);
     for (PDeviceNode* node : {static_cast<PDeviceNode*>(root.node), static_cast<PDeviceNode*>(child), static_cast<PDeviceNode*>(grandChild)})
@@ -364,9 +364,9 @@ TEST(DeviceNode, AddAndRemoveTellTheNearestAutomation)
     EXPECT_FALSE(device->removeChild(&stranger)); // not a child: nobody is told
     EXPECT_TRUE(automation.m_removed.empty());
     ASSERT_TRUE(device->removeChild(channel));
+    const auto removed = Orvantide::IPtr<TestNode>::adopt(channel);
     ASSERT_EQ(automation.m_removed.size(), 1u);
     EXPECT_EQ(automation.m_removed[0], channel);
-    channel->releaseReference();
 
     root->setDeviceAutomation(nullptr);
     EXPECT_EQ(automation.m_refs, 1);
@@ -388,8 +388,8 @@ TEST(DeviceNode, DestructionReleasesTheAutomation)
 TEST(DeviceNode, ComponentInterfaceAnswers)
 {
     NodeRef root(new TestNode("Root", "My Device"));
-    auto* child = new TestNode("Child");
     ASSERT_TRUE(root->addChild(plainChild("Folder")));
+    auto* child = new TestNode("Child");
     ASSERT_TRUE(root->addChild(child));
 
     Orvantide::IDevice2* device = nullptr;

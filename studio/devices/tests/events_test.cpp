@@ -98,10 +98,10 @@ TEST(EngineEvent, EditsKeepLengthsNonNegative)
 
 TEST(EngineEvent, CopiesTakeTheirOwnStreamReference)
 {
-    auto* stream = new AudioStream;
+    auto stream = Orvantide::IPtr<AudioStream>::adopt(new AudioStream);
     PEventQueue queue;
     auto event = EventPtr::adopt(new PEvent);
-    event->setStream(stream);
+    event->setStream(stream.get());
     EXPECT_EQ(stream->getRefCount(), 2);
     event->setTime(3.0);
     event->setPriority(7);
@@ -110,7 +110,7 @@ TEST(EngineEvent, CopiesTakeTheirOwnStreamReference)
     ASSERT_TRUE(queue.insertByTime(event.get()));
     {
         auto copy = EventPtr::adopt(static_cast<PEvent*>(event->clone()));
-        EXPECT_EQ(copy->getStream(), stream);
+        EXPECT_EQ(copy->getStream(), stream.get());
         EXPECT_EQ(stream->getRefCount(), 3);
         EXPECT_EQ(copy->getTime(), 3.0);
         EXPECT_EQ(copy->getPriority(), 7);
@@ -119,11 +119,10 @@ TEST(EngineEvent, CopiesTakeTheirOwnStreamReference)
         EXPECT_EQ(copy->getList(), nullptr);
     }
     EXPECT_EQ(stream->getRefCount(), 2);
-    event->setStream(stream); // the same stream again: no second reference
+    event->setStream(stream.get()); // the same stream again: no second reference
     EXPECT_EQ(stream->getRefCount(), 2);
     event->setStream(nullptr);
     EXPECT_EQ(stream->getRefCount(), 1);
-    stream->releaseReference();
 }
 
 TEST(EngineEvent, ResolveTimeConvertsMusicalTimesOnce)

@@ -208,8 +208,8 @@ TEST(Snapshot, SubSnapshotsFindTheirChild)
     // Same layout: matched by index and name.
     NodeRef same(new EmptyNode("Mixer"));
     auto* s1 = makeStrip("Ch1", 0);
-    auto* s2 = makeStrip("Ch2", 0);
     ASSERT_TRUE(same->addChild(s1));
+    auto* s2 = makeStrip("Ch2", 0);
     ASSERT_TRUE(same->addChild(s2));
     EXPECT_TRUE(same->readSnapshot(*attributes));
     EXPECT_EQ(s1->m_level.getValue(), 3);
@@ -218,10 +218,10 @@ TEST(Snapshot, SubSnapshotsFindTheirChild)
     // Another class now stands at index 0: Ch1 is found by its name.
     NodeRef moved(new EmptyNode("Mixer"));
     auto* intruder = new TestNode("Other");
-    auto* m2 = makeStrip("Ch2", 0);
-    auto* m1 = makeStrip("Ch1", 0);
     ASSERT_TRUE(moved->addChild(intruder));
+    auto* m2 = makeStrip("Ch2", 0);
     ASSERT_TRUE(moved->addChild(m2));
+    auto* m1 = makeStrip("Ch1", 0);
     ASSERT_TRUE(moved->addChild(m1));
     EXPECT_TRUE(moved->readSnapshot(*attributes));
     EXPECT_EQ(m1->m_level.getValue(), 3);
@@ -510,9 +510,9 @@ TEST(NodeArchive, ReadAndSkipConsumeTheWholeRecord)
         (void)node->getPresetValue();
         records.push_back({writeRecord(*node), true});
     }
-    auto* stream = new FMemoryStream;
+    auto stream = Orvantide::IPtr<FMemoryStream>::adopt(new FMemoryStream);
     {
-        FObjectArchive archive(stream, true);
+        FObjectArchive archive(stream.get(), true);
         const FString name("Old");
         ASSERT_TRUE(name.writeToStream(*stream));
         ASSERT_TRUE(stream->writeUInt8(0)); // version 0 without the has-preset byte
@@ -524,7 +524,6 @@ TEST(NodeArchive, ReadAndSkipConsumeTheWholeRecord)
         ASSERT_TRUE(stream->writeUInt8(0x5A));
     }
     const std::vector<uint8_t> older(stream->getData(), stream->getData() + stream->getSize());
-    stream->releaseReference();
     const auto split = std::find(older.begin(), older.end(), uint8_t{0x5A}) + 1;
     records.push_back({{older.begin(), split}, false});
     records.push_back({{split, older.end()}, true});

@@ -274,7 +274,7 @@ public:
 
 TEST(SetupViewUpdateHandler, PassesComponentNoticesToItsView)
 {
-    auto* handler = new PSetupViewUpdateHandler;
+    auto handler = Orvantide::IPtr<PSetupViewUpdateHandler>::adopt(new PSetupViewUpdateHandler);
     void* answer = nullptr;
     ASSERT_EQ(handler->queryInterface(Orvantide::IDependent::iid, &answer), Orvantide::kResultOk);
     auto* dependent = static_cast<Orvantide::IDependent*>(answer);
@@ -285,7 +285,6 @@ TEST(SetupViewUpdateHandler, PassesComponentNoticesToItsView)
     dependent->objectChanged(nullptr, 7);
     EXPECT_EQ(view.messages, std::vector<int32_t>{7});
     dependent->release();
-    handler->releaseReference();
 }
 
 } // namespace

@@ -319,10 +319,10 @@ TEST(PortDelivery, PassesThroughItsDeviceOnlyWhenAllowed)
 {
     auto device = Orvantide::IPtr<PDevice>::adopt(new PDevice("Thru", nullptr));
     auto* in = new PInput(device.get(), "In");
-    auto* out1 = new POutput(device.get(), "Out 1");
-    auto* out2 = new POutput(device.get(), "Out 2");
     ASSERT_TRUE(device->addInput(in, false));
+    auto* out1 = new POutput(device.get(), "Out 1");
     ASSERT_TRUE(device->addOutput(out1, false));
+    auto* out2 = new POutput(device.get(), "Out 2");
     ASSERT_TRUE(device->addOutput(out2, false));
     PortPtr sink1 = makePort("sink 1");
     PortPtr sink2 = makePort("sink 2");

@@ -204,10 +204,9 @@ TEST_F(PortSetupDocument, UnusableEntriesAreSkipped)
 
 TEST_F(PortSetupDocument, ADocumentOfAnotherRootIsRefused)
 {
-    auto* other = new FAttributes;
+    auto other = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
     (void)other->addToSubList(PPortSetup::kMappingsList, entry({{"SourceID", "I|A|1"}, {"DestID", "I|B|1"}}));
     ASSERT_TRUE(saveSettingsAttributes(PPortSetup::kDocumentName, "Defaults", *other, false));
-    other->releaseReference();
     EXPECT_FALSE(setup().loadSetup());
     EXPECT_EQ(registry().getMappings().count(), 0);
 }
@@ -255,7 +254,7 @@ TEST_F(ProjectDescriptors, ConnectedPortsTravelWithTheProject)
 
 TEST_F(ProjectDescriptors, ReadingStopsAtTheFirstUnreadableEntry)
 {
-    auto* project = new FAttributes;
+    auto project = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
     (void)project->addToSubList(PPortSetup::kDescriptorsList, entry({{"ID", "I|A|1"}, {"Type", "midi"}}));
     (void)project->addToSubList(PPortSetup::kDescriptorsList, entry({{"Type", "midi"}}));
     (void)project->addToSubList(PPortSetup::kDescriptorsList, entry({{"ID", "I|A|3"}}));
@@ -269,7 +268,7 @@ TEST_F(ProjectDescriptors, ReadingStopsAtTheFirstUnreadableEntry)
     // Reading the same attributes again gives the same list.
     setup().readDescriptors(*project);
     EXPECT_EQ(setup().getDescriptors()->count(), 1);
-    project->releaseReference();
+    project = nullptr;
 
     auto* empty = new FAttributes;
     setup().readDescriptors(*empty);

@@ -318,6 +318,7 @@ TEST(StudioInterfaces, ComponentsCreateCountAndRemoveDevices)
     Orvantide::IDeviceList2* list = nullptr;
     ASSERT_EQ(studio.queryInterface(Orvantide::IDeviceList2::iid, reinterpret_cast<void**>(&list)),
               Orvantide::kResultOk);
+    const auto held = Orvantide::IPtr<Orvantide::IDeviceList2>::adopt(list);
     ASSERT_NE(list, nullptr);
 
     EXPECT_NE(list->createDeviceByName("Device Class", "Synth", 0, true), nullptr);
@@ -336,7 +337,6 @@ TEST(StudioInterfaces, ComponentsCreateCountAndRemoveDevices)
     EXPECT_EQ(list->removeDevice(second), Orvantide::kResultOk);
     EXPECT_EQ(list->getDeviceCount(), 2);
     EXPECT_EQ(list->removeDevice(nullptr), Orvantide::kInvalidArgument);
-    list->release();
 }
 
 namespace {
