@@ -38,6 +38,17 @@ void operator delete(void* p) noexcept
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+// The nothrow pair too (std::stable_sort's buffer takes it): otherwise one side would be the
+// sanitizer's and the other ours.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 
 namespace {
 
@@ -574,4 +585,13 @@ TEST(PortClasses, ConcreteKindsCarryTheirFlagsAndCopyTheirState)
         (void)c.port->disconnectAll();
     }
     EXPECT_EQ(partner->getConnectionCount(), 0);
+}
+
+// The nothrow forms are replaced with the others: a buffer the library takes with one and gives back
+// with the other used to abort the program under AddressSanitizer.
+TEST(PortHeapWatch, LibraryBuffersPassThroughTheReplacedOperators)
+{
+    std::vector<std::pair<int, int>> items{{3, 0}, {1, 1}, {3, 2}, {2, 3}};
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    EXPECT_EQ(items, (std::vector<std::pair<int, int>>{{1, 1}, {2, 3}, {3, 0}, {3, 2}}));
 }
