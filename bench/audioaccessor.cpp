@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/sinestream.h"
 #include "project/audio/audioaccessor.h"
 #include "project/audio/audiobufferpool.h"
 #include "project/audio/audiomemorystream.h"
@@ -21,14 +22,7 @@ constexpr int32_t kBlock = 4096;
 
 AudioMemoryStream& stream()
 {
-    static AudioMemoryStream* s_stream = [] {
-        auto* s = new AudioMemoryStream(48000.0f, 32, 2, 2);
-        std::vector<float> samples(size_t(kFrames) * 2);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = float(std::sin(double(i) * 0.001));
-        (void)s->write(kFrames, samples.data());
-        return s;
-    }();
+    static AudioMemoryStream* s_stream = makeSineStream(kFrames);
     return *s_stream;
 }
 
