@@ -1,7 +1,11 @@
 #include "project/audio/apluginaudiostream.h"
 
+#include "foundation/component/fcomponentregistry.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cmdelegatingunknown.h"
 #include "foundation/object/cminterfaces.h"
+#include "foundation/object/fhostclasses.h"
+#include "foundation/startup/finitializer.h"
 #include "project/audio/audioaccessor.h"
 
 CM_REGISTER_CLASS(APluginAudioStream, 0)
@@ -13,7 +17,49 @@ const Orvantide::TUID Orvantide::IPlugAudioStreamCreator::iid = {
 const Orvantide::TUID Orvantide::IPlugAudioStream::iid = {0x6B, 0x89, 0xB7, 0xC2, 0xA8, 0x69, 0xD5, 0x44,
                                                           0x8F, 0x06, 0xE9, 0x37, 0x33, 0xA3, 0x5F, 0xF7};
 
+namespace {
+
+bool registerPluginStreamWrapper()
+{
+    APluginAudioStream::registerWrapper(FComponentRegistry::global());
+    return true;
+}
+
+void registerPluginStreamCreator()
+{
+    (void)registerHostClass(FUID(Orvantide::IPlugAudioStreamCreator::iid),
+                            &APluginAudioStream::createStreamCreator);
+}
+
+const FInitializer s_pluginStreamWrapper(&registerPluginStreamWrapper, "PlugAudioAccessStream");
+[[maybe_unused]] const int32_t s_pluginStreamCreatorToken =
+    registerStartupFunction(0, &registerPluginStreamCreator);
+
+} // namespace
+
 APluginAudioStream::APluginAudioStream(Orvantide::FUnknown* foreignStream) : m_foreign(foreignStream) {}
+
+void APluginAudioStream::registerWrapper(FComponentRegistry& registry)
+{
+    registry.registerWrapperById(FUID(Orvantide::IPlugAudioStream::iid), &wrapForeignStream);
+}
+
+CmObject* APluginAudioStream::wrapForeignStream(CmDelegatingUnknown* holder, FComponentDescription* entry)
+{
+    (void)entry;
+    void* found = nullptr;
+    if (holder == nullptr ||
+        holder->queryInterface(Orvantide::IPlugAudioStream::iid, &found) != Orvantide::kResultOk ||
+        found == nullptr)
+        return nullptr;
+    // The interface's reference passes to the stream; the holder goes with its caller.
+    return new APluginAudioStream(static_cast<Orvantide::FUnknown*>(found));
+}
+
+Orvantide::FUnknown* APluginAudioStream::createStreamCreator()
+{
+    return static_cast<Orvantide::IPlugAudioStreamCreator*>(new APluginAudioStream);
+}
 
 APluginAudioStream::APluginAudioStream(const APluginAudioStream& other)
     : AudioStream(other), Orvantide::IPlugAudioStreamCreator(), m_foreign(other.m_foreign)

@@ -3,6 +3,10 @@
 #include <cstdint>
 
 #include "project/audio/ipluginaudiostream.h"
+
+class CmDelegatingUnknown;
+class FComponentDescription;
+class FComponentRegistry;
 #include "studio/devices/audioaccessstream.h"
 #include "studio/devices/audiostream.h"
 
@@ -39,6 +43,16 @@ public:
     // Keeps a reference on the stream it is given (released with this object or the next stream).
     Orvantide::IAudioStreamAccessor* createAccessor(Orvantide::FUnknown* foreignStream) override;
     using AudioStream::createAccessor;
+
+    // Registers the wrapper that turns a module's object answering the foreign stream interface
+    // into an APluginAudioStream (made at start-up for the program's registry).
+    static void registerWrapper(FComponentRegistry& registry);
+    // The wrapper: a new stream holding the holder's foreign stream interface, or null when the
+    // object does not answer it.
+    static CmObject* wrapForeignStream(CmDelegatingUnknown* holder, FComponentDescription* entry);
+    // The host class plug-ins obtain the creator from: a stream without a foreign stream, through
+    // its creator part (one reference for the caller).
+    static Orvantide::FUnknown* createStreamCreator();
 
     // Nothing of a plug-in's stream can be stored.
     bool readObject(FObjectArchiveBase&) override { return false; }

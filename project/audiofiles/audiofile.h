@@ -11,6 +11,8 @@ public:
     AudioFile() = default;
     ~AudioFile() override = default;
 
+    AudioFile* getAudioFile() override { return this; }
+
 protected:
     AudioFile(const AudioFile& other) = default;
 };

@@ -22,6 +22,8 @@
 #include "foundation/object/cmstring.h"
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/value/ustringvalue.h"
+#include "project/audio/aclustersegment.h"
+#include "project/audio/audiocluster.h"
 #include "project/audio/audioformat.h"
 #include "project/audio/audiomemorystream.h"
 #include "project/marraynode.h"
@@ -79,10 +81,19 @@ const std::map<std::string, Maker>& rows()
              static_cast<FAttributeValue*>(value.get())->setInt64(-3);
              return value;
          }},
+        {"AClusterSegment", [] { return Holder::adopt(new AClusterSegment(nullptr, 0, 10, 20)); }},
         {"ASpeakerArrangement", [] { return Holder::adopt(new ASpeakerArrangement(ASpeakerArrangement::kStereo)); }},
         {"ASpeakerProperty", [] { return Holder::adopt(new ASpeakerProperty(5)); }},
         {"Attributes", [] { return Holder::adopt(new FAttributes); }},
         {"AudioFormat", [] { return Holder::adopt(new AudioFormat(48000.0f, 24, 2)); }},
+        {"AudioCluster", [] {
+             auto stream = Orvantide::IPtr<AudioMemoryStream>::adopt(new AudioMemoryStream(48000.0f, 16, 1, 1));
+             const int16_t frames[4] = {1, -2, 300, -400};
+             (void)stream->write(4, frames);
+             auto cluster = Orvantide::IPtr<AudioCluster>::adopt(new AudioCluster(stream.get()));
+             (void)cluster->insertAt(2, 3, nullptr);
+             return Holder::share(static_cast<CmObject*>(cluster.get()));
+         }},
         {"AudioMemoryStream", [] {
              auto stream = Orvantide::IPtr<AudioMemoryStream>::adopt(new AudioMemoryStream(48000.0f, 16, 1, 2));
              const int16_t frames[4] = {1, -2, 300, -400};

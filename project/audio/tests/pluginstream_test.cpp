@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/component/fcomponentregistry.h"
 #include "foundation/object/cminterfaces.h"
+#include "foundation/object/fhostclasses.h"
+#include "foundation/settings/fdefaultpool.h"
 #include "project/audio/apluginaudiostream.h"
 #include "project/audio/audioaccessor.h"
 #include "project/audio/audiobufferpool.h"
@@ -103,6 +106,54 @@ TEST(PluginAudioStreams, ReadAForeignStreamAndBalanceTheirReferences)
     ASSERT_EQ(empty->queryInterface(Orvantide::IPlugAudioStreamCreator::iid, &creator), Orvantide::kResultOk);
     static_cast<Orvantide::FUnknown*>(creator)->release();
     AudioBufferPool::destroyGlobal();
+}
+
+namespace {
+
+// A module's object that answers nothing but the basic interface.
+class PlainUnknown : public Orvantide::FUnknown {
+public:
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
+    {
+        return Orvantide::answerInterface(iid, obj, static_cast<Orvantide::FUnknown*>(this), {});
+    }
+    uint32_t addRef() override { return uint32_t(++refs); }
+    uint32_t release() override { return uint32_t(--refs); }
+    int32_t refs = 1;
+};
+
+} // namespace
+
+TEST(PluginStreamRegistrations, WrapForeignStreamsAndOfferTheCreator)
+{
+    FDefaultPool pool;
+    FComponentRegistry registry(&pool);
+    APluginAudioStream::registerWrapper(registry);
+    FakeStream foreign;
+    {
+        auto wrapped = Orvantide::IPtr<CmObject>::adopt(registry.wrapObject(&foreign));
+        ASSERT_TRUE(wrapped);
+        ASSERT_TRUE(wrapped->isA(APluginAudioStream::kClassName));
+        auto* stream = static_cast<APluginAudioStream*>(wrapped.get());
+        EXPECT_EQ(foreign.refs, 2) << "the stream holds the interface it asked for, the holder is gone";
+        AudioAccessStream* handle = stream->openAccess(AudioStream::kRead);
+        ASSERT_NE(handle, nullptr) << "the wrapped stream opens the foreign one";
+        EXPECT_TRUE(handle->close());
+        handle->releaseAccess();
+    }
+    EXPECT_EQ(foreign.refs, 1);
+    PlainUnknown other;
+    EXPECT_EQ(registry.wrapObject(&other), nullptr) << "no foreign stream interface";
+    EXPECT_EQ(other.refs, 1);
+
+    runStartupFunctions();
+    Orvantide::FUnknown* made = createHostClassObject(Orvantide::IPlugAudioStreamCreator::iid);
+    ASSERT_NE(made, nullptr);
+    void* creator = nullptr;
+    ASSERT_EQ(made->queryInterface(Orvantide::IPlugAudioStreamCreator::iid, &creator), Orvantide::kResultOk);
+    EXPECT_EQ(creator, static_cast<void*>(made)) << "the host class answers the creator part";
+    static_cast<Orvantide::FUnknown*>(creator)->release();
+    made->release();
 }
 
 }  // namespace pluginstream_test
