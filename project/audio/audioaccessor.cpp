@@ -160,13 +160,7 @@ Orvantide::tresult AudioAccessor::queryInterface(const Orvantide::TUID iid, void
 
 AudioAccessor* AudioAccessor::fromInterface(Orvantide::FUnknown* unknown)
 {
-    if (unknown == nullptr)
-        return nullptr;
-    void* object = nullptr;
-    if (unknown->queryInterface(CmObject::cmObjectIid, &object) != Orvantide::kResultOk || object == nullptr)
-        return nullptr;
-    auto* cm = static_cast<CmObject*>(object);
-    return cm->isA(kClassName) ? static_cast<AudioAccessor*>(cm) : nullptr;
+    return castTo<AudioAccessor>(cmObjectOf(unknown));
 }
 
 AudioStream* AudioAccessor::getStream() const

@@ -33,13 +33,7 @@ Orvantide::tresult AudioStream::queryInterface(const Orvantide::TUID iid, void**
 
 AudioStream* AudioStream::fromInterface(Orvantide::FUnknown* unknown)
 {
-    if (unknown == nullptr)
-        return nullptr;
-    void* object = nullptr;
-    if (unknown->queryInterface(CmObject::cmObjectIid, &object) != Orvantide::kResultOk || object == nullptr)
-        return nullptr;
-    auto* cm = static_cast<CmObject*>(object);
-    return cm->isA(kClassName) ? static_cast<AudioStream*>(cm) : nullptr;
+    return castTo<AudioStream>(cmObjectOf(unknown));
 }
 
 void AudioStream::setLocked(bool locked)
