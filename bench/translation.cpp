@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/settings/fapplicationidentity.h"
+#include "foundation/startup/fapplicationidentity.h"
 #include "foundation/text/fbytebuffer.h"
 #include "foundation/text/ftranslationparser.h"
 #include "foundation/text/ftranslationtable.h"

@@ -5,6 +5,7 @@
 #include "files/archive/ffileiteratorurlwrapper.h"
 #include "files/path/fnpath.h"
 #include "files/path/fpath.h"
+#include "files/system/farchivehooks.h"
 #include "files/system/ffilesystem.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmcontainer.h"
@@ -17,45 +18,14 @@ namespace {
 
 FArchiveManager* s_instance = nullptr;
 
-bool isSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
-
-// The parts of a content URL text: scheme [0, colon), name [nameStart, nameEnd), rest from nameEnd.
-struct UrlParts {
-    int32_t colon = -1;
-    int32_t nameStart = 0;
-    int32_t nameEnd = 0;
+const FArchiveHooks s_registryHooks = {
+    [](const FPath& path) { return FArchiveManager::instance().getFileSystem(path); },
+    [](const FPath& folder) { return FArchiveManager::instance().newIterator(folder); },
+    [](CmContainer& roots) { FArchiveManager::instance().listRoots(roots); },
+    [] { FArchiveManager::releaseInstance(); },
 };
 
-bool splitUrl(const char* text, UrlParts& parts)
-{
-    const std::string s(text ? text : "");
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (isSeparator(s[i]))
-            return false;   // a separator before the scheme's colon: no URL
-        if (s[i] != ':')
-            continue;
-        if (i + 2 >= s.size() || !isSeparator(s[i + 1]) || !isSeparator(s[i + 2]))
-            return false;
-        size_t end = i + 3;
-        while (end < s.size() && !isSeparator(s[end]))
-            ++end;
-        parts.colon = static_cast<int32_t>(i);
-        parts.nameStart = static_cast<int32_t>(i + 3);
-        parts.nameEnd = static_cast<int32_t>(end);
-        return true;
-    }
-    return false;
-}
-
-FString fullText(const FPath& path)
-{
-    FString text;
-    path.getFullPath(text);
-    return text;
-}
+const FArchiveHooks* const s_previousArchiveHooks = fSetArchiveHooks(&s_registryHooks);
 
 } // namespace
 
@@ -79,89 +49,6 @@ void FArchiveManager::releaseInstance()
     if (s_instance)
         s_instance->release();
     s_instance = nullptr;
-}
-
-bool FArchiveManager::isContentUrl(const FPath& path)
-{
-    const FString text = fullText(path);
-    return text.compareN("zyksound:", 9, Orvantide::kCompareByDefault) == 0 ||
-           text.compareN("vorlantise:", 11, Orvantide::kCompareByDefault) == 0;
-}
-
-bool FArchiveManager::getScheme(const FPath& path, Orvantide::String& scheme)
-{
-    const FString& folder = path.folderText();
-    const char* text = folder.isEmpty() ? path.getName().getText() : folder.getText();
-    UrlParts parts;
-    if (!splitUrl(text, parts) || parts.colon <= 0)
-        return false;
-    scheme.assign(text, parts.colon);
-    return true;
-}
-
-bool FArchiveManager::getArchiveName(const FPath& path, Orvantide::String& name)
-{
-    const FString text = fullText(path);
-    UrlParts parts;
-    if (!splitUrl(text.getText(), parts) || parts.nameEnd <= parts.nameStart)
-        return false;
-    name.assign(text.getText() + parts.nameStart, parts.nameEnd - parts.nameStart);
-    name.toUpper();
-    return true;
-}
-
-bool FArchiveManager::getRootText(const FPath& path, Orvantide::String& text)
-{
-    FString scheme;
-    FString name;
-    if (!getScheme(path, scheme) || !getArchiveName(path, name))
-        return false;
-    text.assignString(scheme);
-    text.append("://");
-    text.appendString(name);
-    return true;
-}
-
-Orvantide::IPtr<FPath> FArchiveManager::getInnerPath(const FPath& path)
-{
-    const FString text = fullText(path);
-    UrlParts parts;
-    if (!isContentUrl(path) || !splitUrl(text.getText(), parts) || parts.nameEnd <= parts.nameStart)
-        return {};
-    std::string inner = "/";
-    std::string component;
-    bool safe = true;
-    auto flush = [&]() {
-        if (component == "." || component == "..")
-            safe = false;
-        else if (!component.empty()) {
-            if (inner.size() > 1)
-                inner += '/';
-            inner += component;
-        }
-        component.clear();
-    };
-    for (const char* p = text.getText() + parts.nameEnd; *p; ++p) {
-        if (isSeparator(*p))
-            flush();
-        else
-            component.push_back(*p);
-    }
-    flush();
-    if (!safe)
-        return {};
-    if (inner == "/")
-        return Orvantide::IPtr<FPath>::adopt(new FPath("/", FPath::kFolder));
-    return Orvantide::IPtr<FPath>::adopt(new FPath(inner.c_str(), path.getKind()));
-}
-
-bool FArchiveManager::isArchiveRoot(const FPath& path)
-{
-    const FString text = fullText(path);
-    UrlParts parts;
-    if (!splitUrl(text.getText(), parts) || parts.nameEnd <= parts.nameStart)
-        return false;
-    return parts.nameEnd == text.length() || parts.nameEnd + 1 == text.length();
 }
 
 int32_t FArchiveManager::bucketOf(const char* name)
@@ -213,10 +100,11 @@ bool FArchiveManager::isRegistered(const FPath& path) const
 
 bool FArchiveManager::isRegisteredUrl(const char* text) const
 {
-    UrlParts parts;
-    if (!text || !splitUrl(text, parts) || parts.nameEnd <= parts.nameStart)
+    int32_t start = 0;
+    int32_t end = 0;
+    if (!findArchiveName(text, start, end))
         return false;
-    const FString name(text + parts.nameStart, parts.nameEnd - parts.nameStart);
+    const FString name(text + start, end - start);
     return findEntry(name.getText()) != nullptr;
 }
 

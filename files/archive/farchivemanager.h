@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "files/path/fcontenturl.h"
 #include "foundation/object/cmobject.h"
 #include "foundation/object/fstring.h"
 #include "foundation/object/funknown.h"
@@ -34,13 +35,12 @@ private:
     FFileSystem* m_fileSystem = nullptr;
 };
 
-// The program-wide registry of archives addressed by content URLs: a scheme, ':', two separators
-// ("//", or "\\" in texts of older versions), the archive's identifier, then the path inside the
-// archive ("zyksound://0123...CDEF/Drums/Kick.wav"). The path operations below parse such texts;
-// the manager maps an identifier to the file system that serves the archive. Inner paths never
-// leave their archive: "." and ".." components make a path no content URL of any archive.
+// The program-wide registry of archives addressed by content URLs (FContentUrl parses them): it maps
+// an identifier to the file system that serves the archive. It answers the native file system and
+// the volumes, which lie below it, through the archive hooks it installs during static
+// initialisation (files/system/farchivehooks.h).
 // Used on the user-interface thread.
-class FArchiveManager : public CmObject {
+class FArchiveManager : public CmObject, public FContentUrl {
     CM_DECLARE_CLASS(FArchiveManager, CmObject)
 public:
     static constexpr int32_t kBuckets = 10;
@@ -52,18 +52,6 @@ public:
 
     static FArchiveManager& instance();
     static void releaseInstance();
-
-    // --- path operations
-    // The full text begins with "zyksound:" or "vorlantise:".
-    static bool isContentUrl(const FPath& path);
-    static bool getScheme(const FPath& path, Orvantide::String& scheme);
-    // Upper case; false when empty.
-    static bool getArchiveName(const FPath& path, Orvantide::String& name);
-    static bool getRootText(const FPath& path, Orvantide::String& text);
-    // The path inside the archive ("/" for the root itself), with the path's kind; null for a text
-    // that is no content URL or holds "." or ".." components.
-    static Orvantide::IPtr<FPath> getInnerPath(const FPath& path);
-    static bool isArchiveRoot(const FPath& path);
 
     // --- registry
     // False without file system, scheme or valid identifier, and when the name is registered.

@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "files/archive/farchivemanager.h"
+#include "files/path/fcontenturl.h"
 #include "files/path/fnpath.h"
+#include "files/system/farchivehooks.h"
 #include "files/system/fnfileiterator.h"
 #include "files/system/fnfolderwalker.h"
 #include "foundation/object/cmclassinfo.h"
@@ -31,11 +32,12 @@ struct ArchiveTarget {
 // Content URLs are never disk paths: `found` tells whether the path is one, registered or not.
 bool archiveTarget(const FPath& path, ArchiveTarget& target)
 {
-    if (!FArchiveManager::isContentUrl(path))
+    if (!FContentUrl::isContentUrl(path))
         return false;
-    target.fileSystem = FArchiveManager::instance().getFileSystem(path);
+    const FArchiveHooks* hooks = fArchiveHooks();
+    target.fileSystem = hooks ? hooks->getFileSystem(path) : nullptr;
     if (target.fileSystem)
-        target.inner = FArchiveManager::getInnerPath(path);
+        target.inner = FContentUrl::getInnerPath(path);
     return true;
 }
 
@@ -80,7 +82,8 @@ FNFileSystem::~FNFileSystem()
     // The archive registry lives as long as the global file system that consults it.
     if (this == s_global) {
         s_global = nullptr;
-        FArchiveManager::releaseInstance();
+        if (const FArchiveHooks* hooks = fArchiveHooks())
+            hooks->releaseRegistry();
     }
 }
 
@@ -109,7 +112,7 @@ struct GlobalDefaultPathSaver {
 bool FNFileSystem::systemText(const FPath& path, std::string& text)
 {
     const FNPath* native = nativeOf(path);
-    if (!native || FArchiveManager::isContentUrl(path))
+    if (!native || FContentUrl::isContentUrl(path))
         return false;
     text = native->getSystemText();
     return !text.empty();
@@ -241,7 +244,7 @@ bool FNFileSystem::folderExists(FPath& path)
 bool FNFileSystem::renameEntry(FPath& path, const char* newName)
 {
     FNPath* native = nativeOf(path);
-    if (!native || !newName || !*newName || FArchiveManager::isContentUrl(path))
+    if (!native || !newName || !*newName || FContentUrl::isContentUrl(path))
         return false;
     const FNPath old(*native);
     FNPath target(newName, FPath::kFile);
@@ -263,7 +266,7 @@ bool FNFileSystem::moveFile(FPath& source, const FPath& destination, bool adopt)
 {
     FNPath* from = nativeOf(source);
     const FNPath* to = nativeOf(destination);
-    if (!from || !to || FArchiveManager::isContentUrl(source) || FArchiveManager::isContentUrl(destination) ||
+    if (!from || !to || FContentUrl::isContentUrl(source) || FContentUrl::isContentUrl(destination) ||
         !fileExists(source) || fileExists(destination))
         return false;
     const std::string fromText = from->getSystemText();
@@ -291,7 +294,7 @@ Orvantide::IPtr<FPath> FNFileSystem::copyFile(const FPath& source, const FPath& 
                                               uint32_t openFlags)
 {
     const FNPath* to = nativeOf(destination);
-    if (!to || source.isFolder() || FArchiveManager::isContentUrl(destination))
+    if (!to || source.isFolder() || FContentUrl::isContentUrl(destination))
         return {};
     // The source may be an archive entry: that archive reads it, this file system writes the copy.
     ArchiveTarget archive;
@@ -323,7 +326,7 @@ Orvantide::IPtr<FPath> FNFileSystem::copyFile(const FPath& source, const FPath& 
 bool FNFileSystem::createFolder(FPath& path)
 {
     FNPath* native = nativeOf(path);
-    if (!native || native->folderText().isEmpty() || FArchiveManager::isContentUrl(path))
+    if (!native || native->folderText().isEmpty() || FContentUrl::isContentUrl(path))
         return false;
     if (!native->isFolder()) {
         FNPath parent(*native);
@@ -453,8 +456,10 @@ bool FNFileSystem::makeValidFileName(Orvantide::String& name, char replacement)
 
 Orvantide::IPtr<FFileIterator> FNFileSystem::newIterator(const FPath& folder, int32_t flags)
 {
-    if (FArchiveManager::isContentUrl(folder))
-        return FArchiveManager::instance().newIterator(folder);
+    if (FContentUrl::isContentUrl(folder)) {
+        const FArchiveHooks* hooks = fArchiveHooks();
+        return hooks ? hooks->newIterator(folder) : nullptr;
+    }
     if (!nativeOf(folder))
         return {};
     return Orvantide::IPtr<FFileIterator>::adopt(new FNFileIterator(folder, flags));

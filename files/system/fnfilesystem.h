@@ -17,9 +17,10 @@ class CmContainer;
 // shortcut) that no tree operation follows: walking, counting, copying and removing trees treat
 // the link, never what it points to.
 //
-// Content URLs (FArchiveManager) are no disk paths: reading, sizes, dates, existence, copying from
-// them and iteration go to the archive that serves them, always read-only (modes with the direct
-// bit are refused); every change through such a path is refused.
+// Content URLs (FContentUrl) are no disk paths: reading, sizes, dates, existence, copying from them
+// and iteration go to the archive registered for them (FArchiveManager, through FArchiveHooks),
+// always read-only (modes with the direct bit are refused); every change through such a path is
+// refused.
 // Used on the user-interface thread.
 class FNFileSystem : public FFileSystem {
     CM_DECLARE_CLASS(FNFileSystem, FFileSystem)

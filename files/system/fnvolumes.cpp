@@ -4,8 +4,9 @@
 #include <climits>
 #include <unistd.h>
 
-#include "files/archive/farchivemanager.h"
+#include "files/path/fcontenturl.h"
 #include "files/path/fnpath.h"
+#include "files/system/farchivehooks.h"
 #include "foundation/object/cmcontainer.h"
 #include "foundation/text/ftranslationtable.h"
 #include "platform/codepage.h"
@@ -34,8 +35,10 @@ bool FNVolumes::findMount(const FPath& path, platform::MountEntry& found) const
 bool FNVolumes::listVolumes(CmContainer& volumes, uint32_t mask) const
 {
     volumes.setOwnership(CmContainer::kOwned);
-    if (mask & kArchive)
-        FArchiveManager::instance().listRoots(volumes);
+    if (mask & kArchive) {
+        if (const FArchiveHooks* hooks = fArchiveHooks())
+            hooks->listRoots(volumes);
+    }
     for (const auto& entry : m_table) {
         if (!(platform::volumeKindOf(entry) & mask))
             continue;
@@ -49,7 +52,7 @@ bool FNVolumes::listVolumes(CmContainer& volumes, uint32_t mask) const
 
 uint32_t FNVolumes::getVolumeKind(const FPath& path) const
 {
-    if (FArchiveManager::isContentUrl(path))
+    if (FContentUrl::isContentUrl(path))
         return kArchive;
     platform::MountEntry entry;
     return findMount(path, entry) ? platform::volumeKindOf(entry) : 0;
@@ -113,8 +116,8 @@ bool FNVolumes::isWritableVolume(const FPath& path) const
 bool FNVolumes::getVolumeName(const FPath& path, Orvantide::String& name) const
 {
     name = "";
-    if (FArchiveManager::isContentUrl(path))
-        return FArchiveManager::getArchiveName(path, name);
+    if (FContentUrl::isContentUrl(path))
+        return FContentUrl::getArchiveName(path, name);
     platform::MountEntry entry;
     if (!findMount(path, entry))
         return false;

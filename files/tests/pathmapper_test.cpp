@@ -4,7 +4,7 @@
 #include <string>
 
 #include "files/path/fnpath.h"
-#include "files/util/fnpathmapper.h"
+#include "files/system/fnpathmapper.h"
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 

@@ -2,7 +2,7 @@
 
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fpersistentclasses.h"
-#include "foundation/dialog/iplugstate.h"
+#include "foundation/archive/iplugstate.h"
 #include "foundation/object/cmdelegatingunknown.h"
 #include "foundation/object/cmuid.h"
 #include "foundation/object/fuid.h"

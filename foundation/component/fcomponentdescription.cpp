@@ -1,7 +1,7 @@
 #include "foundation/component/fcomponentdescription.h"
 
 #include "foundation/object/cmclassinfo.h"
-#include "foundation/settings/fapplicationidentity.h"
+#include "foundation/startup/fapplicationidentity.h"
 #include "platform/folders.h"
 
 CM_REGISTER_CLASS(FComponentDescription, 0)

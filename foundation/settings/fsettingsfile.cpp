@@ -4,7 +4,7 @@
 
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fattributesxmlarchive.h"
-#include "foundation/settings/fapplicationidentity.h"
+#include "foundation/startup/fapplicationidentity.h"
 #include "foundation/stream/ffilestream.h"
 #include "foundation/stream/ffiletype.h"
 #include "foundation/text/ftranslationtable.h"

@@ -4,15 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/archive/fattributes.h"
-#include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
-#include "foundation/archive/fpersistentclasses.h"
 
 CM_REGISTER_CLASS(FMemoryStream, 0)
-CM_REGISTER_PERSISTENT(FMemoryStream)
 
 // The words 0E7533ED 80DA4E2B 9DC36529 C304A5DF in the identifier byte layout.
 const Orvantide::TUID FMemoryStream::classIid = {0xED, 0x33, 0x75, 0x0E, 0xDA, 0x80, 0x2B, 0x4E,
@@ -246,67 +242,6 @@ bool FMemoryStream::writeTo(FStream& destination)
     if (!m_block || m_size == 0)
         return true;
     return destination.write(m_block, m_size) == m_size;
-}
-
-bool FMemoryStream::writeObject(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    const int64_t count = m_block ? m_size : 0;
-    // A count that does not fit the stored form is refused rather than cut to its low bits.
-    if (!stream || count > INT32_MAX) {
-        archive.setError(FObjectArchiveBase::kStreamError);
-        return false;
-    }
-    bool ok = stream->writeInt32(static_cast<int32_t>(count));
-    if (ok && count > 0)
-        ok = stream->write(m_block, count) == count;
-    if (!ok)
-        archive.setError(FObjectArchiveBase::kStreamError);
-    return ok;
-}
-
-bool FMemoryStream::readObject(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    int32_t count = 0;
-    if (!stream || !stream->readInt32(count))
-        return false;
-    if (count == 0)
-        return true;
-    if (count < 0 || count > archive.getBytesLeft()) {
-        archive.setError(FObjectArchiveBase::kRecordError);
-        return false;
-    }
-    if (!setSize(count) || m_size != count)
-        return false;
-    rewind();
-    const bool ok = copyFrom(*stream, static_cast<uint32_t>(count));
-    rewind();
-    if (!ok)
-        archive.setError(FObjectArchiveBase::kStreamError);
-    return ok;
-}
-
-bool FMemoryStream::storeAttributes(FAttributes& attributes)
-{
-    if (m_size > INT32_MAX)
-        return false;
-    return attributes.setBorrowedBinary("Data", m_block, static_cast<int32_t>(m_size));
-}
-
-bool FMemoryStream::restoreAttributes(FAttributes& attributes)
-{
-    const int32_t size = std::max<int32_t>(attributes.getBinarySize("Data"), 0);
-    if (!setSize(size))
-        return false;
-    if (size == 0)
-        return true;
-    const void* bytes = attributes.getBinaryPointer("Data");
-    if (!bytes || m_size != size)
-        return false;
-    rewind();
-    std::memcpy(m_block, bytes, static_cast<size_t>(size));
-    return true;
 }
 
 Orvantide::tresult FMemoryStream::queryInterface(const Orvantide::TUID iid, void** obj)

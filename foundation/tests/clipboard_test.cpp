@@ -7,7 +7,7 @@
 #include "foundation/stream/ffiletype.h"
 #include "foundation/stream/fstream.h"
 #include "foundation/text/iobjectexporter.h"
-#include "foundation/text/uclipboard.h"
+#include "foundation/util/uclipboard.h"
 #include "platform/clipboard.h"
 
 namespace clipboard_test {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/dialog/iplugstate.h"
+#include "foundation/archive/iplugstate.h"
 #include "foundation/object/cminterfaces.h"
 
 // The reference counting and interface answers of a test component outside the object model; the

@@ -10,7 +10,7 @@
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fstring.h"
-#include "foundation/settings/fapplicationidentity.h"
+#include "foundation/startup/fapplicationidentity.h"
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/text/cmdate.h"
 #include "foundation/text/cmtime.h"

@@ -22,9 +22,6 @@ using Graph = std::map<std::string, std::set<std::string>>;
 
 // Circles not yet taken apart. A circle found must lie inside one of these.
 const std::vector<std::set<std::string>> kKnownCircles = {
-    {"files/archive", "files/system", "files/util"},
-    {"foundation/archive", "foundation/dialog", "foundation/message", "foundation/settings",
-     "foundation/stream", "foundation/text", "foundation/thread", "foundation/xml"},
     {"studio/devices", "studio/ports"},
 };
 

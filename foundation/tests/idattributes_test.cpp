@@ -11,7 +11,7 @@
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/archive/fstringidattribute.h"
 #include "foundation/archive/fstringidattributelist.h"
-#include "foundation/dialog/iplugstate.h"
+#include "foundation/archive/iplugstate.h"
 #include "foundation/object/attributevariant.h"
 #include "foundation/object/cmdelegatingunknown.h"
 #include "foundation/object/fuid.h"

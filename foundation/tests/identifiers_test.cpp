@@ -6,7 +6,7 @@
 
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchive.h"
-#include "foundation/dialog/iplugstate.h"
+#include "foundation/archive/iplugstate.h"
 #include "foundation/object/attributevariant.h"
 #include "foundation/object/cmdelegatingunknown.h"
 #include "foundation/object/cminterfaces.h"

@@ -8,7 +8,7 @@
 #include "foundation/archive/fxmlinstancetable.h"
 #include "foundation/object/cmarray.h"
 #include "foundation/object/fstring.h"
-#include "foundation/settings/fapplicationidentity.h"
+#include "foundation/startup/fapplicationidentity.h"
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/tests/programlanguage.h"
 #include "foundation/text/ftranslationtable.h"

@@ -12,7 +12,7 @@
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/iattributes.h"
 #include "foundation/archive/iobjectcopy.h"
-#include "foundation/dialog/iplugstate.h"
+#include "foundation/archive/iplugstate.h"
 #include "foundation/message/fdependencies.h"
 #include "foundation/message/imessageaccess.h"
 #include "foundation/message/imessageposter.h"

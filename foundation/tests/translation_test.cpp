@@ -11,7 +11,7 @@
 #include "foundation/dialog/ialerthandler.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
-#include "foundation/settings/fapplicationidentity.h"
+#include "foundation/startup/fapplicationidentity.h"
 #include "foundation/text/fbytebuffer.h"
 #include "foundation/text/fdataresource.h"
 #include "foundation/text/ftranslationparser.h"

@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/archive/fattributes.h"
-#include "foundation/archive/fobjectarchivebase.h"
-#include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fstring.h"
-#include "foundation/stream/fstream.h"
 #include "foundation/text/fdatetimetext.h"
 #include "platform/localtime.h"
 
 CM_REGISTER_CLASS(CmDate, 0)
-CM_REGISTER_PERSISTENT(CmDate)
 
 namespace Orvantide {
 // The words C7C3FC58 10D14FD0 923DBFF3 6627C573 in the identifier byte layout.
@@ -346,42 +341,6 @@ int32_t CmDate::compare(const CmObject* other) const
 int32_t CmDate::hashCode(int32_t n) const
 {
     return n > 0 ? static_cast<int32_t>(m_dayNumber % uint32_t(n)) : 0;
-}
-
-bool CmDate::writeObject(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    if (!stream || !stream->writeUInt32(m_dayNumber)) {
-        archive.setError(FObjectArchiveBase::kStreamError);
-        return false;
-    }
-    return true;
-}
-
-bool CmDate::readObject(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    uint32_t number = 0;
-    if (!stream || !stream->readUInt32(number)) {
-        archive.setError(FObjectArchiveBase::kRecordError);
-        return false;
-    }
-    m_dayNumber = number;
-    return true;
-}
-
-bool CmDate::storeAttributes(FAttributes& attributes)
-{
-    return attributes.setInt64("Julian", m_dayNumber);
-}
-
-bool CmDate::restoreAttributes(FAttributes& attributes)
-{
-    int64_t number = 0;
-    if (!attributes.getInt64("Julian", number) || number < 0 || number > int64_t(UINT32_MAX))
-        return false;
-    m_dayNumber = static_cast<uint32_t>(number);
-    return true;
 }
 
 Orvantide::tresult CmDate::queryInterface(const Orvantide::TUID iid, void** obj)

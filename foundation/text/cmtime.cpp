@@ -2,20 +2,15 @@
 
 #include <cstring>
 
-#include "foundation/archive/fattributes.h"
-#include "foundation/archive/fobjectarchivebase.h"
-#include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fstring.h"
-#include "foundation/stream/fstream.h"
 #include "foundation/text/fdatetimetext.h"
 #include "platform/localtime.h"
 
 // Version 1 stores 64 bits; version 0 held an unsigned 32-bit count that ended in February 2037.
 CM_REGISTER_CLASS(CmTime, 1)
-CM_REGISTER_PERSISTENT(CmTime)
 
 namespace Orvantide {
 // The words AB108A08 4C06492A B99ED679 43466024 in the identifier byte layout.
@@ -26,9 +21,6 @@ const TUID ITime::iid = {0x08, 0x8A, 0x10, 0xAB, 0x06, 0x4C, 0x2A, 0x49,
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
-// Times of day east of Greenwich lie up to 14 hours before the reference day; the 32-bit record
-// held them modulo 2^32.
-constexpr int64_t kWrappedTimeOfDay = 14 * 3600;
 
 int64_t floorDiv(int64_t a, int64_t b)
 {
@@ -193,57 +185,6 @@ int32_t CmTime::compare(const CmObject* other) const
 int32_t CmTime::hashCode(int32_t n) const
 {
     return n > 0 ? static_cast<int32_t>(floorMod(m_seconds, n)) : 0;
-}
-
-bool CmTime::writeObject(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    if (!stream || !stream->writeInt64(m_seconds)) {
-        archive.setError(FObjectArchiveBase::kStreamError);
-        return false;
-    }
-    return true;
-}
-
-bool CmTime::readObject(FObjectArchiveBase& archive)
-{
-    FStream* stream = archive.getStream();
-    if (!stream) {
-        archive.setError(FObjectArchiveBase::kStreamError);
-        return false;
-    }
-    if (archive.getVersion() >= 1) {
-        int64_t seconds = 0;
-        if (!stream->readInt64(seconds)) {
-            archive.setError(FObjectArchiveBase::kRecordError);
-            return false;
-        }
-        m_seconds = seconds;
-        return true;
-    }
-    uint32_t stored = 0;
-    if (!stream->readUInt32(stored)) {
-        archive.setError(FObjectArchiveBase::kRecordError);
-        return false;
-    }
-    m_seconds = stored;
-    if (m_seconds >= (int64_t(1) << 32) - kWrappedTimeOfDay)
-        m_seconds -= int64_t(1) << 32;
-    return true;
-}
-
-bool CmTime::storeAttributes(FAttributes& attributes)
-{
-    return attributes.setInt64("Seconds", m_seconds);
-}
-
-bool CmTime::restoreAttributes(FAttributes& attributes)
-{
-    int64_t seconds = 0;
-    if (!attributes.getInt64("Seconds", seconds))
-        return false;
-    m_seconds = seconds;
-    return true;
 }
 
 Orvantide::tresult CmTime::queryInterface(const Orvantide::TUID iid, void** obj)

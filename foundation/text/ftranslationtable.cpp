@@ -8,7 +8,7 @@
 #include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
-#include "foundation/settings/fapplicationidentity.h"
+#include "foundation/startup/fapplicationidentity.h"
 #include "foundation/text/fdataresource.h"
 #include "foundation/text/ftranslationparser.h"
 #include "foundation/text/ulanguageinfo.h"

@@ -1,4 +1,4 @@
-#include "foundation/text/uclipboard.h"
+#include "foundation/util/uclipboard.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "foundation/settings/fapplicationidentity.h"
+#include "foundation/startup/fapplicationidentity.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "files/util/fnpathmapper.h"
+#include "files/system/fnpathmapper.h"
 
 #include <deque>
 #include <utility>

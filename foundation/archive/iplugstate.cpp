@@ -1,4 +1,4 @@
-#include "foundation/dialog/iplugstate.h"
+#include "foundation/archive/iplugstate.h"
 
 namespace Orvantide {
 
