@@ -12,4 +12,5 @@ set(WS_THREADING_TESTS
   transport/tests/transportthreads_test.cpp
   project/tests/projectlocks_test.cpp
   project/tests/coretestkit.cpp
+  transport/devices/tests/transportdevice_test.cpp
 )
