@@ -1,0 +1,94 @@
+#pragma once
+
+// Small operators and helpers the engine tests share: arrangements by speaker types, a source that
+// writes a known signal, a pass-through with free pin layouts, and buffer checks.
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "studio/engine/zykoperator.h"
+#include "studio/ports/aspeakerarrangement.h"
+
+namespace enginetest {
+
+inline ASpeakerArrangement speakers(std::initializer_list<int32_t> types)
+{
+    ASpeakerArrangement a(-1);
+    for (int32_t t : types)
+        a.appendSpeaker(t);
+    return a;
+}
+
+inline ASpeakerArrangement stereo() { return speakers({1, 2}); }
+inline ASpeakerArrangement mono() { return speakers({0}); }
+inline ASpeakerArrangement surround51() { return speakers({1, 2, 3, 4, 5, 6}); }
+
+// An operator with pins as given and no processing of its own: the wiring of the base.
+class PlainOperator : public ZykOperator {
+public:
+    PlainOperator(const char* name, const ASpeakerArrangement& in, const ASpeakerArrangement& out)
+        : ZykOperator(name)
+    {
+        setInputArrangement(0, in);
+        setOutputArrangement(0, out);
+    }
+};
+
+// Writes value(channel, frame) = base + channel * 1000 + position + frame into every output
+// channel, so that any sample tells where it came from. Its outputs are always live.
+class SignalSource : public ZykOperator {
+public:
+    SignalSource(const char* name, const ASpeakerArrangement& out, float base = 1.0f) : ZykOperator(name), m_base(base)
+    {
+        setOutputArrangement(0, out);
+    }
+    bool process() override
+    {
+        for (int32_t c = 0; c < outputChannelCount(0); ++c)
+            for (int32_t i = 0; i < m_blockSize; ++i)
+                outputBuffer(0, c)[i] = value(c, m_position + i);
+        m_position += m_blockSize;
+        return true;
+    }
+    float value(int32_t channel, int64_t frame) const
+    {
+        return m_base + float(channel) * 1000.0f + float(frame % 997);
+    }
+    bool isOutputLive(int32_t, int32_t) override { return m_live; }
+    bool m_live = true;
+    int64_t m_position = 0;
+
+private:
+    float m_base;
+};
+
+// Reads what arrives on its input pin 0 and wants every channel.
+class Sink : public ZykOperator {
+public:
+    Sink(const char* name, const ASpeakerArrangement& in) : ZykOperator(name)
+    {
+        setInputArrangement(0, in);
+        setOutputArrangement(0, ASpeakerArrangement(-1));
+    }
+    bool isInputWanted(int32_t, int32_t) override { return m_wanted; }
+    bool m_wanted = true;
+};
+
+// Connects every speaker of a's output pin 0 to the same speaker of b's input pin 0.
+inline void wire(ZykOperator& a, ZykOperator& b)
+{
+    const ASpeakerArrangement* out = a.getOutputArrangement(0);
+    for (int32_t t : out->types())
+        b.connectInput(&a, 0, t, 0, t);
+}
+
+inline bool allZero(const float* buffer, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (buffer[i] != 0.0f)
+            return false;
+    return true;
+}
+
+} // namespace enginetest
