@@ -173,15 +173,24 @@ void ZykProcessRoot::setProcessing(bool on)
         m_processing = true;
         m_stopPending.store(false, std::memory_order_release);
         start();
+        settleUnits();
         m_firstBlockPending = true;
         startPrefetch();
     } else {
         m_stopPending.store(true, std::memory_order_release);
         stopPrefetch();
         stop();
+        settleUnits();
         m_processing = false;
         m_stopPending.store(false, std::memory_order_release);
     }
+}
+
+void ZykProcessRoot::settleUnits()
+{
+    for (int32_t i = 0; i < getChildCount(); ++i)
+        if (getChild(i)->isA(ZykProcessUnit::kClassName))
+            static_cast<ZykProcessUnit*>(getChild(i))->isSettled();
 }
 
 bool ZykProcessRoot::driverCallback()

@@ -110,6 +110,9 @@ public:
     void setPrefetchBlockPosition(int64_t position) { m_prefetchBlock.store(position, std::memory_order_release); }
     int64_t getPrefetchPosition() const { return m_prefetchPosition.load(std::memory_order_acquire); }
 
+    // Every unit adopts its output patchers' start state (see ZykProcessUnit::isSettled).
+    void settleUnits();
+
 private:
     void stopWorkers();
     void startPrefetch();

@@ -2,6 +2,7 @@
 
 #include "foundation/object/cmclassinfo.h"
 #include "studio/engine/zykoperator.h"
+#include "studio/engine/zykopoutputpatcher.h"
 #include "studio/engine/zykprocessroot.h"
 
 CM_REGISTER_CLASS(ZykProcessUnit, 1)
@@ -50,4 +51,25 @@ void ZykProcessUnit::prepareOperators()
                 op->prepare(&m_pool);
     }
     selectBufferSet(0);
+}
+
+namespace {
+
+bool settleBelow(ZykProcessNode* node)
+{
+    bool settled = true;
+    for (int32_t i = 0; i < node->getChildCount(); ++i) {
+        ZykProcessNode* child = node->getChild(i);
+        if (child->isA(ZykOpOutputPatcher::kClassName))
+            settled = static_cast<ZykOpOutputPatcher*>(child)->checkSettled() && settled;
+        settled = settleBelow(child) && settled;
+    }
+    return settled;
+}
+
+} // namespace
+
+bool ZykProcessUnit::isSettled()
+{
+    return settleBelow(this);
 }

@@ -32,6 +32,8 @@ public:
     // The delay-compensation offset in samples this unit's output needs (0 here).
     virtual int64_t getTimeOffset(ZykOperator* source) { (void)source; return 0; }
 
+    // Adopts the start state of every output patcher below; true when their rings are drained.
+    virtual bool isSettled();
     // Rebuilds every operator's tables for the unit's buffer-set count and prepares each set.
     void prepareOperators();
     void setUnitBufferSetCount(int32_t count) { m_unitBufferSets = count < 1 ? 1 : count; }

@@ -4,10 +4,15 @@
 // writes a known signal, a pass-through with free pin layouts, and buffer checks.
 
 #include <cstdint>
+#include <climits>
 #include <initializer_list>
 #include <vector>
 
+#include "studio/engine/zykopbus.h"
 #include "studio/engine/zykoperator.h"
+#include "studio/engine/zykopoutputpatcher.h"
+#include "studio/engine/zykprocessroot.h"
+#include "studio/engine/zykprocessunit.h"
 #include "studio/ports/aspeakerarrangement.h"
 
 namespace enginetest {
@@ -55,8 +60,12 @@ public:
     {
         return m_base + float(channel) * 1000.0f + float(frame % 997);
     }
-    bool isOutputLive(int32_t, int32_t) override { return m_live; }
+    bool isOutputLive(int32_t, int32_t speaker) override
+    {
+        return m_live && ASpeakerProperty::normalise(speaker) != ASpeakerProperty::normalise(m_deadSpeaker);
+    }
     bool m_live = true;
+    int32_t m_deadSpeaker = INT32_MAX;   // a speaker reported silent
     int64_t m_position = 0;
 
 private:
@@ -89,6 +98,32 @@ inline bool allZero(const float* buffer, int32_t count)
         if (buffer[i] != 0.0f)
             return false;
     return true;
+}
+
+// A unit whose source feeds a bus through its main output patcher, as a channel feeds its output.
+struct Feeder {
+    ZykProcessUnit unit;
+    SignalSource source;
+    ZykOpOutputPatcher patcher;
+    Feeder(const char* name, const ASpeakerArrangement& out, float base, ZykOpBus* bus)
+        : unit(name), source("source", out, base), patcher("main output patcher")
+    {
+        unit.addChild(&source);
+        unit.addChild(&patcher);
+        patcher.attachBus(bus);
+        for (int32_t t : out.types())
+            patcher.connectInput(&source, 0, t, 0, t);
+    }
+};
+
+// Resumes a root at 48 kHz with the given block over the units, processing on.
+inline void startEngine(ZykProcessRoot& root, const std::vector<ZykProcessUnit*>& units, int32_t block)
+{
+    root.setDriverFormat(48000.0, block);
+    root.suspendEngine();
+    root.setUnitList(units);
+    (void)root.requestResume();
+    root.setProcessing(true);
 }
 
 } // namespace enginetest
