@@ -201,7 +201,7 @@ bool ZykProcessRoot::driverCallback()
     if (m_firstBlockPending) {
         m_firstBlockPending = false;
         firstBlock();
-    } else if (m_stopPending.load(std::memory_order_acquire)) {
+    } else if (m_stopPending.exchange(false, std::memory_order_acq_rel)) {
         lastBlock();
     }
     return process();

@@ -63,6 +63,8 @@ public:
     // off: the next block is the last one, then stop.
     void setProcessing(bool on);
     bool isProcessing() const { return m_processing; }
+    // The next driver block is the last one: it carries lastBlock. Any thread.
+    void requestStop() { m_stopPending.store(true, std::memory_order_release); }
     // The driver's block: firstBlock after processing resumed, lastBlock when a stop is pending,
     // then process. Answers whether a block ran.
     bool driverCallback();

@@ -12,6 +12,13 @@ const OptChannelSplitter* s_installedSplitter = nullptr;
 // (a channel's sends), so a small fixed array keeps the loop free of allocation.
 constexpr int32_t kTapBatch = 16;
 
+// The gain at sample i of a ramp: advanced by the step before each sample. Computed from the start
+// rather than summed, so that a fade to silence ends at silence instead of a rounding residue.
+inline float rampGain(float start, float step, int32_t i)
+{
+    return static_cast<float>(double(start) + double(step) * double(i + 1));
+}
+
 void writeTaps(int32_t count, int32_t rampLength, const float* source, float* const* taps,
                const float* startGains, const float* steps, int32_t tapCount)
 {
@@ -19,15 +26,17 @@ void writeTaps(int32_t count, int32_t rampLength, const float* source, float* co
         const int32_t n = std::min(kTapBatch, tapCount - first);
         for (int32_t t = 0; t < n; ++t) {
             float* out = taps[first + t];
-            float gain = startGains[first + t];
+            const float start = startGains[first + t];
             const float step = steps[first + t];
+            float gain = start;
             int32_t i = 0;
             if (step != 0.0f) {
                 const int32_t ramp = std::min(rampLength, count);
                 for (; i < ramp; ++i) {
-                    gain += step;
+                    gain = rampGain(start, step, i);
                     out[i] = source[i] * gain;
                 }
+                gain = rampGain(start, step, rampLength - 1);
             }
             for (; i < count; ++i)
                 out[i] = source[i] * gain;
@@ -63,9 +72,10 @@ void OptChannelSplitter::split(int32_t count, int32_t rampLength, const float* s
     if (mainGainStep != 0.0f) {
         const int32_t ramp = std::min(rampLength, count);
         for (; i < ramp; ++i) {
-            gain += mainGainStep;
+            gain = rampGain(mainStartGain, mainGainStep, i);
             mainDestination[i] = source[i] * gain;
         }
+        gain = rampGain(mainStartGain, mainGainStep, rampLength - 1);
     }
     if (gain == 1.0f && mainDestination == source)
         return;

@@ -127,3 +127,49 @@ inline void startEngine(ZykProcessRoot& root, const std::vector<ZykProcessUnit*>
 }
 
 } // namespace enginetest
+
+#include <memory>
+
+#include "foundation/object/cminterfaces.h"
+#include "studio/devices/pdevice.h"
+#include "studio/ports/iaudioport.h"
+#include "studio/ports/pport.h"
+
+namespace enginetest {
+
+// A port of a fake audio device: a driver buffer of one block, a latency and a speaker type, as the
+// driver layer publishes them. The test clears the output buffers before each block, as a driver.
+class FakeDriverPort : public PPort, private Orvantide::IAudioPort {
+public:
+    FakeDriverPort(PDeviceNode* owner, const char* name, bool deviceInput, int32_t frames, int32_t speaker = 0)
+        : PPort(owner, name), m_buffer(static_cast<size_t>(frames), 0.0f), m_speaker(speaker)
+    {
+        setFlag(kDeviceInput, deviceInput);
+        setFlag(kMulti, true);
+    }
+    ~FakeDriverPort() override { (void)disconnectAll(); }
+    const char* getMediaType() const override { return "audio"; }
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
+    {
+        if (Orvantide::offerInterface(iid, obj, this,
+                                      {{Orvantide::IAudioPort::iid, static_cast<Orvantide::IAudioPort*>(this)}}))
+            return Orvantide::kResultOk;
+        return PPort::queryInterface(iid, obj);
+    }
+    uint32_t addRef() override { return PPort::addRef(); }
+    uint32_t release() override { return PPort::release(); }
+    const char* getRole() override { return ""; }
+    float* getBuffer() override { return m_hasBuffer ? m_buffer.data() : nullptr; }
+    int32_t getLatency() override { return m_latency; }
+    void setSpeakerType(int32_t type) override { m_toldSpeaker = type; }
+    int32_t getSpeakerType() override { return m_speaker; }
+
+    void clear() { std::fill(m_buffer.begin(), m_buffer.end(), 0.0f); }
+    std::vector<float> m_buffer;
+    int32_t m_speaker;
+    int32_t m_latency = 0;
+    int32_t m_toldSpeaker = -100;
+    bool m_hasBuffer = true;
+};
+
+} // namespace enginetest
