@@ -17,6 +17,12 @@ public:
     void setTimeOffset(double samples) override;
 
 protected:
+    void childRemoved(ZykProcessNode* node) override
+    {
+        if (node == m_splitterNode)
+            m_splitterNode = nullptr;
+        ZykOpOutputPatcher::childRemoved(node);
+    }
     void wireFrontNode() override;
     void prepareFrontNode(ABufferPool* pool) override;
     void processFrontNode() override;

@@ -78,6 +78,11 @@ public:
     ZykOpDelay* getInputDelay() const { return m_inputDelay.get(); }
 
 protected:
+    void childRemoved(ZykProcessNode* node) override
+    {
+        if (node == m_patchedNode)
+            m_patchedNode = nullptr;
+    }
     // Disconnects the input side and N, drops the mergers and the input delay.
     void releaseInputSide();
     void releaseLinkedMadeOperators();

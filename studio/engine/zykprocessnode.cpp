@@ -46,6 +46,7 @@ void ZykProcessNode::removeChild(ZykProcessNode* node)
     m_children.erase(it);
     node->m_parent = nullptr;
     node->setRoot(node);
+    childRemoved(node);
 }
 
 ZykProcessNode* ZykProcessNode::getTopNode()

@@ -61,6 +61,9 @@ public:
     int32_t getCurrentBufferSet() const { return m_currentBufferSet; }
 
 protected:
+    // A child left (removed, or destroyed: then only its address may be compared).
+    virtual void childRemoved(ZykProcessNode* node) { (void)node; }
+
     double m_sampleRate = 0.0;
     double m_sampleDuration = 0.0;
     double m_inverseSliceSize = 0.0;
