@@ -10,7 +10,7 @@ CM_REGISTER_CLASS(ZykOperator, 1)
 
 namespace {
 
-bool sameSpeaker(int32_t a, int32_t b)
+bool sameSpeakerType(int32_t a, int32_t b)
 {
     return ASpeakerProperty::normalise(a) == ASpeakerProperty::normalise(b);
 }
@@ -418,7 +418,7 @@ bool ZykOperator::connectInput(ZykOperator* source, int32_t sourcePin, int32_t s
     if (!c || !source || !source->outputConnection(sourcePin, sourceSpeaker))
         return false;
     if (c->getPeer() == source && c->getPeerPin() == sourcePin &&
-        sameSpeaker(c->getPeerSpeaker(), sourceSpeaker))
+        sameSpeakerType(c->getPeerSpeaker(), sourceSpeaker))
         return true;
     disconnectInput(pin, speaker);
     c->set(source, sourcePin, sourceSpeaker);
@@ -432,7 +432,7 @@ bool ZykOperator::connectOutput(ZykOperator* destination, int32_t destinationPin
     if (!c || !destination || !destination->inputConnection(destinationPin, destinationSpeaker))
         return false;
     if (c->getPeer() == destination && c->getPeerPin() == destinationPin &&
-        sameSpeaker(c->getPeerSpeaker(), destinationSpeaker))
+        sameSpeakerType(c->getPeerSpeaker(), destinationSpeaker))
         return true;
     disconnectOutput(pin, speaker);
     c->set(destination, destinationPin, destinationSpeaker);
@@ -450,7 +450,7 @@ void ZykOperator::disconnectInput(int32_t pin, int32_t speaker)
     // its new wire.
     ZykSpeakerConnection* far = old.getPeer()->outputConnection(old.getPeerPin(), old.getPeerSpeaker());
     const int32_t ownType = getInputPin(pin)->speakerTypeAt(getInputPin(pin)->indexOf(speaker));
-    if (far && far->getPeer() == this && far->getPeerPin() == pin && sameSpeaker(far->getPeerSpeaker(), ownType))
+    if (far && far->getPeer() == this && far->getPeerPin() == pin && sameSpeakerType(far->getPeerSpeaker(), ownType))
         old.getPeer()->disconnectOutput(old.getPeerPin(), old.getPeerSpeaker());
 }
 
@@ -463,7 +463,7 @@ void ZykOperator::disconnectOutput(int32_t pin, int32_t speaker)
     c->reset();
     ZykSpeakerConnection* far = old.getPeer()->inputConnection(old.getPeerPin(), old.getPeerSpeaker());
     const int32_t ownType = getOutputPin(pin)->speakerTypeAt(getOutputPin(pin)->indexOf(speaker));
-    if (far && far->getPeer() == this && far->getPeerPin() == pin && sameSpeaker(far->getPeerSpeaker(), ownType))
+    if (far && far->getPeer() == this && far->getPeerPin() == pin && sameSpeakerType(far->getPeerSpeaker(), ownType))
         old.getPeer()->disconnectInput(old.getPeerPin(), old.getPeerSpeaker());
 }
 

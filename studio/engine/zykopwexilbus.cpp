@@ -39,7 +39,7 @@ std::string pinNameFor(int32_t speakerType, int32_t index)
     return text;
 }
 
-bool sameSpeaker(int32_t a, int32_t b)
+bool pinSpeakerMatches(int32_t a, int32_t b)
 {
     return ASpeakerProperty::normalise(a) == ASpeakerProperty::normalise(b);
 }
@@ -82,7 +82,7 @@ ZykWexilBusPin* ZykOpWexilBus::getPin(int32_t index) const
 ZykWexilBusPin* ZykOpWexilBus::findPinBySpeaker(int32_t speakerType) const
 {
     for (ZykWexilBusPin* pin : m_pins)
-        if (sameSpeaker(pin->getSpeakerType(), speakerType))
+        if (pinSpeakerMatches(pin->getSpeakerType(), speakerType))
             return pin;
     return nullptr;
 }
