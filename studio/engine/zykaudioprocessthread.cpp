@@ -83,5 +83,6 @@ int32_t ZykAudioProcessThread::run()
             Orvantide::threadSleep(0);
     }
     (void)setMultimediaClass(false, false);
-    return kExitCode;
+    // Our threads report success as 0; anything else goes to the thread fault handler.
+    return 0;
 }

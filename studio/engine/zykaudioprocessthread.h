@@ -37,8 +37,6 @@ struct ZykMpShared {
 // any thread; the loop on its own thread. Its flags are atomics: one thread writes each.
 class ZykAudioProcessThread : public Orvantide::FThread {
 public:
-    static constexpr int32_t kExitCode = 0x9999;
-
     ZykAudioProcessThread(ZykMpShared& shared, int32_t workerIndex);
     ~ZykAudioProcessThread() override;
 

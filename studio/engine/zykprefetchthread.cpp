@@ -45,7 +45,8 @@ int32_t ZykPrefetchThread::run()
         m_idle.store(true, std::memory_order_release);
     }
     m_idle.store(true, std::memory_order_release);
-    return kExitCode;
+    // Our threads report success as 0; anything else goes to the thread fault handler.
+    return 0;
 }
 
 void ZykPrefetchThread::renderAhead()

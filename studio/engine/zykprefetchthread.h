@@ -15,8 +15,6 @@ class ZykProcessRoot;
 // own thread. Positions and flags are atomics with one writer each.
 class ZykPrefetchThread : public Orvantide::FThread {
 public:
-    static constexpr int32_t kExitCode = 0x9998;
-
     ZykPrefetchThread(ZykProcessRoot& root, int32_t processor, int32_t lookAheadBlocks, int32_t blockSize);
     ~ZykPrefetchThread() override;
 
