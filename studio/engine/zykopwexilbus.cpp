@@ -15,8 +15,8 @@
 #include "foundation/stream/fstream.h"
 #include "studio/devices/pdevice.h"
 #include "studio/engine/abufferpool.h"
+#include "studio/engine/izykengineowner.h"
 #include "studio/engine/zykwexilbuspin.h"
-#include "studio/mixer/zykmixerdevice.h"
 #include "studio/ports/aspeakerproperty.h"
 #include "studio/ports/iaudioport.h"
 #include "studio/ports/pportregistry.h"
@@ -286,8 +286,8 @@ PPort* ZykOpWexilBus::firstConnectedPort() const
 
 void ZykOpWexilBus::requestBufferUpdate()
 {
-    if (ZYKMixerDevice* mixer = ZYKMixerDevice::getMainMixer())
-        mixer->setMixerFlag(ZYKMixerDevice::kChangedByDriverBus, true);
+    if (IZykEngineOwner* owner = IZykEngineOwner::get())
+        owner->markRoutingChanged();
     if (m_wexilFlags & kUpdatePending)
         return;
     FMessenger* messenger = FMessenger::instance();
@@ -303,8 +303,8 @@ int32_t ZykOpWexilBus::notify(FMessage& message)
         return ZykOpBus::notify(message);
     if (m_wexilFlags & kUpdatePending) {
         m_wexilFlags &= ~kUpdatePending;
-        if (ZYKMixerDevice* mixer = ZYKMixerDevice::getMainMixer())
-            mixer->refreshEngine();
+        if (IZykEngineOwner* owner = IZykEngineOwner::get())
+            owner->refreshEngine();
     }
     return 1;
 }

@@ -209,13 +209,14 @@ bool ZykProcessRoot::driverCallback()
 
 void ZykProcessRoot::runUnits()
 {
-    if (!m_workers.empty() && m_mp.startBarrier) {
+    if (!m_workers.empty()) {
         m_mp.nextUnit.store(0, std::memory_order_release);
         m_mp.pendingWorkers.store(getWorkerCount(), std::memory_order_release);
-        m_mp.startFlag.store(1, std::memory_order_release);
-        m_mp.startBarrier->wait();
+        m_mp.generation.fetch_add(1, std::memory_order_seq_cst);
+        for (const auto& worker : m_workers)
+            worker->release();
         m_mp.takeUnits(0);
-        (void)m_mp.done.wait(-1);
+        m_mp.waitForWorkers();
         // The last worker released the semaphore just before it went idle; wait for the others'
         // idle flags too, but never long.
         const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
@@ -341,29 +342,22 @@ int32_t ZykProcessRoot::setWorkerCount(int32_t workers)
             Orvantide::threadSleep(20);
         m_workers.push_back(std::move(worker));
     }
-    // Sized for the workers that did start: a barrier counting on a thread that never came would
-    // hold every block for good.
-    m_mp.startBarrier = std::make_unique<FThreadBarrier>(getWorkerCount() + 1);
-    m_mp.barrierReady.store(true, std::memory_order_release);
+    // Only the workers that did start take part: the pending count never waits for one that never came.
     return getWorkerCount();
 }
 
 void ZykProcessRoot::stopWorkers()
 {
-    if (m_workers.empty()) {
-        m_mp.startBarrier.reset();
+    if (m_workers.empty())
         return;
-    }
     for (const auto& worker : m_workers)
         worker->quit();
-    // Every worker waits at the start barrier between blocks: one more arrival lets them all go.
-    if (m_mp.startBarrier)
-        m_mp.startBarrier->wait();
+    m_mp.generation.fetch_add(1, std::memory_order_seq_cst);
+    for (const auto& worker : m_workers)
+        worker->release();
     for (const auto& worker : m_workers)
         (void)worker->waitForEnd(2000);
     m_workers.clear();
-    m_mp.barrierReady.store(false, std::memory_order_release);
-    m_mp.startBarrier.reset();
 }
 
 void ZykProcessRoot::startPrefetch()

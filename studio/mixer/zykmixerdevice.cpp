@@ -17,14 +17,18 @@ ZYKMixerDevice::ZYKMixerDevice() : ZYKMixerDevice("Mixer") {}
 ZYKMixerDevice::ZYKMixerDevice(const char* name) : PMixerDevice(name)
 {
     m_meterSelect.setTarget(this, kTagMeterSelect, false);
-    if (!s_mainMixer)
+    if (!s_mainMixer) {
         s_mainMixer = this;
+        IZykEngineOwner::set(this);
+    }
 }
 
 ZYKMixerDevice::~ZYKMixerDevice()
 {
-    if (s_mainMixer == this)
+    if (s_mainMixer == this) {
         s_mainMixer = nullptr;
+        IZykEngineOwner::set(nullptr);
+    }
 }
 
 ZYKMixerDevice* ZYKMixerDevice::getMainMixer() { return s_mainMixer; }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/value/uvalue.h"
+#include "studio/engine/izykengineowner.h"
 #include "studio/mixer/pmixerdevice.h"
 
 class ZYKChannel;
@@ -13,9 +14,9 @@ class ZykProcessRoot;
 // The main audio mixer: its channels are ZYKChannels, its input and output buses among them. Only
 // what the track mixer needs of it lives here yet: the bus lists, the meter selection (parameter
 // 4101, "meterSelect") and resetting channels. The first one made is the program's main mixer until
-// it is destroyed.
+// it is destroyed, and the engine's owner (IZykEngineOwner) as long.
 // Reference counted; the studio holds it. User-interface thread only.
-class ZYKMixerDevice : public PMixerDevice {
+class ZYKMixerDevice : public PMixerDevice, public IZykEngineOwner {
     CM_DECLARE_CLASS(ZYKMixerDevice, PMixerDevice)
 public:
     static constexpr int32_t kTagMeterSelect = 4101;
@@ -56,7 +57,8 @@ public:
     ZykProcessRoot* getProcessRoot() const { return m_processRoot; }
     // Suspends and resumes the engine, so that every operator prepares again, and marks the mixer
     // changed. Nothing while the mixer is being read.
-    void refreshEngine();
+    void refreshEngine() override;
+    void markRoutingChanged() override { setMixerFlag(kChangedByDriverBus, true); }
     int32_t getEngineRefreshCount() const { return m_engineRefreshes; }
     void setReading(bool reading) { m_reading = reading; }
     // The buses of effect side chains: not owned.

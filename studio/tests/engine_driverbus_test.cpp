@@ -19,7 +19,7 @@ using namespace enginetest;
 
 namespace {
 
-constexpr int32_t kBlock = 256;   // at 48 kHz the slice is 240: ramp and hold both show
+constexpr int32_t kDriverBlock = 256;   // at 48 kHz the slice is 240: ramp and hold both show
 
 // The fade the output bus applies: the gain steps by 1/slice before each sample of the slice, then
 // holds: from 1/slice up to 1 at sample slice - 1, or from 1 - 1/slice down to 0 there.
@@ -36,13 +36,13 @@ struct FakeCard {
     PDevice device{"Card", "Card"};
     FakeDriverPort* addPlayback(const char* name, int32_t speaker)
     {
-        auto* port = new FakeDriverPort(&device, name, true, kBlock, speaker);
+        auto* port = new FakeDriverPort(&device, name, true, kDriverBlock, speaker);
         (void)device.addInput(port, false);
         return port;
     }
     FakeDriverPort* addCapture(const char* name, int32_t speaker)
     {
-        auto* port = new FakeDriverPort(&device, name, false, kBlock, speaker);
+        auto* port = new FakeDriverPort(&device, name, false, kDriverBlock, speaker);
         (void)device.addOutput(port, false);
         return port;
     }
@@ -63,28 +63,28 @@ TEST(EngineDriverBus, OutputFadesInAndOutAndSkipsTheUnconnectedPin)
     Feeder channel("channel", stereo(), 1.0f, &out);
     ZykProcessUnit outUnit("output");
     outUnit.addChild(&out);
-    startEngine(root, {&channel.unit, &outUnit}, kBlock);
+    startEngine(root, {&channel.unit, &outUnit}, kDriverBlock);
     ASSERT_EQ(root.getSliceSize(), 240);
     EXPECT_EQ(out.outputBuffer(0, 1), ZykProcessRoot::scratchBuffer());
 
     // First block: faded in over the slice.
     left->clear();
     ASSERT_TRUE(root.driverCallback());
-    for (int32_t i = 0; i < kBlock; ++i)
+    for (int32_t i = 0; i < kDriverBlock; ++i)
         ASSERT_EQ(left->m_buffer[size_t(i)], fadedSample(channel.source.value(0, i), i, true, 240)) << i;
     // Then plain.
     left->clear();
     ASSERT_TRUE(root.driverCallback());
-    for (int32_t i = 0; i < kBlock; ++i)
-        ASSERT_EQ(left->m_buffer[size_t(i)], channel.source.value(0, kBlock + i)) << i;
+    for (int32_t i = 0; i < kDriverBlock; ++i)
+        ASSERT_EQ(left->m_buffer[size_t(i)], channel.source.value(0, kDriverBlock + i)) << i;
     // The last block fades out.
     root.requestStop();
     left->clear();
     ASSERT_TRUE(root.driverCallback());
-    for (int32_t i = 0; i < kBlock; ++i)
-        ASSERT_EQ(left->m_buffer[size_t(i)], fadedSample(channel.source.value(0, 2 * kBlock + i), i, false, 240)) << i;
+    for (int32_t i = 0; i < kDriverBlock; ++i)
+        ASSERT_EQ(left->m_buffer[size_t(i)], fadedSample(channel.source.value(0, 2 * kDriverBlock + i), i, false, 240)) << i;
     // Silence from the end of the slice on, within rounding far below hearing.
-    for (int32_t i = 239; i < kBlock; ++i)
+    for (int32_t i = 239; i < kDriverBlock; ++i)
         ASSERT_LT(std::fabs(left->m_buffer[size_t(i)]), 1e-4f) << i;
 }
 
@@ -101,13 +101,13 @@ TEST(EngineDriverBus, WithoutABlockTheOutputAnswersFalseAndAddsSilence)
     Feeder channel("channel", stereo(), 1.0f, &out);
     ZykProcessUnit outUnit("output");
     outUnit.addChild(&out);
-    startEngine(root, {&channel.unit, &outUnit}, kBlock);
+    startEngine(root, {&channel.unit, &outUnit}, kDriverBlock);
     channel.unit.setRunInBlock(false);
     out.firstBlock();
     EXPECT_FALSE(out.process());
     EXPECT_FALSE(out.isFadeInPending());
-    EXPECT_TRUE(allZero(left->m_buffer.data(), kBlock));
-    EXPECT_TRUE(allZero(right->m_buffer.data(), kBlock));
+    EXPECT_TRUE(allZero(left->m_buffer.data(), kDriverBlock));
+    EXPECT_TRUE(allZero(right->m_buffer.data(), kDriverBlock));
 }
 
 TEST(EngineDriverBus, InputBusCopiesTheCapturedChannels)
@@ -124,15 +124,15 @@ TEST(EngineDriverBus, InputBusCopiesTheCapturedChannels)
     unit.addChild(&in);
     unit.addChild(&sink);
     wire(in, sink);
-    for (int32_t i = 0; i < kBlock; ++i)
+    for (int32_t i = 0; i < kDriverBlock; ++i)
         in1->m_buffer[size_t(i)] = float(i) * 0.25f;
-    startEngine(root, {&unit}, kBlock);
+    startEngine(root, {&unit}, kDriverBlock);
     EXPECT_TRUE(in.hasLiveInput());
     EXPECT_TRUE(in.isOutputLive(0, 1));
     EXPECT_FALSE(in.isOutputLive(0, 2));
     ASSERT_TRUE(root.driverCallback());
     EXPECT_NE(sink.inputBuffer(0, 0), in1->m_buffer.data());
-    for (int32_t i = 0; i < kBlock; ++i)
+    for (int32_t i = 0; i < kDriverBlock; ++i)
         ASSERT_EQ(sink.inputBuffer(0, 0)[i], float(i) * 0.25f);
     EXPECT_TRUE(sink.inputLive(0, 0));
     EXPECT_FALSE(sink.inputLive(0, 1));
@@ -279,7 +279,7 @@ TEST(EngineDriverBus, FourSourcesThroughAGroupReachTheDriverAsTheirSum)
     wire(group, groupOut);
     ZykProcessUnit outUnit("output");
     outUnit.addChild(&out);
-    startEngine(root, {&a.unit, &b.unit, &c.unit, &d.unit, &groupUnit, &outUnit}, kBlock);
+    startEngine(root, {&a.unit, &b.unit, &c.unit, &d.unit, &groupUnit, &outUnit}, kDriverBlock);
     for (int32_t block = 0; block < 3; ++block) {
         left->clear();
         right->clear();
@@ -288,8 +288,8 @@ TEST(EngineDriverBus, FourSourcesThroughAGroupReachTheDriverAsTheirSum)
             continue;   // faded in
         for (int32_t ch = 0; ch < 2; ++ch) {
             const float* driver = ch == 0 ? left->m_buffer.data() : right->m_buffer.data();
-            for (int32_t i = 0; i < kBlock; ++i) {
-                const int64_t t = int64_t(block) * kBlock + i;
+            for (int32_t i = 0; i < kDriverBlock; ++i) {
+                const int64_t t = int64_t(block) * kDriverBlock + i;
                 const float sum = ((a.source.value(ch, t) + b.source.value(ch, t)) + c.source.value(ch, t)) +
                                   d.source.value(ch, t);
                 ASSERT_EQ(driver[i], sum) << "channel " << ch << " sample " << t;

@@ -236,3 +236,19 @@ TEST(EngineThreads, BarriersOfOneParticipantOrNoneNeverWait)
     ASSERT_TRUE(root.driverCallback());
     EXPECT_EQ(b.runs.load(), 1);
 }
+
+TEST(EngineThreads, ManyShortBlocksOnFourWorkersNeverLoseAWakeUp)
+{
+    std::vector<std::unique_ptr<ZykProcessUnit>> units;
+    std::vector<ZykProcessUnit*> list;
+    for (int32_t u = 0; u < 64; ++u) {
+        units.push_back(std::make_unique<ZykProcessUnit>("empty"));
+        list.push_back(units.back().get());
+    }
+    ZykProcessRoot root;
+    resumeWith(root, list, 4, 64);
+    for (int32_t block = 0; block < 20000; ++block)
+        ASSERT_TRUE(root.driverCallback());
+    root.suspendEngine();
+    EXPECT_EQ(root.setWorkerCount(0), 0);
+}

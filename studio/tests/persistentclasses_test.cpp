@@ -22,6 +22,8 @@
 #include "foundation/object/cmstring.h"
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/value/ustringvalue.h"
+#include "studio/ports/aspeakerarrangement.h"
+#include "studio/ports/aspeakerproperty.h"
 
 namespace {
 
@@ -65,6 +67,8 @@ const std::map<std::string, Maker>& rows()
              static_cast<FAttributeValue*>(value.get())->setInt64(-3);
              return value;
          }},
+        {"ASpeakerArrangement", [] { return Holder::adopt(new ASpeakerArrangement(ASpeakerArrangement::kStereo)); }},
+        {"ASpeakerProperty", [] { return Holder::adopt(new ASpeakerProperty(3)); }},
         {"Attributes", [] { return Holder::adopt(new FAttributes); }},
         {"FAttributes", [] {
              auto tree = Holder::adopt(new FAttributes);
