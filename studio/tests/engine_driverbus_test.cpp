@@ -208,6 +208,22 @@ TEST(EngineDriverBus, StoredConnectionsAreReadWithinTheirFields)
     EXPECT_EQ(restored.getPinCount(), 2);
     EXPECT_EQ(restored.firstConnectedPort(), nullptr);
 
+    // More entries than pins, and entries of the wrong kind, are left alone.
+    FAttributes odd;
+    ASSERT_TRUE(stored.storeAttributes(odd));
+    odd.addListString("Connections", "");
+    odd.addListInt("Connections", 5);
+    ZykOpWexilOutputBus tolerant;
+    ASSERT_TRUE(tolerant.restoreAttributes(odd));
+    EXPECT_EQ(tolerant.getPinCount(), 2);
+    FAttributes wrongKind;
+    wrongKind.setObject("Output Arrangement", new ASpeakerArrangement(stereo()), true);
+    wrongKind.addListInt("Connections", 7);
+    wrongKind.addListString("Connections", "O|Nowhere|Port 1");
+    ZykOpWexilOutputBus stopped;
+    ASSERT_TRUE(stopped.restoreAttributes(wrongKind));
+    EXPECT_EQ(stopped.firstConnectedPort(), nullptr);   // reading ended at the number
+
     // Binary: the bus form, an unused value, the count and the entries.
     auto write = [](FMemoryStream& s, int32_t entries, int32_t countField, int32_t version) {
         auto i32 = [&s](int32_t v) { ASSERT_TRUE(s.writeInt32(v)); };
