@@ -13,4 +13,5 @@ set(WS_THREADING_TESTS
   project/tests/projectlocks_test.cpp
   project/tests/coretestkit.cpp
   transport/devices/tests/transportdevice_test.cpp
+  studio/tests/engine_threads_test.cpp
 )

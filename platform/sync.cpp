@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <time.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -113,8 +114,24 @@ Mutex::~Mutex()
     pthread_mutex_destroy(&mutexOf(m_storage));
 }
 
+namespace {
+std::atomic<LockObserver> s_lockObserver{nullptr};
+
+void observeLock()
+{
+    if (LockObserver observer = s_lockObserver.load(std::memory_order_relaxed))
+        observer();
+}
+} // namespace
+
+void setLockObserver(LockObserver observer)
+{
+    s_lockObserver.store(observer, std::memory_order_relaxed);
+}
+
 void Mutex::lock()
 {
+    observeLock();
     check(pthread_mutex_lock(&mutexOf(m_storage)));
 }
 
@@ -125,6 +142,7 @@ void Mutex::unlock()
 
 bool Mutex::tryLock()
 {
+    observeLock();
     return pthread_mutex_trylock(&mutexOf(m_storage)) == 0;
 }
 
@@ -292,6 +310,7 @@ RwLock::~RwLock()
 
 void RwLock::lockRead()
 {
+    observeLock();
     Monitor& m = monitor(m_monitor);
     Guard guard(m);
     while (m_writing || m_writersWaiting > 0)
@@ -309,6 +328,7 @@ void RwLock::unlockRead()
 
 void RwLock::lockWrite()
 {
+    observeLock();
     Monitor& m = monitor(m_monitor);
     Guard guard(m);
     ++m_writersWaiting;

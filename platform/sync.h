@@ -18,6 +18,12 @@ struct alignas(16) MonitorStorage {
 };
 } // namespace detail
 
+// Called on every lock taken through Mutex and RwLock (not the waits of events, semaphores and
+// barriers), so that a test can show that a real-time path takes none. Null, the default, watches
+// nothing; the cost is one relaxed load per lock.
+using LockObserver = void (*)();
+void setLockObserver(LockObserver observer);
+
 // A lock that its owning thread may take again; each lock needs its unlock.
 class Mutex {
 public:

@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "foundation/object/cmclassinfo.h"
+#include "studio/engine/zykprocessroot.h"
 #include "studio/mixer/zykchannel.h"
+
+#include <algorithm>
 
 CM_REGISTER_CLASS(ZYKMixerDevice, 1)
 
@@ -14,14 +17,18 @@ ZYKMixerDevice::ZYKMixerDevice() : ZYKMixerDevice("Mixer") {}
 ZYKMixerDevice::ZYKMixerDevice(const char* name) : PMixerDevice(name)
 {
     m_meterSelect.setTarget(this, kTagMeterSelect, false);
-    if (!s_mainMixer)
+    if (!s_mainMixer) {
         s_mainMixer = this;
+        IZykEngineOwner::set(this);
+    }
 }
 
 ZYKMixerDevice::~ZYKMixerDevice()
 {
-    if (s_mainMixer == this)
+    if (s_mainMixer == this) {
         s_mainMixer = nullptr;
+        IZykEngineOwner::set(nullptr);
+    }
 }
 
 ZYKMixerDevice* ZYKMixerDevice::getMainMixer() { return s_mainMixer; }
@@ -84,4 +91,48 @@ UValue* ZYKMixerDevice::findValue(const char* name)
     if (name && std::strcmp(name, "meterSelect") == 0)
         return &m_meterSelect;
     return PMixerDevice::findValue(name);
+}
+
+void ZYKMixerDevice::refreshEngine()
+{
+    if (m_reading)
+        return;
+    if (m_processRoot) {
+        m_processRoot->suspendEngine();
+        (void)m_processRoot->requestResume();
+    }
+    ++m_engineRefreshes;
+    setMixerFlag(kChangedByDriverBus, true);
+}
+
+void ZYKMixerDevice::registerBus(ZykOpBus* bus)
+{
+    if (bus && std::find(m_registeredBuses.begin(), m_registeredBuses.end(), bus) == m_registeredBuses.end())
+        m_registeredBuses.push_back(bus);
+}
+
+void ZYKMixerDevice::unregisterBus(ZykOpBus* bus)
+{
+    m_registeredBuses.erase(std::remove(m_registeredBuses.begin(), m_registeredBuses.end(), bus),
+                            m_registeredBuses.end());
+}
+
+ZykOpBus* ZYKMixerDevice::getRegisteredBus(int32_t index) const
+{
+    return index >= 0 && index < getRegisteredBusCount() ? m_registeredBuses[static_cast<size_t>(index)] : nullptr;
+}
+
+float ZYKMixerDevice::getPanLawGain() const
+{
+    switch (m_panLaw) {
+    case 1:
+        return 0.70710677f;
+    case 2:
+    case 4:
+        return 1.0f;
+    case 3:
+        return 0.59460354f;
+    default:
+        return 0.5f;
+    }
 }

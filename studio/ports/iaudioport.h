@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/object/funknown.h"
 
 namespace Orvantide {
@@ -12,6 +14,17 @@ public:
     // The port's role on its device (for example the channel it carries); never null, may be empty.
     // Valid while the port lives.
     virtual const char* getRole() = 0;
+
+    // --- what the engine's driver buses take from a device port; ports without a driver behind
+    // them (alias ports, placeholders) keep these answers.
+    // The driver's buffer of this channel for the current block size, valid until the engine
+    // prepares again; null without one.
+    virtual float* getBuffer() { return nullptr; }
+    // The driver's latency in samples for the port's direction.
+    virtual int32_t getLatency() { return 0; }
+    // The speaker the engine routes through this port (a speaker type, 0 for none).
+    virtual void setSpeakerType(int32_t type) { (void)type; }
+    virtual int32_t getSpeakerType() { return 0; }
 
     static const TUID iid; // 0AB146C4 C95D432E 9052F1FD 64C2D566
 };

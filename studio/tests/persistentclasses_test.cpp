@@ -36,6 +36,7 @@
 #include "project/mvirtualgroup.h"
 #include "project/mvirtualgroupevent.h"
 #include "studio/ports/aspeakerarrangement.h"
+#include "studio/ports/aspeakerproperty.h"
 
 namespace persistentclasses_test {
 

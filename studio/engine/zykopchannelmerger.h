@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "studio/engine/zykoperator.h"
+
+class ZykOpBus;
+
+// The control room's channel merger ("listen/talkback merger"): passes its main input through and
+// adds the sum of its own merger bus, into which listen and talkback signals are routed, moving the
+// merge gain along a ramp over one slice. Owns its merger bus.
+class ZykOpChannelMerger : public ZykOperator {
+    CM_DECLARE_CLASS(ZykOpChannelMerger, ZykOperator)
+public:
+    explicit ZykOpChannelMerger(const char* name = nullptr);
+    ~ZykOpChannelMerger() override;
+
+    bool configureArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override;
+    bool prepare(ABufferPool* pool) override;
+    bool process() override;
+    bool isInputWanted(int32_t pin, int32_t speaker) override { (void)pin; return isOutputWanted(0, speaker); }
+    int32_t getInnerOperator() override { return 1; }
+    ZykProcessNode* getInnerNode(int32_t key) override;
+
+    ZykOpBus* getMergerBus() const { return m_mergerBus.get(); }
+    // Any thread.
+    void setMergeGain(float gain) { m_mergeGain.store(gain, std::memory_order_release); }
+    void setClick(bool enabled, float gainLeft, float gainRight)
+    {
+        m_clickEnabled = enabled;
+        m_clickGainLeft = gainLeft;
+        m_clickGainRight = gainRight;
+    }
+
+private:
+    std::unique_ptr<ZykOpBus> m_mergerBus;
+    std::atomic<float> m_mergeGain{1.0f};
+    float m_lastMergeGain = 1.0f;
+    float m_clickGainLeft = 1.0f;
+    float m_clickGainRight = 1.0f;
+    bool m_clickEnabled = false;
+};

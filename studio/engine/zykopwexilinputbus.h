@@ -1,0 +1,20 @@
+#pragma once
+
+#include "studio/engine/zykopwexilbus.h"
+
+// Brings the channels the driver captures into the graph: one copy per captured channel into a
+// buffer of the unit's pool, which the channels routed from this input read.
+class ZykOpWexilInputBus : public ZykOpWexilBus {
+    CM_DECLARE_CLASS(ZykOpWexilInputBus, ZykOpWexilBus)
+public:
+    explicit ZykOpWexilInputBus(const char* name = nullptr) : ZykOpWexilBus(name, kDriverInput) {}
+
+    bool prepare(ABufferPool* pool) override;
+    bool process() override;
+    bool isOutputLive(int32_t pin, int32_t speaker) override;
+    ZykProcessUnit* getOwningChannel() override;
+    bool hasLiveInput() const { return m_hasLiveInput; }
+
+private:
+    bool m_hasLiveInput = false;
+};

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "studio/engine/zykaudioprocessthread.h"
+#include "studio/engine/zykprocessnode.h"
+
+class ZykOperator;
+class ZykPrefetchThread;
+class ZykProcessUnit;
+
+// The top of the process tree, named "processing root". It keeps the driver's format, the nested
+// suspension that configuration happens under, the unit list it runs per block, the 64-bit sample
+// counter and position, the engine's shared buffers, and the engine threads: up to 31 workers that
+// share a block's units with the block thread, and the prefetch thread that renders prefetchable
+// units ahead.
+//
+// Design: configuration (format, units, worker count, offline mode) runs on the configuration
+// thread between suspendEngine and requestResume. The last resume checks the format, sizes the
+// shared buffers, sets block and slice sizes and rate down the tree and sends resume, which lets
+// every unit prepare its operators. driverCallback runs on the driver's thread once per block and
+// never allocates or locks; while suspended (or never resumed with a valid format) it does nothing.
+//
+// Positions: the sample counter counts the samples processed since the engine was made; it is the
+// block position that output patchers stamp their blocks with and that buses ask for. Operators
+// rendered by the prefetch thread (useRootOffset) see the prefetch thread's block position instead.
+class ZykProcessRoot : public ZykProcessNode {
+    CM_DECLARE_CLASS(ZykProcessRoot, ZykProcessNode)
+public:
+    static constexpr int32_t kMaxWorkers = 31;
+
+    ZykProcessRoot();
+    ~ZykProcessRoot() override;
+
+    // The engine's shared buffers of at least the largest block asked for so far: silent (zeros,
+    // only read), scratch (written, never read) and work. They only grow, and a block handed out
+    // once stays valid until the program ends, so no operator ever holds a stale pointer.
+    static float* silentBuffer();
+    static float* scratchBuffer();
+    static float* workBuffer();
+    static void reserveSharedBuffers(int32_t frames);
+    // min(block, whole part of rate x 0.005) rounded down to a multiple of 4.
+    static int32_t sliceSizeFor(double rate, int32_t blockSize);
+
+    // The driver's rate and block, taken at the next last resume.
+    void setDriverFormat(double rate, int32_t blockSize);
+    void suspendEngine();
+    // Undoes one suspension. The last one resumes the tree and answers true; with a block size
+    // below 1 or a rate that is not a positive number it resumes nothing and answers false (the
+    // root then processes nothing until a valid format is resumed).
+    [[nodiscard]] bool requestResume();
+    bool isSuspended() const { return m_suspendCount > 0; }
+    bool isResumed() const { return m_resumed.load(std::memory_order_acquire); }
+
+    // The units in block order; a barrier stands once per thread. Only while suspended.
+    void setUnitList(const std::vector<ZykProcessUnit*>& units);
+    const std::vector<ZykProcessUnit*>& getUnitList() const { return m_mp.units; }
+
+    // Processing on: start down the tree (and the prefetch thread when look-ahead is set);
+    // off: the next block is the last one, then stop.
+    void setProcessing(bool on);
+    bool isProcessing() const { return m_processing; }
+    // The next driver block is the last one: it carries lastBlock. Any thread.
+    void requestStop() { m_stopPending.store(true, std::memory_order_release); }
+    // The driver's block: firstBlock after processing resumed, lastBlock when a stop is pending,
+    // then process. Answers whether a block ran.
+    bool driverCallback();
+    // Runs the units (or the multi-processor pass), advances the position, wakes the prefetch thread.
+    bool process() override;
+
+    // Offline: units in process mode 2 and the root on its own clock. Under a suspension.
+    void setOffline(bool offline);
+    bool isOffline() const { return m_offline; }
+    // One offline block (1024 frames when no block size is set); false when not resumed.
+    bool processOneBlock();
+    // Marks the graph changed; suspends and resumes when not suspended already.
+    void requestRebuild();
+    bool isRebuildPending() const { return m_rebuildPending; }
+    void clearRebuildPending() { m_rebuildPending = false; }
+
+    int64_t getPosition() const;
+    int64_t getRunningPosition() const;
+    int64_t getSamplePosition() const { return m_samplePosition.load(std::memory_order_acquire); }
+    bool isPositionValid() const;
+    bool isPlaying() const;
+    int64_t getSampleCounter() const { return m_sampleCounter.load(std::memory_order_acquire); }
+    // The prefetch lead that operators with useRootOffset add.
+    int64_t getOffset() const { return m_offset.load(std::memory_order_acquire); }
+    // The position of the running block as an operator sees it.
+    int64_t getBlockPosition(const ZykOperator* op) const;
+
+    // Multi-processor mode: workers for processors 1 and up; 0 switches it off. Only while
+    // suspended. Answers the number of workers running.
+    int32_t setWorkerCount(int32_t workers);
+    int32_t getWorkerCount() const { return static_cast<int32_t>(m_workers.size()); }
+    ZykAudioProcessThread* getWorker(int32_t index) const;
+
+    // Blocks the prefetch thread renders ahead; 0 runs no prefetch thread. Takes effect when
+    // processing is switched on.
+    void setLookAheadBlocks(int32_t blocks) { m_lookAheadBlocks = blocks < 0 ? 0 : blocks; }
+    int32_t getLookAheadBlocks() const { return m_lookAheadBlocks; }
+    ZykPrefetchThread* getPrefetchThread() const { return m_prefetch.get(); }
+    // Asks the prefetch thread to activate prefetchable units at its next pass.
+    void requestActivation() { m_activationWaiting.store(true, std::memory_order_release); }
+    bool hasActivationRequest() const { return m_activationWaiting.load(std::memory_order_acquire); }
+    void clearActivationRequest() { m_activationWaiting.store(false, std::memory_order_release); }
+    // Written by the prefetch thread.
+    void publishPrefetch(int64_t position, int64_t lead);
+    void setPrefetchBlockPosition(int64_t position) { m_prefetchBlock.store(position, std::memory_order_release); }
+    int64_t getPrefetchPosition() const { return m_prefetchPosition.load(std::memory_order_acquire); }
+
+    // Every unit adopts its output patchers' start state (see ZykProcessUnit::isSettled).
+    void settleUnits();
+
+private:
+    void stopWorkers();
+    void startPrefetch();
+    void stopPrefetch();
+    void runUnits();
+
+    double m_driverRate = 0.0;
+    int32_t m_driverBlock = 0;
+    int32_t m_suspendCount = 0;
+    std::atomic<bool> m_resumed{false};
+    bool m_processing = false;
+    bool m_offline = false;
+    bool m_rebuildPending = false;
+    bool m_firstBlockPending = false;
+    std::atomic<bool> m_stopPending{false};
+    int32_t m_lookAheadBlocks = 0;
+
+    std::atomic<int64_t> m_samplePosition{0};
+    std::atomic<int64_t> m_sampleCounter{0};
+    std::atomic<int64_t> m_offset{0};
+    std::atomic<int64_t> m_prefetchPosition{0};
+    std::atomic<int64_t> m_prefetchBlock{0};
+    std::atomic<bool> m_activationWaiting{false};
+
+    ZykMpShared m_mp;
+    std::vector<std::unique_ptr<ZykAudioProcessThread>> m_workers;
+    std::unique_ptr<ZykPrefetchThread> m_prefetch;
+};

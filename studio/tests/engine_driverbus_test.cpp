@@ -1,0 +1,319 @@
+#include "studio/engine/zykopwexiloutputbus.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/archive/fattributes.h"
+#include "foundation/archive/fobjectarchive.h"
+#include "foundation/message/fmessenger.h"
+#include "foundation/stream/fmemorystream.h"
+#include "studio/engine/zykopwexilinputbus.h"
+#include "studio/engine/zykwexilbuspin.h"
+#include "studio/mixer/zykmixerdevice.h"
+#include "studio/tests/engine_fixtures.h"
+
+namespace engine_driverbus_test {
+
+using namespace enginetest;
+
+namespace {
+
+constexpr int32_t kDriverBlock = 256;   // at 48 kHz the slice is 240: ramp and hold both show
+
+// The fade the output bus applies: the gain steps by 1/slice before each sample of the slice, then
+// holds: from 1/slice up to 1 at sample slice - 1, or from 1 - 1/slice down to 0 there.
+float fadedSample(float value, int32_t index, bool fadeIn, int32_t slice)
+{
+    const float step = fadeIn ? float(1.0 / slice) : -float(1.0 / slice);
+    const int32_t n = std::min(index, slice - 1) + 1;
+    const float gain = static_cast<float>((fadeIn ? 0.0 : 1.0) + double(step) * n);
+    return value * gain;
+}
+
+// A card with ports the test makes; the device owns them.
+struct FakeCard {
+    PDevice device{"Card", "Card"};
+    FakeDriverPort* addPlayback(const char* name, int32_t speaker)
+    {
+        auto* port = new FakeDriverPort(&device, name, true, kDriverBlock, speaker);
+        (void)device.addInput(port, false);
+        return port;
+    }
+    FakeDriverPort* addCapture(const char* name, int32_t speaker)
+    {
+        auto* port = new FakeDriverPort(&device, name, false, kDriverBlock, speaker);
+        (void)device.addOutput(port, false);
+        return port;
+    }
+};
+
+} // namespace
+
+TEST(EngineDriverBus, OutputFadesInAndOutAndSkipsTheUnconnectedPin)
+{
+    ZykProcessRoot root;
+    FakeCard card;
+    FakeDriverPort* left = card.addPlayback("Out 1", 1);
+    ZykOpWexilOutputBus out("Stereo Out");
+    out.configureArrangements(stereo(), stereo());
+    ASSERT_EQ(out.getPinCount(), 2);
+    ASSERT_TRUE(out.getPin(0)->connect(left));
+    EXPECT_EQ(left->m_toldSpeaker, 1);
+    Feeder channel("channel", stereo(), 1.0f, &out);
+    ZykProcessUnit outUnit("output");
+    outUnit.addChild(&out);
+    startEngine(root, {&channel.unit, &outUnit}, kDriverBlock);
+    ASSERT_EQ(root.getSliceSize(), 240);
+    EXPECT_EQ(out.outputBuffer(0, 1), ZykProcessRoot::scratchBuffer());
+
+    // First block: faded in over the slice.
+    left->clear();
+    ASSERT_TRUE(root.driverCallback());
+    for (int32_t i = 0; i < kDriverBlock; ++i)
+        ASSERT_EQ(left->m_buffer[size_t(i)], fadedSample(channel.source.value(0, i), i, true, 240)) << i;
+    // Then plain.
+    left->clear();
+    ASSERT_TRUE(root.driverCallback());
+    for (int32_t i = 0; i < kDriverBlock; ++i)
+        ASSERT_EQ(left->m_buffer[size_t(i)], channel.source.value(0, kDriverBlock + i)) << i;
+    // The last block fades out.
+    root.requestStop();
+    left->clear();
+    ASSERT_TRUE(root.driverCallback());
+    for (int32_t i = 0; i < kDriverBlock; ++i)
+        ASSERT_EQ(left->m_buffer[size_t(i)], fadedSample(channel.source.value(0, 2 * kDriverBlock + i), i, false, 240)) << i;
+    // Silence from the end of the slice on, within rounding far below hearing.
+    for (int32_t i = 239; i < kDriverBlock; ++i)
+        ASSERT_LT(std::fabs(left->m_buffer[size_t(i)]), 1e-4f) << i;
+}
+
+TEST(EngineDriverBus, WithoutABlockTheOutputAnswersFalseAndAddsSilence)
+{
+    ZykProcessRoot root;
+    FakeCard card;
+    FakeDriverPort* left = card.addPlayback("Out 1", 1);
+    FakeDriverPort* right = card.addPlayback("Out 2", 2);
+    ZykOpWexilOutputBus out("Stereo Out");
+    out.configureArrangements(stereo(), stereo());
+    ASSERT_TRUE(out.getPin(0)->connect(left));
+    ASSERT_TRUE(out.getPin(1)->connect(right));
+    Feeder channel("channel", stereo(), 1.0f, &out);
+    ZykProcessUnit outUnit("output");
+    outUnit.addChild(&out);
+    startEngine(root, {&channel.unit, &outUnit}, kDriverBlock);
+    channel.unit.setRunInBlock(false);
+    out.firstBlock();
+    EXPECT_FALSE(out.process());
+    EXPECT_FALSE(out.isFadeInPending());
+    EXPECT_TRUE(allZero(left->m_buffer.data(), kDriverBlock));
+    EXPECT_TRUE(allZero(right->m_buffer.data(), kDriverBlock));
+}
+
+TEST(EngineDriverBus, InputBusCopiesTheCapturedChannels)
+{
+    ZykProcessRoot root;
+    FakeCard card;
+    FakeDriverPort* in1 = card.addCapture("In 1", 1);
+    card.addCapture("In 2", 2);
+    ZykOpWexilInputBus in("Stereo In");
+    in.configureArrangements(stereo(), stereo());
+    ASSERT_TRUE(in.getPin(0)->connect(in1));
+    Sink sink("sink", stereo());
+    ZykProcessUnit unit("input");
+    unit.addChild(&in);
+    unit.addChild(&sink);
+    wire(in, sink);
+    for (int32_t i = 0; i < kDriverBlock; ++i)
+        in1->m_buffer[size_t(i)] = float(i) * 0.25f;
+    startEngine(root, {&unit}, kDriverBlock);
+    EXPECT_TRUE(in.hasLiveInput());
+    EXPECT_TRUE(in.isOutputLive(0, 1));
+    EXPECT_FALSE(in.isOutputLive(0, 2));
+    ASSERT_TRUE(root.driverCallback());
+    EXPECT_NE(sink.inputBuffer(0, 0), in1->m_buffer.data());
+    for (int32_t i = 0; i < kDriverBlock; ++i)
+        ASSERT_EQ(sink.inputBuffer(0, 0)[i], float(i) * 0.25f);
+    EXPECT_TRUE(sink.inputLive(0, 0));
+    EXPECT_FALSE(sink.inputLive(0, 1));
+
+    // Disabled: nothing is copied and the bus answers false.
+    in.setEnabled(false);
+    EXPECT_FALSE(in.process());
+}
+
+TEST(EngineDriverBus, AutoConnectPrefersFreePortsOfTheSpeaker)
+{
+    FakeCard card;
+    FakeDriverPort* ports[4] = {card.addPlayback("Out 1", 1), card.addPlayback("Out 2", 2),
+                                card.addPlayback("Out 3", 1), card.addPlayback("Out 4", 2)};
+    ZykOpWexilOutputBus first("Main"), second("Phones"), third("Studio");
+    for (ZykOpWexilOutputBus* bus : {&first, &second, &third})
+        bus->configureArrangements(stereo(), stereo());
+    first.autoConnect(&card.device);
+    EXPECT_EQ(first.getPin(0)->getConnection(0), ports[0]);
+    EXPECT_EQ(first.getPin(1)->getConnection(0), ports[1]);
+    second.autoConnect(&card.device);
+    EXPECT_EQ(second.getPin(0)->getConnection(0), ports[2]);
+    EXPECT_EQ(second.getPin(1)->getConnection(0), ports[3]);
+    // Nothing free: a matching port that is not held exclusively is shared.
+    third.autoConnect(&card.device);
+    EXPECT_EQ(third.getPin(0)->getConnection(0), ports[0]);
+    EXPECT_EQ(third.getPin(1)->getConnection(0), ports[1]);
+    // Exclusive ports are not shared.
+    first.setExclusivePorts(true);
+    third.autoConnect(nullptr);
+    second.setExclusivePorts(true);
+    third.autoConnect(&card.device);
+    EXPECT_EQ(third.getPin(0)->getConnectionCount(), 0);
+    third.autoConnect(nullptr);
+    EXPECT_EQ(third.firstConnectedPort(), nullptr);
+}
+
+TEST(EngineDriverBus, PinChangesPostOneBufferUpdate)
+{
+    ZykProcessRoot root;
+    ZYKMixerDevice mixer("Engine Test Mixer");
+    ASSERT_EQ(ZYKMixerDevice::getMainMixer(), &mixer);
+    mixer.setProcessRoot(&root);
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    {
+        ZykOpWexilOutputBus out("Stereo Out");
+        out.configureArrangements(stereo(), stereo());
+        out.getPin(0)->setVisible(false);
+        out.getPin(0)->setVisible(true);
+        EXPECT_TRUE(out.getWexilFlags() & ZykOpWexilBus::kUpdatePending);
+        messenger->dispatchPosted();
+        EXPECT_EQ(mixer.getEngineRefreshCount(), 1);
+        EXPECT_FALSE(out.getWexilFlags() & ZykOpWexilBus::kUpdatePending);
+        EXPECT_TRUE(mixer.getMixerFlags() & ZYKMixerDevice::kChangedByDriverBus);
+        // A bus that goes with a message pending takes it along.
+        out.getPin(1)->setVisible(false);
+    }
+    messenger->dispatchPosted();
+    EXPECT_EQ(mixer.getEngineRefreshCount(), 1);
+}
+
+TEST(EngineDriverBus, StoredConnectionsAreReadWithinTheirFields)
+{
+    // Attributes: an empty entry leaves its pin unconnected; an entry of another kind ends them.
+    ZykOpWexilOutputBus stored("Out");
+    stored.configureArrangements(stereo(), stereo());
+    FAttributes attributes;
+    ASSERT_TRUE(stored.storeAttributes(attributes));
+    EXPECT_EQ(attributes.getListCount("Connections"), 2);
+    ZykOpWexilOutputBus restored;
+    ASSERT_TRUE(restored.restoreAttributes(attributes));
+    EXPECT_EQ(restored.getPinCount(), 2);
+    EXPECT_EQ(restored.firstConnectedPort(), nullptr);
+
+    // More entries than pins, and entries of the wrong kind, are left alone.
+    FAttributes odd;
+    ASSERT_TRUE(stored.storeAttributes(odd));
+    odd.addListString("Connections", "");
+    odd.addListInt("Connections", 5);
+    ZykOpWexilOutputBus tolerant;
+    ASSERT_TRUE(tolerant.restoreAttributes(odd));
+    EXPECT_EQ(tolerant.getPinCount(), 2);
+    FAttributes wrongKind;
+    wrongKind.setObject("Output Arrangement", Orvantide::IPtr<CmObject>::adopt(new ASpeakerArrangement(stereo())));
+    wrongKind.addListInt("Connections", 7);
+    wrongKind.addListString("Connections", "O|Nowhere|Port 1");
+    ZykOpWexilOutputBus stopped;
+    ASSERT_TRUE(stopped.restoreAttributes(wrongKind));
+    EXPECT_EQ(stopped.firstConnectedPort(), nullptr);   // reading ended at the number
+
+    // Binary: the bus form, an unused value, the count and the entries.
+    auto write = [](FMemoryStream& s, int32_t entries, int32_t countField, int32_t version) {
+        auto i32 = [&s](int32_t v) { ASSERT_TRUE(s.writeInt32(v)); };
+        i32(7); i32(11); i32(2); i32(1); i32(2); i32(2); i32(1); i32(2);
+        i32(4); ASSERT_EQ(s.write("Out", 4), 4);
+        ASSERT_TRUE(s.writeUInt8(2)); ASSERT_TRUE(s.writeUInt8(0)); i32(0);
+        i32(0); i32(countField);
+        for (int32_t e = 0; e < entries; ++e) {
+            i32(version); i32(0); i32(e); i32(2); i32(1); i32(2); i32(1);
+            char name[256];
+            std::memset(name, 'A', sizeof name);
+            name[0] = '\\';   // a name no device may have: nothing is looked up
+            ASSERT_EQ(s.write(name, 256), 256);
+            i32(0);
+            if (version > 3)
+                i32(0);
+        }
+    };
+    auto read = [](FMemoryStream& s, int64_t size, ZykOpWexilOutputBus& bus) {
+        FMemoryStream in;
+        EXPECT_TRUE(in.setSize(size));
+        if (size > 0)
+            std::memcpy(in.getData(), s.getData(), static_cast<size_t>(size));
+        in.rewind();
+        FObjectArchive archive(&in, false);
+        const bool ok = bus.readObject(archive);
+        return ok && in.tell() == size;
+    };
+    FMemoryStream good;
+    write(good, 2, 2, 4);
+    {
+        ZykOpWexilOutputBus bus;
+        EXPECT_TRUE(read(good, good.getSize(), bus));
+        EXPECT_EQ(bus.getPinCount(), 2);
+    }
+    for (int64_t cut = 0; cut < good.getSize(); ++cut) {
+        ZykOpWexilOutputBus bus;
+        EXPECT_FALSE(read(good, cut, bus)) << "cut at " << cut;
+    }
+    struct Case { const char* what; int32_t entries; int32_t count; int32_t version; };
+    const Case cases[] = {{"count past the data", 1, 500, 4}, {"negative count", 0, -3, 4}, {"old version", 1, 1, 2}};
+    for (const auto& c : cases) {
+        FMemoryStream bad;
+        write(bad, c.entries, c.count, c.version);
+        ZykOpWexilOutputBus bus;
+        EXPECT_FALSE(read(bad, bad.getSize(), bus)) << c.what;
+    }
+}
+
+TEST(EngineDriverBus, FourSourcesThroughAGroupReachTheDriverAsTheirSum)
+{
+    ZykProcessRoot root;
+    FakeCard card;
+    FakeDriverPort* left = card.addPlayback("Out 1", 1);
+    FakeDriverPort* right = card.addPlayback("Out 2", 2);
+    ZykOpWexilOutputBus out("Main");
+    out.configureArrangements(stereo(), stereo());
+    ASSERT_TRUE(out.getPin(0)->connect(left));
+    ASSERT_TRUE(out.getPin(1)->connect(right));
+    ZykOpBus group("Group", ZykOpBus::kGroup);
+    group.configureArrangements(stereo(), stereo());
+    Feeder a("a", stereo(), 1.0f, &group), b("b", stereo(), 10.0f, &group), c("c", stereo(), 100.0f, &group),
+        d("d", stereo(), 0.5f, &group);
+    ZykProcessUnit groupUnit("group");
+    ZykOpOutputPatcher groupOut("main output patcher");
+    groupUnit.addChild(&group);
+    groupUnit.addChild(&groupOut);
+    groupOut.attachBus(&out);
+    wire(group, groupOut);
+    ZykProcessUnit outUnit("output");
+    outUnit.addChild(&out);
+    startEngine(root, {&a.unit, &b.unit, &c.unit, &d.unit, &groupUnit, &outUnit}, kDriverBlock);
+    for (int32_t block = 0; block < 3; ++block) {
+        left->clear();
+        right->clear();
+        ASSERT_TRUE(root.driverCallback());
+        if (block == 0)
+            continue;   // faded in
+        for (int32_t ch = 0; ch < 2; ++ch) {
+            const float* driver = ch == 0 ? left->m_buffer.data() : right->m_buffer.data();
+            for (int32_t i = 0; i < kDriverBlock; ++i) {
+                const int64_t t = int64_t(block) * kDriverBlock + i;
+                const float sum = ((a.source.value(ch, t) + b.source.value(ch, t)) + c.source.value(ch, t)) +
+                                  d.source.value(ch, t);
+                ASSERT_EQ(driver[i], sum) << "channel " << ch << " sample " << t;
+            }
+        }
+    }
+}
+
+}  // namespace engine_driverbus_test

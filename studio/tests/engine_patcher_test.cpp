@@ -1,0 +1,223 @@
+#include "studio/engine/zykoppatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "foundation/archive/fattributes.h"
+#include "studio/engine/zykopdelay.h"
+#include "studio/engine/zykopdownmixpatcher.h"
+#include "studio/engine/zykopmerger.h"
+#include "studio/engine/zykopsplitter.h"
+#include "studio/tests/engine_fixtures.h"
+
+namespace engine_patcher_test {
+
+using namespace enginetest;
+
+namespace {
+
+// O and P of a channel chain: O's outputs are routed to P, P takes O as its bypass partner.
+struct PatcherPair {
+    ZykProcessUnit unit{"channel"};
+    ZykOpPatcher o{"pre splitter patcher"};
+    ZykOpPatcher p{"post splitter patcher"};
+    explicit PatcherPair(const ASpeakerArrangement& path, int32_t block = 64)
+    {
+        unit.setBlockSize(block, block);
+        o.setPatchArrangement(path, false);
+        p.setPatchArrangement(path, false);
+        o.setBypassPatcher(&p);
+        p.setLinkedOutputPatcher(&o);
+    }
+};
+
+// A node that keeps its own pins whatever the patcher asks (a mono plug-in).
+class FixedNode : public ZykOpDelay {
+public:
+    FixedNode(const char* name, const ASpeakerArrangement& pins, int32_t latency)
+        : ZykOpDelay(name, pins, latency, 64)
+    {
+    }
+    bool configureArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override
+    {
+        if (getMainInputChannels() > 0)
+            return false;
+        return ZykOpDelay::configureArrangements(input, output);
+    }
+};
+
+using RouteDump = std::vector<std::tuple<int32_t, std::string, int32_t, int32_t>>;
+
+RouteDump dumpRoutes(ZykOpPatcher& patcher, bool output)
+{
+    RouteDump dump;
+    const ASpeakerArrangement* side = output ? patcher.getOutputArrangement(0) : patcher.getInputArrangement(0);
+    for (int32_t type : side->types()) {
+        ZykOpPatcher::RouteList* list = output ? patcher.getOutputRoutes(type) : patcher.getInputRoutes(type);
+        for (const auto& r : *list)
+            dump.emplace_back(type, r.peer ? r.peer->getName() : "", r.pin, r.speaker);
+    }
+    return dump;
+}
+
+} // namespace
+
+TEST(EnginePatcher, BypassingSpeakersWaitForTheNodesLatency)
+{
+    PatcherPair pair(stereo());
+    SignalSource source("source", stereo());
+    FixedNode node("mono node", speakers({1}), 100);   // takes the left speaker, 100 samples late
+    Sink sink("sink", stereo());
+    pair.unit.addChild(&source);
+    pair.unit.addChild(&pair.o);
+    pair.unit.addChild(&pair.p);
+    pair.unit.addChild(&sink);
+    wire(source, pair.o);
+    pair.p.setPatchedNode(&node, false, true);
+    wire(pair.p, sink);
+
+    ASSERT_NE(pair.p.getInputDelay(), nullptr);
+    EXPECT_STREQ(pair.p.getInputDelay()->getName(), "patcher input delay ");
+    EXPECT_EQ(pair.p.getInputDelay()->getDelay(), 100);
+    EXPECT_EQ(pair.p.getInputDelay()->getMainInputChannels(), 1);
+    EXPECT_EQ(pair.p.getLatency(), 100);
+    EXPECT_EQ(node.inputConnection(0, 1)->getPeer(), &pair.o);
+    EXPECT_EQ(pair.p.inputConnection(0, 1)->getPeer(), &node);
+    EXPECT_EQ(pair.p.inputConnection(0, 2)->getPeer(), pair.p.getInputDelay());
+
+    pair.unit.prepareOperators();
+    for (int32_t b = 0; b < 5; ++b) {
+        pair.unit.process();
+        for (int32_t ch = 0; ch < 2; ++ch)
+            for (int32_t i = 0; i < 64; ++i) {
+                const int64_t t = int64_t(b) * 64 + i;
+                const float expected = t < 100 ? 0.0f : source.value(ch, t - 100);
+                ASSERT_EQ(sink.inputBuffer(0, ch)[i], expected) << "channel " << ch << " sample " << t;
+            }
+    }
+
+    // Without the node both speakers pass straight, with no delay left behind.
+    pair.p.setPatchedNode(nullptr, false, true);
+    EXPECT_EQ(pair.p.getInputDelay(), nullptr);
+    EXPECT_EQ(pair.p.inputConnection(0, 1)->getPeer(), &pair.o);
+    EXPECT_EQ(pair.p.inputConnection(0, 2)->getPeer(), &pair.o);
+}
+
+TEST(EnginePatcher, MergersAndSplittersGrowInsteadOfMultiplying)
+{
+    PatcherPair pair(mono());
+    SignalSource a("a", mono(), 1.0f), b("b", mono(), 2.0f), c("c", mono(), 4.0f);
+    Sink x("x", mono()), y("y", mono()), z("z", mono());
+    for (ZykOperator* op : std::initializer_list<ZykOperator*>{&a, &b, &c, &pair.o, &pair.p, &x, &y, &z})
+        pair.unit.addChild(op);
+    pair.p.addInputRoute(0, &a, 0, 0);
+    pair.p.addInputRoute(0, &b, 0, 0);
+    pair.o.addOutputRoute(0, &x, 0, 0);
+    pair.o.addOutputRoute(0, &y, 0, 0);
+    pair.p.rebuild();
+    ASSERT_EQ(pair.p.getMadeOperatorCount(), 1);
+    EXPECT_STREQ(pair.p.getMadeOperator(0)->getName(), "patcher merger");
+    EXPECT_EQ(pair.p.getMadeOperator(0)->getMainInputChannels(), 2);
+    ASSERT_EQ(pair.o.getLinkedMadeOperatorCount(), 1);
+    EXPECT_STREQ(pair.o.getLinkedMadeOperator(0)->getName(), "patcher splitter");
+    EXPECT_EQ(pair.o.getLinkedMadeOperator(0)->getMainOutputChannels(), 2);
+
+    pair.p.addInputRoute(0, &c, 0, 0);
+    pair.o.addOutputRoute(0, &z, 0, 0);
+    pair.p.rebuild();
+    ASSERT_EQ(pair.p.getMadeOperatorCount(), 1);
+    EXPECT_EQ(pair.p.getMadeOperator(0)->getMainInputChannels(), 3);
+    ASSERT_EQ(pair.o.getLinkedMadeOperatorCount(), 1);
+    EXPECT_EQ(pair.o.getLinkedMadeOperator(0)->getMainOutputChannels(), 3);
+    EXPECT_EQ(x.inputConnection(0, 0)->getPeer(), pair.o.getLinkedMadeOperator(0));
+    EXPECT_EQ(z.inputConnection(0, 0)->getPeer(), pair.o.getLinkedMadeOperator(0));
+
+    // The merged speaker carries the sum.
+    Sink reader("reader", mono());
+    pair.unit.addChild(&reader);
+    ASSERT_TRUE(reader.connectInput(&pair.p, 0, 0, 0, 0));
+    pair.unit.prepareOperators();
+    pair.unit.process();
+    for (int32_t i = 0; i < 64; ++i)
+        ASSERT_EQ(reader.inputBuffer(0, 0)[i], a.value(0, i) + b.value(0, i) + c.value(0, i));
+
+    // A disabled patcher connects nothing in and wires O straight to it.
+    pair.p.setEnabled(false);
+    pair.p.rebuild();
+    EXPECT_EQ(pair.p.getMadeOperatorCount(), 0);
+    EXPECT_EQ(pair.p.inputConnection(0, 0)->getPeer(), &pair.o);
+}
+
+TEST(EnginePatcher, RoutesRoundTripThroughAttributes)
+{
+    PatcherPair pair(surround51());
+    FixedNode node("node", stereo(), 0);
+    pair.unit.addChild(&pair.o);
+    pair.unit.addChild(&pair.p);
+    pair.p.setPatchedNode(&node, false, true);
+    ASSERT_TRUE(pair.p.toggleBypass(3));   // centre: its direct route goes
+    EXPECT_FALSE(pair.p.toggleBypass(1));  // left runs through the node on both sides
+    const RouteDump outputs = dumpRoutes(pair.o, true);
+    const RouteDump inputs = dumpRoutes(pair.p, false);
+    EXPECT_EQ(outputs.size(), 5u);   // left and right to the node, four bypassing, less the centre
+    FAttributes stored;
+    ASSERT_TRUE(pair.p.storeAttributes(stored));
+
+    // Back to the defaults, then restored.
+    pair.p.applyDefaultRoutes(ASpeakerArrangement(-1), ASpeakerArrangement(-1), true);
+    EXPECT_NE(dumpRoutes(pair.o, true), outputs);
+    ASSERT_TRUE(pair.p.restoreAttributes(stored));
+    EXPECT_EQ(dumpRoutes(pair.o, true), outputs);
+    EXPECT_EQ(dumpRoutes(pair.p, false), inputs);
+
+    // Too few items for the speakers: the routes stay as they are; no partner: refused.
+    FAttributes few;
+    few.addListObject("Prev Output Connections", Orvantide::IPtr<CmObject>::adopt(new FAttributes));
+    ASSERT_TRUE(pair.p.restoreAttributes(few));
+    EXPECT_EQ(dumpRoutes(pair.o, true), outputs);
+    ZykOpPatcher lonely("lonely");
+    EXPECT_FALSE(lonely.storeAttributes(stored));
+    EXPECT_FALSE(lonely.restoreAttributes(stored));
+}
+
+TEST(EnginePatcher, OutputDelayComesAndGoes)
+{
+    ZykProcessUnit unit("unit");
+    unit.setBlockSize(32, 32);
+    ZykOpBus bus("bus", 1);
+    bus.configureArrangements(stereo(), stereo());
+    SignalSource source("source", stereo());
+    ZykOpOutputPatcher out("main output patcher");
+    unit.addChild(&source);
+    unit.addChild(&out);
+    out.attachBus(&bus);
+    for (int32_t t : stereo().types())
+        out.addInputRoute(t, &source, 0, t);
+    out.rebuild();
+    EXPECT_EQ(out.inputConnection(0, 1)->getPeer(), &source);
+    out.setOutputDelay(64);
+    ASSERT_NE(out.getOutputDelayOperator(), nullptr);
+    EXPECT_STREQ(out.getOutputDelayOperator()->getName(), "patcher output delay");
+    EXPECT_EQ(out.getOutputDelay(), 64);
+    // The delay stands between the source and the patcher.
+    EXPECT_EQ(out.inputConnection(0, 1)->getPeer(), out.getOutputDelayOperator());
+    EXPECT_EQ(out.getOutputDelayOperator()->inputConnection(0, 1)->getPeer(), &source);
+    out.setOutputDelay(0);
+    EXPECT_EQ(out.getOutputDelayOperator(), nullptr);
+    EXPECT_EQ(out.getOutputDelay(), 0);
+    EXPECT_EQ(out.inputConnection(0, 2)->getPeer(), &source);
+}
+
+TEST(EnginePatcher, DownmixPatcherKeepsItsPins)
+{
+    ZykOpDownmixPatcher downmix("downmix");
+    downmix.setPins(surround51(), stereo());
+    EXPECT_TRUE(downmix.configureArrangements(mono(), mono()));
+    EXPECT_EQ(downmix.getMainInputChannels(), 6);
+    EXPECT_EQ(downmix.getMainOutputChannels(), 2);
+}
+
+}  // namespace engine_patcher_test

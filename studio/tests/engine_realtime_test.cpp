@@ -1,0 +1,234 @@
+// Counts heap calls and lock acquisitions on the engine's threads while they run the graph: the
+// block thread, the workers and the prefetch thread must do neither. Locks are counted through the
+// platform's lock observer, which every lock of the foundation and the platform reports to; the
+// hand-shake between the threads (barriers, semaphores, events) is no lock and is not counted.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "foundation/thread/flock.h"
+#include "platform/sync.h"
+#include "studio/engine/zykmpbarrierprocess.h"
+#include "studio/engine/zykopchannelpresplitter.h"
+#include "studio/engine/zykopdelay.h"
+#include "studio/engine/zykopwexiloutputbus.h"
+#include "studio/engine/zykprefetchthread.h"
+#include "studio/engine/zykwexilbuspin.h"
+#include "studio/tests/engine_fixtures.h"
+
+namespace {
+thread_local bool t_engineWatch = false;
+std::atomic<int64_t> s_engineHeapCalls{0};
+std::atomic<int64_t> s_engineLockCalls{0};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (t_engineWatch)
+        s_engineHeapCalls.fetch_add(1);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    if (p && t_engineWatch)
+        s_engineHeapCalls.fetch_add(1);
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+// The nothrow pair too, so that no buffer is taken from the sanitizer and given back to us.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+
+namespace {
+
+// Every lock of the foundation and the platform reports here.
+void countEngineLock()
+{
+    if (t_engineWatch)
+        s_engineLockCalls.fetch_add(1);
+}
+
+} // namespace
+
+using namespace enginetest;
+
+namespace {
+
+// Watches its whole run, on whichever engine thread takes it.
+class WatchedUnit : public ZykProcessUnit {
+public:
+    explicit WatchedUnit(const char* name) : ZykProcessUnit(name) {}
+    bool process() override
+    {
+        t_engineWatch = true;
+        const bool result = ZykProcessUnit::process();
+        t_engineWatch = false;
+        return result;
+    }
+};
+
+// A channel: a source, a delay, a pre-fader splitter with a send to an effect bus, and its main
+// output patcher to a group.
+struct WatchedChannel {
+    WatchedUnit unit{"channel"};
+    SignalSource source;
+    ZykOpDelay delay{"delay", stereo(), 100, 128};
+    ZykOpChannelPreSplitter splitter{"pre splitter", 1};
+    ZykOpOutputPatcher sendOut{"send patcher"};
+    ZykOpOutputPatcher out{"main output patcher"};
+    WatchedChannel(float base, ZykOpBus* group, ZykOpBus* fx) : source("source", stereo(), base)
+    {
+        unit.addChild(&source);
+        unit.addChild(&delay);
+        unit.addChild(&splitter);
+        unit.addChild(&out);
+        splitter.configureArrangements(stereo(), stereo());
+        wire(source, delay);
+        wire(delay, splitter);
+        out.attachBus(group);
+        for (int32_t t : stereo().types())
+            out.addInputRoute(t, &splitter, 0, t);
+        out.rebuild();
+        splitter.setSendTarget(0, &sendOut, fx);
+        splitter.setSendActive(0, true);
+    }
+    ~WatchedChannel() { splitter.setSendTarget(0, nullptr, nullptr); }
+};
+
+struct WatchedGraph {
+    static constexpr int32_t kBlock = 128;
+    ZykProcessRoot root;
+    PDevice card{"Card", "Card"};
+    FakeDriverPort* left = nullptr;
+    FakeDriverPort* right = nullptr;
+    ZykOpWexilOutputBus mainOut{"Main"};
+    ZykOpBus group{"Group", ZykOpBus::kGroup};
+    ZykOpBus fx{"FX", ZykOpBus::kEffect};
+    std::vector<std::unique_ptr<WatchedChannel>> channels;
+    WatchedUnit groupUnit{"group"};
+    ZykOpOutputPatcher groupOut{"main output patcher"};
+    WatchedUnit fxUnit{"fx"};
+    ZykOpOutputPatcher fxOut{"main output patcher"};
+    WatchedUnit outUnit{"output"};
+    std::unique_ptr<ZykMpBarrierProcess> first, second;
+
+    WatchedGraph()
+    {
+        left = new FakeDriverPort(&card, "Out 1", true, kBlock, 1);
+        right = new FakeDriverPort(&card, "Out 2", true, kBlock, 2);
+        (void)card.addInput(left, false);
+        (void)card.addInput(right, false);
+        mainOut.configureArrangements(stereo(), stereo());
+        (void)mainOut.getPin(0)->connect(left);
+        (void)mainOut.getPin(1)->connect(right);
+        group.configureArrangements(stereo(), stereo());
+        fx.configureArrangements(stereo(), stereo());
+        for (int32_t i = 0; i < 4; ++i)
+            channels.push_back(std::make_unique<WatchedChannel>(1.0f + float(i), &group, &fx));
+        groupUnit.addChild(&group);
+        groupUnit.addChild(&groupOut);
+        groupOut.attachBus(&mainOut);
+        wire(group, groupOut);
+        fxUnit.addChild(&fx);
+        outUnit.addChild(&mainOut);
+    }
+
+    void start(int32_t workers, int32_t lookAhead)
+    {
+        const int32_t threads = workers + 1;
+        first = std::make_unique<ZykMpBarrierProcess>(threads);
+        second = std::make_unique<ZykMpBarrierProcess>(threads);
+        std::vector<ZykProcessUnit*> units;
+        for (auto& c : channels)
+            units.push_back(&c->unit);
+        for (int32_t t = 0; t < threads; ++t)
+            units.push_back(first.get());
+        units.push_back(&groupUnit);
+        units.push_back(&fxUnit);
+        for (int32_t t = 0; t < threads; ++t)
+            units.push_back(second.get());
+        units.push_back(&outUnit);
+        // One channel renders ahead on the prefetch thread.
+        channels.front()->unit.setPrefetchable(lookAhead > 0);
+        channels.front()->unit.setUnitBufferSetCount(lookAhead > 0 ? 8 : 1);
+        channels.front()->out.setUseRootOffset(lookAhead > 0);
+        root.setDriverFormat(48000.0, kBlock);
+        root.setLookAheadBlocks(lookAhead);
+        root.suspendEngine();
+        root.setUnitList(units);
+        ASSERT_EQ(root.setWorkerCount(workers), workers);
+        ASSERT_TRUE(root.requestResume());
+        root.setProcessing(true);
+    }
+
+    void stop()
+    {
+        root.setProcessing(false);
+        root.suspendEngine();
+        (void)root.setWorkerCount(0);
+    }
+};
+
+} // namespace
+
+TEST(EngineRealtime, TheWatchCountsWhatItShould)
+{
+    s_engineHeapCalls = 0;
+    s_engineLockCalls = 0;
+    FLock lock;
+    platform::setLockObserver(&countEngineLock);
+    t_engineWatch = true;
+    auto* leak = new int(3);
+    delete leak;
+    lock.lock();
+    (void)lock.unlock();
+    t_engineWatch = false;
+    platform::setLockObserver(nullptr);
+    EXPECT_EQ(s_engineHeapCalls.load(), 2);
+    EXPECT_GE(s_engineLockCalls.load(), 1);
+}
+
+TEST(EngineRealtime, RunningTheGraphAllocatesNothingAndTakesNoLock)
+{
+    struct Case { int32_t workers; int32_t lookAhead; bool watchBlockThread; };
+    const Case cases[] = {{0, 0, true}, {0, 2, false}, {1, 0, false}, {2, 0, false}, {4, 2, false}};
+    for (const auto& c : cases) {
+        WatchedGraph graph;
+        graph.start(c.workers, c.lookAhead);
+        // A first block may still settle; then every block is watched.
+        graph.left->clear();
+        graph.right->clear();
+        ASSERT_TRUE(graph.root.driverCallback());
+        s_engineHeapCalls = 0;
+        s_engineLockCalls = 0;
+        platform::setLockObserver(&countEngineLock);
+        for (int32_t block = 0; block < 16; ++block) {
+            graph.left->clear();
+            graph.right->clear();
+            // Without workers and prefetching the whole callback is the engine's own.
+            t_engineWatch = c.watchBlockThread;
+            const bool ran = graph.root.driverCallback();
+            t_engineWatch = false;
+            ASSERT_TRUE(ran);
+        }
+        platform::setLockObserver(nullptr);
+        graph.stop();
+        EXPECT_EQ(s_engineHeapCalls.load(), 0) << c.workers << " workers, look-ahead " << c.lookAhead;
+        EXPECT_EQ(s_engineLockCalls.load(), 0) << c.workers << " workers, look-ahead " << c.lookAhead;
+        // And the graph did run: the driver heard the channels.
+        EXPECT_FALSE(allZero(graph.left->m_buffer.data(), WatchedGraph::kBlock));
+    }
+}

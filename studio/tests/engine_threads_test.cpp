@@ -1,0 +1,258 @@
+#include "studio/engine/zykmpbarrierprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "foundation/thread/fthread.h"
+#include "studio/engine/zykaudioprocessthread.h"
+#include "studio/engine/zykopwexiloutputbus.h"
+#include "studio/engine/zykprefetchthread.h"
+#include "studio/engine/zykwexilbuspin.h"
+#include "studio/tests/engine_fixtures.h"
+
+namespace engine_threads_test {
+
+using namespace enginetest;
+
+namespace {
+
+// A unit that notes when it started and ended on one sequence shared by all threads.
+class SequencedUnit : public ZykProcessUnit {
+public:
+    explicit SequencedUnit(std::atomic<int64_t>& sequence) : ZykProcessUnit("sequenced"), m_sequence(sequence) {}
+    bool process() override
+    {
+        started = m_sequence.fetch_add(1);
+        // Long enough for the other threads to overtake it if nothing held them.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        ended = m_sequence.fetch_add(1);
+        runs.fetch_add(1);
+        return true;
+    }
+    int64_t started = -1;
+    int64_t ended = -1;
+    std::atomic<int32_t> runs{0};
+
+private:
+    std::atomic<int64_t>& m_sequence;
+};
+
+// Resumes a root over a unit list with a number of workers.
+void resumeWith(ZykProcessRoot& root, const std::vector<ZykProcessUnit*>& units, int32_t workers, int32_t block)
+{
+    root.setDriverFormat(48000.0, block);
+    root.suspendEngine();
+    root.setUnitList(units);
+    ASSERT_EQ(root.setWorkerCount(workers), workers);
+    ASSERT_TRUE(root.requestResume());
+    root.setProcessing(true);
+}
+
+// Renders a block count of a graph of feeders into a group bus and a driver output, with the unit
+// order shuffled by the seed and barriers between the layers; answers the driver's samples.
+std::vector<float> renderGraph(uint32_t seed, int32_t feeders, int32_t workers, int32_t blocks)
+{
+    constexpr int32_t kBlock = 128;
+    ZykProcessRoot root;
+    PDevice card("Card", "Card");
+    auto* left = new FakeDriverPort(&card, "Out 1", true, kBlock, 1);
+    auto* right = new FakeDriverPort(&card, "Out 2", true, kBlock, 2);
+    (void)card.addInput(left, false);
+    (void)card.addInput(right, false);
+    ZykOpWexilOutputBus out("Main");
+    out.configureArrangements(stereo(), stereo());
+    (void)out.getPin(0)->connect(left);
+    (void)out.getPin(1)->connect(right);
+    ZykOpBus group("Group", ZykOpBus::kGroup);
+    group.configureArrangements(stereo(), stereo());
+    std::vector<std::unique_ptr<Feeder>> inputs;
+    for (int32_t i = 0; i < feeders; ++i)
+        inputs.push_back(std::make_unique<Feeder>("feeder", stereo(), 1.0f + float(i) * 0.37f, &group));
+    ZykProcessUnit groupUnit("group");
+    ZykOpOutputPatcher groupOut("main output patcher");
+    groupUnit.addChild(&group);
+    groupUnit.addChild(&groupOut);
+    groupOut.attachBus(&out);
+    wire(group, groupOut);
+    ZykProcessUnit outUnit("output");
+    outUnit.addChild(&out);
+
+    const int32_t threads = workers + 1;
+    ZykMpBarrierProcess first(threads), second(threads);
+    std::vector<ZykProcessUnit*> units;
+    for (auto& f : inputs)
+        units.push_back(&f->unit);
+    std::mt19937 random(seed);
+    std::shuffle(units.begin(), units.end(), random);
+    for (int32_t t = 0; t < threads; ++t)
+        units.push_back(&first);
+    units.push_back(&groupUnit);
+    for (int32_t t = 0; t < threads; ++t)
+        units.push_back(&second);
+    units.push_back(&outUnit);
+    resumeWith(root, units, workers, kBlock);
+
+    std::vector<float> result;
+    for (int32_t b = 0; b < blocks; ++b) {
+        left->clear();
+        right->clear();
+        EXPECT_TRUE(root.driverCallback());
+        result.insert(result.end(), left->m_buffer.begin(), left->m_buffer.end());
+        result.insert(result.end(), right->m_buffer.begin(), right->m_buffer.end());
+    }
+    root.suspendEngine();
+    root.setWorkerCount(0);
+    return result;
+}
+
+} // namespace
+
+TEST(EngineThreads, ABarrierEnteredByThreeThreadsKeepsOrder)
+{
+    std::atomic<int64_t> sequence{0};
+    std::vector<std::unique_ptr<SequencedUnit>> before, after;
+    for (int i = 0; i < 6; ++i) {
+        before.push_back(std::make_unique<SequencedUnit>(sequence));
+        after.push_back(std::make_unique<SequencedUnit>(sequence));
+    }
+    ZykMpBarrierProcess barrier(3);
+    ZykMpTerminatorBarrierProcess terminator(3);
+    SequencedUnit behindTerminator(sequence);
+    std::vector<ZykProcessUnit*> units;
+    for (auto& u : before)
+        units.push_back(u.get());
+    units.insert(units.end(), {&barrier, &barrier, &barrier});
+    for (auto& u : after)
+        units.push_back(u.get());
+    units.insert(units.end(), {&terminator, &terminator, &terminator, &behindTerminator});
+    ZykProcessRoot root;
+    resumeWith(root, units, 2, 64);
+    for (int32_t block = 0; block < 20; ++block) {
+        ASSERT_TRUE(root.driverCallback());
+        int64_t lastEnd = -1;
+        int64_t firstStart = INT64_MAX;
+        for (auto& u : before)
+            lastEnd = std::max(lastEnd, u->ended);
+        for (auto& u : after)
+            firstStart = std::min(firstStart, u->started);
+        ASSERT_LT(lastEnd, firstStart) << "block " << block;
+    }
+    for (auto& u : after)
+        EXPECT_EQ(u->runs.load(), 20);
+    EXPECT_EQ(behindTerminator.runs.load(), 0);
+    // The units ran on more than one thread.
+    std::vector<int32_t> threads;
+    for (auto& u : before)
+        threads.push_back(u->getRunningThread());
+    std::sort(threads.begin(), threads.end());
+    EXPECT_GT(std::unique(threads.begin(), threads.end()) - threads.begin(), 1);
+
+    // A priority asked for between blocks is applied before the next wait.
+    ZykAudioProcessThread* worker = root.getWorker(0);
+    ASSERT_NE(worker, nullptr);
+    const int32_t applied = worker->getPriorityApplied();
+    worker->requestPriority(true);
+    ASSERT_TRUE(root.driverCallback());
+    ASSERT_TRUE(root.driverCallback());
+    EXPECT_EQ(worker->getPriorityApplied(), applied + 1);
+    EXPECT_TRUE(worker->isHighPriority());
+    root.suspendEngine();
+    EXPECT_EQ(root.setWorkerCount(0), 0);
+}
+
+TEST(EngineThreads, OutputIsBitIdenticalWithAnyNumberOfWorkers)
+{
+    for (uint32_t seed : {1u, 7u, 42u}) {
+        const int32_t feeders = 3 + int32_t(seed % 5);
+        const std::vector<float> alone = renderGraph(seed, feeders, 0, 4);
+        for (int32_t workers = 1; workers <= 4; ++workers)
+            ASSERT_EQ(renderGraph(seed, feeders, workers, 4), alone) << "seed " << seed << ", workers " << workers;
+    }
+}
+
+TEST(EngineThreads, PrefetchRendersAheadAndNothingAtItsTarget)
+{
+    class CountingUnit : public ZykProcessUnit {
+    public:
+        CountingUnit() : ZykProcessUnit("prefetched") {}
+        bool process() override
+        {
+            positions.push_back(getRenderPosition());
+            return ZykProcessUnit::process();
+        }
+        std::vector<int64_t> positions;
+    };
+    CountingUnit unit;
+    unit.setPrefetchable(true);
+    ZykProcessRoot root;
+    root.setLookAheadBlocks(3);
+    resumeWith(root, {&unit}, 0, 64);
+    ZykPrefetchThread* prefetch = root.getPrefetchThread();
+    ASSERT_NE(prefetch, nullptr);
+    auto waitIdle = [prefetch] {
+        for (int i = 0; i < 2000 && !prefetch->isIdle(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    waitIdle();
+    EXPECT_EQ(prefetch->getRenderedCount(), 3);
+    EXPECT_EQ(unit.positions, (std::vector<int64_t>{0, 64, 128}));
+    EXPECT_FALSE(unit.runsInBlock());
+
+    // Woken at its target: nothing more.
+    prefetch->wake();
+    waitIdle();
+    EXPECT_EQ(prefetch->getRenderedCount(), 3);
+
+    // One block later it renders one block more.
+    ASSERT_TRUE(root.driverCallback());
+    waitIdle();
+    EXPECT_EQ(prefetch->getRenderedCount(), 4);
+    EXPECT_EQ(unit.positions.back(), 192);
+    root.setProcessing(false);
+    EXPECT_EQ(root.getPrefetchThread(), nullptr);
+    EXPECT_TRUE(unit.runsInBlock());
+}
+
+TEST(EngineThreads, BarriersOfOneParticipantOrNoneNeverWait)
+{
+    ZykMpBarrierProcess none;
+    ZykMpBarrierProcess one(1);
+    EXPECT_TRUE(none.process());
+    EXPECT_TRUE(one.process());
+    EXPECT_EQ(none.getParticipantCount(), 0);
+    // With no workers a barrier in the list is passed at once, whatever its count.
+    std::atomic<int64_t> sequence{0};
+    SequencedUnit a(sequence), b(sequence);
+    ZykMpBarrierProcess three(3);
+    ZykProcessRoot root;
+    resumeWith(root, {&a, &three, &b}, 0, 64);
+    ASSERT_TRUE(root.driverCallback());
+    EXPECT_EQ(b.runs.load(), 1);
+}
+
+TEST(EngineThreads, ManyShortBlocksOnFourWorkersNeverLoseAWakeUp)
+{
+    std::vector<std::unique_ptr<ZykProcessUnit>> units;
+    std::vector<ZykProcessUnit*> list;
+    for (int32_t u = 0; u < 64; ++u) {
+        units.push_back(std::make_unique<ZykProcessUnit>("empty"));
+        list.push_back(units.back().get());
+    }
+    ZykProcessRoot root;
+    resumeWith(root, list, 4, 64);
+    for (int32_t block = 0; block < 20000; ++block)
+        ASSERT_TRUE(root.driverCallback());
+    root.suspendEngine();
+    EXPECT_EQ(root.setWorkerCount(0), 0);
+}
+
+}  // namespace engine_threads_test
