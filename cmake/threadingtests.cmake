@@ -14,4 +14,5 @@ set(WS_THREADING_TESTS
   project/tests/coretestkit.cpp
   transport/devices/tests/transportdevice_test.cpp
   studio/tests/engine_threads_test.cpp
+  project/tests/tempomap_test.cpp
 )

@@ -19,7 +19,6 @@
 #include "project/mdatanode.h"
 #include "project/meditcontext.h"
 #include "project/meventfilter.h"
-#include "project/gexecutor.h"
 #include "project/minsertcommand.h"
 #include "project/mmacrocommand.h"
 #include "project/mnodedomaincommand.h"
@@ -439,7 +438,7 @@ bool MEvent::isFreeForEdit() const
     if (!pending)
         return true;
     CmLinkedList targets;
-    pending->collectTargets(0, targets);
+    pending->collectTargets(nullptr, &targets);
     return !targets.contains(this);
 }
 
@@ -676,7 +675,7 @@ bool MEvent::changeContentDomain(MContext& context, MMacroCommand& macro, const 
         node->setDomain(old);
         const uint32_t changes = (lengthSeconds != 0.0 ? uint32_t{MSizeCommand::kLength} : 0u) |
                                  (offsetSeconds != 0.0 ? uint32_t{MSizeCommand::kOffset} : 0u);
-        macro.add(new MSizeCommand(this, getParentNode(), getStart(), length, offset, changes));
+        macro.addCommand(new MSizeCommand(this, getParentNode(), getStart(), length, offset, changes));
     }
 
     if (std::find(visited.begin(), visited.end(), node) == visited.end()) {
@@ -736,7 +735,7 @@ bool MEvent::changeContentDomain(MContext& context, MMacroCommand& macro, const 
                         child->setStart(oldStart);
                     }
                 }
-                macro.add(new MSizeCommand(child, node, start, length, offset, changes));
+                macro.addCommand(new MSizeCommand(child, node, start, length, offset, changes));
                 if (child->isPart())
                     parts.push_back(child);
             }
@@ -746,7 +745,7 @@ bool MEvent::changeContentDomain(MContext& context, MMacroCommand& macro, const 
             if (!part->changeContentDomain(inner, macro, domain, visited))
                 return false;
     }
-    macro.add(new MNodeDomainCommand(node, domain));
+    macro.addCommand(new MNodeDomainCommand(node, domain));
     return true;
 }
 
@@ -831,7 +830,7 @@ bool MEvent::performInsert(MEvent* event, const char* description)
     if (!node || !event || !root)
         return false;
     Orvantide::IPtr<MInsertCommand> command = Orvantide::IPtr<MInsertCommand>::adopt(new MInsertCommand(event, node));
-    return root->getExecutor().perform(command.get(), description);
+    return command->perform(description, root);
 }
 
 void MEvent::collectMatching(MEventFilter& filter, CmContainer& list, bool depthFirst)

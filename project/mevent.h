@@ -238,7 +238,7 @@ public:
     // The root recorded in the content node; null without content.
     MRoot* getProjectRoot() const;
     bool hasContent() const { return getNode() != nullptr && !isPointEvent(); }
-    // Performs an insert of the event into the content node through the root's executor.
+    // Performs an insert of the event into the content node through the root's undo history.
     [[nodiscard]] bool performInsert(MEvent* event, const char* description);
     // Adds this event when the filter accepts it, then searches the content (breadth or depth first).
     // The list takes the events as its mode says.

@@ -22,36 +22,37 @@ MInsertCommand::~MInsertCommand()
         m_node->releaseReference();
 }
 
-bool MInsertCommand::execute()
+void MInsertCommand::execute()
 {
-    if (!m_event || !m_node || m_inserted)
-        return false;
+    // Nothing inserted is nothing to undo: the history and a macro drop the command.
+    if (!m_event || !m_node || m_inserted) {
+        setFlag(kUndoable, false);
+        return;
+    }
     // The node adopts a reference of its own; the command keeps one for undo.
     m_event->addReference();
     if (!m_node->insert(m_event)) {
         m_event->releaseReference();
-        return false;
+        setFlag(kUndoable, false);
+        return;
     }
     m_node->includeEvent(m_event, true);
     m_inserted = true;
-    return true;
 }
 
-bool MInsertCommand::undo()
+void MInsertCommand::undo()
 {
     if (!m_inserted)
-        return false;
+        return;
     m_node->includeEvent(m_event, true);
     if (!m_node->remove(m_event))
-        return false;
+        return;
     m_event->releaseReference();
     m_inserted = false;
-    return true;
 }
 
-void MInsertCommand::collectTargets(int32_t mode, CmContainer& list) const
+void MInsertCommand::collectTargets(CmContainer* containers, CmContainer* objects) const
 {
-    (void)mode;
-    addTarget(list, m_event);
-    addTarget(list, m_node);
+    addTarget(containers, m_node);
+    addTarget(objects, m_event);
 }

@@ -14,9 +14,9 @@ public:
     MInsertCommand& operator=(const MInsertCommand&) = delete;
     ~MInsertCommand() override;
 
-    bool execute() override;
-    bool undo() override;
-    void collectTargets(int32_t mode, CmContainer& list) const override;
+    void execute() override;
+    void undo() override;
+    void collectTargets(CmContainer* containers, CmContainer* objects) const override;
 
     MEvent* getEvent() const { return m_event; }
     MDataNode* getNode() const { return m_node; }

@@ -17,27 +17,27 @@ MNodeDomainCommand::~MNodeDomainCommand()
         m_node->releaseReference();
 }
 
-bool MNodeDomainCommand::execute()
+void MNodeDomainCommand::execute()
 {
-    if (!m_node)
-        return false;
+    if (!m_node) {
+        setFlag(kUndoable, false);
+        return;
+    }
     m_oldDomain = m_node->getDomain();
     m_node->setDomain(m_domain);
     m_node->markAllChanged(true);
-    return true;
 }
 
-bool MNodeDomainCommand::undo()
+void MNodeDomainCommand::undo()
 {
     if (!m_node)
-        return false;
+        return;
     m_node->setDomain(m_oldDomain);
     m_node->markAllChanged(true);
-    return true;
 }
 
-void MNodeDomainCommand::collectTargets(int32_t mode, CmContainer& list) const
+void MNodeDomainCommand::collectTargets(CmContainer* containers, CmContainer* objects) const
 {
-    (void)mode;
-    addTarget(list, m_node);
+    (void)objects;
+    addTarget(containers, m_node);
 }

@@ -14,9 +14,9 @@ public:
     MNodeDomainCommand& operator=(const MNodeDomainCommand&) = delete;
     ~MNodeDomainCommand() override;
 
-    bool execute() override;
-    bool undo() override;
-    void collectTargets(int32_t mode, CmContainer& list) const override;
+    void execute() override;
+    void undo() override;
+    void collectTargets(CmContainer* containers, CmContainer* objects) const override;
 
     MDataNode* getNode() const { return m_node; }
     const TTimeDomain& getDomain() const { return m_domain; }

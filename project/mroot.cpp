@@ -1,7 +1,10 @@
 #include "project/mroot.h"
 
 #include "foundation/object/cmclassinfo.h"
-#include "project/gexecutor.h"
+#include "foundation/message/fmessage.h"
+#include "project/gaction.h"
+#include "project/gactionprocessor.h"
+#include "project/mcommand.h"
 #include "project/mchangecollector.h"
 #include "project/mtrackevent.h"
 #include "transport/time/tfixedsignaturetrack.h"
@@ -12,7 +15,7 @@ CM_REGISTER_ABSTRACT_CLASS(MRoot, 0)
 MRoot::MRoot(const char* name)
     : MGroupEvent(name),
       m_collector(new MChangeCollector),
-      m_executor(new GExecutor),
+      m_processor(new GActionProcessor),
       m_tempoTrack(new TSingleTempoTrack),
       m_signatureTrack(new TFixedSignatureTrack)
 {
@@ -26,7 +29,7 @@ MRoot::~MRoot()
     if (MDataNode* content = getNode())
         content->setRoot(nullptr);
     attach(nullptr);
-    m_executor->releaseReference();
+    m_processor->releaseReference();
     m_collector->releaseReference();
     m_tempoTrack->releaseReference();
     m_signatureTrack->releaseReference();
@@ -91,4 +94,13 @@ TTimeDomain MRoot::makeMusicalDomain() const
 void MRoot::update(CmObject* sender, int32_t message)
 {
     MGroupEvent::update(sender, message);
+}
+
+int32_t MRoot::notify(FMessage& message)
+{
+    auto* action = castTo<GAction>(message.getObjectArg("Action"));
+    auto* command = action ? castTo<MCommand>(action->getObjectAttribute("Command")) : nullptr;
+    if (!command)
+        return MGroupEvent::notify(message);
+    return command->notify(message);
 }

@@ -10,7 +10,7 @@
 #include "project/mgroupevent.h"
 #include "transport/time/ttimedomain.h"
 
-class GExecutor;
+class GActionProcessor;
 class MChangeCollector;
 class MCommand;
 class MMacroCommand;
@@ -23,7 +23,7 @@ class ISignatureTrack;
 // The top of a project: the event whose content is the track list. It owns the reader/writer lock
 // that guards the content of every node of the project, the change collector through which nodes
 // announce their changes in batches, the pending macro command of an edit in preparation, the action
-// executor through which commands are performed, and the tempo and signature tracks over which
+// undo history (action processor) through which commands are performed, and the tempo and signature tracks over which
 // musical domains convert (a constant tempo and a fixed signature until the tempo map lands).
 //
 // Lock order: the root's FRwLock, then the collector's lock; the pending-macro lock alone.
@@ -34,7 +34,7 @@ public:
     // State word.
     static constexpr int32_t kStateFolderData = 0x04;
 
-    // A group whose track list is named name, with a collector and an executor; the content is
+    // A group whose track list is named name, with a collector and an undo history; the content is
     // bound to this root.
     explicit MRoot(const char* name = nullptr);
     MRoot(const MRoot&) = delete;
@@ -56,7 +56,10 @@ public:
     // The macro being prepared, or null; set and read under its own lock (not referenced here).
     MMacroCommand* getPendingMacro() const;
     void setPendingMacro(MMacroCommand* macro);
-    GExecutor& getExecutor() const { return *m_executor; }
+    // The project's undo history; commands performed with this root reach it.
+    GActionProcessor& getActionProcessor() const { return *m_processor; }
+    // The action messages of actions targeting the root go on to the command under "Command".
+    int32_t notify(FMessage& message) override;
     // Takes the tracks out of their parent nodes, deactivates and releases them. Until the remove-track
     // command exists this is not undoable. False when a track lies in no node (it is left alone).
     bool removeTracks(const std::vector<MTrackEvent*>& tracks);
@@ -76,7 +79,7 @@ private:
     mutable FLock m_pendingLock;
     MMacroCommand* m_pendingMacro = nullptr; // guarded by m_pendingLock
     MChangeCollector* m_collector = nullptr; // one reference
-    GExecutor* m_executor = nullptr;         // one reference
+    GActionProcessor* m_processor = nullptr; // one reference
     CmObject* m_tempoTrack = nullptr;        // one reference
     CmObject* m_signatureTrack = nullptr;    // one reference
     bool m_collectorEnabled = true;

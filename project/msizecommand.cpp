@@ -46,28 +46,32 @@ bool MSizeCommand::apply(double start, double length, double offset)
     return true;
 }
 
-bool MSizeCommand::execute()
+void MSizeCommand::execute()
 {
-    if (!m_event)
-        return false;
+    if (!m_event) {
+        setFlag(kUndoable, false);
+        return;
+    }
     m_oldStart = m_event->getStart();
     m_oldLength = m_event->getLength();
     m_oldOffset = m_event->getOffset();
-    return apply(m_start, m_length, m_offset);
+    // An event its node would not take back is lost to the project: the macro must roll back.
+    if (!apply(m_start, m_length, m_offset))
+        setFlag(kFailed, true);
 }
 
-bool MSizeCommand::undo()
+void MSizeCommand::undo()
 {
-    return apply(m_oldStart, m_oldLength, m_oldOffset);
+    (void)apply(m_oldStart, m_oldLength, m_oldOffset);
 }
 
-bool MSizeCommand::redo()
+void MSizeCommand::redo()
 {
-    return apply(m_start, m_length, m_offset);
+    (void)apply(m_start, m_length, m_offset);
 }
 
-void MSizeCommand::collectTargets(int32_t mode, CmContainer& list) const
+void MSizeCommand::collectTargets(CmContainer* containers, CmContainer* objects) const
 {
-    (void)mode;
-    addTarget(list, m_event);
+    addTarget(containers, m_node);
+    addTarget(objects, m_event);
 }

@@ -20,10 +20,10 @@ public:
     MSizeCommand& operator=(const MSizeCommand&) = delete;
     ~MSizeCommand() override;
 
-    bool execute() override;
-    bool undo() override;
-    bool redo() override;
-    void collectTargets(int32_t mode, CmContainer& list) const override;
+    void execute() override;
+    void undo() override;
+    void redo() override;
+    void collectTargets(CmContainer* containers, CmContainer* objects) const override;
 
     MEvent* getEvent() const { return m_event; }
     uint32_t getChanges() const { return m_changes; }

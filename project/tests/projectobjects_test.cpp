@@ -13,7 +13,7 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fstream.h"
 #include "foundation/object/cmlinkedlist.h"
-#include "project/gexecutor.h"
+#include "project/gactionprocessor.h"
 #include "project/marchivemodes.h"
 #include "project/mcontext.h"
 #include "project/mmacrocommand.h"
@@ -512,10 +512,11 @@ TEST(ProjectObjectDomain, ContentChangesDomainThroughTheMacro)
     ASSERT_NE(domain, nullptr);
     EXPECT_EQ(domain->getNode(), &content);
 
-    ASSERT_TRUE(macro->execute());
+    macro->execute();
+    ASSERT_FALSE(macro->hasFlag(MCommand::kFailed));
     EXPECT_TRUE(content.getDomain() == musical);
     EXPECT_EQ(startsOf(content), (std::vector<double>{0.0, 480.0, 960.0}));
-    ASSERT_TRUE(macro->undo());
+    macro->undo();
     EXPECT_TRUE(content.getDomain() == TTimeDomain());
     EXPECT_EQ(startsOf(content), (std::vector<double>{0.0, 0.5, 1.0}));
 }
@@ -580,11 +581,11 @@ TEST(ProjectObjectEdits, InsertIsPerformedAndUndoneThroughTheExecutor)
     auto note = makeEvent(1.0, 1.0);
     ASSERT_TRUE(part->performInsert(note.get(), "Insert"));
     EXPECT_EQ(note->getParentNode(), part->getNode());
-    ASSERT_TRUE(root->getExecutor().undo());
+    root->getActionProcessor().undo();
     EXPECT_EQ(part->getNode()->getCount(), 0);
     EXPECT_EQ(note->getParentNode(), nullptr);
     EXPECT_EQ(note->getRefCount(), 2) << "the test's and the command's";
-    ASSERT_TRUE(root->getExecutor().redo());
+    root->getActionProcessor().redo();
     EXPECT_EQ(part->getNode()->getCount(), 1);
     EXPECT_FALSE(makeEvent()->performInsert(note.get(), "Insert")) << "no content node";
 }
@@ -597,7 +598,7 @@ TEST(ProjectObjectEdits, TargetsOfThePendingMacroAreNotFreeForEdit)
     CoreEvent* target = addCoreEvent(*notes, 1.0);
     CoreEvent* other = addCoreEvent(*notes, 2.0);
     auto macro = IPtr<MMacroCommand>::adopt(new MMacroCommand);
-    macro->add(new MSizeCommand(target, notes.get(), 3.0, 1.0, 0.0, MSizeCommand::kStart));
+    macro->addCommand(new MSizeCommand(target, notes.get(), 3.0, 1.0, 0.0, MSizeCommand::kStart));
     root->setPendingMacro(macro.get());
     EXPECT_FALSE(target->isFreeForEdit());
     EXPECT_TRUE(other->isFreeForEdit());
