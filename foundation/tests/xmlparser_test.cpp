@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "foundation/object/cmcontainer.h"
 #include "foundation/object/fhostclasses.h"
@@ -362,7 +363,7 @@ for path in sys.argv[1:]:
 // One list of events per document, in one run of python3.
 std::vector<std::vector<std::string>> expatEvents(const std::vector<std::string>& documents)
 {
-    const std::string base = testing::TempDir() + "xmlparser_expat";
+    const std::string base = testing::TempDir() + "xmlparser_expat_" + std::to_string(::getpid());
     std::ofstream(base + ".py") << kExpatEvents;
     std::string command = "python3 " + base + ".py";
     for (size_t i = 0; i < documents.size(); ++i) {
@@ -421,7 +422,7 @@ TEST(XmlParser, AgreesWithExpatOnPlainDocuments)
 
 TEST(XmlEntities, LatinRowsCarryTheStandardNamesWithTheKnownExceptions)
 {
-    const std::string base = testing::TempDir() + "xmlentities_names";
+    const std::string base = testing::TempDir() + "xmlentities_names_" + std::to_string(::getpid());
     std::ofstream(base + ".py") << "import html.entities as h\n"
                                    "for c in range(0xA0, 0x100): print(h.codepoint2name[c])\n";
     FILE* pipe = popen(("python3 " + base + ".py").c_str(), "r");

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "foundation/object/cmarray.h"
 #include "foundation/stream/fmemorystream.h"
@@ -179,7 +180,7 @@ TEST(XmlWriter, OutputIsReadByExpatAndByOurParser)
         dtd += "<!ENTITY " + name + " \"&#38;#" + std::to_string(row.character) + ";\">\n";
     }
     dtd += "]>\n";
-    const std::string base = testing::TempDir() + "xmlwriter_expat";
+    const std::string base = testing::TempDir() + "xmlwriter_expat_" + std::to_string(::getpid());
     std::ofstream(base + ".xml", std::ios::binary) << dtd << w.text();
     std::ofstream(base + ".py") << "import sys, xml.parsers.expat\n"
                                    "p = xml.parsers.expat.ParserCreate()\n"

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "foundation/object/cmarray.h"
 #include "project/mcontext.h"
@@ -82,7 +83,7 @@ std::vector<std::string> walkBackward(MContextListAccessor& walk, const MergedTr
 
 std::string runMergedOracle(const std::string& script)
 {
-    const std::string path = testing::TempDir() + "merged_walk_oracle.py";
+    const std::string path = testing::TempDir() + "merged_walk_oracle_" + std::to_string(::getpid()) + ".py";
     std::ofstream(path) << script;
     FILE* pipe = ::popen(("python3 " + path).c_str(), "r");
     std::string out;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "foundation/object/fstring.h"
 #include "transport/tests/formatprint.h"
@@ -36,7 +37,7 @@ sys.stdout.buffer.write(out)
 
 std::vector<int32_t> oracleLabels()
 {
-    const std::string script = testing::TempDir() + "dropframe_oracle.py";
+    const std::string script = testing::TempDir() + "dropframe_oracle_" + std::to_string(::getpid()) + ".py";
     {
         std::ofstream file(script);
         file << kOracle;
