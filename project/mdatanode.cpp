@@ -54,6 +54,22 @@ Orvantide::IPtr<MAccessor> MDataNode::newAccessor(MLockMode mode)
     return {};
 }
 
+void MDataNode::rebindOwner(MEvent* owner, MDataNode*& slot, MDataNode* node)
+{
+    if (node == slot)
+        return;
+    if (node) {
+        node->addReference();
+        node->addOwner(owner);
+    }
+    MDataNode* old = slot;
+    slot = node;
+    if (old) {
+        old->removeOwner(owner);
+        old->releaseReference();
+    }
+}
+
 void MDataNode::addOwner(MEvent* event)
 {
     if (event)

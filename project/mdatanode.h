@@ -69,6 +69,9 @@ public:
     virtual void addOwner(MEvent* event);
     // Removes the first entry of that very event.
     virtual void removeOwner(MEvent* event);
+    // Points an owner's content slot at node: the slot holds one reference and the owner is listed
+    // among the node's owners; the node it held lets go of both.
+    static void rebindOwner(MEvent* owner, MDataNode*& slot, MDataNode* node);
     // Raises (lowers) the use count by 1, or by via's use count, and tells the content.
     virtual void addUser(MDataNode* via);
     virtual void removeUser(MDataNode* via);

@@ -29,18 +29,7 @@ MTrackEvent::~MTrackEvent()
 
 bool MTrackEvent::attach(MDataNode* node)
 {
-    if (node == m_node)
-        return true;
-    if (node) {
-        node->addReference();
-        node->addOwner(this);
-    }
-    MDataNode* old = m_node;
-    m_node = node;
-    if (old) {
-        old->removeOwner(this);
-        old->releaseReference();
-    }
+    MDataNode::rebindOwner(this, m_node, node);
     return true;
 }
 
