@@ -54,8 +54,9 @@ TEST(InterfaceOffers, NoMatchLeavesTheAnswerToTheCaller)
         EXPECT_EQ(Orvantide::answerInterface(c.iid, c.withOut ? &found : nullptr, Orvantide::kUncounted,
                                              {{kFirst, &value}}),
                   c.result);
-        if (c.withOut)
+        if (c.withOut) {
             EXPECT_EQ(found, c.result == Orvantide::kResultOk ? static_cast<void*>(&value) : nullptr);
+        }
     }
 }
 

@@ -44,11 +44,6 @@ IPtr<MAccessor> accessorOf(MDataNode& node, MLockMode mode = MLockMode::kRead)
     return node.newAccessor(mode);
 }
 
-int32_t indexIn(MArrayNode& node, MEvent* event)
-{
-    return event ? node.indexOf(event) : -1;
-}
-
 // Counts the change notices of one node.
 class NoticeCounter : public CmObject {
 public:

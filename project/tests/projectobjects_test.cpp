@@ -503,10 +503,12 @@ TEST(ProjectObjectDomain, ContentChangesDomainThroughTheMacro)
         ASSERT_NE(size, nullptr) << i;
         EXPECT_EQ(size->getEvent(), expected[i].event) << i;
         EXPECT_EQ(size->getChanges(), expected[i].changes) << i;
-        if (size->getChanges() & MSizeCommand::kStart)
+        if (size->getChanges() & MSizeCommand::kStart) {
             EXPECT_DOUBLE_EQ(size->getStart(), expected[i].start) << i;
-        if (size->getChanges() & MSizeCommand::kLength)
+        }
+        if (size->getChanges() & MSizeCommand::kLength) {
             EXPECT_DOUBLE_EQ(size->getLength(), expected[i].length) << i;
+        }
     }
     auto* domain = castTo<MNodeDomainCommand>(macro->at(4));
     ASSERT_NE(domain, nullptr);
