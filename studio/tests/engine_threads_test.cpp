@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -136,8 +137,13 @@ TEST(EngineThreads, ABarrierEnteredByThreeThreadsKeepsOrder)
     units.insert(units.end(), {&terminator, &terminator, &terminator, &behindTerminator});
     ZykProcessRoot root;
     resumeWith(root, units, 2, 64);
+    // Which thread runs a unit is the scheduler's choice in any one block; over twenty blocks the
+    // workers take some.
+    std::set<int32_t> threads;
     for (int32_t block = 0; block < 20; ++block) {
         ASSERT_TRUE(root.driverCallback());
+        for (auto& u : before)
+            threads.insert(u->getRunningThread());
         int64_t lastEnd = -1;
         int64_t firstStart = INT64_MAX;
         for (auto& u : before)
@@ -150,11 +156,7 @@ TEST(EngineThreads, ABarrierEnteredByThreeThreadsKeepsOrder)
         EXPECT_EQ(u->runs.load(), 20);
     EXPECT_EQ(behindTerminator.runs.load(), 0);
     // The units ran on more than one thread.
-    std::vector<int32_t> threads;
-    for (auto& u : before)
-        threads.push_back(u->getRunningThread());
-    std::sort(threads.begin(), threads.end());
-    EXPECT_GT(std::unique(threads.begin(), threads.end()) - threads.begin(), 1);
+    EXPECT_GT(threads.size(), 1u);
 
     // A priority asked for between blocks is applied before the next wait.
     ZykAudioProcessThread* worker = root.getWorker(0);
