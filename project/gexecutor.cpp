@@ -4,41 +4,14 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmstring.h"
 #include "project/gaction.h"
+#include "project/gactionmessages.h"
 #include "project/gactionprocessorbase.h"
 
 CM_REGISTER_ABSTRACT_CLASS(GExecutor, 0)
 
 int32_t GExecutor::notify(FMessage& message)
 {
-    auto* action = castTo<GAction>(message.getObjectArg("Action"));
-    if (message.hasName("Execute")) {
-        execute();
-        if (action && hasFlag(kUndoable))
-            action->setPerformed(true);
-        setState(kDone);
-        return 1;
-    }
-    if (message.hasName("Undo")) {
-        undo();
-        setState(kUndone);
-        return 1;
-    }
-    if (message.hasName("Redo")) {
-        redo();
-        setState(kDone);
-        return 1;
-    }
-    if (message.hasName("UniteActions")) {
-        auto* previous = castTo<GAction>(message.getObjectArg("PrevAction"));
-        auto* earlier = previous ? castTo<GExecutor>(previous->getObjectAttribute("Executor")) : nullptr;
-        // Exact class: a derived operation may carry more than its base knows how to merge.
-        return earlier && cmClassNameEquals(earlier->getClassName(), getClassName()) && earlier->uniteWith(this) ? 1 : 0;
-    }
-    if (message.hasName("Get Action Description")) {
-        auto* text = castTo<CmString>(message.getObjectArg("String"));
-        return text && getDescription(*text) ? 1 : -1;
-    }
-    return 0;
+    return answerActionMessage(*this, message, "Executor");
 }
 
 void GExecutor::attachToAction(GAction& action, const char* description)

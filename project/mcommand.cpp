@@ -6,6 +6,7 @@
 #include "foundation/object/cmlinkedlist.h"
 #include "foundation/object/cmstring.h"
 #include "project/gaction.h"
+#include "project/gactionmessages.h"
 #include "project/gactionprocessor.h"
 #include "project/mdatanode.h"
 #include "project/mevent.h"
@@ -74,35 +75,7 @@ bool MCommand::collectCommandsOf(const char* className, CmContainer& list)
 
 int32_t MCommand::notify(FMessage& message)
 {
-    auto* action = castTo<GAction>(message.getObjectArg("Action"));
-    if (message.hasName("Execute")) {
-        execute();
-        if (action && hasFlag(kUndoable))
-            action->setPerformed(true);
-        setState(kDone);
-        return 1;
-    }
-    if (message.hasName("Undo")) {
-        undo();
-        setState(kUndone);
-        return 1;
-    }
-    if (message.hasName("Redo")) {
-        redo();
-        setState(kDone);
-        return 1;
-    }
-    if (message.hasName("UniteActions")) {
-        auto* previous = castTo<GAction>(message.getObjectArg("PrevAction"));
-        auto* earlier = previous ? castTo<MCommand>(previous->getObjectAttribute("Command")) : nullptr;
-        // Exact class: a derived command may carry more than its base knows how to merge.
-        return earlier && earlier != this && earlier->isClass(getClassName()) && earlier->uniteWith(this) ? 1 : 0;
-    }
-    if (message.hasName("Get Action Description")) {
-        auto* text = castTo<CmString>(message.getObjectArg("String"));
-        return text && getDescription(*text) ? 1 : -1;
-    }
-    return 0;
+    return answerActionMessage(*this, message, "Command");
 }
 
 GActionProcessorBase* MCommand::processorFor(MRoot* root)
