@@ -93,11 +93,6 @@ bool laneIsUsable(const FIntIDAttributeList& list)
     return !lane || lane->getKind() == FAttributeValue::kInteger;
 }
 
-MEvent* eventOf(CmObject* object)
-{
-    return castTo<MEvent>(object);
-}
-
 } // namespace
 
 MEvent::MEvent(const MEvent& other) : CmIDLink(other), m_flags(other.m_flags & static_cast<uint16_t>(~kNotCopiedFlags))
@@ -267,7 +262,7 @@ bool MEvent::readContentNode(FObjectArchiveBase& archive)
 
 Orvantide::IPtr<MEvent> MEvent::clone(int32_t mode) const
 {
-    auto plainCopy = [this] { return Orvantide::IPtr<MEvent>::adopt(eventOf(clone())); };
+    auto plainCopy = [this] { return Orvantide::IPtr<MEvent>::adopt(castTo<MEvent>(clone())); };
     switch (mode) {
     case 0:
         return plainCopy();
@@ -541,8 +536,8 @@ bool MEvent::split(MContext& context, double position, Orvantide::IPtr<MEvent>& 
     // Written so that a position that is not a number splits nothing either.
     if (!(position > a && position < b))
         return false;
-    Orvantide::IPtr<MEvent> first = Orvantide::IPtr<MEvent>::adopt(eventOf(clone()));
-    Orvantide::IPtr<MEvent> second = Orvantide::IPtr<MEvent>::adopt(eventOf(clone()));
+    Orvantide::IPtr<MEvent> first = Orvantide::IPtr<MEvent>::adopt(castTo<MEvent>(clone()));
+    Orvantide::IPtr<MEvent> second = Orvantide::IPtr<MEvent>::adopt(castTo<MEvent>(clone()));
     if (!first || !second)
         return false;
     context.setEventLengthSeconds(first.get(), position - a);
@@ -847,7 +842,7 @@ MEvent* MEvent::findFirstMatching(MEventFilter& filter, bool depthFirst)
     CmLinkedList found;
     if (!searchContent(filter, found, depthFirst, true))
         return nullptr;
-    return eventOf(found.at(0));
+    return castTo<MEvent>(found.at(0));
 }
 
 bool MEvent::searchContent(MEventFilter& filter, CmContainer& list, bool depthFirst, bool firstOnly)
