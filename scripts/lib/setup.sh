@@ -9,6 +9,9 @@ ws_packages=(
     zlib1g-dev libexpat1-dev libpugixml-dev libsamplerate0-dev
     python3 tzdata file
     libpng-dev libjpeg-dev
+    libsdl2-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
+    xvfb x11-utils x11-apps python3-xlib
+    sox libsndfile1-dev sndfile-programs mediainfo libxml2-utils
 )
 
 ws_install_missing() {
