@@ -15,4 +15,8 @@ set(WS_THREADING_TESTS
   transport/devices/tests/transportdevice_test.cpp
   studio/tests/engine_threads_test.cpp
   project/tests/tempomap_test.cpp
+  platform/tests/display_test.cpp
+  platform/tests/instance_test.cpp
+  transport/devices/tests/scrubthreads_test.cpp
+  ui/tests/deferrelease_test.cpp
 )

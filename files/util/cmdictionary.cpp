@@ -28,12 +28,12 @@ CmAssociation* pairOf(CmObject* object)
 
 } // namespace
 
-CmDictionary::CmDictionary(const CmDictionary& other) : CmLinkedList()
+CmDictionary::CmDictionary(const CmDictionary& other) : CmDLinkedList()
 {
     (void)copyFrom(other);
 }
 
-CmDictionary::CmDictionary(const CmContainer& other) : CmLinkedList()
+CmDictionary::CmDictionary(const CmContainer& other) : CmDLinkedList()
 {
     (void)copyFrom(other);
 }
@@ -125,7 +125,7 @@ bool CmDictionary::removeAt(int32_t index)
     if (CmAssociation* pair = pairOf(element))
         dropPair(pair);
     PairOwnership owning(m_ownership);
-    return CmLinkedList::removeAt(index);
+    return CmDLinkedList::removeAt(index);
 }
 
 bool CmDictionary::removeAtIterator(CmIterator& iterator)
@@ -135,7 +135,7 @@ bool CmDictionary::removeAtIterator(CmIterator& iterator)
     if (CmAssociation* pair = pairOf(iterator.current()))
         dropPair(pair);
     PairOwnership owning(m_ownership);
-    return CmLinkedList::removeAtIterator(iterator);
+    return CmDLinkedList::removeAtIterator(iterator);
 }
 
 void CmDictionary::removeAll()
@@ -147,7 +147,7 @@ void CmDictionary::removeAll()
     }
     iterator.reset();
     PairOwnership owning(m_ownership);
-    CmLinkedList::removeAll();
+    CmDLinkedList::removeAll();
 }
 
 CmAssociation* CmDictionary::findAssociation(const CmObject* key) const

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/object/cmlinkedlist.h"
+#include "foundation/object/cmdlinkedlist.h"
 
 class CmAssociation;
 
@@ -13,8 +13,8 @@ class CmAssociation;
 // caller's reference and releases it on removal), 2 counted (a reference is added on insertion and
 // released on removal). Where the container family takes an element, these operations take a key.
 // Lookups walk the list: meant for small maps. One thread at a time.
-class CmDictionary : public CmLinkedList {
-    CM_DECLARE_CLASS(CmDictionary, CmLinkedList)
+class CmDictionary : public CmDLinkedList {
+    CM_DECLARE_CLASS(CmDictionary, CmDLinkedList)
 public:
     CmDictionary() = default;
     // Takes the other's mode and its pairs (clones of key and value in mode 1).

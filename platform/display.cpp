@@ -1,0 +1,580 @@
+#include "platform/display.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+constexpr int64_t kNsPerMs = 1000000;
+
+Rect clampedRect(const Rect& rect)
+{
+    return {rect.x, rect.y, std::max<int32_t>(rect.width, 1), std::max<int32_t>(rect.height, 1)};
+}
+
+} // namespace
+
+bool isInputEvent(EventType type)
+{
+    switch (type) {
+    case EventType::KeyDown:
+    case EventType::KeyUp:
+    case EventType::TextInput:
+    case EventType::MouseDown:
+    case EventType::MouseUp:
+    case EventType::MouseMove:
+    case EventType::MouseWheel:
+    case EventType::MouseLeave:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Display::Display(const Clock& clock, bool headless) : m_clock(clock), m_headless(headless) {}
+
+Display::~Display() = default;
+
+DisplayEvent Display::stamped(EventType type, WindowId window) const
+{
+    DisplayEvent event;
+    event.type = type;
+    event.window = window;
+    event.time = m_clock.nanoseconds();
+    return event;
+}
+
+// ---- the queue ----
+
+void Display::queueEvent(const DisplayEvent& event)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_incoming.push_back(event);
+    }
+    wakeBackend();
+}
+
+bool Display::injectEvent(const DisplayEvent& event)
+{
+    if (event.type == EventType::Paint || event.type == EventType::Timer)
+        return false;
+    if (event.type == EventType::Wakeup) {
+        postWakeup();
+        return true;
+    }
+    queueEvent(event);
+    return true;
+}
+
+void Display::postWakeup()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        if (m_wakeupQueued)
+            return;
+        m_wakeupQueued = true;
+        m_incoming.push_back(stamped(EventType::Wakeup, 0));
+    }
+    wakeBackend();
+}
+
+bool Display::takeQueued(DisplayEvent& event)
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_queueLock);
+            if (m_incoming.empty())
+                return false;
+            event = m_incoming.front();
+            m_incoming.pop_front();
+            if (event.type == EventType::Wakeup)
+                m_wakeupQueued = false;
+        }
+        // Events of a window destroyed since they were queued have nowhere to go.
+        if (event.window == 0 || m_windows.count(event.window) != 0)
+            return true;
+    }
+}
+
+bool Display::takePaintEvent(DisplayEvent& event)
+{
+    pumpNative();
+    while (!m_invalid.empty()) {
+        auto [window, rect] = m_invalid.front();
+        m_invalid.erase(m_invalid.begin());
+        const WindowRecord* w = record(window);
+        if (!w || w->state == ShowState::Hidden || w->state == ShowState::Minimized)
+            continue;
+        rect = rect.intersected({0, 0, w->rect.width, w->rect.height});
+        if (rect.isEmpty())
+            continue;
+        event = stamped(EventType::Paint, window);
+        event.rect = rect;
+        return true;
+    }
+    return false;
+}
+
+bool Display::nextDueTimer(TimerId& id, int64_t now) const
+{
+    bool found = false;
+    int64_t earliest = std::numeric_limits<int64_t>::max();
+    for (const auto& [timerId, timer] : m_timers) {
+        // Ties go to the older timer, so the order does not depend on the hash table.
+        if (timer.dueNs <= now && (timer.dueNs < earliest || (timer.dueNs == earliest && timerId < id))) {
+            earliest = timer.dueNs;
+            id = timerId;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool Display::takeTimerEvent(DisplayEvent& event)
+{
+    const int64_t now = m_clock.nanoseconds();
+    TimerId id = 0;
+    if (!nextDueTimer(id, now))
+        return false;
+    TimerRecord& timer = m_timers[id];
+    // Coalesced: one event for any number of missed periods, the next a whole period later.
+    timer.dueNs = now + timer.periodNs;
+    event = stamped(EventType::Timer, timer.window);
+    event.timer = id;
+    return true;
+}
+
+bool Display::pollEvent(DisplayEvent& event)
+{
+    pumpNative();
+    if (takeQueued(event))
+        return true;
+    if (takePaintEvent(event))
+        return true;
+    return takeTimerEvent(event);
+}
+
+int32_t Display::msUntilNextTimer() const
+{
+    if (m_timers.empty())
+        return -1;
+    int64_t earliest = std::numeric_limits<int64_t>::max();
+    for (const auto& [id, timer] : m_timers)
+        earliest = std::min(earliest, timer.dueNs);
+    const int64_t wait = earliest - m_clock.nanoseconds();
+    if (wait <= 0)
+        return 0;
+    return int32_t(std::min<int64_t>((wait + kNsPerMs - 1) / kNsPerMs, std::numeric_limits<int32_t>::max()));
+}
+
+bool Display::waitEvent(DisplayEvent& event, int32_t timeoutMs)
+{
+    const int64_t start = monotonicNanoseconds();
+    for (;;) {
+        if (pollEvent(event))
+            return true;
+        int32_t wait = msUntilNextTimer();
+        if (timeoutMs >= 0) {
+            const int64_t left = timeoutMs - (monotonicNanoseconds() - start) / kNsPerMs;
+            if (left <= 0)
+                return false;
+            wait = wait < 0 ? int32_t(left) : std::min<int32_t>(wait, int32_t(left));
+        }
+        // A ManualClock timer that is due by its clock is taken by pollEvent; one that is not would
+        // give a zero wait forever, so wait at least a millisecond.
+        if (wait == 0)
+            wait = 1;
+        waitNative(wait);
+    }
+}
+
+bool Display::hasPendingEvents()
+{
+    pumpNative();
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        if (!m_incoming.empty())
+            return true;
+    }
+    for (const auto& [window, rect] : m_invalid) {
+        const WindowRecord* w = record(window);
+        if (w && w->state != ShowState::Hidden && w->state != ShowState::Minimized &&
+            !rect.intersected({0, 0, w->rect.width, w->rect.height}).isEmpty())
+            return true;
+    }
+    TimerId id = 0;
+    return nextDueTimer(id, m_clock.nanoseconds());
+}
+
+void Display::invalidate(WindowId window, const Rect& rect)
+{
+    const WindowRecord* w = record(window);
+    if (!w)
+        return;
+    const Rect part = rect.intersected({0, 0, w->rect.width, w->rect.height});
+    if (part.isEmpty())
+        return;
+    for (auto& [id, invalid] : m_invalid) {
+        if (id == window) {
+            invalid = invalid.united(part);
+            return;
+        }
+    }
+    m_invalid.emplace_back(window, part);
+}
+
+void Display::invalidateAll(WindowId window)
+{
+    if (const WindowRecord* w = record(window))
+        invalidate(window, {0, 0, w->rect.width, w->rect.height});
+}
+
+TimerId Display::addTimer(WindowId window, int32_t periodMs)
+{
+    if (periodMs <= 0 || (window != 0 && !record(window)))
+        return 0;
+    const TimerId id = m_nextTimer++;
+    const int64_t period = int64_t(periodMs) * kNsPerMs;
+    m_timers[id] = TimerRecord{window, period, m_clock.nanoseconds() + period};
+    return id;
+}
+
+bool Display::removeTimer(TimerId timer)
+{
+    return m_timers.erase(timer) != 0;
+}
+
+// ---- windows ----
+
+Display::WindowRecord* Display::record(WindowId window)
+{
+    auto it = m_windows.find(window);
+    return it == m_windows.end() ? nullptr : &it->second;
+}
+
+const Display::WindowRecord* Display::record(WindowId window) const
+{
+    auto it = m_windows.find(window);
+    return it == m_windows.end() ? nullptr : &it->second;
+}
+
+WindowId Display::createWindow(const WindowOptions& options)
+{
+    if (options.owner != 0 && !record(options.owner)) {
+        setLastError("the owner window does not exist");
+        return 0;
+    }
+    WindowRecord window;
+    window.options = options;
+    window.rect = clampedRect(options.rect);
+    window.restored = window.rect;
+    window.title = options.title;
+    if (!window.backBuffer.resize(window.rect.width, window.rect.height)) {
+        setLastError("the window is too large");
+        return 0;
+    }
+    const WindowId id = m_nextWindow++;
+    if (!nativeCreate(id, window))
+        return 0;
+    m_windows.emplace(id, std::move(window));
+    return id;
+}
+
+void Display::destroyWindow(WindowId window)
+{
+    WindowRecord* w = record(window);
+    if (!w)
+        return;
+    nativeDestroy(window, *w);
+    w->native.reset();
+    m_windows.erase(window);
+    std::erase_if(m_invalid, [window](const auto& entry) { return entry.first == window; });
+    std::erase_if(m_timers, [window](const auto& entry) { return entry.second.window == window; });
+    // Queued events of the window are dropped when taken (takeQueued).
+}
+
+void Display::destroyAllWindows()
+{
+    std::vector<WindowId> ids;
+    for (const auto& [id, window] : m_windows)
+        ids.push_back(id);
+    // Owned windows first, so that no owner goes before what it owns.
+    std::sort(ids.rbegin(), ids.rend());
+    for (WindowId id : ids)
+        destroyWindow(id);
+}
+
+bool Display::isWindow(WindowId window) const
+{
+    return record(window) != nullptr;
+}
+
+void Display::noteWindowRect(WindowId window, const Rect& rect)
+{
+    WindowRecord* w = record(window);
+    if (!w)
+        return;
+    const Rect clamped = clampedRect(rect);
+    const bool resized = clamped.width != w->rect.width || clamped.height != w->rect.height;
+    w->rect = clamped;
+    if (w->state == ShowState::Normal || w->state == ShowState::Hidden)
+        w->restored = clamped;
+    if (resized && w->backBuffer.resize(clamped.width, clamped.height))
+        invalidateAll(window);
+}
+
+void Display::noteShowState(WindowId window, ShowState state)
+{
+    if (WindowRecord* w = record(window))
+        w->state = state;
+}
+
+bool Display::setWindowRect(WindowId window, const Rect& rect)
+{
+    WindowRecord* w = record(window);
+    if (!w)
+        return false;
+    const Rect clamped = clampedRect(rect);
+    if (clamped.width > Surface::kMaxSurfaceSide || clamped.height > Surface::kMaxSurfaceSide) {
+        setLastError("the window is too large");
+        return false;
+    }
+    const Rect before = w->rect;
+    w->rect = clamped;
+    nativeSetRect(*w);
+    const Rect after = w->rect;
+    w->rect = before;
+    noteWindowRect(window, after);
+    return true;
+}
+
+Rect Display::windowRect(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w ? w->rect : Rect{};
+}
+
+Rect Display::restoredRect(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w ? w->restored : Rect{};
+}
+
+bool Display::showWindow(WindowId window, ShowState state)
+{
+    WindowRecord* w = record(window);
+    if (!w)
+        return false;
+    const ShowState before = w->state;
+    const Rect rectBefore = w->rect;
+    nativeShow(*w, state);
+    const Rect rectAfter = w->rect;
+    w->rect = rectBefore;
+    if (before == ShowState::Normal || before == ShowState::Hidden)
+        w->restored = rectBefore;
+    w->state = state;
+    noteWindowRect(window, rectAfter);
+    if (state != ShowState::Hidden && state != ShowState::Minimized &&
+        (before == ShowState::Hidden || before == ShowState::Minimized))
+        invalidateAll(window);
+    return true;
+}
+
+ShowState Display::showState(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w ? w->state : ShowState::Hidden;
+}
+
+bool Display::setTitle(WindowId window, std::string_view utf8)
+{
+    WindowRecord* w = record(window);
+    if (!w)
+        return false;
+    w->title.assign(utf8);
+    nativeSetTitle(*w);
+    return true;
+}
+
+std::string Display::title(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w ? w->title : std::string();
+}
+
+bool Display::raiseWindow(WindowId window)
+{
+    WindowRecord* w = record(window);
+    if (!w)
+        return false;
+    nativeRaise(window, *w);
+    return true;
+}
+
+WindowId Display::focusedWindow() const
+{
+    const WindowId focus = nativeFocusedWindow();
+    return record(focus) ? focus : 0;
+}
+
+Surface* Display::backBuffer(WindowId window)
+{
+    WindowRecord* w = record(window);
+    return w ? &w->backBuffer : nullptr;
+}
+
+bool Display::present(WindowId window)
+{
+    WindowRecord* w = record(window);
+    return w && nativePresent(*w, w->backBuffer.bounds());
+}
+
+bool Display::present(WindowId window, const Rect& rect)
+{
+    WindowRecord* w = record(window);
+    if (!w)
+        return false;
+    const Rect part = rect.intersected(w->backBuffer.bounds());
+    return part.isEmpty() || nativePresent(*w, part);
+}
+
+std::vector<Rect> Display::screens() const
+{
+    return nativeScreens();
+}
+
+Point Display::mousePosition() const
+{
+    return nativeMousePosition();
+}
+
+uint32_t Display::modifiers() const
+{
+    return nativeModifiers();
+}
+
+// ---- headless ----
+
+struct HeadlessDisplay::State {
+    std::mutex lock;
+    std::condition_variable woken;
+    bool signalled = false;   // guarded by lock
+};
+
+namespace {
+
+struct HeadlessWindow : Display::NativeWindow {
+    Surface screen;
+    int32_t presents = 0;
+};
+
+} // namespace
+
+HeadlessDisplay::HeadlessDisplay(const Clock& clock, std::vector<Rect> screens)
+    : Display(clock, true), m_state(std::make_unique<State>()), m_screens(std::move(screens))
+{
+}
+
+HeadlessDisplay::~HeadlessDisplay()
+{
+    destroyAllWindows();
+}
+
+bool HeadlessDisplay::nativeCreate(WindowId, WindowRecord& window)
+{
+    window.native = std::make_unique<HeadlessWindow>();
+    return true;
+}
+
+void HeadlessDisplay::nativeDestroy(WindowId id, WindowRecord&)
+{
+    if (m_focus == id)
+        m_focus = 0;
+}
+
+void HeadlessDisplay::nativeSetRect(WindowRecord&) {}
+
+void HeadlessDisplay::nativeShow(WindowRecord& window, ShowState state)
+{
+    if (state == ShowState::Maximized && !m_screens.empty())
+        window.rect = m_screens.front();
+    else if (state == ShowState::Normal && window.state != ShowState::Hidden)
+        window.rect = window.restored;
+}
+
+void HeadlessDisplay::nativeSetTitle(WindowRecord&) {}
+
+void HeadlessDisplay::nativeRaise(WindowId id, WindowRecord&)
+{
+    if (m_focus == id)
+        return;
+    DisplayEvent event;
+    event.time = clock().nanoseconds();
+    if (m_focus != 0) {
+        event.type = EventType::FocusLost;
+        event.window = m_focus;
+        queueEvent(event);
+    }
+    m_focus = id;
+    event.type = EventType::FocusGained;
+    event.window = id;
+    queueEvent(event);
+}
+
+bool HeadlessDisplay::nativePresent(WindowRecord& window, const Rect& rect)
+{
+    auto* native = static_cast<HeadlessWindow*>(window.native.get());
+    if (native->screen.width() != window.backBuffer.width() || native->screen.height() != window.backBuffer.height()) {
+        if (!native->screen.resize(window.backBuffer.width(), window.backBuffer.height()))
+            return false;
+    }
+    copyRect(native->screen, rect.x, rect.y, window.backBuffer, rect);
+    ++native->presents;
+    return true;
+}
+
+const Surface* HeadlessDisplay::screenImage(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w ? &static_cast<HeadlessWindow*>(w->native.get())->screen : nullptr;
+}
+
+int32_t HeadlessDisplay::presentCount(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w ? static_cast<HeadlessWindow*>(w->native.get())->presents : 0;
+}
+
+void HeadlessDisplay::setScreens(std::vector<Rect> screens)
+{
+    m_screens = std::move(screens);
+    DisplayEvent event;
+    event.type = EventType::DisplayChanged;
+    event.time = clock().nanoseconds();
+    queueEvent(event);
+}
+
+void HeadlessDisplay::waitNative(int32_t timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_state->lock);
+    if (timeoutMs < 0)
+        m_state->woken.wait(lock, [this] { return m_state->signalled; });
+    else
+        m_state->woken.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_state->signalled; });
+    m_state->signalled = false;
+}
+
+void HeadlessDisplay::wakeBackend()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->lock);
+        m_state->signalled = true;
+    }
+    m_state->woken.notify_one();
+}
+
+} // namespace platform

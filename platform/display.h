@@ -1,0 +1,239 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/draw.h"
+#include "platform/events.h"
+#include "platform/window.h"
+
+// The connection to the screen: top-level windows and the UI thread's one event queue.
+//
+// Queue order: events that came in (input, window changes, wake-ups, shutdown queries) leave in
+// the order they arrived; only when none waits does the queue make a Paint event (one per window,
+// its invalid areas united) and, after those, a Timer event (the most overdue timer first). A timer
+// is coalesced: however far its time has passed, it gives one event, then waits a whole period
+// from that moment. Removing a timer or destroying a window purges what it would still make.
+//
+// Threads: everything runs on the thread that opened the display, except postWakeup and
+// injectEvent, which any thread may call.
+//
+// Backends: headless (windows in memory, events injected, any Clock; for tests and for tools) and
+// SDL2 (a real display; SIGTERM and SIGINT arrive as ShutdownQuery). One SDL2 display per process.
+//
+// Changes to this interface are noted here:
+// - first form.
+// - the event struct is DisplayEvent (platform::Event is the waitable event of platform/sync.h).
+namespace platform {
+
+class Display {
+public:
+    virtual ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // --- events (UI thread) ---
+
+    // The next event without waiting; false when there is none.
+    [[nodiscard]] bool pollEvent(DisplayEvent& event);
+    // Waits up to timeoutMs of real time (negative: without limit) for the next event; false when
+    // the time ran out. Timer due times are read on the display's clock, so with a ManualClock a
+    // timer falls due only when the clock is moved (then postWakeup or a short timeout).
+    [[nodiscard]] bool waitEvent(DisplayEvent& event, int32_t timeoutMs = -1);
+    // True when pollEvent would answer an event now.
+    bool hasPendingEvents();
+    // The next Paint event only, leaving every other event queued; false when no window is invalid.
+    [[nodiscard]] bool takePaintEvent(DisplayEvent& event);
+    // The next due Timer event only; false when none is due.
+    [[nodiscard]] bool takeTimerEvent(DisplayEvent& event);
+
+    // Any thread. Queues a Wakeup event (one at a time: a second call before the first is taken
+    // adds nothing) and ends a waitEvent.
+    void postWakeup();
+    // Any thread. Queues an event as if it came from the system; tests drive windows with it.
+    // Paint and Timer events are refused (invalidate and addTimer make them).
+    bool injectEvent(const DisplayEvent& event);
+
+    // Marks part of a window's client area (client coordinates) for a Paint event.
+    void invalidate(WindowId window, const Rect& rect);
+    void invalidateAll(WindowId window);
+
+    // A periodic timer of the given window (or 0) whose first event falls due periodMs from now;
+    // 0 when the period is not positive. Identifiers grow and are never reused.
+    [[nodiscard]] TimerId addTimer(WindowId window, int32_t periodMs);
+    // False when there is no such timer. Its event is never made after this returns.
+    bool removeTimer(TimerId timer);
+
+    const Clock& clock() const { return m_clock; }
+
+    // --- windows (UI thread) ---
+
+    // Made hidden; 0 when the backend refuses (the reason goes to lastError()).
+    [[nodiscard]] WindowId createWindow(const WindowOptions& options);
+    // Purges its events, its timers and its invalid area.
+    void destroyWindow(WindowId window);
+    bool isWindow(WindowId window) const;
+
+    // The client rectangle in screen coordinates; a width or height below 1 becomes 1.
+    bool setWindowRect(WindowId window, const Rect& rect);
+    Rect windowRect(WindowId window) const;
+    // The client rectangle the window returns to from Minimized or Maximized.
+    Rect restoredRect(WindowId window) const;
+    bool showWindow(WindowId window, ShowState state);
+    ShowState showState(WindowId window) const;
+    bool setTitle(WindowId window, std::string_view utf8);
+    std::string title(WindowId window) const;
+    // Brings the window to the front and gives it the keyboard focus.
+    bool raiseWindow(WindowId window);
+    WindowId focusedWindow() const;
+
+    // The window's back buffer, kept at its client size; nullptr for no window. Drawn by the UI
+    // thread, shown by present.
+    Surface* backBuffer(WindowId window);
+    // Shows the back buffer (the part `rect` of it, in client coordinates).
+    bool present(WindowId window);
+    bool present(WindowId window, const Rect& rect);
+
+    // --- the screen (UI thread) ---
+
+    // Usable area of each screen, the first the primary one.
+    std::vector<Rect> screens() const;
+    Point mousePosition() const;   // screen coordinates
+    uint32_t modifiers() const;    // kMod… held now
+
+    const std::string& lastError() const { return m_lastError; }
+    bool isHeadless() const { return m_headless; }
+
+    // What a backend keeps of a window beside the display's record.
+    struct NativeWindow {
+        virtual ~NativeWindow() = default;
+    };
+
+protected:
+    Display(const Clock& clock, bool headless);
+
+    // A window as the queue and the backend see it.
+    struct WindowRecord {
+        WindowOptions options;
+        Rect rect;
+        Rect restored;
+        ShowState state = ShowState::Hidden;
+        std::string title;
+        Surface backBuffer;
+        std::unique_ptr<NativeWindow> native;
+    };
+
+    // Backend hooks, all on the UI thread except wakeBackend. Hooks that place or show a window may
+    // change its `rect`; the base keeps the back buffer and `restored` in step.
+    virtual bool nativeCreate(WindowId id, WindowRecord& window) = 0;
+    virtual void nativeDestroy(WindowId id, WindowRecord& window) = 0;
+    virtual void nativeSetRect(WindowRecord& window) = 0;
+    virtual void nativeShow(WindowRecord& window, ShowState state) = 0;
+    virtual void nativeSetTitle(WindowRecord& window) = 0;
+    virtual void nativeRaise(WindowId id, WindowRecord& window) = 0;
+    virtual bool nativePresent(WindowRecord& window, const Rect& rect) = 0;
+    virtual std::vector<Rect> nativeScreens() const = 0;
+    virtual Point nativeMousePosition() const = 0;
+    virtual uint32_t nativeModifiers() const = 0;
+    virtual WindowId nativeFocusedWindow() const = 0;
+    // Moves whatever the system has ready into the queue (through queueEvent); never waits.
+    virtual void pumpNative() = 0;
+    // Sleeps until the system has something, wakeBackend is called, or timeoutMs passes
+    // (negative: no limit). May return early.
+    virtual void waitNative(int32_t timeoutMs) = 0;
+    // Any thread: ends a waitNative now or makes the next one return at once.
+    virtual void wakeBackend() = 0;
+
+    // For backends: queue an event (any thread), find a window record, keep the reason of a failure.
+    void queueEvent(const DisplayEvent& event);
+    WindowRecord* record(WindowId window);
+    const WindowRecord* record(WindowId window) const;
+    void setLastError(std::string text) { m_lastError = std::move(text); }
+    // The backend saw the client area resized or moved; keeps the back buffer at its size.
+    void noteWindowRect(WindowId window, const Rect& rect);
+    void noteShowState(WindowId window, ShowState state);
+    // Backend destructors call it while they can still free their native windows.
+    void destroyAllWindows();
+
+private:
+    struct TimerRecord {
+        WindowId window = 0;
+        int64_t periodNs = 0;
+        int64_t dueNs = 0;
+    };
+
+    bool takeQueued(DisplayEvent& event);
+    bool nextDueTimer(TimerId& id, int64_t now) const;
+    int32_t msUntilNextTimer() const;   // -1 when there is no timer
+    DisplayEvent stamped(EventType type, WindowId window) const;
+
+    const Clock& m_clock;
+    const bool m_headless;
+    std::string m_lastError;
+
+    // Guards the incoming queue and the wake-up flag: other threads add to them.
+    std::mutex m_queueLock;
+    std::deque<DisplayEvent> m_incoming;
+    bool m_wakeupQueued = false;
+
+    // UI thread only.
+    std::unordered_map<WindowId, WindowRecord> m_windows;
+    std::vector<std::pair<WindowId, Rect>> m_invalid;   // in order of first invalidation
+    std::unordered_map<TimerId, TimerRecord> m_timers;
+    WindowId m_nextWindow = 1;
+    TimerId m_nextTimer = 1;
+};
+
+// A display with windows in memory only. Input comes from injectEvent; presenting copies the back
+// buffer to the window's screen image, which tests read.
+class HeadlessDisplay : public Display {
+public:
+    explicit HeadlessDisplay(const Clock& clock, std::vector<Rect> screens = {{0, 0, 1920, 1080}});
+    ~HeadlessDisplay() override;
+
+    // What the last present showed; nullptr for no window.
+    const Surface* screenImage(WindowId window) const;
+    int32_t presentCount(WindowId window) const;
+    // Replaces the screens and queues DisplayChanged.
+    void setScreens(std::vector<Rect> screens);
+    void setMousePosition(Point position) { m_mouse = position; }
+    void setModifiers(uint32_t modifiers) { m_modifiers = modifiers; }
+
+protected:
+    bool nativeCreate(WindowId id, WindowRecord& window) override;
+    void nativeDestroy(WindowId id, WindowRecord& window) override;
+    void nativeSetRect(WindowRecord& window) override;
+    void nativeShow(WindowRecord& window, ShowState state) override;
+    void nativeSetTitle(WindowRecord& window) override;
+    void nativeRaise(WindowId id, WindowRecord& window) override;
+    bool nativePresent(WindowRecord& window, const Rect& rect) override;
+    std::vector<Rect> nativeScreens() const override { return m_screens; }
+    Point nativeMousePosition() const override { return m_mouse; }
+    uint32_t nativeModifiers() const override { return m_modifiers; }
+    WindowId nativeFocusedWindow() const override { return m_focus; }
+    void pumpNative() override {}
+    void waitNative(int32_t timeoutMs) override;
+    void wakeBackend() override;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    std::vector<Rect> m_screens;
+    Point m_mouse;
+    uint32_t m_modifiers = 0;
+    WindowId m_focus = 0;
+};
+
+// Opens the SDL2 display (DISPLAY or WAYLAND_DISPLAY must name a reachable server) on the calling
+// thread, which becomes the UI thread; its clock is the system clock. Without a display: nullptr
+// and the reason in `error`.
+std::unique_ptr<Display> openSdlDisplay(std::string& error);
+
+} // namespace platform

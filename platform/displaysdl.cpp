@@ -1,0 +1,536 @@
+#include "platform/display.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+// SDL keeps one video subsystem per process.
+std::atomic<bool> s_sdlOpen{false};
+
+struct SdlWindow : Display::NativeWindow {
+    SDL_Window* window = nullptr;
+    ~SdlWindow() override
+    {
+        if (window)
+            SDL_DestroyWindow(window);
+    }
+};
+
+bool nonEmpty(const char* text)
+{
+    return text && text[0] != 0;
+}
+
+SDL_Window* sdlWindow(const Display::NativeWindow* native)
+{
+    return native ? static_cast<const SdlWindow*>(native)->window : nullptr;
+}
+
+uint32_t modifiersOf(uint16_t sdlMods)
+{
+    uint32_t mods = 0;
+    if (sdlMods & KMOD_SHIFT)
+        mods |= kModShift;
+    if (sdlMods & KMOD_ALT)
+        mods |= kModAlt;
+    if (sdlMods & KMOD_CTRL)
+        mods |= kModCtrl;
+    if (sdlMods & KMOD_GUI)
+        mods |= kModMeta;
+    return mods;
+}
+
+int32_t keyOf(SDL_Keycode code)
+{
+    if (code >= SDLK_F1 && code <= SDLK_F12)
+        return key::kF1 + (code - SDLK_F1);
+    if (code >= SDLK_F13 && code <= SDLK_F24)
+        return key::kF1 + 12 + (code - SDLK_F13);
+    if (code >= SDLK_KP_1 && code <= SDLK_KP_9)
+        return key::kKeypad0 + 1 + (code - SDLK_KP_1);
+    struct Pair {
+        SDL_Keycode sdl;
+        int32_t ours;
+    };
+    static constexpr Pair kSpecial[] = {
+        {SDLK_LEFT, key::kLeft},         {SDLK_RIGHT, key::kRight},
+        {SDLK_UP, key::kUp},             {SDLK_DOWN, key::kDown},
+        {SDLK_HOME, key::kHome},         {SDLK_END, key::kEnd},
+        {SDLK_PAGEUP, key::kPageUp},     {SDLK_PAGEDOWN, key::kPageDown},
+        {SDLK_INSERT, key::kInsert},     {SDLK_LSHIFT, key::kShift},
+        {SDLK_RSHIFT, key::kShift},      {SDLK_LCTRL, key::kCtrl},
+        {SDLK_RCTRL, key::kCtrl},        {SDLK_LALT, key::kAlt},
+        {SDLK_RALT, key::kAlt},          {SDLK_LGUI, key::kMeta},
+        {SDLK_RGUI, key::kMeta},         {SDLK_CAPSLOCK, key::kCapsLock},
+        {SDLK_NUMLOCKCLEAR, key::kNumLock}, {SDLK_SCROLLLOCK, key::kScrollLock},
+        {SDLK_PAUSE, key::kPause},       {SDLK_PRINTSCREEN, key::kPrintScreen},
+        {SDLK_APPLICATION, key::kMenu},  {SDLK_MENU, key::kMenu},
+        {SDLK_KP_0, key::kKeypad0},      {SDLK_KP_PERIOD, key::kKeypadDecimal},
+        {SDLK_KP_DIVIDE, key::kKeypadDivide}, {SDLK_KP_MULTIPLY, key::kKeypadMultiply},
+        {SDLK_KP_MINUS, key::kKeypadMinus}, {SDLK_KP_PLUS, key::kKeypadPlus},
+        {SDLK_KP_ENTER, key::kKeypadEnter},
+    };
+    for (const Pair& pair : kSpecial)
+        if (pair.sdl == code)
+            return pair.ours;
+    // Keys that type a character keep its code point; SDL marks the others with bit 30.
+    if ((code & SDLK_SCANCODE_MASK) == 0 && code > 0)
+        return code;
+    return key::kUnknown;
+}
+
+MouseButton buttonOf(uint8_t button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return MouseButton::Left;
+    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+    case SDL_BUTTON_RIGHT: return MouseButton::Right;
+    case SDL_BUTTON_X1: return MouseButton::X1;
+    case SDL_BUTTON_X2: return MouseButton::X2;
+    default: return MouseButton::None;
+    }
+}
+
+uint32_t buttonsOf(uint32_t sdlState)
+{
+    uint32_t held = 0;
+    for (uint8_t b = SDL_BUTTON_LEFT; b <= SDL_BUTTON_X2; ++b)
+        if (sdlState & SDL_BUTTON(b))
+            held |= 1u << (uint32_t(buttonOf(b)) - 1);
+    return held;
+}
+
+class SdlDisplay : public Display {
+public:
+    SdlDisplay() : Display(systemClock(), false), m_uiThread(std::this_thread::get_id()) {}
+
+    ~SdlDisplay() override
+    {
+        destroyAllWindows();
+        if (m_initialised)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_Quit();
+        s_sdlOpen.store(false);
+    }
+
+    bool open(std::string& error)
+    {
+        // A close box asks the window, never the whole program; SIGTERM and SIGINT still become
+        // SDL_QUIT through SDL's own handlers.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // Present the window's own pixels: SDL would otherwise probe OpenGL for a faster path and
+        // might scale or convert them.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // SDL would fall back to drawing off screen; without a display server there is no display.
+        const bool chosen = nonEmpty(std::getenv("SDL_VIDEODRIVER"));
+        if (!chosen) {
+            if (nonEmpty(std::getenv("DISPLAY")))
+                SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+            else if (nonEmpty(std::getenv("WAYLAND_DISPLAY")))
+                SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+            else {
+                error = "cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+                return false;
+            }
+        }
+        int failed = 0;
+        {
+#if defined(__SANITIZE_ADDRESS__)
+            // The session bus and input-method libraries that SDL loads here keep a few blocks
+            // for the life of the process; the leak checker must keep reporting ours.
+            __lsan::ScopedDisabler disabler;
+#endif
+            failed = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
+        if (failed != 0) {
+            error = std::string("cannot open the display: ") + SDL_GetError();
+            return false;
+        }
+        m_initialised = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!chosen && (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
+            error = std::string("cannot open the display: no display server (SDL chose ") +
+                    (driver ? driver : "nothing") + ")";
+            return false;
+        }
+        m_wakeEvent = SDL_RegisterEvents(1);
+        if (m_wakeEvent == uint32_t(-1)) {
+            error = "cannot open the display: no user event left";
+            return false;
+        }
+        return true;
+    }
+
+protected:
+    bool nativeCreate(WindowId id, WindowRecord& window) override
+    {
+        uint32_t flags = SDL_WINDOW_HIDDEN;
+        if (window.options.resizable && window.options.kind != WindowKind::Popup)
+            flags |= SDL_WINDOW_RESIZABLE;
+        if (window.options.kind == WindowKind::Popup)
+            flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU;
+        if (window.options.kind == WindowKind::Dialog)
+            flags |= SDL_WINDOW_SKIP_TASKBAR;
+        SDL_Window* sdl = SDL_CreateWindow(window.title.c_str(), window.rect.x, window.rect.y, window.rect.width,
+                                           window.rect.height, flags);
+        if (!sdl) {
+            setLastError(std::string("cannot create a window: ") + SDL_GetError());
+            return false;
+        }
+        auto native = std::make_unique<SdlWindow>();
+        native->window = sdl;
+        if (window.options.owner != 0) {
+            if (const WindowRecord* owner = record(window.options.owner))
+                (void)SDL_SetWindowModalFor(sdl, sdlWindow(owner->native.get()));
+        }
+        window.native = std::move(native);
+        m_ids[SDL_GetWindowID(sdl)] = id;
+        return true;
+    }
+
+    void nativeDestroy(WindowId, WindowRecord& window) override
+    {
+        if (SDL_Window* sdl = sdlWindow(window.native.get()))
+            m_ids.erase(SDL_GetWindowID(sdl));
+    }
+
+    void nativeSetRect(WindowRecord& window) override
+    {
+        SDL_Window* sdl = sdlWindow(window.native.get());
+        SDL_SetWindowPosition(sdl, window.rect.x, window.rect.y);
+        SDL_SetWindowSize(sdl, window.rect.width, window.rect.height);
+    }
+
+    void nativeShow(WindowRecord& window, ShowState state) override
+    {
+        SDL_Window* sdl = sdlWindow(window.native.get());
+        switch (state) {
+        case ShowState::Hidden:
+            SDL_HideWindow(sdl);
+            break;
+        case ShowState::Normal:
+            SDL_ShowWindow(sdl);
+            if (window.state == ShowState::Minimized || window.state == ShowState::Maximized)
+                SDL_RestoreWindow(sdl);
+            break;
+        case ShowState::Minimized:
+            SDL_MinimizeWindow(sdl);
+            break;
+        case ShowState::Maximized: {
+            // Without a window manager (Xvfb) nobody would maximise the window: fill the screen
+            // it is on ourselves, and let a window manager, when there is one, do it its way.
+            const int index = SDL_GetWindowDisplayIndex(sdl);
+            SDL_Rect usable;
+            if (index >= 0 && SDL_GetDisplayUsableBounds(index, &usable) == 0) {
+                SDL_SetWindowPosition(sdl, usable.x, usable.y);
+                SDL_SetWindowSize(sdl, usable.w, usable.h);
+            }
+            SDL_ShowWindow(sdl);
+            SDL_MaximizeWindow(sdl);
+            break;
+        }
+        }
+        // The window manager answers with its own placement; keep what SDL knows now, the
+        // events bring the rest.
+        readRect(sdl, window.rect);
+    }
+
+    void nativeSetTitle(WindowRecord& window) override
+    {
+        SDL_SetWindowTitle(sdlWindow(window.native.get()), window.title.c_str());
+    }
+
+    void nativeRaise(WindowId, WindowRecord& window) override
+    {
+        SDL_RaiseWindow(sdlWindow(window.native.get()));
+    }
+
+    bool nativePresent(WindowRecord& window, const Rect& rect) override
+    {
+        SDL_Window* sdl = sdlWindow(window.native.get());
+        SDL_Surface* surface = SDL_GetWindowSurface(sdl);
+        if (!surface) {
+            setLastError(std::string("cannot draw the window: ") + SDL_GetError());
+            return false;
+        }
+        // The window's surface may still have its old size when a resize is on its way.
+        const Rect part = rect.intersected({0, 0, surface->w, surface->h});
+        if (part.isEmpty())
+            return true;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+            return false;
+        const Surface& buffer = window.backBuffer;
+        const int bpp = surface->format->BytesPerPixel;
+        const int rc = SDL_ConvertPixels(part.width, part.height, SDL_PIXELFORMAT_ARGB8888,
+                                         buffer.row(part.y) + part.x, buffer.stride() * 4, surface->format->format,
+                                         static_cast<uint8_t*>(surface->pixels) + part.y * surface->pitch + part.x * bpp,
+                                         surface->pitch);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        if (rc != 0) {
+            setLastError(std::string("cannot draw the window: ") + SDL_GetError());
+            return false;
+        }
+        const SDL_Rect area{part.x, part.y, part.width, part.height};
+        return SDL_UpdateWindowSurfaceRects(sdl, &area, 1) == 0;
+    }
+
+    std::vector<Rect> nativeScreens() const override
+    {
+        std::vector<Rect> screens;
+        const int count = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < count; ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
+                screens.push_back({r.x, r.y, r.w, r.h});
+        }
+        return screens;
+    }
+
+    Point nativeMousePosition() const override
+    {
+        int x = 0;
+        int y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        return {x, y};
+    }
+
+    uint32_t nativeModifiers() const override { return modifiersOf(uint16_t(SDL_GetModState())); }
+
+    WindowId nativeFocusedWindow() const override
+    {
+        SDL_Window* focus = SDL_GetKeyboardFocus();
+        return focus ? idOf(SDL_GetWindowID(focus)) : 0;
+    }
+
+    void pumpNative() override
+    {
+        SDL_Event sdl;
+        while (SDL_PollEvent(&sdl) != 0)
+            translate(sdl);
+    }
+
+    void waitNative(int32_t timeoutMs) override
+    {
+        if (timeoutMs < 0)
+            (void)SDL_WaitEvent(nullptr);
+        else
+            (void)SDL_WaitEventTimeout(nullptr, timeoutMs);
+    }
+
+    void wakeBackend() override
+    {
+        // The UI thread queues only while it is not waiting; others push one SDL event to end
+        // the wait, not one per call.
+        if (std::this_thread::get_id() == m_uiThread || m_wakePending.exchange(true))
+            return;
+        SDL_Event wake{};
+        wake.type = m_wakeEvent;
+        if (SDL_PushEvent(&wake) != 1)
+            m_wakePending.store(false);
+    }
+
+private:
+    static void readRect(SDL_Window* sdl, Rect& rect)
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(sdl, &x, &y);
+        SDL_GetWindowSize(sdl, &w, &h);
+        rect = {x, y, w, h};
+    }
+
+    WindowId idOf(uint32_t sdlId) const
+    {
+        auto it = m_ids.find(sdlId);
+        return it == m_ids.end() ? 0 : it->second;
+    }
+
+    DisplayEvent make(EventType type, WindowId window)
+    {
+        DisplayEvent event;
+        event.type = type;
+        event.window = window;
+        event.time = clock().nanoseconds();
+        return event;
+    }
+
+    void queueWindowEvent(EventType type, WindowId id)
+    {
+        DisplayEvent event = make(type, id);
+        if (WindowRecord* w = record(id))
+            event.rect = w->rect;
+        queueEvent(event);
+    }
+
+    void fillMouse(DisplayEvent& event, int32_t x, int32_t y)
+    {
+        event.mouse.position = {x, y};
+        const Rect r = windowRect(event.window);
+        event.mouse.screen = {r.x + x, r.y + y};
+        event.mouse.modifiers = modifiersOf(uint16_t(SDL_GetModState()));
+        event.mouse.buttons = buttonsOf(SDL_GetMouseState(nullptr, nullptr));
+    }
+
+    void translateWindowEvent(const SDL_WindowEvent& we)
+    {
+        const WindowId id = idOf(we.windowID);
+        WindowRecord* w = record(id);
+        if (!w)
+            return;
+        SDL_Window* sdl = sdlWindow(w->native.get());
+        switch (we.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+            queueWindowEvent(EventType::WindowShown, id);
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            queueWindowEvent(EventType::WindowHidden, id);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            invalidateAll(id);
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            Rect rect;
+            readRect(sdl, rect);
+            const bool resized = rect.width != w->rect.width || rect.height != w->rect.height;
+            const bool moved = rect.x != w->rect.x || rect.y != w->rect.y;
+            noteWindowRect(id, rect);
+            if (moved)
+                queueWindowEvent(EventType::WindowMoved, id);
+            if (resized)
+                queueWindowEvent(EventType::WindowResized, id);
+            break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED:
+            noteShowState(id, ShowState::Minimized);
+            queueWindowEvent(EventType::WindowMinimized, id);
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            noteShowState(id, ShowState::Maximized);
+            queueWindowEvent(EventType::WindowMaximized, id);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            noteShowState(id, ShowState::Normal);
+            queueWindowEvent(EventType::WindowRestored, id);
+            invalidateAll(id);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            queueWindowEvent(EventType::FocusGained, id);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            queueWindowEvent(EventType::FocusLost, id);
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            queueWindowEvent(EventType::MouseLeave, id);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            queueWindowEvent(EventType::CloseRequest, id);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void translate(const SDL_Event& sdl)
+    {
+        if (sdl.type == m_wakeEvent) {
+            m_wakePending.store(false);
+            return;
+        }
+        switch (sdl.type) {
+        case SDL_QUIT:
+            queueEvent(make(EventType::ShutdownQuery, 0));
+            break;
+        case SDL_DISPLAYEVENT:
+            queueEvent(make(EventType::DisplayChanged, 0));
+            break;
+        case SDL_WINDOWEVENT:
+            translateWindowEvent(sdl.window);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            DisplayEvent event = make(sdl.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp,
+                               idOf(sdl.key.windowID));
+            event.key.code = keyOf(sdl.key.keysym.sym);
+            event.key.scancode = int32_t(sdl.key.keysym.scancode);
+            event.key.modifiers = modifiersOf(sdl.key.keysym.mod);
+            event.key.repeat = sdl.key.repeat != 0;
+            queueEvent(event);
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            DisplayEvent event = make(EventType::TextInput, idOf(sdl.text.windowID));
+            static_assert(sizeof(event.text) >= sizeof(sdl.text.text));
+            std::memcpy(event.text, sdl.text.text, sizeof(sdl.text.text));
+            event.text[sizeof(event.text) - 1] = 0;
+            queueEvent(event);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            DisplayEvent event = make(sdl.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseDown : EventType::MouseUp,
+                               idOf(sdl.button.windowID));
+            fillMouse(event, sdl.button.x, sdl.button.y);
+            event.mouse.button = buttonOf(sdl.button.button);
+            event.mouse.clicks = sdl.button.clicks;
+            queueEvent(event);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            DisplayEvent event = make(EventType::MouseMove, idOf(sdl.motion.windowID));
+            fillMouse(event, sdl.motion.x, sdl.motion.y);
+            queueEvent(event);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            DisplayEvent event = make(EventType::MouseWheel, idOf(sdl.wheel.windowID));
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            fillMouse(event, x, y);
+            const int32_t sign = sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            event.mouse.wheelX = sign * sdl.wheel.x;
+            event.mouse.wheelY = sign * sdl.wheel.y;
+            queueEvent(event);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    const std::thread::id m_uiThread;
+    bool m_initialised = false;
+    uint32_t m_wakeEvent = 0;
+    std::atomic<bool> m_wakePending{false};
+    std::unordered_map<uint32_t, WindowId> m_ids;   // SDL's window id to ours
+};
+
+} // namespace
+
+std::unique_ptr<Display> openSdlDisplay(std::string& error)
+{
+    if (s_sdlOpen.exchange(true)) {
+        error = "the display is open already";
+        return nullptr;
+    }
+    auto display = std::make_unique<SdlDisplay>();
+    if (!display->open(error))
+        return nullptr;   // the destructor lets a later open try again
+    return display;
+}
+
+} // namespace platform

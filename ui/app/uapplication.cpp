@@ -1,0 +1,322 @@
+#include "ui/app/uapplication.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "foundation/dialog/ialerthandler.h"
+#include "foundation/message/fmessage.h"
+#include "foundation/object/cmclassinfo.h"
+#include "foundation/startup/fapplicationidentity.h"
+#include "foundation/text/ftranslationtable.h"
+#include "ui/app/ucrashhandler.h"
+#include "ui/menu/umenu.h"
+#include "ui/menu/umenubar.h"
+
+CM_REGISTER_ABSTRACT_CLASS(UApplication, 0)
+
+namespace {
+
+UApplication* s_application = nullptr;
+
+// The text with its blanks at both ends cut and every double quote removed.
+std::string trimmedWithoutQuotes(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != '"')
+            out += c;
+    const size_t first = out.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = out.find_last_not_of(" \t\r\n");
+    return out.substr(first, last - first + 1);
+}
+
+} // namespace
+
+UApplication::UApplication(platform::Display& display, const Setup& setup) : m_setup(setup)
+{
+    s_displayName = setup.displayName.empty() ? translateText("Application") : setup.displayName;
+    s_application = this;
+    m_sleeper = [](int32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    // Before other threads start: they may read the identity at once.
+    FApplicationIdentity::setCompanyName(s_companyName);
+    FApplicationIdentity::setProductName(settingsName());
+
+    m_controller = std::make_unique<UController>(display, setup.startMode);
+    m_controller->setApplication(this);
+    UController::Setup window;
+    window.displayName = s_displayName;
+    window.companyName = s_companyName;
+    window.store = setup.store;
+    window.deferFrameShow = setup.deferFrameShow;
+    if (setup.singleInstance) {
+        window.frameClassName = s_displayName + "FrameWindowClass";
+        window.handOverText = handOverText(setup.arguments);
+    }
+    if (!m_controller->initWindowSystem(window))
+        m_aborted = true;
+}
+
+UApplication::~UApplication()
+{
+    m_controller.reset();
+    if (s_application == this)
+        s_application = nullptr;
+}
+
+UApplication* UApplication::instance()
+{
+    return s_application;
+}
+
+void UApplication::setVersion(const std::string& version, const std::string& build)
+{
+    s_version = version;
+    s_build = build;
+}
+
+void UApplication::setCompanyName(const std::string& name)
+{
+    s_companyName = name;
+    FApplicationIdentity::setCompanyName(name);
+}
+
+void UApplication::setSettingsName(const std::string& name)
+{
+    s_settingsName = name;
+    FApplicationIdentity::setProductName(settingsName());
+}
+
+void UApplication::run()
+{
+    if (m_controller->isQuitRequested() || m_aborted) {
+        m_aborted = true;
+        return;
+    }
+    (void)installSchemes();
+    const int64_t start = m_controller->ticks();
+    showAbout(true);
+    if (m_splashShown)
+        m_controller->flushMessages();
+    if (!runPreInitializers()) {
+        closeSplash();
+        m_aborted = true;
+        return;
+    }
+    if (!runInitializers()) {
+        closeSplash();
+        m_aborted = true;
+        return;
+    }
+    createMenuBar();
+    waitForSplash(start);
+    m_controller->run(this);
+}
+
+void UApplication::waitForSplash(int64_t startMs)
+{
+    platform::Display& display = m_controller->display();
+    while (m_splashShown && display.modifiers() == 0 && m_controller->ticks() - startMs <= s_splashTime)
+        m_sleeper(20);
+}
+
+void UApplication::lateStartup()
+{
+    closeSplash();
+    // The user learns of a crash of an earlier run once.
+    if (m_setup.store && !UCrashHandler::logPath().empty())
+        (void)UCrashHandler::tellAboutNewReports(*m_setup.store, m_controller->placementKey());
+    if (m_setup.deferFrameShow && m_setup.startMode == UController::kMdi)
+        m_controller->showFrameWindow();
+    const std::string document = documentOfCommandLine(m_setup.arguments);
+    if (!document.empty())
+        (void)openDocumentFile(document);
+}
+
+void UApplication::createMenuBar()
+{
+    constexpr uint32_t ctrl = 4;
+    auto* file = new UMenu(translateText("File"));
+    file->addItem(kNew, translateText("New"), 'N', ctrl, this);
+    file->addItem(kOpen, translateText("Open..."), 'O', ctrl, this);
+    file->addItem(kClose, translateText("Close"), 'W', ctrl, this);
+    file->addSeparator();
+    file->addItem(kSave, translateText("Save"), 'S', ctrl, this);
+    file->addItem(kSaveAs, translateText("Save As..."), 0, 0, this);
+    file->addItem(kRevert, translateText("Revert"), 0, 0, this);
+    file->addSeparator();
+    file->addItem(kQuit, translateText("Quit"), 'Q', ctrl, this).name = "quit item";
+    auto* edit = new UMenu(translateText("Edit"), 0x80);
+    edit->addItem(kUndo, translateText("Undo"), 'Z', ctrl, this);
+    edit->addItem(kRedo, translateText("Redo"), 'Y', ctrl, this);
+    edit->addSeparator();
+    edit->addItem(kCut, translateText("Cut"), 'X', ctrl, this);
+    edit->addItem(kCopy, translateText("Copy"), 'C', ctrl, this);
+    edit->addItem(kPaste, translateText("Paste"), 'V', ctrl, this);
+    edit->addItem(kDelete, translateText("Delete"), platform::key::kDelete, 0, this);
+    edit->addSeparator();
+    edit->addItem(kSelectAll, translateText("Select All"), 'A', ctrl, this);
+    edit->addItem(kSelectNone, translateText("Select None"), 0, 0, this);
+    m_fileMenu = file;
+    m_editMenu = edit;
+    auto* bar = new UMenuBar;
+    bar->addMenu(file);
+    bar->addMenu(edit);
+    (void)m_controller->setMenuBar(bar);
+    bar->releaseReference();
+}
+
+void UApplication::showAbout(bool asSplash)
+{
+    if (!asSplash)
+        runWarningAlert(s_displayName.c_str());
+}
+
+bool UApplication::openDocument(const std::string& path, int32_t flags)
+{
+    (void)path;
+    (void)flags;
+    return false;
+}
+
+bool UApplication::handleKey(const UKey& key)
+{
+    if (key.character != 0 || key.code == platform::key::kDelete) {
+        UMenuBar* bar = m_controller->getMenuBar();
+        if (bar && bar->handleShortcut(key))
+            return true;
+    }
+    return handleKeyCommand(key);
+}
+
+int32_t UApplication::notify(FMessage& message)
+{
+    if (message.hasName("MenuSelect")) {
+        const int64_t tag = message.getInt64Arg("Tag");
+        if (tag == kQuit) {
+            if (canQuit())
+                m_controller->quit();
+            return 1;
+        }
+        if (tag == kAbout) {
+            showAbout(false);
+            return 1;
+        }
+        return 0;
+    }
+    if (message.hasName("MenuCanSelect")) {
+        const int64_t tag = message.getInt64Arg("Tag");
+        return tag == kQuit || tag == kAbout ? 1 : 0;
+    }
+    if (message.hasName("AppStartedTwice")) {
+        const char* text = message.getStringArg("CommandLine");
+        if (!text)
+            return 1;
+        UController& controller = *m_controller;
+        if (controller.startMode() == UController::kMdi && controller.getFrameWindow()) {
+            (void)controller.display().showWindow(controller.getFrameWindow(), platform::ShowState::Normal);
+            (void)controller.display().raiseWindow(controller.getFrameWindow());
+        }
+        const std::string path = trimmedWithoutQuotes(text);
+        if (!path.empty())
+            (void)openDocumentFile(path);
+        return 1;
+    }
+    return 0;
+}
+
+std::string UApplication::documentOfCommandLine(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return {};
+    const std::string& first = arguments.front();
+    // A command line given as one text: a leading quoted path stands alone.
+    if (!first.empty() && first.front() == '"') {
+        const size_t end = first.find('"', 1);
+        return first.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    }
+    return first;
+}
+
+std::string UApplication::handOverText(const std::vector<std::string>& arguments)
+{
+    const std::string document = documentOfCommandLine(arguments);
+    if (document.empty())
+        return {};
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(document, error), error);
+    if (error)
+        return document;
+    return path.string();
+}
+
+uint32_t UApplication::makeUniqueTimeId()
+{
+    static uint32_t s_last = 0;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    // Seconds × 1000 plus the milliseconds, in 32 bits as stored.
+    uint32_t id = static_cast<uint32_t>(static_cast<uint64_t>(ms / 1000) * 1000u + static_cast<uint64_t>(ms % 1000));
+    if (id <= s_last)
+        id = s_last + 1;
+    s_last = id;
+    return id;
+}
+
+bool UApplication::loadSkin(const SkinSource& source, bool report)
+{
+    std::vector<std::string> tried;
+    auto tryPath = [&](const std::string& path) {
+        if (path.empty() || std::find(tried.begin(), tried.end(), path) != tried.end())
+            return false;
+        tried.push_back(path);
+        return loadSkinFile(source, path, report);
+    };
+    if (source.lastSkinFile) {
+        const std::string last = source.lastSkinFile();
+        const bool usable = !last.empty() && (!source.isSkinFile || source.isSkinFile(last)) &&
+                            (!source.exists || source.exists(last));
+        if (usable && tryPath(last))
+            return true;
+        // A stored path that failed is not tried again as a later candidate.
+        if (!last.empty() && std::find(tried.begin(), tried.end(), last) == tried.end())
+            tried.push_back(last);
+    }
+    if (source.defaultSkinPath && tryPath(source.defaultSkinPath()))
+        return true;
+    return source.firstSkinPath && tryPath(source.firstSkinPath());
+}
+
+bool UApplication::loadSkinFile(const SkinSource& source, const std::string& path, bool report)
+{
+    if (source.exists && !source.exists(path)) {
+        if (report)
+            runWarningAlert(("Skin file '" + path + "' not found!").c_str());
+        return false;
+    }
+    if (source.isSkinFile && !source.isSkinFile(path)) {
+        if (report) {
+            const std::string name = std::filesystem::path(path).filename().string();
+            runWarningAlert(("'" + name + "' is no valid skin file for this application!").c_str());
+        }
+        return false;
+    }
+    std::string error;
+    std::string context;
+    if (!source.read || !source.read(path, error, context)) {
+        if (report) {
+            std::string text = "Skin parsing failed";
+            if (!error.empty())
+                text += ": " + error;
+            if (!context.empty())
+                text += "\nContext: " + context;
+            runWarningAlert(text.c_str());
+        }
+        return false;
+    }
+    if (acceptSkin() && source.setLastSkinFile)
+        source.setLastSkinFile(path);
+    return true;
+}

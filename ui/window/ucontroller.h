@@ -1,0 +1,231 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/object/cmobject.h"
+#include "foundation/thread/frecursivelock.h"
+#include "platform/display.h"
+#include "ui/window/udesktop.h"
+#include "ui/view/ukey.h"
+
+namespace platform {
+class Settings;
+class SingleInstance;
+} // namespace platform
+
+class IAlertHandler;
+class IPeriodicCallback;
+class UAlertHandler;
+class IUIApplication;
+class UMenuBar;
+class UTimer;
+class UView;
+class UWindow;
+
+// The window system: one per process, over a platform display. It makes the frame window, lets one
+// instance run per user and product, and owns the UI thread's message loop: per message the key
+// routing and modal filtering, then the deliveries (deferred change notices, posted messages,
+// deferred notices again, the queued menu-bar updates); the throttled 10 ms idle step with idle
+// handlers and periodic callbacks; framework timers; modal loops; the quit and shutdown questions.
+//
+// A processor fault ends the program after its report (platform/crash.h): no message goes on after
+// one. Times are the display clock's 64-bit milliseconds; no 32-bit tick wraps.
+//
+// Threads: the UI thread (the one that made it), except deferRelease, addIdleHandler,
+// removeIdleHandler, the periodic callbacks, isUIThread and postWakeup, which any thread may call.
+// The idle lock guards the handlers and callbacks (recursive: handlers may add and remove handlers
+// during the pass); the release lock guards the deferred releases and is a leaf: nothing is called
+// and no other lock is taken under it.
+class UController : public CmObject {
+    CM_DECLARE_CLASS(UController, CmObject)
+public:
+    enum StartMode : int32_t { kMdi = 0, kTopLevel = 1, kEmbedded = 3 };
+
+    struct Setup {
+        std::string displayName = "Uninitialized";
+        std::string companyName = "Orvantide";
+        // The frame placement's store; null: none read or stored.
+        platform::Settings* store = nullptr;
+        // The frame class name decides which instances meet; empty: no single-instance check.
+        std::string frameClassName;
+        // What a second start hands to the first (its first argument).
+        std::string handOverText;
+        bool deferFrameShow = false;
+    };
+
+    // The display must outlive the controller. Becomes the process's window system.
+    UController(platform::Display& display, int32_t startMode = kMdi);
+    ~UController() override;
+    static UController* instance();
+
+    // Start-up: the single-instance check, the frame (at its stored placement), the idle timer; in
+    // start mode 0 the frame shows unless deferred. False (and the quit flag set) when it failed or
+    // another instance took the hand-over; abortReason() says why.
+    [[nodiscard]] bool initWindowSystem(const Setup& setup);
+    bool isAborted() const { return m_aborted; }
+    const std::string& abortReason() const { return m_abortReason; }
+    // The key of the frame placement: "Software\" company "\" display name.
+    std::string placementKey() const;
+
+    // --- the loop
+    void run(IUIApplication* application);
+    // One message: waits for it (up to timeoutMs, negative: no limit), routes and dispatches it, then
+    // the deliveries. Answers !quit requested.
+    bool processMessage(int32_t timeoutMs = -1);
+    // One message when one waits; otherwise only the deliveries.
+    bool processPendingMessage();
+    void flushMessages();
+    bool hasPendingMessages() { return m_display.hasPendingEvents(); }
+    void suspendMessageProcessing(bool suspend) { m_messagesSuspended = suspend; }
+    void quit() { m_quit = true; }
+    bool isQuitRequested() const { return m_quit; }
+
+    // --- modal loops
+    // Runs a nested loop while the dialog is in the modal plane, until endModal. Nested loops nest.
+    bool runModal(UWindow* dialog);
+    void endModal(UWindow* window);
+    bool isModalLoopRunning() const { return m_modalLoopRunning; }
+    // A window that takes all mouse input (progress, modal services) without a loop of its own.
+    void beginModalWindow(UWindow* window);
+    void endModalWindow(UWindow* window);
+    UWindow* modalWindow() const { return m_modalWindow; }
+
+    // --- idle
+    // One idle step; with throttle it keeps 10 ms between steps, sleeping 5 ms when the next is
+    // more than 5 ms away.
+    void onIdle(bool throttle);
+    bool suspendIdle(bool suspend);
+    void addIdleHandler(CmObject* handler);
+    void removeIdleHandler(CmObject* handler);
+    // False when the object is null or already registered.
+    bool addPeriodicCallback(IPeriodicCallback* callback);
+    bool removePeriodicCallback(IPeriodicCallback* callback);
+    void setIdleView(UView* view, bool on);
+    // Any thread: the object is released on the UI thread at the next idle step (the caller's
+    // reference passes on).
+    void deferRelease(CmObject* object);
+    // How the throttled idle step sleeps (tests move a manual clock).
+    void setSleeper(std::function<void(int32_t ms)> sleeper) { m_sleeper = std::move(sleeper); }
+    // The display clock in milliseconds.
+    int64_t ticks() const;
+
+    // --- timers: the target gets "Timer" with the object "Timer" every period
+    UTimer* addTimer(CmObject* target, int32_t tag, int32_t periodMs);
+    void removeTimer(UTimer* timer);
+
+    // --- keys
+    bool keyDown(const UKey& key);
+    bool keyUp(const UKey& key);
+    void setFocusView(UView* view) { m_focusView = view; }
+    UView* focusView() const { return m_focusView; }
+
+    // --- menus
+    bool setMenuBar(UMenuBar* menuBar); // held
+    UMenuBar* getMenuBar() const { return m_menuBar; }
+    // The given menu bar, or the application's when null, is updated after the current message.
+    UMenuBar* queueMenuBarUpdate(UMenuBar* menuBar = nullptr);
+
+    // --- windows
+    UDesktop& desktop() { return m_desktop; }
+    platform::Display& display() { return m_display; }
+    platform::WindowId getFrameWindow() const { return m_frame; }
+    IUIApplication* getApplication() const { return m_application; }
+    // The application whose keys, quit question and hand-overs the loop serves (run sets it too).
+    void setApplication(IUIApplication* application) { m_application = application; }
+    int32_t startMode() const { return m_startMode; }
+    // Shows the frame at the placement stored now (the application's late start-up when deferred).
+    void showFrameWindow();
+    // Draws the frame's client area (the strip with the menu titles, the MDI client) and presents it.
+    void paintFrame();
+    // The strip's height in pixels.
+    int32_t stripHeight() const;
+    // Stores the placement (not after a failed start nor in embedded mode) and destroys the frame.
+    void shutdownWindowSystem();
+
+    // The alerts installed over the foundation's while this window system runs.
+    UAlertHandler& alerts() { return *m_alerts; }
+
+    // Busy state: the wait cursor.
+    void setBusy(bool busy) { m_busy = busy; }
+    bool isBusy() const { return m_busy; }
+    bool isApplicationActive() const { return m_applicationActive; }
+    bool isUIThread() const { return std::this_thread::get_id() == m_uiThread; }
+
+    // Views and windows report their end, so that no reference here dangles.
+    void viewDestroyed(UView* view);
+    void windowDestroyed(UWindow* window);
+    // A window closed: it leaves its plane, and the next idle step activates that plane's front.
+    void windowClosed(UWindow* window);
+
+    // The window system's place in the command handlers' chain: "CanInterpret" and "Interpret" go to
+    // the front windows of the modal, document and full-screen planes, then to the application; the
+    // first answer that is not 0 ends it. Listed with the installed command manager while run runs.
+    CmObject* commandChain() { return m_commandChain.get(); }
+
+    // "Notification" with "Text" shows the text as an alert.
+    int32_t notify(FMessage& message) override;
+    // Any thread: posts such a notification.
+    void postNotification(const char* text);
+
+private:
+    void dispatch(const platform::DisplayEvent& event);
+    bool routeKey(const platform::DisplayEvent& event);
+    bool mayRouteKeysOf(platform::WindowId window) const;
+    bool passesModalFilter(const platform::DisplayEvent& event) const;
+    void deliverAfterMessage();
+    void deliverTimer(platform::TimerId id);
+    void releaseDeferred();
+    void takeHandOvers();
+    bool offerToViewsAtMouse(const UKey& key, bool down);
+    void onShutdownQuery();
+
+    platform::Display& m_display;
+    const int32_t m_startMode;
+    const std::thread::id m_uiThread;
+    UDesktop m_desktop;
+    IUIApplication* m_application = nullptr;
+    Setup m_setup;
+
+    // UI thread state.
+    bool m_quit = false;
+    bool m_aborted = false;
+    std::string m_abortReason;
+    bool m_modalLoopRunning = false;
+    bool m_frameDisabledForModal = false;
+    bool m_shutdownInProgress = false;
+    bool m_messagesSuspended = false;
+    bool m_applicationActive = true;
+    bool m_mouseSuspended = false;
+    bool m_busy = false;
+    bool m_inIdle = false;
+    int32_t m_closedPlane = -1; // a window of this plane closed since the last idle step
+    int64_t m_nextIdle = 0;      // ms: the next throttled step's earliest time
+    platform::WindowId m_frame = 0;
+    platform::TimerId m_idleTimer = 0;
+    UMenuBar* m_menuBar = nullptr;
+    UView* m_focusView = nullptr;
+    UWindow* m_modalWindow = nullptr;
+    std::vector<UView*> m_idleViews;
+    std::vector<UMenuBar*> m_menuBarQueue;
+    std::vector<UTimer*> m_timers; // held
+    std::function<void(int32_t)> m_sleeper;
+    std::unique_ptr<platform::SingleInstance> m_instance;
+    std::unique_ptr<UAlertHandler> m_alerts;
+    std::unique_ptr<CmObject> m_commandChain;
+    IAlertHandler* m_previousAlerts = nullptr;
+
+    // Guarded by m_idleLock.
+    FRecursiveLock m_idleLock;
+    bool m_handlersRunning = false;
+    std::vector<CmObject*> m_idleHandlers;           // null entries: removed during a pass
+    std::vector<IPeriodicCallback*> m_periodicCallbacks;
+
+    // Guarded by m_releaseLock.
+    FRecursiveLock m_releaseLock;
+    std::vector<CmObject*> m_deferredReleases;
+};

@@ -1,0 +1,75 @@
+#include "ui/window/udesktop.h"
+
+#include <algorithm>
+
+#include "ui/window/uwindow.h"
+
+void UDesktop::add(UWindow* window, int32_t plane)
+{
+    if (!window || plane < 0 || plane >= kPlaneCount)
+        return;
+    remove(window);
+    m_planes[static_cast<size_t>(plane)].insert(m_planes[static_cast<size_t>(plane)].begin(), window);
+}
+
+bool UDesktop::remove(UWindow* window)
+{
+    for (auto& plane : m_planes) {
+        auto it = std::find(plane.begin(), plane.end(), window);
+        if (it != plane.end()) {
+            plane.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t UDesktop::planeOf(const UWindow* window) const
+{
+    for (int32_t i = 0; i < kPlaneCount; ++i)
+        if (std::find(m_planes[static_cast<size_t>(i)].begin(), m_planes[static_cast<size_t>(i)].end(), window) !=
+            m_planes[static_cast<size_t>(i)].end())
+            return i;
+    return -1;
+}
+
+UWindow* UDesktop::front(int32_t plane) const
+{
+    if (plane < 0 || plane >= kPlaneCount || m_planes[static_cast<size_t>(plane)].empty())
+        return nullptr;
+    return m_planes[static_cast<size_t>(plane)].front();
+}
+
+const std::vector<UWindow*>& UDesktop::windows(int32_t plane) const
+{
+    static const std::vector<UWindow*> s_none;
+    return plane < 0 || plane >= kPlaneCount ? s_none : m_planes[static_cast<size_t>(plane)];
+}
+
+UWindow* UDesktop::findNative(platform::WindowId native) const
+{
+    if (native == 0)
+        return nullptr;
+    for (const auto& plane : m_planes)
+        for (UWindow* window : plane)
+            if (window->nativeWindow() == native)
+                return window;
+    return nullptr;
+}
+
+bool UDesktop::isEmpty() const
+{
+    return std::all_of(m_planes.begin(), m_planes.end(), [](const auto& plane) { return plane.empty(); });
+}
+
+bool UDesktop::closeAll()
+{
+    for (auto& plane : m_planes) {
+        // A copy: closing takes the window out of the plane.
+        const std::vector<UWindow*> windows = plane;
+        for (UWindow* window : windows)
+            if (!window->close())
+                return false;
+    }
+    return true;
+}

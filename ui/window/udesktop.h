@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/events.h"
+
+class UWindow;
+
+// The program's top-level windows in five planes: 0 popup windows, 1 modal windows, 2 panels,
+// 3 full-screen windows, 4 document windows and dialogs. The front window of a plane is its first.
+// Holds no references: windows leave their plane before they go. UI thread.
+class UDesktop {
+public:
+    enum Plane : int32_t { kPopup = 0, kModal = 1, kPanel = 2, kFullScreen = 3, kDocument = 4, kPlaneCount = 5 };
+
+    // At the front of the plane; a window already in some plane moves.
+    void add(UWindow* window, int32_t plane);
+    bool remove(UWindow* window);
+    // The plane of the window, -1 when it is in none.
+    int32_t planeOf(const UWindow* window) const;
+    UWindow* front(int32_t plane) const;
+    const std::vector<UWindow*>& windows(int32_t plane) const;
+    // The window of the native window, or of a window it owns, in any plane; null for none.
+    UWindow* findNative(platform::WindowId native) const;
+    bool isEmpty() const;
+
+    // Asks every window to close, front planes first; false as soon as one refuses (those closed
+    // stay closed).
+    bool closeAll();
+
+private:
+    std::array<std::vector<UWindow*>, kPlaneCount> m_planes;
+};
