@@ -4,6 +4,7 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/settings/fdefaultpool.h"
 #include "foundation/settings/fdefaults.h"
+#include "foundation/stream/ffiletype.h"
 #include "platform/file.h"
 #include "platform/filetrust.h"
 
@@ -23,6 +24,12 @@ FModuleFolder::FModuleFolder(const char* name, FDefaultPool* defaults)
 }
 
 FModuleFolder::~FModuleFolder() = default;
+
+const FFileType& FModuleFolder::getModuleFileType() const
+{
+    static const FFileType s_type("Module", "shlb", "dll", "so", nullptr, nullptr);
+    return s_type;
+}
 
 bool FModuleFolder::isModuleFile(const std::string& path) const
 {

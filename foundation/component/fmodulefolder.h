@@ -9,6 +9,7 @@
 
 class FDefaultPool;
 class FDefaults;
+class FFileType;
 class FModule;
 
 // Finds module files in a folder and keeps the modules that registered something. For each module
@@ -29,6 +30,9 @@ public:
     FModuleFolder& operator=(const FModuleFolder&) = delete;
     ~FModuleFolder() override;
 
+    // The shared type of module files ("Module", Mac type "shlb"; "dll" where components are
+    // exchanged, "so" on this system).
+    virtual const FFileType& getModuleFileType() const;
     // Files named "*.so".
     virtual bool isModuleFile(const std::string& path) const;
     // An empty module for the file, one reference for the caller.

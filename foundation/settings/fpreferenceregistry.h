@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/object/funknown.h"
+
+class CmObject;
+
 // Where libraries below the user interface offer their preferences: a two-state preference bound to
 // a program flag (shown with a translated label on a page, stored under an owner and a key), or a
 // whole page that a higher library shows. The preferences manager installs itself and takes what
@@ -21,6 +25,8 @@ struct FPreferenceOffer {
     // kFlag: read and write the program's flag.
     bool (*read)() = nullptr;
     void (*write)(bool on) = nullptr;
+    // kPage: makes the page object the preferences window shows (one reference for the caller).
+    Orvantide::IPtr<CmObject> (*makePage)() = nullptr;
 };
 
 class FPreferenceRegistry {

@@ -14,9 +14,14 @@
 #include "foundation/settings/fpreferenceregistry.h"
 #include "foundation/startup/fapplicationidentity.h"
 #include "foundation/text/ftranslationtable.h"
+#include "foundation/value/icontroller.h"
 #include "platform/settings.h"
+#include "project/mmarkertrack.h"
 #include "studio/devices/pdevicelist.h"
+#include "studio/studio/icommandmanager.h"
+#include "transport/devices/defaultshuttleclockprovider.h"
 #include "transport/devices/iqoztransportclient.h"
+#include "transport/devices/itransportcontrolmaster.h"
 #include "transport/devices/tqozslave.h"
 #include "transport/time/tgtransport.h"
 #include "transport/time/ttimedisplayformats.h"
@@ -32,6 +37,7 @@ const Orvantide::TUID Orvantide::ITransportDevice2::iid = {0x0C, 0x89, 0x64, 0x7
 namespace {
 
 TransportDevice* s_instance = nullptr;
+TransportDevice::Hooks s_deviceHooks;
 
 constexpr double kDaySeconds = 86400.0;
 
@@ -172,10 +178,12 @@ TransportDevice::TransportDevice(TGTransport* engine, platform::Settings* settin
       m_displayOffset(gSecondsDomain, 0.0),
       m_startPosition(gSecondsDomain, 0.0)
 {
+    m_target = m_engine;
     configureValues();
     // Every parameter reacts from the start: activation's format sets must reach the engine.
     createAllParameters();
     readConstructionSettings();
+    setScrubClockProvider(nullptr);
     // Only one device speaks for the program; a second one (a test's) leaves the first installed.
     if (!s_instance) {
         s_instance = this;
@@ -211,7 +219,12 @@ TransportDevice::TransportDevice(const TransportDevice& other)
       m_dropOutFrames(other.m_dropOutFrames),
       m_lockFrames(other.m_lockFrames),
       m_inhibitMilliseconds(other.m_inhibitMilliseconds),
-      m_machineFlags(other.m_machineFlags)
+      m_machineFlags(other.m_machineFlags),
+      m_windSpeed(other.m_windSpeed),
+      m_fastWindFactor(other.m_fastWindFactor),
+      m_windMode(other.m_windMode),
+      m_scrubProvider(other.m_scrubProvider),
+      m_target(other.m_target)
 {
     configureValues();
     UValue* const mine[] = {&m_cycle, &m_punchIn, &m_punchOut, &m_metronomeOn, &m_precountOn,
@@ -234,6 +247,13 @@ TransportDevice::~TransportDevice()
     m_prerolling.setValue(0);
     if (m_following && m_engine)
         m_engine->removeDependent(this);
+    if (m_registeredHandler) {
+        if (ICommandManager* commands = commandManager())
+            commands->removeHandler(this);
+        if (s_deviceHooks.removeIdleReceiver)
+            s_deviceHooks.removeIdleReceiver(this);
+    }
+    setMarkerTrack(nullptr);
     for (TQozSlave* slave : m_qozSlaves)
         slave->release();
     m_qozSlaves.clear();
@@ -254,8 +274,19 @@ TransportDevice* TransportDevice::instance()
     return s_instance;
 }
 
+void TransportDevice::setHooks(const Hooks* hooks)
+{
+    s_deviceHooks = hooks ? *hooks : Hooks{};
+}
+
+const TransportDevice::Hooks& TransportDevice::hooks()
+{
+    return s_deviceHooks;
+}
+
 void TransportDevice::configureValues()
 {
+    m_shuttle.setValue(500);
     m_tempo.setMinFloat(1.0f);
     m_tempo.setMaxFloat(300.0f);
     TTimeValueBase* const following[] = {&m_time, &m_displayTime, &m_cycleLeftTime, &m_cycleRightTime,
@@ -317,39 +348,54 @@ UValue* TransportDevice::findValue(const char* name)
 {
     if (name && std::strcmp(name, "prerolling") == 0)
         return &m_prerolling;
-    return PDevice::findValue(name);
+    if (name && std::strcmp(name, "autoQuantize") == 0 && s_deviceHooks.autoQuantizeValue)
+        if (UValue* value = s_deviceHooks.autoQuantizeValue())
+            return value;
+    if (UValue* value = PDevice::findValue(name))
+        return value;
+    for (IController* controller : m_subControllers)
+        if (UValue* value = controller->findValue(name))
+            return value;
+    return nullptr;
 }
 
-void TransportDevice::update(CmObject* sender, int32_t message)
+void TransportDevice::addSubController(IController* controller)
 {
-    if (message == UValue::kMessageChanged && sender == &m_timeFormat) {
-        // The engine shows what the primary format says.
-        if (m_engine && m_engine->getDisplayDomain().getFormat() != m_timeFormat.getFormat())
-            m_engine->setDisplayFormat(m_timeFormat.getFormat());
-        return;
-    }
-    if (message == UValue::kMessageChanged && (sender == &m_usePreRoll || sender == &m_usePostRoll)) {
-        applyRollSwitches();
-        return;
-    }
-    PDevice::update(sender, message);
+    if (controller)
+        m_subControllers.push_back(controller);
+}
+
+void TransportDevice::removeSubController(IController* controller)
+{
+    m_subControllers.erase(std::remove(m_subControllers.begin(), m_subControllers.end(), controller),
+                           m_subControllers.end());
+}
+
+CmObject* TransportDevice::openSetup(const char* name)
+{
+    if (name || !s_deviceHooks.openWindow)
+        return nullptr;
+    return s_deviceHooks.openWindow("TransportWindow", this);
 }
 
 int32_t TransportDevice::notify(FMessage& message)
 {
     if (message.hasName("Idle")) {
-        applyActivity();
-        if (m_syncPositionPending.exchange(false, std::memory_order_acquire))
+        bool inBumped = false, outBumped = false;
+        applyActivity(inBumped, outBumped);
+        if (m_syncPositionPending.exchange(false, std::memory_order_acquire)
+            && !(isMachineControlActive() && m_localWind))
             showPosition(TTime(gSecondsDomain, m_syncPosition.load(std::memory_order_relaxed)), true);
+        idleTick(inBumped, outBumped);
         return 1;
     }
     if (message.hasName("EndEdit")) {
-        if (message.getObjectArg("Value") == &m_displayTime) {
-            m_time.setTime(m_displayTime.getTime());
-            m_time.sendChange();
-        }
+        if (message.getObjectArg("Value") == &m_displayTime)
+            m_time.commitTime(m_displayTime.getTime());
         return 1;
     }
+    if (message.hasName("CanInterpret") || message.hasName("Interpret"))
+        return s_deviceHooks.interpretCommand ? s_deviceHooks.interpretCommand(this, message) : 0;
     if (message.hasName("DisplayMessage")) {
         const char* text = message.getStringArg("Text");
         m_message.setText(text ? text : "");
@@ -520,15 +566,33 @@ bool TransportDevice::restoreAttributes(FAttributes& attributes)
 
 void TransportDevice::applyProjectSettings()
 {
+    setCycleRange(m_cycleLeftTime.getTime(), m_cycleRightTime.getTime(), false);
+    m_transportPart.setCycle(m_cycle.getValue() != 0);
     // The switches are set to themselves as a control would, so that the device reacts.
     m_usePreRoll.setValueAndSend(m_usePreRoll.getValue());
     m_usePostRoll.setValueAndSend(m_usePostRoll.getValue());
+    std::string machine;
+    if (!m_settings->getText(settingsSection(), "MachineControl", machine) || machine.empty() || machine == "None") {
+        reconnectSync();
+        setSyncActive(m_syncActive.getValue() != 0);
+    } else {
+        setSyncActive(false);
+        m_syncActive.setValue(0);
+    }
+    tellMetronomeActivation();
     if (m_engine) {
-        m_engine->cycleRangeChanged(m_cycleLeftTime.getTime(), m_cycleRightTime.getTime());
-        m_engine->setCycle(m_cycle.getValue() != 0);
         m_engine->setPunchIn(m_punchIn.getValue() != 0);
         m_engine->setPunchOut(m_punchOut.getValue() != 0);
     }
+    if (m_machineSlave) {
+        m_machineSlave->sendPosition();
+        return;
+    }
+    const TTime position(m_time.getTime());
+    showPosition(position, true);
+    if (m_engine)
+        m_engine->relocate(&position);
+    targetLocate(position);
 }
 
 // --- ITransportDeviceLink
@@ -687,10 +751,14 @@ void TransportDevice::applyBump(UIntValue& meter, int32_t n)
         meter.setValue(std::min(meter.getValue() + n, 127));
 }
 
-void TransportDevice::applyActivity()
+void TransportDevice::applyActivity(bool& inBumped, bool& outBumped)
 {
-    applyBump(m_midiInActivity, m_pendingInBump.exchange(0, std::memory_order_relaxed));
-    applyBump(m_midiOutActivity, m_pendingOutBump.exchange(0, std::memory_order_relaxed));
+    const int32_t in = m_pendingInBump.exchange(0, std::memory_order_relaxed);
+    const int32_t out = m_pendingOutBump.exchange(0, std::memory_order_relaxed);
+    applyBump(m_midiInActivity, in);
+    applyBump(m_midiOutActivity, out);
+    inBumped = in > 0;
+    outBumped = out > 0;
 }
 
 // --- settings and the studio's operations
@@ -718,12 +786,19 @@ void TransportDevice::readConstructionSettings()
 PDevice* TransportDevice::findSettingDevice(const char* name)
 {
     std::string text;
+    if (!m_settings->getText(settingsSection(), name, text) || text.empty() || text == "None")
+        return nullptr;
+    return findDeviceNamed(text.c_str());
+}
+
+PDevice* TransportDevice::findDeviceNamed(const char* name)
+{
     PDeviceList* devices = PDeviceList::current();
-    if (!devices || !m_settings->getText(settingsSection(), name, text) || text.empty() || text == "None")
+    if (!devices || !name)
         return nullptr;
     for (int32_t i = 0; i < devices->countDevices(); ++i) {
         PDevice* device = devices->getDeviceAt(i);
-        if (device && device != this && device->getName() == text.c_str())
+        if (device && device != this && device->getName() == name)
             return device;
     }
     return nullptr;
@@ -767,8 +842,16 @@ bool TransportDevice::activate()
             m_timeFormat.commitDomain(domain);
         }
     }
+    if (!m_registeredHandler) {
+        if (ICommandManager* commands = commandManager())
+            commands->addHandler(this);
+        if (s_deviceHooks.addIdleReceiver)
+            s_deviceHooks.addIdleReceiver(this);
+        m_registeredHandler = true;
+    }
+    m_target = m_engine;
     m_syncActive.setValue(0);
-    readSyncSources();
+    reconnectSync();
 
     const std::string section = settingsSection();
     const std::pair<const char*, UValue*> switches[] = {
@@ -787,6 +870,9 @@ bool TransportDevice::activate()
         (void)commitFormat(m_timeFormat, code); // a code that is no format keeps the engine's
     if (m_settings->getNumber(section, "TimeType2", code))
         (void)commitFormat(m_timeFormat2, code);
+    if (!m_metronome)
+        m_metronome = findDeviceNamed("Metronome");
+    tellMetronomeActivation();
     return true;
 }
 
@@ -794,6 +880,15 @@ bool TransportDevice::deactivate()
 {
     setSyncActive(false);
     m_timecodeSource = nullptr;
+    m_target = m_engine;
+    m_scrubProvider->detach();
+    if (m_registeredHandler) {
+        if (ICommandManager* commands = commandManager())
+            commands->removeHandler(this);
+        if (s_deviceHooks.removeIdleReceiver)
+            s_deviceHooks.removeIdleReceiver(this);
+        m_registeredHandler = false;
+    }
     if (m_engine) {
         if (m_following) {
             m_engine->removeDependent(this);
@@ -802,6 +897,33 @@ bool TransportDevice::deactivate()
         m_engine->stopClock();
     }
     return true;
+}
+
+bool TransportDevice::reconnectSync()
+{
+    const bool wasPlaying = m_playing;
+    m_frameRateQuestionSuppressed = false;
+    readSyncSources();
+    if (wasPlaying)
+        m_transportPart.start();
+    return true;
+}
+
+void TransportDevice::setMachineFlag(int32_t bit, bool on)
+{
+    m_machineFlags = on ? (m_machineFlags | bit) : (m_machineFlags & ~bit);
+}
+
+void TransportDevice::storeMachineFlags()
+{
+    const std::string section = settingsSection();
+    const std::pair<const char*, int32_t> flags[] = {{"machfollowsmouse", kMachineFollowsMouse},
+                                                     {"machfollowsjog", kMachineFollowsJog},
+                                                     {"machsendshuttle", kMachineSendShuttle},
+                                                     {"machsendstill", kMachineSendStill},
+                                                     {"machallowcycle", kMachineAllowCycle}};
+    for (const auto& [name, bit] : flags)
+        (void)m_settings->setNumber(section, name, (m_machineFlags & bit) ? 1u : 0u);
 }
 
 void TransportDevice::applyDriverSettings()
@@ -893,20 +1015,32 @@ Orvantide::tresult TransportDevice::queryInterface(const Orvantide::TUID iid, vo
 
 bool TransportDevice::TransportPart::start()
 {
-    if (!m_owner->m_engine)
+    TransportDevice& d = *m_owner;
+    if (!d.m_target)
         return true;
-    m_owner->m_start.setValueAndSend(1);
-    return m_owner->m_playing;
+    if (d.m_machineSlave) {
+        d.m_target->transportStarted();
+        return true;
+    }
+    d.m_start.setValueAndSend(1);
+    return d.m_playing;
 }
 
 bool TransportDevice::TransportPart::stop()
 {
-    m_owner->m_machineStep = 0;
-    if (!m_owner->m_engine)
+    TransportDevice& d = *m_owner;
+    d.m_machineStep = 0;
+    if (!d.m_target)
         return true;
-    m_owner->m_start.setValue(0);
-    m_owner->m_stop.setValueAndSend(1);
-    return !m_owner->m_playing;
+    if (d.m_machineSlave) {
+        d.m_target->transportStopped();
+    } else if (d.winding()) {
+        d.m_displayTime.setTime(TTime(gSecondsDomain, d.m_scrubProvider->getShuttlePosition()));
+    }
+    d.m_start.setValue(0);
+    d.m_stop.setValueAndSend(1);
+    d.m_displayHold = 0.0;
+    return d.m_machineSlave ? true : !d.m_playing;
 }
 
 void TransportDevice::TransportPart::commitSeconds(TTimeValue& value, double seconds)
@@ -918,24 +1052,13 @@ void TransportDevice::TransportPart::commitSeconds(TTimeValue& value, double sec
 
 void TransportDevice::TransportPart::setPosition(double seconds)
 {
-    commitSeconds(m_owner->m_time, seconds);
+    if (std::isfinite(seconds))
+        m_owner->locate(TTime(gSecondsDomain, seconds), kLocateOrdinary);
 }
 
 void TransportDevice::TransportPart::setDisplayPosition(double seconds)
 {
     m_owner->showPosition(TTime(gSecondsDomain, seconds), false);
-}
-
-void TransportDevice::showPosition(const TTime& position, bool)
-{
-    if (!isFiniteTime(position))
-        return;
-    constexpr double kHoldSeconds = 2.0;
-    m_displayHold = m_engine ? m_engine->getClockTime() + kHoldSeconds : 0.0;
-    m_displayTime.setTime(position);
-    const double seconds = m_displayTime.getTime().getSeconds();
-    for (Orvantide::ITransportDisplay* display : m_displays)
-        display->setDisplayPosition(seconds);
 }
 
 void TransportDevice::showSyncPosition(const TTime& position)
@@ -967,12 +1090,7 @@ void TransportDevice::TransportPart::setCycleRange(double left, double right)
 {
     if (!std::isfinite(left) || !std::isfinite(right))
         return;
-    m_owner->m_cycleLeftTime.setTime(TTime(gSecondsDomain, left));
-    m_owner->m_cycleRightTime.setTime(TTime(gSecondsDomain, right));
-    m_owner->m_punchInTime.setTime(TTime(gSecondsDomain, left));
-    m_owner->m_punchOutTime.setTime(TTime(gSecondsDomain, right));
-    if (m_owner->m_engine)
-        m_owner->m_engine->cycleRangeChanged(m_owner->m_cycleLeftTime.getTime(), m_owner->m_cycleRightTime.getTime());
+    m_owner->setCycleRange(TTime(gSecondsDomain, left), TTime(gSecondsDomain, right), false);
 }
 
 void TransportDevice::TransportPart::setCycle(bool on)

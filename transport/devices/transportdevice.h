@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/value/ualphavalue.h"
 #include "foundation/value/uintvalue.h"
 #include "foundation/value/ustringlistvalue.h"
 #include "foundation/value/ustringvalue.h"
@@ -23,8 +25,15 @@
 #include "transport/time/ttimeproxyvalue.h"
 #include "transport/time/ttimevalue.h"
 
+class IController;
+class IShuttleClockProvider;
+class ITransport;
+class ITransportControlMaster;
 class TGTransport;
 class TQozSlave;
+namespace Orvantide {
+class IMarkerTrack;
+}
 namespace platform {
 class Settings;
 }
@@ -62,6 +71,33 @@ public:
     static constexpr int32_t kMachineSendStill = 0x8;
     static constexpr int32_t kMachineSendShuttle = 0x10;
 
+    // Reasons for locate: machine control sends 0 and 2 to 5 to the machine and the engine, 9 to
+    // the machine only.
+    static constexpr int32_t kLocateOrdinary = 0;
+    static constexpr int32_t kLocateFromProject = 7;
+    static constexpr int32_t kLocateMachineNudge = 9;
+
+    // Keyboard modifiers as the studio host reports them.
+    static constexpr int32_t kModifierShift = 1;
+    static constexpr int32_t kModifierCtrl = 4;
+
+    // What the device asks of the window system and of the libraries above it, which fill these in
+    // when they start; a missing hook does nothing (a window asked for is not there).
+    struct Hooks {
+        void (*addIdleReceiver)(CmObject* receiver) = nullptr;
+        void (*removeIdleReceiver)(CmObject* receiver) = nullptr;
+        // The open window or dialog registered under the name ("TransportWindow", "SyncDialog",
+        // "MetronomeSetup"), opened for the device when it is not open; null when there is none.
+        CmObject* (*openWindow)(const char* name, TransportDevice* device) = nullptr;
+        // The MIDI setup's auto-quantize value; null while there is none.
+        UValue* (*autoQuantizeValue)() = nullptr;
+        // The transport commands' answer to "CanInterpret" and "Interpret"; 0 when not handled.
+        int32_t (*interpretCommand)(TransportDevice* device, FMessage& message) = nullptr;
+    };
+    // Null: none. The hooks are copied.
+    static void setHooks(const Hooks* hooks);
+    static const Hooks& hooks();
+
     // engine: the transport engine the device drives and tells of itself (not owned; it must
     // outlive the device). Null: the device drives nothing.
     // settings: the store that holds the "Transport" section (not owned); null: the user's store.
@@ -86,9 +122,11 @@ public:
     // --- device node
     PParamAnswer parameterQuery(int32_t query, int32_t tagOrIndex, const char* key) override;
     void setParameterInt(int32_t tag, int32_t value) override;
-    // A committed parameter: the device's reaction.
+    // A committed parameter: the device's reaction; the engine's state change (1): the parameters
+    // mirror it.
     void update(CmObject* sender, int32_t message) override;
-    // "Idle", "EndEdit", "DisplayMessage", "UpdateValue"; 0 for anything else.
+    // "Idle", "EndEdit", "DisplayMessage", "UpdateValue", "CanInterpret" and "Interpret"; 0 for
+    // anything else.
     int32_t notify(FMessage& message) override;
     UValue* findValue(const char* name) override;
 
@@ -153,19 +191,93 @@ public:
     // Borrowed devices; null for none.
     void setSyncDevices(PDevice* timecodeSource, PDevice* machineControl);
 
+    // Looks the synchronisation devices up again, switches synchronisation off and on again as it
+    // was, and starts again when the transport played. Allows the frame-rate question again. True.
+    bool reconnectSync();
+
+    // --- what the device drives
+    // Start, stop, locate and locator commands go to the target; null restores the engine's face.
+    void setTransportTarget(ITransport* target);
+    ITransport* getTransportTarget() const { return m_target; }
+    // An external machine while machine control drives it; null for none.
+    void setMachineSlave(ITransportControlMaster* slave) { m_machineSlave = slave; }
+    ITransportControlMaster* getMachineSlave() const { return m_machineSlave; }
+    // Null installs the shared default provider; the installed one gets the shuttle value.
+    void setScrubClockProvider(IShuttleClockProvider* provider);
+    IShuttleClockProvider* getScrubClockProvider() const { return m_scrubProvider; }
+    // Borrowed; it hears "Activate" when the click or the precount is on, else "Deactivate".
+    void setMetronome(PDevice* metronome);
+    PDevice* getMetronome() const { return m_metronome; }
+    // The active project's marker track (one reference held) or null.
+    void setMarkerTrack(Orvantide::IMarkerTrack* track);
+    Orvantide::IMarkerTrack* getMarkerTrack() const { return m_markerTrack; }
+    // Controllers findValue asks after the device's own values, in the order added (borrowed).
+    void addSubController(IController* controller);
+    void removeSubController(IController* controller);
+    // Opens the transport window for no name (through the window system's hook); null with a name.
+    CmObject* openSetup(const char* name);
+    // Tests drive the engine without its thread: the wait for the engine's command queue then runs
+    // this instead (which ticks the test's clock). Empty: the engine's own wait.
+    void setCommandWait(std::function<void()> wait) { m_commandWait = std::move(wait); }
+
     // --- playing state, as the engine's notices leave it
     bool isPlaying() const { return m_playing; }
+    // Recording, or counting in to record.
+    bool isRecordingState() const { return m_recording; }
+    bool isCountingIn() const { return m_countIn; }
+    bool isWindingForward() const { return m_windingForward; }
+    bool isWindingBackward() const { return m_windingBackward; }
     // While set, switching cycle on through the component face is refused.
     void setOneButtonRecordArmed(bool armed) { m_oneButtonRecordArmed = armed; }
-    bool isMachineControlActive() const { return false; }
+    bool isOneButtonRecordArmed() const { return m_oneButtonRecordArmed; }
+    bool isMachineControlActive() const { return m_machineSlave != nullptr; }
+    int32_t getMachineStep() const { return m_machineStep; }
+
+    // --- transport operations
+    // Maps the position to the project and locates there (the time value follows). True.
+    bool locate(const TTime& position, int32_t reason);
+    // The play order's jumps: the engine locates and resumes; with machine control a running
+    // transport stops, locates and starts again.
+    void locateForJump(const TTime& position);
+    // Switches cycle off and on again as a control would; false when it is off.
+    bool reapplyCycle();
+    // The project's length: the maximum of the position values.
+    void setLength(const TTime& length);
+    // Takes the frame rate (code) for the frame formats shown and for the engine, synchronisation
+    // switched off and on around it; nothing when the engine has it already.
+    void switchFrameRate(int32_t code);
+    // Both the domain and the primary format take the code, each reacting.
+    void setDisplayFormat(int32_t code);
+    void setCycleRange(const TTime& left, const TTime& right, bool startPlayback);
+    void setPunchOutTime(const TTime& time) { m_punchOutTime.commitTime(time); }
+    void setPreRollTime(const TTime& time) { m_preRoll.commitTime(time); }
+    void setPostRollTime(const TTime& time) { m_postRoll.commitTime(time); }
+    // The position whose display reads zero: timecode offset minus display offset.
+    const TTime& getDisplayZero();
+    void toMarker(int32_t n);
+    void setMarker(int32_t n);
+    void toCycleMarker(int32_t n);
+    void recallCycleMarker(int32_t n);
+    // Steps the position by n frames of the project's frame rate, snapped to a whole frame first.
+    void nudgeFrames(int32_t n);
+
+    // --- wind settings (the wind speed page edits them)
+    double getWindSpeed() const { return m_windSpeed; }
+    void setWindSpeed(double speed) { m_windSpeed = speed; }
+    double getFastWindFactor() const { return m_fastWindFactor; }
+    void setFastWindFactor(double factor) { m_fastWindFactor = factor; }
+    // 1 adjusts to the zoom, 0 a fixed speed.
+    int32_t getWindMode() const { return m_windMode; }
+    void setWindMode(int32_t mode) { m_windMode = mode; }
 
     // --- the displayed position
     // Shows a position without locating: displayTime := the position, the displays are told, and
-    // the display holds it for 2 s of transport clock time.
+    // the display holds it for 2 s of transport clock time. With machine control (not from a sync
+    // reader, not winding forward, "machfollowsmouse" set) the machine locates instead.
     void showPosition(const TTime& position, bool fromSync);
     double getDisplayHold() const { return m_displayHold; }
     // Any thread (the synchronisation readers): the latest position waits for the idle tick, which
-    // shows it.
+    // shows it (not while the device winds locally for the machine).
     void showSyncPosition(const TTime& position);
     // Any thread: a frame rate a synchronisation reader found; the idle tick takes it up. True when
     // it was already pending.
@@ -194,6 +306,14 @@ public:
     int32_t getCycleRecordMode() const { return m_cycleRecordMode.getValue(); }
     bool isEditMode() const { return m_editMode.getValue() != 0; }
     int32_t getMachineFlags() const { return m_machineFlags; }
+    void setMachineAllowCycle(bool on) { setMachineFlag(kMachineAllowCycle, on); }
+    void setMachineFollowsJog(bool on) { setMachineFlag(kMachineFollowsJog, on); }
+    void setMachineSendStill(bool on) { setMachineFlag(kMachineSendStill, on); }
+    void setMachineSendShuttle(bool on) { setMachineFlag(kMachineSendShuttle, on); }
+    // Clears "machallowcycle", "machsendstill" and "machsendshuttle"; sets the other two.
+    void resetMachineFlags() { m_machineFlags = kMachineFollowsJog | kMachineFollowsMouse; }
+    // Writes the five flags to the "Transport" settings.
+    void storeMachineFlags();
 
     const TTime& getTime() const { return m_time.getTime(); }
     const TTime& getDisplayTime() const { return m_displayTime.getTime(); }
@@ -203,6 +323,8 @@ public:
     const TTime& getPostRollTime() const { return m_postRoll.getTime(); }
     const TTime& getStartPosition() const { return m_startPosition; }
     UValue& getPrerollingValue() { return m_prerolling; }
+    // The shuttle value (0 to 1000, 500 at rest) the scrub clock providers receive.
+    UAlphaValue& getShuttleValue() { return m_shuttle; }
 
 private:
     // The parameter table (kParameterCount rows, in the order remote descriptions rely on).
@@ -214,14 +336,69 @@ private:
     // The pre-roll and post-roll amounts are editable exactly while their switches are on.
     void applyRollSwitches();
     void applyProjectSettings();
-    void applyActivity();
+    // The bumps gathered since the last tick; true for each meter that had one: it does not fall in
+    // this tick, so that a bump shows for a tick as it did when it was applied at once.
+    void applyActivity(bool& inBumped, bool& outBumped);
     static void gatherBump(std::atomic<int32_t>& pending, int32_t n);
     static void applyBump(UIntValue& meter, int32_t n);
     void readConstructionSettings();
     // The device of the studio whose node name the setting gives; null for none or "None".
     PDevice* findSettingDevice(const char* name);
+    // The studio's device of that node name (not this one); null when there is none.
+    PDevice* findDeviceNamed(const char* name);
     // A reacting set of a format parameter from a stored code; false for a code that is no format.
     bool commitFormat(TTimeFormatValue& value, uint32_t code);
+    void setMachineFlag(int32_t bit, bool on);
+
+    // --- reactions (transportdevicereactions.cpp)
+    void valueChanged(UValue* value);
+    void stateMirror();
+    void idleTick(bool inBumped, bool outBumped);
+    void refreshButtons();
+    void countInStart();
+    void countInStop();
+    void recordChanged();
+    void startChanged();
+    void stopChanged();
+    void windChanged(int32_t tag);
+    void recordPressed();
+    void oneButtonRecord();
+    void cycleChanged();
+    void timeChanged();
+    void nudge(int32_t direction);
+    void stepBar(bool forward);
+    void timeFormatChanged();
+    void swapTimeFormats();
+    void tempoChanged();
+    void signatureChanged();
+    void locatorChanged(bool left);
+    void syncChanged();
+    void metronomeChanged();
+    void precountChanged();
+    void masterChanged();
+    void rollSwitchChanged(bool preRoll);
+    bool markerButton(int32_t tag);
+    void machineCycleStep();
+    void frameRateCheck();
+    // The start of the bar that holds the position one tick after p; p unchanged without bars.
+    void precountStart(TTime& p);
+    bool engineRuns() const;
+    int32_t engineMode() const;
+    bool modifierHeld(int32_t bits) const;
+    bool winding() const { return m_windingForward || m_windingBackward; }
+    // Through the program's command manager, when there is one.
+    void runCommand(const char* category, const char* name);
+    bool machineCycles() const;
+    void tellMetronome(const char* name, int32_t state = -1);
+    void tellMetronomeActivation();
+    void waitForEngine();
+    void targetLocate(const TTime& position);
+    void targetStart();
+    void targetStop();
+    void releaseWindButton(UValue& button);
+    // The right locator plus the post-roll when post-roll is on, in seconds.
+    double punchOutStop() const;
+    double preRollSeconds() const;
 
     // The component face: forwards to the device, shares its reference count.
     class TransportPart final : public Orvantide::InnerInterface<Orvantide::ITransportDevice2> {
@@ -273,6 +450,7 @@ private:
     TGTransport* m_engine = nullptr; // not owned
     platform::Settings* m_settings = nullptr; // not owned
     bool m_following = false; // a dependent of the engine
+    bool m_registeredHandler = false; // a command handler and idle receiver
 
     UValue m_start, m_stop, m_forward, m_rewind, m_fastForward, m_fastRewind;
     UValue m_returnToZero, m_gotoEnd, m_gotoNextMarker, m_gotoPrevMarker;
@@ -319,7 +497,31 @@ private:
     int32_t m_machineFlags = kMachineFollowsJog | kMachineFollowsMouse;
     bool m_oneButtonRecordArmed = false;
     bool m_playing = false;
+    bool m_recording = false;
+    bool m_windingForward = false;
+    bool m_windingBackward = false;
+    bool m_countIn = false;
+    bool m_machineWinding = false;
+    bool m_startPending = false;
+    bool m_recordPending = false;
+    bool m_locateByMachine = false;
+    bool m_localWind = false;
+    bool m_frameRateQuestionSuppressed = false;
     int32_t m_machineStep = 0;
+    double m_lastShownDisplay = -1.0;     // seconds; -1 makes the next idle tick refresh
+    double m_lastCommittedDisplay = 0.0;  // seconds
+    double m_windSpeed = 4.0;
+    double m_fastWindFactor = 4.0;
+    int32_t m_windMode = 1;
+    UAlphaValue m_shuttle{0, 1000};
+    IShuttleClockProvider* m_scrubProvider = nullptr; // never null after construction; borrowed
+    ITransport* m_target = nullptr;                   // borrowed
+    ITransportControlMaster* m_machineSlave = nullptr; // borrowed
+    PDevice* m_metronome = nullptr;                   // borrowed
+    Orvantide::IMarkerTrack* m_markerTrack = nullptr; // one reference
+    std::vector<IController*> m_subControllers;      // borrowed
+    std::function<void()> m_commandWait;
+    TTime m_displayZero;
     std::vector<Orvantide::ITransportDisplay*> m_displays; // borrowed
     std::vector<TQozSlave*> m_qozSlaves;                    // one reference each
     TransportPart m_transportPart{this};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -414,12 +415,19 @@ TEST(TransportDeviceActivity, SyncPositionsAndBumpsFromAnotherThreadWaitForTheId
         }
         done = true;
     });
-    while (!done)
+    // Meters fall at every tick without a bump, so whether the last tick still shows one depends on
+    // timing: some tick must have shown the bumps.
+    UValue& meter = param(*device, "midiInActivity");
+    int64_t peak = 0;
+    while (!done) {
         device->notify(idle); // the user-interface thread's tick runs meanwhile
+        peak = std::max<int64_t>(peak, meter.getValue());
+    }
     reader.join();
     device->notify(idle);
+    peak = std::max<int64_t>(peak, meter.getValue());
     EXPECT_DOUBLE_EQ(device->getDisplayTime().getSeconds(), 20.0) << "the latest position wins";
-    EXPECT_GT(param(*device, "midiInActivity").getValue(), 0);
+    EXPECT_GT(peak, 0);
     device->showSyncPosition(TTime(gSecondsDomain, std::numeric_limits<double>::infinity()));
     device->notify(idle);
     EXPECT_DOUBLE_EQ(device->getDisplayTime().getSeconds(), 20.0) << "not finite: refused";
