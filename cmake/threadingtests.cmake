@@ -19,4 +19,5 @@ set(WS_THREADING_TESTS
   platform/tests/instance_test.cpp
   transport/devices/tests/scrubthreads_test.cpp
   ui/tests/deferrelease_test.cpp
+  project/audiofiles/tests/blockcachethreads_test.cpp
 )

@@ -40,7 +40,11 @@ int64_t clipRound(double v, double lo, double hi)
         return static_cast<int64_t>(lo);
     if (v >= hi)
         return static_cast<int64_t>(hi);
-    return static_cast<int64_t>(std::nearbyint(v));
+    // Rounds to nearest, ties to even, as nearbyint does in the default mode, without a library
+    // call per sample: adding and taking away 1.5 * 2^52 leaves no fraction bits (|v| < 2^31 here).
+    constexpr double kRound = 6755399441055744.0;
+    const double shifted = v + kRound;
+    return static_cast<int64_t>(shifted - kRound);
 }
 
 } // namespace

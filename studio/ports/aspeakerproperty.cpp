@@ -1,11 +1,13 @@
 #include "studio/ports/aspeakerproperty.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fstream.h"
+#include "foundation/text/ftranslationtable.h"
 
 CM_REGISTER_CLASS(ASpeakerProperty, 0)
 CM_REGISTER_PERSISTENT(ASpeakerProperty)
@@ -41,6 +43,56 @@ const SpeakerRow kSpeakers[20] = {
     {"speaker:top:rear:right", false, true, 0x20000},
     {"speaker:subbass2", false, false, 0x40000},
 };
+
+struct SpeakerNames {
+    const char* stored;
+    const char* shortName;
+    const char* longName;
+};
+
+// Codes 0 to 19; the stored-name search begins with "undefined".
+const SpeakerNames kNames[20] = {
+    {"mono", "M", "Mono"},
+    {"left", "L", "Left"},
+    {"right", "R", "Right"},
+    {"center", "C", "Center"},
+    {"lfe", "Lfe", "Lfe"},
+    {"left surround", "Ls", "Left Surround"},
+    {"right surround", "Rs", "Right Surround"},
+    {"left of center", "Lc", "Left of Center"},
+    {"right of center", "Rc", "Right of Center"},
+    {"center surround", "S", "Center Surround"},
+    {"side left", "Sl", "Side Left"},
+    {"side right", "Sr", "Side Right"},
+    {"top middle", "Tm", "Top Middle"},
+    {"top front left", "Tfl", "Top Front Left"},
+    {"top front center", "Tfc", "Top Front Center"},
+    {"top front right", "Tfr", "Top Front Right"},
+    {"top rear left", "Trl", "Top Rear Left"},
+    {"top rear center", "Trc", "Top Rear Center"},
+    {"top rear right", "Trr", "Top Rear Right"},
+    {"lfe2", "Lfe2", "Lfe2"},
+};
+
+constexpr int32_t kUndefined = INT32_MAX;
+
+bool equalIgnoringCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b) {
+        const char x = (*a >= 'A' && *a <= 'Z') ? char(*a + 32) : *a;
+        const char y = (*b >= 'A' && *b <= 'Z') ? char(*b + 32) : *b;
+        if (x != y)
+            return false;
+    }
+    return *a == *b;
+}
+
+std::string unnamed(int32_t type)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "U%lld", -static_cast<long long>(type));
+    return text;
+}
 
 bool named(int32_t type)
 {
@@ -121,4 +173,61 @@ bool ASpeakerProperty::writeObject(FObjectArchiveBase& archive)
         return false;
     }
     return true;
+}
+
+std::string ASpeakerProperty::getShortName() const
+{
+    if (m_type < 0)
+        return unnamed(m_type);
+    if (!named(m_type))
+        return "XXX";
+    return m_type <= 3 ? kNames[m_type].shortName : translateText(kNames[m_type].shortName);
+}
+
+std::string ASpeakerProperty::getLongName() const
+{
+    if (m_type < 0)
+        return unnamed(m_type);
+    if (!named(m_type))
+        return "XXX";
+    return translateText(kNames[m_type].longName);
+}
+
+const char* ASpeakerProperty::getDisplayName() const
+{
+    if (named(m_type))
+        return translateText(kNames[m_type].longName);
+    return m_type == kUndefined ? translateText("Undefined") : nullptr;
+}
+
+const char* ASpeakerProperty::getStoredName() const
+{
+    if (named(m_type))
+        return kNames[m_type].stored;
+    return m_type == kUndefined ? "undefined" : nullptr;
+}
+
+bool ASpeakerProperty::setFromStoredName(const char* name)
+{
+    if (!name)
+        return false;
+    if (equalIgnoringCase(name, "undefined")) {
+        m_type = kUndefined;
+        return true;
+    }
+    for (int32_t code = 0; code <= kLastNamedType; ++code)
+        if (equalIgnoringCase(name, kNames[code].stored)) {
+            m_type = code;
+            return true;
+        }
+    return false;
+}
+
+int32_t ASpeakerProperty::arrangementRank() const
+{
+    if (m_type == 0)
+        return 2;
+    if (m_type == kUndefined)
+        return 0;
+    return m_type < 0 ? m_type - 1 : m_type + 1;
 }

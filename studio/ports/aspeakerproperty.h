@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/object/cmobject.h"
 
@@ -27,6 +28,19 @@ public:
     static const char* valueName(int32_t type);
     static bool isFront(int32_t type);
     static bool isRear(int32_t type);
+
+    // The speaker code's names: "L", "Left" (translated; codes 0 to 3 keep their short names as
+    // they are), "U3" for the unnamed channel -3, "XXX" for a code without a name.
+    std::string getShortName() const;
+    std::string getLongName() const;
+    // The long name, "Undefined" for INT32_MAX, null for any other code.
+    const char* getDisplayName() const;
+    // The name files store ("left surround"), null for a code without one.
+    const char* getStoredName() const;
+    // Sets the code of the stored name, compared without regard to case; false (unchanged) when none.
+    bool setFromStoredName(const char* name);
+    // 2 for mono, 0 for undefined, code - 1 for unnamed channels, code + 1 otherwise.
+    int32_t arrangementRank() const;
 
     bool isEqual(const CmObject* other) const override;
     int32_t compare(const CmObject* other) const override;
