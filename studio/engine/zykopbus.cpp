@@ -9,8 +9,11 @@
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fstream.h"
+#include "foundation/value/uvalue.h"
+#include "studio/engine/izykmixerchannel.h"
 #include "studio/engine/abufferpool.h"
 #include "studio/engine/zykopoutputpatcher.h"
+#include "studio/engine/zykprocesschannel.h"
 #include "studio/engine/zykprocessroot.h"
 #include "studio/engine/zykspeakerlists.h"
 #include "studio/kernels/optaudioprimitives.h"
@@ -67,9 +70,28 @@ ZykOpBus::ZykOpBus(const char* name, int32_t busType)
     m_sources.reserve(10);
 }
 
+ZykOpBus::ZykOpBus(const ZykOpBus& other)
+    : ZykOperator(other, CopyConfiguration{}),
+      m_busType(other.m_busType),
+      m_sources(other.m_sources),
+      m_ownTimeOffset(other.m_ownTimeOffset),
+      m_busUID(other.m_busUID),
+      m_owner(other.m_owner),
+      m_busFlags(other.m_busFlags)
+{
+    rebuildSourceTables();
+    // Copies of the child buses keep their numbers too: no number is drawn from the counter.
+    for (const ZykOpBus* child : other.m_childBuses) {
+        auto* copy = new ZykOpChildBus(*static_cast<const ZykOpChildBus*>(child));
+        m_childBuses.push_back(copy);
+        addChild(copy);
+    }
+}
+
 ZykOpBus::~ZykOpBus()
 {
     removeAllChildBuses();
+    detachFromChannels();
     // The sources' patchers still point here; they forget this bus.
     const auto sources = m_sources;
     for (ZykOperator* source : sources)
@@ -167,6 +189,69 @@ bool ZykOpBus::isBusOrChild(const ZykOperator* op) const
     if (op == this)
         return true;
     return std::find(m_childBuses.begin(), m_childBuses.end(), op) != m_childBuses.end();
+}
+
+std::vector<ZykProcessChannel*> ZykOpBus::routedChannels() const
+{
+    std::vector<ZykProcessChannel*> channels;
+    auto note = [&channels](const ZykOperator* op) {
+        ZykProcessUnit* unit = op ? op->getProcessUnit() : nullptr;
+        if (!unit || !unit->isA(ZykProcessChannel::kClassName))
+            return;
+        auto* channel = static_cast<ZykProcessChannel*>(unit);
+        if (channel->getMixerChannel() && std::find(channels.begin(), channels.end(), channel) == channels.end())
+            channels.push_back(channel);
+    };
+    for (const ZykOperator* source : m_sources)
+        note(source);
+    for (const ZykOpBus* child : m_childBuses)
+        for (const ZykOperator* source : child->m_sources)
+            note(source);
+    return channels;
+}
+
+void ZykOpBus::detachFromChannels()
+{
+    walkChannelRouting(true);
+}
+
+void ZykOpBus::refreshChannelRouting()
+{
+    walkChannelRouting(false);
+}
+
+void ZykOpBus::walkChannelRouting(bool detach)
+{
+    // Clearing a routing makes its channel let go of the bus at once: walk a copy of the sources.
+    auto touch = [detach](UValue* value) {
+        if (!value)
+            return;
+        if (detach)
+            value->setValueAndSend(0);
+        else
+            value->changed(UValue::kMessageChanged);
+    };
+    std::vector<ZykProcessChannel*> channels = routedChannels();
+    if (!detach) {
+        ZykProcessUnit* own = getProcessUnit();
+        if (own && own->isA(ZykProcessChannel::kClassName)) {
+            auto* channel = static_cast<ZykProcessChannel*>(own);
+            if (channel->getMixerChannel() && isBusOrChild(channel->getInputOperator()))
+                touch(channel->getMixerChannel()->getRoutingParameter(IZykMixerChannel::kTagInputBus));
+        }
+    }
+    for (ZykProcessChannel* channel : channels) {
+        IZykMixerChannel* mixerChannel = channel->getMixerChannel();
+        if (isBusOrChild(channel->getOutputBus()))
+            touch(mixerChannel->getRoutingParameter(IZykMixerChannel::kTagOutputBus));
+        int32_t send = 0;
+        for (int32_t folder = 0; folder < IZykMixerChannel::kSlotFolderCount; ++folder)
+            for (int32_t slot = 0; slot < mixerChannel->getSlotCount(folder); ++slot, ++send)
+                if (isBusOrChild(channel->getSendBus(send)))
+                    touch(mixerChannel->getSlotOutputBus(folder, slot));
+        if (mixerChannel->getSideChainSource() == this)
+            mixerChannel->connectSideBus(detach ? nullptr : this);
+    }
 }
 
 void ZykOpBus::clearOutputs()
@@ -324,15 +409,16 @@ void ZykOpBus::removeChildBus(ZykOpBus* bus)
 
 void ZykOpBus::removeAllChildBuses()
 {
+    // The bus's own list, whatever a subclass delegates its child-bus operations to.
     while (!m_childBuses.empty())
-        removeChildBus(m_childBuses.back());
+        ZykOpBus::removeChildBus(m_childBuses.back());
 }
 
 bool ZykOpBus::keepChildIfCovered(ZykOpBus* child)
 {
     for (int32_t type : child->getInputArrangement(0)->types())
         if (!getInputArrangement(0)->hasSpeaker(type)) {
-            removeChildBus(child);
+            ZykOpBus::removeChildBus(child);
             return false;
         }
     return true;
@@ -435,10 +521,10 @@ bool ZykOpBus::restoreFrom(FAttributes& attributes, int32_t depth)
         if (!object)
             break;
         ASpeakerArrangement none(-1);
-        ZykOpBus* child = createChildBus(nullptr, none);
+        ZykOpBus* child = ZykOpBus::createChildBus(nullptr, none);
         const bool ok = child->restoreFrom(*static_cast<FAttributes*>(object.get()), depth + 1);
         if (!ok) {
-            removeChildBus(child);
+            ZykOpBus::removeChildBus(child);
             break;
         }
         keepChildIfCovered(child);
@@ -516,9 +602,9 @@ bool ZykOpBus::readBinaryForm(FObjectArchiveBase& archive, int32_t depth)
             continue;
         }
         ASpeakerArrangement none(-1);
-        ZykOpBus* child = createChildBus(nullptr, none);
+        ZykOpBus* child = ZykOpBus::createChildBus(nullptr, none);
         if (!child->readBinaryForm(archive, depth + 1)) {
-            removeChildBus(child);
+            ZykOpBus::removeChildBus(child);
             return false;
         }
         keepChildIfCovered(child);

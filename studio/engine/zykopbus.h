@@ -8,6 +8,7 @@
 class FObjectArchiveBase;
 class ZykOpChildBus;
 class ZykOpOutputPatcher;
+class ZykProcessChannel;
 
 // The summing point of the operator graph. The output patchers of the units that feed a bus are
 // its sources; per block it adds up the blocks they stamped for the running position into one
@@ -43,6 +44,10 @@ public:
 
     ZykOpBus() : ZykOpBus(nullptr, kDefault) {}
     ZykOpBus(const char* name, int32_t busType);
+    // The clone: configuration, type, sources, own offset, number (kept), owner and flags, with
+    // mixing tables and child buses of its own. The sources still feed the original.
+    ZykOpBus(const ZykOpBus& other);
+    ZykOpBus& operator=(const ZykOpBus&) = delete;
     ~ZykOpBus() override;
 
     bool process() override;
@@ -74,6 +79,12 @@ public:
     virtual CmObject* getOwner() const { return m_owner; }
 
     bool isBusOrChild(const ZykOperator* op) const;
+    // Clears every routing of the channels feeding this bus that ends here: their output-bus
+    // parameter, the slots whose send reaches it, and a side chain listening to it.
+    void detachFromChannels();
+    // Re-announces the same routings (and the input-bus parameter of the channel this bus is the
+    // input of), so that observers read them again after the bus's speakers changed.
+    void refreshChannelRouting();
     ZykOpOutputPatcher* findSourcePatcher(int32_t index);
     void rebuildSourceTables();
     int32_t getSourceCount() const { return static_cast<int32_t>(m_sources.size()); }
@@ -102,6 +113,10 @@ protected:
     bool restoreFrom(FAttributes& attributes, int32_t depth);
     // Drops a child whose speakers the parent lacks; answers whether it stayed.
     bool keepChildIfCovered(ZykOpBus* child);
+    // The process channels whose routings may end at this bus: the owners of its and its child
+    // buses' sources, once each.
+    std::vector<ZykProcessChannel*> routedChannels() const;
+    void walkChannelRouting(bool detach);
 
     int32_t m_busType;
     std::vector<ZykOperator*> m_sources;

@@ -1,6 +1,7 @@
 #include "studio/engine/zykopchannelmerger.h"
 
 #include "foundation/object/cmclassinfo.h"
+#include "studio/engine/zykaudioclick.h"
 #include "studio/engine/zykopbus.h"
 #include "studio/engine/zykspeakerlists.h"
 #include "studio/kernels/optaudioprimitives.h"
@@ -45,6 +46,8 @@ bool ZykOpChannelMerger::configureArrangements(const ASpeakerArrangement& input,
 bool ZykOpChannelMerger::prepare(ABufferPool* pool)
 {
     m_mergerBus->prepare(pool);
+    if (ZykAudioClick* click = ZykAudioClick::getInstance())
+        click->setSampleRate(m_sampleRate);
     return ZykOperator::prepare(pool);
 }
 
@@ -76,5 +79,11 @@ bool ZykOpChannelMerger::process()
         }
     }
     m_lastMergeGain = gain;
+    if (m_clickEnabled.load(std::memory_order_acquire) && m_mainOutputChannels > 0) {
+        if (ZykAudioClick* click = ZykAudioClick::getInstance())
+            click->renderFor(*this, outputBuffer(0, 0), m_mainOutputChannels > 1 ? outputBuffer(0, 1) : nullptr,
+                             m_clickGainLeft.load(std::memory_order_acquire),
+                             m_clickGainRight.load(std::memory_order_acquire));
+    }
     return true;
 }

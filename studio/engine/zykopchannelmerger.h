@@ -28,16 +28,17 @@ public:
     void setMergeGain(float gain) { m_mergeGain.store(gain, std::memory_order_release); }
     void setClick(bool enabled, float gainLeft, float gainRight)
     {
-        m_clickEnabled = enabled;
-        m_clickGainLeft = gainLeft;
-        m_clickGainRight = gainRight;
+        // Any thread: the next block reads them.
+        m_clickGainLeft.store(gainLeft, std::memory_order_release);
+        m_clickGainRight.store(gainRight, std::memory_order_release);
+        m_clickEnabled.store(enabled, std::memory_order_release);
     }
 
 private:
     std::unique_ptr<ZykOpBus> m_mergerBus;
     std::atomic<float> m_mergeGain{1.0f};
     float m_lastMergeGain = 1.0f;
-    float m_clickGainLeft = 1.0f;
-    float m_clickGainRight = 1.0f;
-    bool m_clickEnabled = false;
+    std::atomic<float> m_clickGainLeft{1.0f};
+    std::atomic<float> m_clickGainRight{1.0f};
+    std::atomic<bool> m_clickEnabled{false};
 };

@@ -1,6 +1,8 @@
 #include "studio/engine/zykoperator.h"
 
+#include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/object/cmclassinfo.h"
+#include "studio/devices/pdevicenode.h"
 #include "studio/engine/abufferpool.h"
 #include "studio/engine/zykprocessroot.h"
 #include "studio/engine/zykprocessunit.h"
@@ -31,6 +33,17 @@ ZykOperator::ZykOperator(const char* name) : ZykProcessNode(name)
 {
     setInputPinCount(1);
     setOutputPinCount(1);
+}
+
+ZykOperator::ZykOperator(const ZykOperator& other, CopyConfiguration tag)
+    : ZykProcessNode(other, tag), m_timeOffset(other.m_timeOffset), m_useRootOffset(other.m_useRootOffset)
+{
+    setInputPinCount(other.getInputPinCount());
+    setOutputPinCount(other.getOutputPinCount());
+    for (int32_t pin = 0; pin < getInputPinCount(); ++pin)
+        setInputArrangement(pin, *other.getInputArrangement(pin));
+    for (int32_t pin = 0; pin < getOutputPinCount(); ++pin)
+        setOutputArrangement(pin, *other.getOutputArrangement(pin));
 }
 
 ZykOperator::~ZykOperator()
@@ -546,4 +559,11 @@ ZykProcessUnit* ZykOperator::getProcessUnit() const
         node = node->getParent();
     }
     return nullptr;
+}
+
+bool ZykOperator::readObject(FObjectArchiveBase& archive)
+{
+    PDeviceNode dropped;
+    const bool read = dropped.readObject(archive);
+    return read && archive.getError() == FObjectArchiveBase::kNoError;
 }

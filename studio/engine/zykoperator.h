@@ -8,6 +8,7 @@
 #include "studio/engine/zykprocessnode.h"
 
 class ABufferPool;
+class FObjectArchiveBase;
 class ZykProcessRoot;
 class ZykProcessUnit;
 
@@ -34,6 +35,8 @@ public:
     void setBufferSetCount(int32_t count) override;
     void selectBufferSet(int32_t index) override;
     bool process() override { return true; }
+    // Old files hold one device-node record for an operator: it is read and dropped.
+    bool readObject(FObjectArchiveBase& archive) override;
 
     virtual void rename(CmObject* namedObject) { (void)namedObject; }
     // Wires the current set's tables to the peers and takes output buffers from the pool (which
@@ -121,6 +124,9 @@ public:
     static float* scratchBuffer();
 
 protected:
+    // The configuration and the pins' speakers, without connections or buffer tables.
+    ZykOperator(const ZykOperator& other, CopyConfiguration tag);
+
     using Tables = std::vector<std::vector<std::vector<float*>>>;   // [set][pin][channel]
 
     // Sizes a byte array for a channel count: rounded down to 4, plus 4, the first bytes cleared.

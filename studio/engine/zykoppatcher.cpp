@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "foundation/archive/fattributes.h"
+#include "foundation/archive/fobjectarchivebase.h"
+#include "foundation/stream/fstream.h"
 #include "foundation/object/cmclassinfo.h"
 #include "studio/engine/zykopdelay.h"
 #include "studio/engine/zykopmerger.h"
@@ -261,6 +263,96 @@ bool ZykOpPatcher::toggleBypass(int32_t speaker)
     rebuild();
     markChanged(1);
     return true;
+}
+
+bool ZykOpPatcher::rotateRoutes(int32_t outputSteps, int32_t inputSteps)
+{
+    ZykOpPatcher* o = m_linkedOutputPatcher;
+    if (getInputPin(0)->getSpeakerCount() < 2 || m_inputRoutes.size() < 2)
+        return false;
+    if (o && (o->getOutputPin(0)->getSpeakerCount() < 2 || o->m_outputRoutes.size() < 2))
+        return false;
+    // On O's side a list is held by a route to the node that O's bypass patcher patches.
+    const ZykOperator* outputNode = o && o->m_bypassPatcher ? o->m_bypassPatcher->m_patchedNode : nullptr;
+    auto free = [](const RouteList& list, const ZykOperator* node) {
+        return !node || std::none_of(list.begin(), list.end(), [node](const Route& r) { return r.peer == node; });
+    };
+    auto moving = [](std::vector<RouteList>& lists, int32_t direction) -> RouteList& {
+        return direction < 0 ? lists.front() : lists.back();
+    };
+    auto shift = [](std::vector<RouteList>& lists, int32_t direction) {
+        if (direction < 0)
+            std::rotate(lists.begin(), lists.begin() + 1, lists.end());
+        else
+            std::rotate(lists.rbegin(), lists.rbegin() + 1, lists.rend());
+    };
+    // A whole turn changes nothing: any count comes down to less than one.
+    auto turns = [](int32_t steps, size_t size) {
+        return static_cast<int32_t>((steps < 0 ? -int64_t(steps) : int64_t(steps)) % int64_t(size));
+    };
+
+    const bool together = o && outputSteps == inputSteps;
+    const bool outputSide = o && (together || outputSteps != 0);
+    const bool inputSide = together || !outputSide;
+    const int32_t steps = outputSide ? outputSteps : inputSteps;
+    const int32_t direction = steps < 0 ? -1 : 1;
+    int32_t count = outputSide ? turns(steps, o->m_outputRoutes.size()) : turns(steps, m_inputRoutes.size());
+    if (together)
+        count = std::min(count, turns(steps, m_inputRoutes.size()));
+
+    // Without a step nothing may change: the tables are put back as they were.
+    const std::vector<RouteList> inputBefore = m_inputRoutes;
+    if (inputSide && o)
+        for (RouteList& list : m_inputRoutes)
+            list.erase(std::remove_if(list.begin(), list.end(), [o](const Route& r) { return r.peer == o; }), list.end());
+    int32_t made = 0;
+    for (; made < count; ++made) {
+        if (outputSide && !free(moving(o->m_outputRoutes, direction), outputNode))
+            break;
+        if (inputSide && !free(moving(m_inputRoutes, direction), m_patchedNode))
+            break;
+        if (outputSide)
+            shift(o->m_outputRoutes, direction);
+        if (inputSide)
+            shift(m_inputRoutes, direction);
+    }
+    if (made == 0) {
+        m_inputRoutes = inputBefore;
+        return false;
+    }
+    if (o)
+        remakeRoutesFromLinked();
+    rebuild();
+    markChanged(1);
+    return true;
+}
+
+void ZykOpPatcher::remakeRoutesFromLinked()
+{
+    ZykOpPatcher* o = m_linkedOutputPatcher;
+    for (RouteList& list : m_inputRoutes)
+        list.erase(std::remove_if(list.begin(), list.end(), [o](const Route& r) { return r.peer == o; }), list.end());
+    const ZykConnectionArrangement* out = o->getOutputPin(0);
+    for (int32_t j = 0; j < out->getSpeakerCount() && j < static_cast<int32_t>(o->m_outputRoutes.size()); ++j)
+        for (const Route& r : o->m_outputRoutes[static_cast<size_t>(j)])
+            if (r.peer == this && getInputArrangement(0)->hasSpeaker(r.speaker))
+                addInputRoute(r.speaker, o, 0, out->speakerTypeAt(j));
+    if (!m_patchedNode)
+        return;
+    const ZykConnectionArrangement* in = getInputPin(0);
+    for (int32_t j = 0; j < in->getSpeakerCount() && j < static_cast<int32_t>(m_inputRoutes.size()); ++j) {
+        RouteList& list = m_inputRoutes[static_cast<size_t>(j)];
+        const bool viaNode = std::any_of(list.begin(), list.end(), [this](const Route& r) { return r.peer == m_patchedNode; });
+        const bool direct = std::any_of(list.begin(), list.end(), [o](const Route& r) { return r.peer == o; });
+        if (!viaNode || !direct)
+            continue;
+        const int32_t speaker = in->speakerTypeAt(j);
+        list.erase(std::remove_if(list.begin(), list.end(), [o](const Route& r) { return r.peer == o; }), list.end());
+        for (RouteList& outList : o->m_outputRoutes)
+            outList.erase(std::remove_if(outList.begin(), outList.end(),
+                                         [&](const Route& r) { return r.peer == this && samePeerSpeaker(r.speaker, speaker); }),
+                          outList.end());
+    }
 }
 
 // --- wiring
@@ -647,6 +739,74 @@ bool ZykOpPatcher::restoreAttributes(FAttributes& attributes)
     };
     readSide("Prev Output Connections", "Prev Output Speaker Type", "Prev Output Connection", true);
     readSide("Input Connections", "Input Speaker Type", "Input Connection", false);
+    markChanged(1);
+    return true;
+}
+
+bool ZykOpPatcher::readObject(FObjectArchiveBase& archive)
+{
+    FStream* stream = archive.getStream();
+    auto fail = [&archive](int32_t error) {
+        if (archive.getError() == FObjectArchiveBase::kNoError)
+            archive.setError(error);
+        return false;
+    };
+    if (!stream)
+        return fail(FObjectArchiveBase::kStreamError);
+    int32_t leading = 0;
+    if (!stream->readInt32(leading))
+        return fail(FObjectArchiveBase::kStreamError);
+    // Both tables are read whole before any route changes, so that damaged data loses nothing.
+    struct Item {
+        bool outputSide;
+        int32_t speaker;
+        RouteList routes;
+    };
+    std::vector<Item> items;
+    if (archive.getBytesLeft() > 0) {
+        // Per side: a count of speakers, each an int32 speaker and a count of routes, and per route an
+        // int32 ID and an int32 speaker.
+        constexpr int64_t kItemBytes = 8;
+        constexpr int64_t kRouteBytes = 8;
+        for (const bool outputSide : {true, false}) {
+            int32_t count = 0;
+            if (!stream->readInt32(count))
+                return fail(FObjectArchiveBase::kStreamError);
+            if (count < 0 || count > kMaxStoredRoutes || int64_t(count) * kItemBytes > archive.getBytesLeft())
+                return fail(FObjectArchiveBase::kRecordError);
+            for (int32_t i = 0; i < count; ++i) {
+                Item item{outputSide, 0, {}};
+                int32_t routes = 0;
+                if (!stream->readInt32(item.speaker) || !stream->readInt32(routes))
+                    return fail(FObjectArchiveBase::kStreamError);
+                if (routes < 0 || routes > kMaxStoredRoutes || int64_t(routes) * kRouteBytes > archive.getBytesLeft())
+                    return fail(FObjectArchiveBase::kRecordError);
+                for (int32_t k = 0; k < routes; ++k) {
+                    int32_t id = -1;
+                    int32_t speaker = 0;
+                    if (!stream->readInt32(id) || !stream->readInt32(speaker))
+                        return fail(FObjectArchiveBase::kStreamError);
+                    ZykOperator* peer = id == -2 ? (outputSide ? static_cast<ZykOperator*>(this) : m_linkedOutputPatcher)
+                                       : id == 0 ? m_patchedNode
+                                                 : nullptr;
+                    if (peer)
+                        item.routes.push_back({peer, 0, speaker});
+                }
+                items.push_back(std::move(item));
+            }
+        }
+    }
+    if (archive.getError() != FObjectArchiveBase::kNoError)
+        return false;
+    for (Item& item : items) {
+        RouteList* list = nullptr;
+        if (item.outputSide)
+            list = m_linkedOutputPatcher ? m_linkedOutputPatcher->getOutputRoutes(item.speaker) : nullptr;
+        else
+            list = getInputRoutes(item.speaker);
+        if (list)
+            *list = std::move(item.routes);
+    }
     markChanged(1);
     return true;
 }

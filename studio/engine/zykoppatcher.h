@@ -6,6 +6,7 @@
 
 #include "studio/engine/zykoperator.h"
 
+class FObjectArchiveBase;
 class ZykOpDelay;
 class ZykOpOutputPatcher;
 
@@ -66,9 +67,16 @@ public:
     void selectBufferSet(int32_t index) override;
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
+    // The old binary form of both route tables; counts are checked against the data.
+    bool readObject(FObjectArchiveBase& archive) override;
 
     // Route editing (the routing editor): swaps a speaker between bypass and node.
     bool toggleBypass(int32_t speaker);
+    // Shifts route lists between speaker positions: negative steps to the left, positive to the
+    // right; equal counts move O's outputs and this patcher's inputs together, else O's side alone
+    // (outputSteps) or this side alone. A list routed through the patched node does not move.
+    // Answers whether a step was made.
+    bool rotateRoutes(int32_t outputSteps, int32_t inputSteps);
 
     const ASpeakerArrangement& getAdoptedArrangement() const { return m_adoptedArrangement; }
     int32_t getMadeOperatorCount() const { return static_cast<int32_t>(m_madeOperators.size()); }
@@ -100,6 +108,9 @@ protected:
     void routeIntoPatcher(ZykOpPatcher* owner, int32_t speaker, ZykOperator* source, int32_t sourcePin,
                           int32_t sourceSpeaker);
     void clearAllRoutes();
+    // Puts back the input routes from O that O's output routes name, and drops the direct routes of
+    // speakers that are fed through N as well.
+    void remakeRoutesFromLinked();
     bool hasSourceSpeaker(ZykOperator* op, int32_t pin, int32_t speaker, bool outputSide) const;
 
     ASpeakerArrangement m_adoptedArrangement;

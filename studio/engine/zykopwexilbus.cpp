@@ -15,6 +15,7 @@
 #include "foundation/stream/fstream.h"
 #include "studio/devices/pdevice.h"
 #include "studio/engine/abufferpool.h"
+#include "studio/engine/izykbusdescriptor.h"
 #include "studio/engine/izykengineowner.h"
 #include "studio/engine/zykwexilbuspin.h"
 #include "studio/ports/aspeakerproperty.h"
@@ -22,6 +23,9 @@
 #include "studio/ports/pportregistry.h"
 
 CM_REGISTER_CLASS(ZykOpWexilBus, 1)
+
+const Orvantide::TUID Orvantide::Zyk::IBusDescriptor2::iid = {0xB8, 0xBA, 0x34, 0xE9, 0x7C, 0x45, 0x4E, 0xBE,
+                                                              0x9C, 0x0F, 0x19, 0x10, 0xBF, 0x64, 0x1A, 0xDC};
 
 namespace {
 
@@ -252,6 +256,63 @@ void ZykOpWexilBus::connectPin(int32_t devicePortIndex, int32_t speakerIndex, bo
     id += portName;
     if (PPort* port = PPortRegistry::instance()->findPortByID(id.c_str(), true))
         (void)pin->connect(port);
+}
+
+uint64_t ZykOpWexilBus::speakerMaskOf(const ASpeakerArrangement& arrangement)
+{
+    constexpr uint64_t kMonoBit = 0x80000;
+    if (arrangement.getSpeakerCount() == 1 && arrangement.getSpeaker(0) &&
+        ASpeakerProperty::normalise(arrangement.getSpeaker(0)->getType()) == ASpeakerProperty::normalise(0))
+        return kMonoBit;
+    return arrangement.getChannelMask();
+}
+
+bool ZykOpWexilBus::describeInto(Orvantide::Zyk::IBusDescriptor2* descriptor)
+{
+    if (!descriptor)
+        return false;
+    descriptor->setSpeakers(speakerMaskOf(*getOutputArrangement(0)));
+    for (int32_t i = 0; i < getPinCount(); ++i)
+        if (PPort* port = m_pins[static_cast<size_t>(i)]->getConnection(0))
+            (void)descriptor->setPinConnection(i, port);
+    CmObject* object = nullptr;
+    if (descriptor->queryInterface(CmObject::cmObjectIid, reinterpret_cast<void**>(&object)) == Orvantide::kResultOk &&
+        object && object->isA(IZykBusDescriptorTree::kDescriptorClassName)) {
+        if (auto* tree = dynamic_cast<IZykBusDescriptorTree*>(object)) {
+            tree->setBusIdentifier(getBusUID());
+            for (int32_t c = 0; c < getChildBusCount(); ++c)
+                if (ZykOpBus* child = getChildBus(c))
+                    tree->addChildDescriptor(child->getBusUID(), speakerMaskOf(*child->getOutputArrangement(0)));
+        }
+    }
+    return true;
+}
+
+bool ZykOpWexilBus::applyBusDescriptor(Orvantide::Zyk::IBusDescriptor2* descriptor)
+{
+    if (!descriptor)
+        return false;
+    uint64_t mask = 0;
+    const int32_t entries = descriptor->getPinCount();
+    for (int32_t i = 0; i < entries; ++i)
+        mask |= descriptor->getPinSpeaker(i);
+    // The speakers an arrangement can carry sit in the low 32 bits.
+    ASpeakerArrangement arrangement(-1);
+    arrangement.setFromChannelMaskMono(static_cast<uint32_t>(mask & 0xFFFFFFFFu));
+    if (!rebuildPins(arrangement))
+        return false;
+    for (int32_t i = 0; i < getPinCount(); ++i) {
+        ZykWexilBusPin* pin = m_pins[static_cast<size_t>(i)];
+        Orvantide::FUnknown* entry = i < entries ? descriptor->getPinConnection(i) : nullptr;
+        CmObject* object = nullptr;
+        if (entry && entry->queryInterface(CmObject::cmObjectIid, reinterpret_cast<void**>(&object)) != Orvantide::kResultOk)
+            object = nullptr;
+        PPort* port = object && object->isA(PPort::kClassName) ? static_cast<PPort*>(object) : nullptr;
+        (void)pin->disconnectAll();
+        if (port)
+            (void)pin->connect(port);
+    }
+    return true;
 }
 
 void ZykOpWexilBus::disconnectAllPins()

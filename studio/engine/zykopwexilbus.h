@@ -5,9 +5,12 @@
 
 #include "studio/engine/zykopbus.h"
 
+namespace Orvantide::Zyk {
+class IBusDescriptor2;
+}
 class PDevice;
 class PPort;
-class ZykProcessUnit;
+class ZykProcessChannel;
 class ZykWexilBusPin;
 
 // A bus where the operator graph meets the sound card: one pin (a port of the studio) per speaker,
@@ -33,6 +36,9 @@ public:
 
     ZykOpWexilBus() : ZykOpWexilBus(nullptr, kDriverInput) {}
     ZykOpWexilBus(const char* name, int32_t busType);
+    // Pins are owned one by one: a driver bus is not copied (its clone answers null).
+    ZykOpWexilBus(const ZykOpWexilBus&) = delete;
+    ZykOpWexilBus& operator=(const ZykOpWexilBus&) = delete;
     ~ZykOpWexilBus() override;
 
     bool configureArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override;
@@ -43,7 +49,7 @@ public:
     bool readObject(FObjectArchiveBase& archive) override;
 
     virtual bool isInputBus() const { return (m_wexilFlags & kInputBus) != 0; }
-    virtual ZykProcessUnit* getOwningChannel() { return nullptr; }
+    virtual ZykProcessChannel* getOwningChannel() { return nullptr; }
 
     int32_t getPinCount() const { return static_cast<int32_t>(m_pins.size()); }
     ZykWexilBusPin* getPin(int32_t index) const;
@@ -60,6 +66,14 @@ public:
     // A pin from a stored description; a name holding a backslash finds no device.
     void connectPin(int32_t devicePortIndex, int32_t speakerIndex, bool hasDevice, const char* deviceName,
                     const ASpeakerArrangement& arrangement);
+    // The descriptor gets the speakers of the output arrangement and every connected pin's port; the
+    // mixer's descriptors also the bus's number and a child descriptor per child bus. True.
+    bool describeInto(Orvantide::Zyk::IBusDescriptor2* descriptor);
+    // Pins for the union of the entries' speakers, each connected to its entry's port (or to none);
+    // false when the pins cannot take that arrangement.
+    bool applyBusDescriptor(Orvantide::Zyk::IBusDescriptor2* descriptor);
+    // An arrangement's speaker mask as descriptors carry it: a lone speaker of type 0 is 0x80000.
+    static uint64_t speakerMaskOf(const ASpeakerArrangement& arrangement);
     void disconnectAllPins();
     void setExclusivePorts(bool exclusive);
     void setPinsVisible(bool visible);

@@ -1,7 +1,8 @@
 #include "studio/engine/zykopwexilinputbus.h"
 
 #include "foundation/object/cmclassinfo.h"
-#include "studio/engine/zykprocessunit.h"
+#include "studio/engine/zykopoutputsplitterpatcher.h"
+#include "studio/engine/zykprocesschannel.h"
 #include "studio/engine/zykwexilbuspin.h"
 #include "studio/kernels/optaudioprimitives.h"
 
@@ -32,7 +33,43 @@ bool ZykOpWexilInputBus::isOutputLive(int32_t pin, int32_t speaker)
     return p && p->getConnectionCount() > 0;
 }
 
-ZykProcessUnit* ZykOpWexilInputBus::getOwningChannel()
+ZykProcessChannel* ZykOpWexilInputBus::getOwningChannel()
 {
-    return getProcessUnit();
+    ZykProcessUnit* unit = getProcessUnit();
+    return unit && unit->isA(ZykProcessChannel::kClassName) ? static_cast<ZykProcessChannel*>(unit) : nullptr;
+}
+
+ZykOpBus* ZykOpWexilInputBus::targetBus()
+{
+    ZykProcessChannel* channel = getOwningChannel();
+    return channel ? channel->getOutputBus() : nullptr;
+}
+
+int32_t ZykOpWexilInputBus::getChildBusCount()
+{
+    ZykOpBus* target = targetBus();
+    return target ? target->getChildBusCount() : 0;
+}
+
+ZykOpBus* ZykOpWexilInputBus::getChildBus(int32_t index)
+{
+    ZykOpBus* target = targetBus();
+    return target ? target->getChildBus(index) : nullptr;
+}
+
+ZykOpBus* ZykOpWexilInputBus::createChildBus(const char* name, const ASpeakerArrangement& arrangement)
+{
+    ZykOpBus* target = targetBus();
+    if (!target || !target->isA("ZykOpRecorder"))
+        return nullptr;
+    ZykOpBus* child = target->createChildBus(name, arrangement);
+    if (child)
+        getOwningChannel()->reprepare();
+    return child;
+}
+
+void ZykOpWexilInputBus::removeChildBus(ZykOpBus* bus)
+{
+    if (ZykOpBus* target = targetBus())
+        target->removeChildBus(bus);
 }

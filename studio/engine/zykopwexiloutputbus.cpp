@@ -2,8 +2,9 @@
 
 #include "foundation/object/cmclassinfo.h"
 #include "studio/engine/abufferpool.h"
+#include "studio/engine/zykaudioclick.h"
 #include "studio/engine/zykopoutputpatcher.h"
-#include "studio/engine/zykprocessunit.h"
+#include "studio/engine/zykprocesschannel.h"
 #include "studio/kernels/optaudioprimitives.h"
 #include "studio/kernels/optchannelsplitter.h"
 
@@ -17,13 +18,59 @@ bool ZykOpWexilOutputBus::prepare(ABufferPool* pool)
         float* buffer = pool ? pool->take() : nullptr;
         m_fadeBuffers.push_back(buffer ? buffer : scratchBuffer());
     }
+    if (ZykAudioClick* click = ZykAudioClick::getInstance())
+        click->setSampleRate(m_sampleRate);
     return true;
 }
 
-ZykProcessUnit* ZykOpWexilOutputBus::getOwningChannel()
+ZykProcessChannel* ZykOpWexilOutputBus::getOwningChannel()
 {
     ZykOperator* first = getSource(0);
-    return first ? first->getProcessUnit() : nullptr;
+    ZykProcessUnit* unit = first ? first->getProcessUnit() : nullptr;
+    return unit && unit->isA(ZykProcessChannel::kClassName) ? static_cast<ZykProcessChannel*>(unit) : nullptr;
+}
+
+ZykOpBus* ZykOpWexilOutputBus::channelInput()
+{
+    ZykProcessChannel* channel = getOwningChannel();
+    return channel ? channel->getInputOperator() : nullptr;
+}
+
+int32_t ZykOpWexilOutputBus::getChildBusCount()
+{
+    if (!m_childBusesOnChannel)
+        return ZykOpWexilBus::getChildBusCount();
+    ZykOpBus* input = channelInput();
+    return input ? input->getChildBusCount() : 0;
+}
+
+ZykOpBus* ZykOpWexilOutputBus::getChildBus(int32_t index)
+{
+    if (!m_childBusesOnChannel)
+        return ZykOpWexilBus::getChildBus(index);
+    ZykOpBus* input = channelInput();
+    return input ? input->getChildBus(index) : nullptr;
+}
+
+ZykOpBus* ZykOpWexilOutputBus::createChildBus(const char* name, const ASpeakerArrangement& arrangement)
+{
+    if (!m_childBusesOnChannel)
+        return ZykOpWexilBus::createChildBus(name, arrangement);
+    ZykOpBus* input = channelInput();
+    ZykOpBus* child = input ? input->createChildBus(name, arrangement) : nullptr;
+    if (child)
+        getOwningChannel()->reprepare();
+    return child;
+}
+
+void ZykOpWexilOutputBus::removeChildBus(ZykOpBus* bus)
+{
+    if (!m_childBusesOnChannel) {
+        ZykOpWexilBus::removeChildBus(bus);
+        return;
+    }
+    if (ZykOpBus* input = channelInput())
+        input->removeChildBus(bus);
 }
 
 bool ZykOpWexilOutputBus::process()
@@ -51,6 +98,15 @@ bool ZykOpWexilOutputBus::process()
         }
         source->consumeBlock();
         taken = true;
+    }
+
+    if (m_clickEnabled.load(std::memory_order_acquire) && channels > 0) {
+        if (ZykAudioClick* click = ZykAudioClick::getInstance()) {
+            float* left = fading ? m_fadeBuffers[0] : outputBuffer(0, 0);
+            float* right = channels < 2 ? nullptr : (fading ? m_fadeBuffers[1] : outputBuffer(0, 1));
+            click->renderFor(*this, left, right, m_clickGainLeft.load(std::memory_order_acquire),
+                             m_clickGainRight.load(std::memory_order_acquire));
+        }
     }
 
     if (fading) {

@@ -11,6 +11,19 @@ ZykProcessNode::ZykProcessNode(const char* name) : m_name(name ? name : "")
     m_children.reserve(10);
 }
 
+ZykProcessNode::ZykProcessNode(const ZykProcessNode& other, CopyConfiguration)
+    : CmObject(other),
+      m_sampleRate(other.m_sampleRate),
+      m_sampleDuration(other.m_sampleDuration),
+      m_inverseSliceSize(other.m_inverseSliceSize),
+      m_blockSize(other.m_blockSize),
+      m_sliceSize(other.m_sliceSize),
+      m_name(other.m_name),
+      m_enabled(other.m_enabled)
+{
+    m_children.reserve(10);
+}
+
 ZykProcessNode::~ZykProcessNode()
 {
     if (m_parent)

@@ -61,6 +61,12 @@ public:
     int32_t getCurrentBufferSet() const { return m_currentBufferSet; }
 
 protected:
+    // Copies the configuration (name, rate, sizes, buffer sets, enabled flag) for a subclass that can
+    // be cloned; the copy has no parent and no children. Not a copy constructor, so that no subclass
+    // becomes copyable by accident.
+    struct CopyConfiguration {};
+    ZykProcessNode(const ZykProcessNode& other, CopyConfiguration);
+
     // A child left (removed, or destroyed: then only its address may be compared).
     virtual void childRemoved(ZykProcessNode* node) { (void)node; }
 

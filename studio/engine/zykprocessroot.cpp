@@ -8,10 +8,12 @@
 
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/thread/fallocator.h"
+#include "platform/clock.h"
 #include "studio/engine/zykflushtozero.h"
 #include "studio/engine/zykmpbarrierprocess.h"
 #include "studio/engine/zykoperator.h"
 #include "studio/engine/zykprefetchthread.h"
+#include "studio/engine/zykprocessload.h"
 #include "studio/engine/zykprocesstimer.h"
 #include "studio/engine/zykprocessunit.h"
 
@@ -177,7 +179,14 @@ void ZykProcessRoot::setProcessing(bool on)
         m_firstBlockPending = true;
         startPrefetch();
     } else {
+        m_stopConfirmed.store(false, std::memory_order_release);
         m_stopPending.store(true, std::memory_order_release);
+        if (m_driverRunning.load(std::memory_order_acquire) && isResumed()) {
+            // The driver's next block fades out; stopping before it played would cut the sound.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
+            while (!m_stopConfirmed.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < limit)
+                Orvantide::threadSleep(1);
+        }
         stopPrefetch();
         stop();
         settleUnits();
@@ -198,13 +207,23 @@ bool ZykProcessRoot::driverCallback()
     if (!isResumed())
         return false;
     ZykFlushToZero flushToZero;
+    const platform::Clock& clock = m_loadClock ? *m_loadClock : platform::systemClock();
+    const int64_t started = clock.nanoseconds();
+    bool stopping = false;
     if (m_firstBlockPending) {
         m_firstBlockPending = false;
         firstBlock();
     } else if (m_stopPending.exchange(false, std::memory_order_acq_rel)) {
         lastBlock();
+        stopping = true;
     }
-    return process();
+    const bool processed = process();
+    if (m_sampleRate > 0.0)
+        ZykProcessLoad::instance().noteBlock(clock.nanoseconds() - started,
+                                             static_cast<int64_t>(double(m_blockSize) * 1e9 / m_sampleRate));
+    if (stopping)
+        m_stopConfirmed.store(true, std::memory_order_release);
+    return processed;
 }
 
 void ZykProcessRoot::runUnits()
@@ -286,6 +305,12 @@ int64_t ZykProcessRoot::getPosition() const
     if (m_offline || !timer.isRunning())
         return getSamplePosition();
     return timer.isPositionValid() ? timer.getRunningPosition() : timer.getStartPosition();
+}
+
+void ZykProcessRoot::contextAt(ZykProcessContext& out, double seconds) const
+{
+    out = m_context;
+    out.advance(seconds);
 }
 
 int64_t ZykProcessRoot::getRunningPosition() const

@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "studio/engine/zykaudioprocessthread.h"
+#include "studio/engine/zykprocesscontext.h"
 #include "studio/engine/zykprocessnode.h"
 
+namespace platform {
+class Clock;
+}
 class ZykOperator;
 class ZykPrefetchThread;
 class ZykProcessUnit;
@@ -61,7 +65,24 @@ public:
 
     // Processing on: start down the tree (and the prefetch thread when look-ahead is set);
     // off: the next block is the last one, then stop.
+    // Switching off with a driver running waits (at most kStopWaitMs) for its callback to play the
+    // last, faded block before the tree stops.
     void setProcessing(bool on);
+    static constexpr int32_t kStopWaitMs = 5000;
+    // Told by the driver host: its thread calls driverCallback.
+    void setDriverRunning(bool running) { m_driverRunning.store(running, std::memory_order_release); }
+    // The clock the load meter measures the callback with (the system's by default; not owned).
+    void setLoadClock(const platform::Clock* clock) { m_loadClock = clock; }
+    // The running block's process context, stored by the block thread before the units run.
+    void setBlockContext(const ZykProcessContext& context) { m_context = context; }
+    // A copy of the block's context, advanced by seconds while playing.
+    void contextAt(ZykProcessContext& out, double seconds) const;
+    // Engine seconds to project seconds through the play-order (cycle) map.
+    double mapPlayTime(double seconds) { return m_cycleMaps.mapToProject(seconds); }
+    ZykCycleMaps& getCycleMaps() { return m_cycleMaps; }
+    // The click counts from getPosition when set, else from getRunningPosition.
+    void setClickFollowsPosition(bool flag) { m_clickFollowsPosition = flag; }
+    bool clickFollowsPosition() const { return m_clickFollowsPosition; }
     bool isProcessing() const { return m_processing; }
     // The next driver block is the last one: it carries lastBlock. Any thread.
     void requestStop() { m_stopPending.store(true, std::memory_order_release); }
@@ -130,6 +151,12 @@ private:
     bool m_rebuildPending = false;
     bool m_firstBlockPending = false;
     std::atomic<bool> m_stopPending{false};
+    std::atomic<bool> m_stopConfirmed{false};
+    std::atomic<bool> m_driverRunning{false};
+    const platform::Clock* m_loadClock = nullptr;
+    bool m_clickFollowsPosition = false;
+    ZykProcessContext m_context;
+    ZykCycleMaps m_cycleMaps;
     int32_t m_lookAheadBlocks = 0;
 
     std::atomic<int64_t> m_samplePosition{0};

@@ -1,16 +1,28 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "foundation/value/uintvalue.h"
 #include "project/mmixerinterfaces.h"
+#include "studio/engine/izykmixerchannel.h"
 #include "studio/mixer/pmixerchannel.h"
+
+class ZykOpBus;
+class ZykProcessChannel;
 
 // A channel of the main audio mixer. Its kind number tells what feeds it; the input, output and synth
 // channels below are told apart by their class names. Only what the track mixer needs of it lives
-// here yet: the kind and the mute state the engine reads.
-// The project reads its type and frozen state through IMixerChannelInfo.
-// Reference counted; the mixer's channel folder holds it. User-interface thread only.
-class ZYKChannel : public PMixerChannel, public IMixerChannelInfo {
+// here yet: the kind, the mute state, the process unit with the channel's input and output buses
+// (parameters 4101 and 4102, each the Bus UID or 0) and three folders of routing slots, each slot a
+// value "slot%d:outputBus" naming the bus its send reaches.
+// The project reads its type and frozen state through IMixerChannelInfo; the engine's buses reach
+// the routing through IZykMixerChannel.
+// Reference counted; the mixer's channel folder holds it. The process unit is owned; whoever lists
+// it with the process root takes it off the list before the channel goes. User-interface thread only.
+class ZYKChannel : public PMixerChannel, public IMixerChannelInfo, public IZykMixerChannel {
     CM_DECLARE_CLASS(ZYKChannel, PMixerChannel)
 public:
     enum Kind : int32_t {
@@ -22,14 +34,43 @@ public:
         kEffectReturn = 6,
     };
 
-    ZYKChannel() = default;
+    ZYKChannel();
     ZYKChannel(const char* name, const char* displayName, int32_t kind, int32_t orderIndex = 0);
+    ~ZYKChannel() override;
 
     int32_t getChannelKind() const { return m_kind; }
 
     // Remembers the state; the engine reads it when it mixes the channel.
     bool applyMute(bool on) override;
     bool isMuted() const { return m_muted; }
+
+    // --- the engine's side (root suspended)
+    // Makes the channel's process unit with room for that many sends; the existing one stays.
+    ZykProcessChannel* createProcessUnit(int32_t sendCount);
+    ZykProcessChannel* getProcessUnit() const { return m_processUnit.get(); }
+    // A bus that stops being the input detaches the channels routed to it. Null means none.
+    void setInputBus(ZykOpBus* bus);
+    void setOutputBus(ZykOpBus* bus);
+    ZykOpBus* getInputBus() const;
+    ZykOpBus* getOutputBus() const;
+    // Appends a slot to a folder; answers its index in the folder, -1 for no such folder.
+    int32_t addSlot(int32_t folder);
+    // Routes a slot's send to a bus (null: none) from the pre- or post-fader tap.
+    bool routeSlot(int32_t folder, int32_t slot, ZykOpBus* bus, bool preFader);
+    // "slot%d:outputBus" of a folder, numbered from 1; null when absent.
+    UValue* findSlotValue(int32_t folder, const char* name);
+
+    // 4101 the input bus, 4102 the output bus, else as every mixer channel.
+    UValue* getParameter(int32_t tag) override;
+    // A routing value set to 0 and sent releases its bus.
+    void update(CmObject* sender, int32_t message) override;
+
+    // --- IZykMixerChannel
+    UValue* getRoutingParameter(int32_t tag) override;
+    int32_t getSlotCount(int32_t folder) override;
+    UValue* getSlotOutputBus(int32_t folder, int32_t slot) override;
+    ZykOpBus* getSideChainSource() override { return m_sideChainSource; }
+    void connectSideBus(ZykOpBus* bus) override { m_sideChainSource = bus; }
 
     // Stands for the freeze player's presence until the engine's freeze exists.
     void setFrozen(bool frozen) { m_frozen = frozen; }
@@ -46,9 +87,18 @@ public:
     bool getInstrumentSlotFrozen(bool& frozen) override;
 
 private:
+    // The send index of a slot: the folders' slots counted one after the other; -1 when absent.
+    int32_t sendIndexOf(int32_t folder, int32_t slot) const;
+    void initRoutingValues();
+
     int32_t m_kind = kAudio;
     bool m_muted = false;
     bool m_frozen = false;
+    std::unique_ptr<ZykProcessChannel> m_processUnit;
+    UIntValue m_inputBusValue;
+    UIntValue m_outputBusValue;
+    std::array<std::vector<std::unique_ptr<UIntValue>>, kSlotFolderCount> m_slots;
+    ZykOpBus* m_sideChainSource = nullptr;   // not owned
 };
 
 // An input bus of the main mixer: shown in the mixer's own inputs section, never among the track

@@ -11,6 +11,7 @@
 #include "foundation/stream/fmemorystream.h"
 #include "studio/engine/zykopoutputpatcher.h"
 #include "studio/engine/zykprocessroot.h"
+#include "studio/engine/zykopwexiloutputbus.h"
 #include "studio/tests/engine_fixtures.h"
 
 namespace engine_bus_test {
@@ -300,6 +301,47 @@ TEST_F(EngineBus, BinaryFormsAreReadWithinTheirBounds)
     ZykOpBus named;
     ASSERT_TRUE(readBus(named, raw.stream.getData(), raw.stream.getSize()));
     EXPECT_STREQ(named.getName(), "abc");
+}
+
+TEST_F(EngineBus, ACloneKeepsTheNumberAndSourcesWithTablesOfItsOwn)
+{
+    ZykOpBus bus("Group 1", ZykOpBus::kGroup);
+    bus.configureArrangements(surround51(), surround51());
+    Feeder a("a", surround51(), 1.0f, &bus), b("b", stereo(), 2.0f, nullptr);
+    ZykOpBus* child = bus.createChildBus("front", stereo());
+    child->addSource(&b.patcher);
+    bus.setBusFlags(0);
+    bus.setOwner(&bus);
+    const int32_t counter = ZykOpBus::getUIDCounter();
+
+    auto copy = Orvantide::IPtr<CmObject>::adopt(bus.clone());
+    ASSERT_TRUE(copy && copy->isA(ZykOpBus::kClassName));
+    auto* clone = static_cast<ZykOpBus*>(copy.get());
+    EXPECT_EQ(ZykOpBus::getUIDCounter(), counter) << "a clone keeps the number";
+    EXPECT_EQ(clone->getBusUID(), bus.getBusUID());
+    EXPECT_EQ(clone->getBusType(), ZykOpBus::kGroup);
+    EXPECT_EQ(clone->getBusFlags(), 0u);
+    EXPECT_EQ(clone->getOwner(), &bus);
+    EXPECT_STREQ(clone->getName(), "Group 1");
+    EXPECT_TRUE(clone->getOutputArrangement(0)->isSameAs(surround51()));
+    ASSERT_EQ(clone->getSourceCount(), 1);
+    EXPECT_EQ(clone->getSource(0), &a.patcher);
+    EXPECT_EQ(clone->findSourcePatcher(0), &a.patcher);
+    ASSERT_EQ(clone->getChildBusCount(), 1);
+    ZykOpBus* clonedChild = clone->getChildBus(0);
+    EXPECT_NE(clonedChild, child);
+    EXPECT_EQ(clonedChild->getParent(), clone);
+    EXPECT_EQ(clonedChild->getBusUID(), child->getBusUID());
+    EXPECT_EQ(clonedChild->countSources(), 1);
+    EXPECT_EQ(clone->countSources(), 2);
+    EXPECT_EQ(a.patcher.getAttachedBus(), &bus) << "the sources still feed the original";
+
+    copy = nullptr;
+    EXPECT_EQ(bus.getSourceCount(), 1);
+    EXPECT_EQ(a.patcher.getAttachedBus(), &bus);
+    ZykOpWexilOutputBus driverBus("Main");
+    EXPECT_EQ(driverBus.clone(), nullptr);
+    child->removeSource(&b.patcher);
 }
 
 }  // namespace engine_bus_test

@@ -10,6 +10,9 @@
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/message/fmessenger.h"
 #include "foundation/stream/fmemorystream.h"
+#include "foundation/object/cminterfaces.h"
+#include "studio/engine/izykbusdescriptor.h"
+#include "studio/engine/zykaudioclick.h"
 #include "studio/engine/zykopwexilinputbus.h"
 #include "studio/engine/zykwexilbuspin.h"
 #include "studio/mixer/zykmixerdevice.h"
@@ -48,6 +51,59 @@ struct FakeCard {
         (void)device.addOutput(port, false);
         return port;
     }
+};
+
+// A descriptor as the mixer makes them: pins by speaker bit with their connections, the bus's number
+// and child entries.
+class FakeDescriptor : public CmObject, public Orvantide::Zyk::IBusDescriptor2, public IZykBusDescriptorTree {
+public:
+    explicit FakeDescriptor(bool mixers) : m_mixers(mixers) {}
+    bool isA(const char* name) const override
+    {
+        return (m_mixers && std::strcmp(name, kDescriptorClassName) == 0) || CmObject::isA(name);
+    }
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
+    {
+        if (Orvantide::offerInterface(iid, obj, this,
+                                      {{Orvantide::Zyk::IBusDescriptor2::iid, static_cast<IBusDescriptor2*>(this)}}))
+            return Orvantide::kResultOk;
+        return CmObject::queryInterface(iid, obj);
+    }
+    uint32_t addRef() override { return CmObject::addRef(); }
+    uint32_t release() override { return CmObject::release(); }
+    int32_t setSpeakers(uint64_t mask) override
+    {
+        pins.clear();
+        for (int32_t bit = 0; bit < 64; ++bit)
+            if (mask & (uint64_t(1) << bit))
+                pins.push_back({uint64_t(1) << bit, nullptr});
+        return 0;
+    }
+    int32_t getPinCount() override { return static_cast<int32_t>(pins.size()); }
+    uint64_t getPinSpeaker(int32_t i) override { return i >= 0 && i < getPinCount() ? pins[size_t(i)].first : 0; }
+    int32_t setPinConnection(int32_t i, Orvantide::FUnknown* c) override
+    {
+        if (i < 0 || i >= getPinCount())
+            return 1;
+        pins[size_t(i)].second = c;
+        return 0;
+    }
+    Orvantide::FUnknown* getPinConnection(int32_t i) override
+    {
+        return i >= 0 && i < getPinCount() ? pins[size_t(i)].second : nullptr;
+    }
+    int32_t removeAll() override { pins.clear(); return 0; }
+    int32_t getChildCount() override { return 0; }
+    IBusDescriptor2* getChild(int32_t) override { return nullptr; }
+    void setBusIdentifier(int32_t id) override { uid = id; }
+    void addChildDescriptor(int32_t id, uint64_t mask) override { children.emplace_back(id, mask); }
+
+    std::vector<std::pair<uint64_t, Orvantide::FUnknown*>> pins;   // connections not retained here
+    std::vector<std::pair<int32_t, uint64_t>> children;
+    int32_t uid = 0;
+
+private:
+    bool m_mixers;
 };
 
 } // namespace
@@ -314,6 +370,88 @@ TEST(EngineDriverBus, FourSourcesThroughAGroupReachTheDriverAsTheirSum)
             }
         }
     }
+}
+
+TEST(EngineDriverBus, DescriptorsCarryPinsConnectionsAndChildBuses)
+{
+    FakeCard card;
+    FakeDriverPort* left = card.addPlayback("Out 1", 1);
+    FakeDriverPort* right = card.addPlayback("Out 2", 2);
+    ZykOpWexilOutputBus out("Main");
+    out.configureArrangements(surround51(), surround51());
+    ASSERT_TRUE(out.getPin(0)->connect(left));
+    ASSERT_TRUE(out.getPin(2)->connect(right));
+    ZykOpBus* front = out.createChildBus("front", stereo());
+
+    for (const bool mixers : {true, false}) {
+        FakeDescriptor described(mixers);
+        ASSERT_TRUE(out.describeInto(&described));
+        ASSERT_EQ(described.getPinCount(), 6);
+        EXPECT_EQ(described.pins[0].first, uint64_t(surround51().getChannelMask() & -surround51().getChannelMask()));
+        EXPECT_EQ(described.getPinConnection(0), static_cast<Orvantide::FUnknown*>(static_cast<CmObject*>(left)));
+        EXPECT_EQ(described.getPinConnection(1), nullptr);
+        EXPECT_EQ(described.getPinConnection(2), static_cast<Orvantide::FUnknown*>(static_cast<CmObject*>(right)));
+        if (mixers) {
+            EXPECT_EQ(described.uid, out.getBusUID());
+            ASSERT_EQ(described.children.size(), 1u);
+            EXPECT_EQ(described.children[0].first, front->getBusUID());
+            EXPECT_EQ(described.children[0].second, uint64_t(stereo().getChannelMask()));
+        } else {
+            EXPECT_EQ(described.uid, 0);
+            EXPECT_TRUE(described.children.empty());
+        }
+    }
+    EXPECT_EQ(ZykOpWexilBus::speakerMaskOf(mono()), 0x80000u);
+
+    // Applying: pins for the union of the entries, each on its entry's port or on none.
+    FakeDescriptor wanted(true);
+    wanted.setSpeakers(stereo().getChannelMask());
+    FakeDescriptor notAPort(false);
+    ASSERT_EQ(wanted.setPinConnection(0, static_cast<CmObject*>(right)), 0);
+    ASSERT_EQ(wanted.setPinConnection(1, static_cast<CmObject*>(&notAPort)), 0);
+    ZykOpWexilOutputBus fresh("Studio");
+    ASSERT_TRUE(fresh.applyBusDescriptor(&wanted));
+    ASSERT_EQ(fresh.getPinCount(), 2);
+    EXPECT_EQ(fresh.getPin(0)->getConnection(0), right);
+    EXPECT_EQ(fresh.getPin(1)->getConnection(0), nullptr);
+    EXPECT_FALSE(out.applyBusDescriptor(&wanted)) << "pins are made once";
+    FakeDescriptor single(true);
+    single.setSpeakers(0x80000);
+    ZykOpWexilInputBus monoIn("Mic");
+    ASSERT_TRUE(monoIn.applyBusDescriptor(&single));
+    ASSERT_EQ(monoIn.getPinCount(), 1);
+    fresh.disconnectAllPins();
+    out.disconnectAllPins();
+}
+
+TEST(EngineDriverBus, AMonoOutputAddsTheClickAtTheMeanGain)
+{
+    ZykAudioClick click;
+    ZykProcessRoot root;
+    root.setClickFollowsPosition(true);
+    FakeCard card;
+    FakeDriverPort* port = card.addPlayback("Out 1", 0);
+    ZykOpWexilOutputBus out("Mono");
+    out.configureArrangements(mono(), mono());
+    ASSERT_TRUE(out.getPin(0)->connect(port));
+    out.setClick(true, 1.0f, 0.5f);
+    ZykProcessUnit unit("output");
+    unit.addChild(&out);
+    click.queueCountInClick(false, 300);   // the engine is not playing: count-in clicks sound
+    startEngine(root, {&unit}, kDriverBlock);
+    for (int32_t block = 0; block < 4; ++block) {
+        port->clear();
+        ASSERT_TRUE(root.driverCallback());
+        for (int32_t i = 0; i < kDriverBlock; ++i) {
+            const int64_t n = int64_t(block) * kDriverBlock + i;
+            double expected = clickSample(n - 300, 48000.0, 500.0) * 0.75;
+            if (block == 0)
+                expected = fadedSample(float(expected), i, true, root.getSliceSize());
+            ASSERT_NEAR(port->m_buffer[size_t(i)], expected, 1e-6) << "sample " << n;
+        }
+    }
+    root.setProcessing(false);
+    port->disconnectAll();
 }
 
 }  // namespace engine_driverbus_test

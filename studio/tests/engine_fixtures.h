@@ -92,6 +92,20 @@ inline void wire(ZykOperator& a, ZykOperator& b)
         b.connectInput(&a, 0, t, 0, t);
 }
 
+// Sample k of a synthesized click (k from its start) at a rate, pitch and level, written from the
+// click's definition: a square wave, low for the first half period plus one, decaying as (1 - k/T)^4
+// over T = a tenth of a second.
+inline double clickSample(int64_t k, double rate, double pitch, double level = 0.75)
+{
+    const int64_t length = static_cast<int64_t>(0.1 * rate);
+    if (k < 0 || k >= length)
+        return 0.0;
+    const int64_t period = static_cast<int64_t>(rate / pitch);
+    const bool high = k % period > static_cast<int64_t>(double(period) * 0.5);
+    const double decay = 1.0 - double(k) / double(length);
+    return level * 0.499999 * decay * decay * decay * decay * (high ? 1.0 : -1.0);
+}
+
 inline bool allZero(const float* buffer, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)

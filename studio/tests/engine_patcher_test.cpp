@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "foundation/archive/fattributes.h"
+#include "foundation/archive/fobjectarchive.h"
+#include "foundation/stream/fmemorystream.h"
 #include "studio/engine/zykopdelay.h"
 #include "studio/engine/zykopdownmixpatcher.h"
 #include "studio/engine/zykopmerger.h"
@@ -63,7 +67,149 @@ RouteDump dumpRoutes(ZykOpPatcher& patcher, bool output)
     return dump;
 }
 
+// The old binary form of a patcher's route tables, written independently of the reader.
+struct RouteBytes {
+    FMemoryStream stream;
+    void i32(int32_t v) { ASSERT_TRUE(stream.writeInt32(v)); }
+    // A side: per speaker its routes as (ID, speaker) pairs.
+    void side(const std::vector<std::pair<int32_t, std::vector<std::pair<int32_t, int32_t>>>>& items)
+    {
+        i32(static_cast<int32_t>(items.size()));
+        for (const auto& [speaker, routes] : items) {
+            i32(speaker);
+            i32(static_cast<int32_t>(routes.size()));
+            for (const auto& [id, peerSpeaker] : routes) {
+                i32(id);
+                i32(peerSpeaker);
+            }
+        }
+    }
+};
+
+bool readRoutes(ZykOpPatcher& patcher, const FMemoryStream& bytes, int64_t size)
+{
+    FMemoryStream in;
+    EXPECT_TRUE(in.setSize(size));
+    if (size > 0)
+        std::memcpy(in.getData(), bytes.getData(), static_cast<size_t>(size));
+    in.rewind();
+    FObjectArchive archive(&in, false);
+    return patcher.readObject(archive);
+}
+
+// O and P with a source before O and a sink after P, wired by the default routes.
+struct RoutedPair : PatcherPair {
+    SignalSource source{"source", stereo()};
+    Sink sink{"sink", stereo()};
+    RoutedPair() : PatcherPair(stereo())
+    {
+        unit.addChild(&source);
+        unit.addChild(&o);
+        unit.addChild(&p);
+        unit.addChild(&sink);
+        wire(source, o);
+        p.applyDefaultRoutes(ASpeakerArrangement(-1), ASpeakerArrangement(-1), true);
+        p.rebuild();
+        wire(p, sink);
+    }
+    // Runs a block and tells which source channel reached each sink channel (-1: something else).
+    std::vector<int32_t> origins()
+    {
+        unit.prepareOperators();
+        unit.process();
+        std::vector<int32_t> from;
+        for (int32_t ch = 0; ch < 2; ++ch) {
+            int32_t found = -1;
+            for (int32_t src = 0; src < 2; ++src)
+                if (sink.inputBuffer(0, ch)[5] == source.value(src, source.m_position - 64 + 5))
+                    found = src;
+            from.push_back(found);
+        }
+        return from;
+    }
+};
+
 } // namespace
+
+TEST(EnginePatcher, RotatingRoutesMovesSpeakersUnlessTheyRunThroughTheNode)
+{
+    RoutedPair pair;
+    ASSERT_EQ(pair.origins(), (std::vector<int32_t>{0, 1}));
+    const RouteDump start = dumpRoutes(pair.p, false);
+    ASSERT_TRUE(pair.p.rotateRoutes(1, 0));   // O's side one step right: the speakers swap
+    EXPECT_EQ(pair.origins(), (std::vector<int32_t>{1, 0}));
+    ASSERT_TRUE(pair.p.rotateRoutes(-1, 0));
+    EXPECT_EQ(pair.origins(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(dumpRoutes(pair.p, false), start);
+    EXPECT_FALSE(pair.p.rotateRoutes(2, 2)) << "a whole turn makes no step";
+
+    // A node on the left: a list routed through it stays where it is.
+    FixedNode node("mono node", speakers({1}), 0);
+    pair.p.setPatchedNode(&node, false, true);
+    const RouteDump outputs = dumpRoutes(pair.o, true);
+    const RouteDump inputs = dumpRoutes(pair.p, false);
+    EXPECT_FALSE(pair.p.rotateRoutes(-1, 0));
+    EXPECT_FALSE(pair.p.rotateRoutes(0, -1));
+    EXPECT_FALSE(pair.p.rotateRoutes(-1, -1));
+    EXPECT_EQ(dumpRoutes(pair.o, true), outputs);
+    EXPECT_EQ(dumpRoutes(pair.p, false), inputs);
+    pair.p.setPatchedNode(nullptr, false, true);
+
+    // Fewer than two speakers on either side: nothing to rotate.
+    PatcherPair single(mono());
+    EXPECT_FALSE(single.p.rotateRoutes(1, 1));
+}
+
+TEST(EnginePatcher, BinaryRoutesAreReadWithinTheirBounds)
+{
+    RouteBytes good;
+    good.i32(7);
+    good.side({{1, {{-2, 2}}}, {2, {{-2, 1}, {-1, 1}}}});   // O's left to P's right and back; -1 dropped
+    good.side({{1, {{-2, 2}}}, {2, {{-2, 1}, {0, 2}}}});     // no node: ID 0 dropped
+    const int64_t size = good.stream.getSize();
+    {
+        RoutedPair pair;
+        ASSERT_TRUE(readRoutes(pair.p, good.stream, size));
+        const RouteDump expected{{1, "post splitter patcher", 0, 2}, {2, "post splitter patcher", 0, 1}};
+        EXPECT_EQ(dumpRoutes(pair.o, true), expected);
+        pair.p.rebuild();
+        EXPECT_EQ(pair.origins(), (std::vector<int32_t>{1, 0}));
+    }
+    {
+        // The leading value alone is an empty section: nothing changes.
+        RoutedPair pair;
+        const RouteDump before = dumpRoutes(pair.p, false);
+        ASSERT_TRUE(readRoutes(pair.p, good.stream, 4));
+        EXPECT_EQ(dumpRoutes(pair.p, false), before);
+    }
+    for (int64_t cut = 0; cut < size; ++cut) {
+        if (cut == 4)
+            continue;
+        RoutedPair pair;
+        const RouteDump before = dumpRoutes(pair.o, true);
+        EXPECT_FALSE(readRoutes(pair.p, good.stream, cut)) << "cut at " << cut;
+        EXPECT_EQ(dumpRoutes(pair.o, true), before) << "damaged data loses nothing, cut at " << cut;
+    }
+
+    struct Case { const char* what; std::function<void(RouteBytes&)> write; };
+    const Case cases[] = {
+        {"speakers past the data", [](RouteBytes& b) { b.i32(0); b.i32(1000000); }},
+        {"negative speakers", [](RouteBytes& b) { b.i32(0); b.i32(-1); }},
+        {"routes past the data", [](RouteBytes& b) { b.i32(0); b.i32(1); b.i32(1); b.i32(1 << 30); }},
+        {"negative routes", [](RouteBytes& b) { b.i32(0); b.i32(1); b.i32(1); b.i32(-5); }},
+        {"more routes than any speaker holds", [](RouteBytes& b) {
+             b.i32(0);
+             b.side({{1, std::vector<std::pair<int32_t, int32_t>>(65, {-2, 1})}});
+             b.side({});
+         }},
+    };
+    for (const auto& c : cases) {
+        RouteBytes bad;
+        c.write(bad);
+        RoutedPair pair;
+        EXPECT_FALSE(readRoutes(pair.p, bad.stream, bad.stream.getSize())) << c.what;
+    }
+}
 
 TEST(EnginePatcher, BypassingSpeakersWaitForTheNodesLatency)
 {

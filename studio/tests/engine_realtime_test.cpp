@@ -12,11 +12,13 @@
 
 #include "foundation/thread/flock.h"
 #include "platform/sync.h"
+#include "studio/engine/zykaudioclick.h"
 #include "studio/engine/zykmpbarrierprocess.h"
 #include "studio/engine/zykopchannelpresplitter.h"
 #include "studio/engine/zykopdelay.h"
 #include "studio/engine/zykopwexiloutputbus.h"
 #include "studio/engine/zykprefetchthread.h"
+#include "studio/engine/zykprocesschannel.h"
 #include "studio/engine/zykwexilbuspin.h"
 #include "studio/tests/engine_fixtures.h"
 
@@ -108,6 +110,19 @@ struct WatchedChannel {
     ~WatchedChannel() { splitter.setSendTarget(0, nullptr, nullptr); }
 };
 
+// A mixer channel's process unit, watched the same way.
+class WatchedProcessChannel : public ZykProcessChannel {
+public:
+    WatchedProcessChannel() : ZykProcessChannel("process channel", nullptr, 1) {}
+    bool process() override
+    {
+        t_engineWatch = true;
+        const bool result = ZykProcessChannel::process();
+        t_engineWatch = false;
+        return result;
+    }
+};
+
 struct WatchedGraph {
     static constexpr int32_t kBlock = 128;
     ZykProcessRoot root;
@@ -124,6 +139,13 @@ struct WatchedGraph {
     ZykOpOutputPatcher fxOut{"main output patcher"};
     WatchedUnit outUnit{"output"};
     std::unique_ptr<ZykMpBarrierProcess> first, second;
+    // A source summed into a bus that a process channel takes as its input, with a post-fader send.
+    WatchedUnit subUnit{"sub source"};
+    SignalSource subSource{"source", stereo(), 50.0f};
+    ZykOpOutputPatcher subOut{"main output patcher"};
+    ZykOpBus sub{"sub", ZykOpBus::kGroup};
+    WatchedProcessChannel processChannel;
+    ZykAudioClick click;
 
     WatchedGraph()
     {
@@ -144,6 +166,21 @@ struct WatchedGraph {
         wire(group, groupOut);
         fxUnit.addChild(&fx);
         outUnit.addChild(&mainOut);
+        sub.configureArrangements(stereo(), stereo());
+        subUnit.addChild(&subSource);
+        subUnit.addChild(&subOut);
+        subOut.attachBus(&sub);
+        for (int32_t t : stereo().types())
+            subOut.connectInput(&subSource, 0, t, 0, t);
+        processChannel.setInputOperator(&sub);
+        processChannel.configureArrangement(stereo());
+        processChannel.setOutputBus(&group);
+        processChannel.setSend(0, &fx, false);
+        processChannel.setSendLevel(0, 0.5f);
+        processChannel.setSendActive(0, true);
+        mainOut.setClick(true, 1.0f, 0.5f);
+        for (int32_t k = 0; k < 8; ++k)
+            click.queueCountInClick(k == 0, int64_t(k) * 3 * kBlock + 17);
     }
 
     void start(int32_t workers, int32_t lookAhead)
@@ -154,6 +191,8 @@ struct WatchedGraph {
         std::vector<ZykProcessUnit*> units;
         for (auto& c : channels)
             units.push_back(&c->unit);
+        units.push_back(&subUnit);
+        units.push_back(&processChannel);
         for (int32_t t = 0; t < threads; ++t)
             units.push_back(first.get());
         units.push_back(&groupUnit);
@@ -166,6 +205,7 @@ struct WatchedGraph {
         channels.front()->unit.setUnitBufferSetCount(lookAhead > 0 ? 8 : 1);
         channels.front()->out.setUseRootOffset(lookAhead > 0);
         root.setDriverFormat(48000.0, kBlock);
+        root.setClickFollowsPosition(true);
         root.setLookAheadBlocks(lookAhead);
         root.suspendEngine();
         root.setUnitList(units);

@@ -257,4 +257,34 @@ TEST(EngineThreads, ManyShortBlocksOnFourWorkersNeverLoseAWakeUp)
     EXPECT_EQ(root.setWorkerCount(0), 0);
 }
 
+// Counts the last blocks it is told of.
+class LastBlockWatch : public ZykOperator {
+public:
+    LastBlockWatch() : ZykOperator("watch") {}
+    void lastBlock() override { lastBlocks.fetch_add(1); }
+    std::atomic<int32_t> lastBlocks{0};
+};
+
+TEST(EngineThreads, SwitchingOffWaitsForTheDriversLastBlock)
+{
+    ZykProcessRoot root;
+    ZykProcessUnit unit("unit");
+    LastBlockWatch watch;
+    unit.addChild(&watch);
+    startEngine(root, {&unit}, 64);
+    root.setDriverRunning(true);
+    std::thread driver([&] {
+        // A driver calls back until it has played the faded last block.
+        for (int32_t i = 0; i < 20000 && watch.lastBlocks.load() == 0; ++i) {
+            (void)root.driverCallback();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    root.setProcessing(false);
+    EXPECT_EQ(watch.lastBlocks.load(), 1) << "the switch returned before the driver's last block";
+    driver.join();
+    root.setDriverRunning(false);
+    EXPECT_FALSE(root.isProcessing());
+}
+
 }  // namespace engine_threads_test

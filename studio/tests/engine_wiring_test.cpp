@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <set>
 
+#include "foundation/archive/fobjectarchive.h"
+#include "foundation/stream/fmemorystream.h"
+#include "platform/clock.h"
+#include "studio/devices/pdevicenode.h"
 #include "studio/engine/abufferpool.h"
 #include "studio/engine/zykconnectionarrangement.h"
+#include "studio/engine/zykprocessload.h"
 #include "studio/engine/zykprocessroot.h"
 #include "studio/engine/zykprocessunit.h"
 #include "studio/tests/engine_fixtures.h"
@@ -253,6 +259,128 @@ TEST(EngineRoot, ResumeChecksTheDriverFormatAndSetsTheSlice)
             EXPECT_TRUE(allZero(ZykProcessRoot::silentBuffer(), c.block));
         }
     }
+}
+
+TEST(EngineWiring, OperatorsReadAndDropOneDeviceNodeRecord)
+{
+    // An old operator record: a device node's record, then whatever follows it in the file.
+    FMemoryStream bytes;
+    {
+        PDeviceNode node("Delay", "Delay", nullptr);
+        FObjectArchive out(&bytes, true);
+        ASSERT_TRUE(node.writeObject(out));
+        ASSERT_TRUE(bytes.writeInt32(0x5EED));
+    }
+    const int64_t record = bytes.getSize() - 4;
+    auto readFrom = [&bytes](int64_t size, int32_t* after) {
+        FMemoryStream in;
+        EXPECT_TRUE(in.setSize(size));
+        if (size > 0)
+            std::memcpy(in.getData(), bytes.getData(), static_cast<size_t>(size));
+        in.rewind();
+        FObjectArchive archive(&in, false);
+        PlainOperator op("op", stereo(), stereo());
+        const bool read = op.readObject(archive);
+        if (after && !in.readInt32(*after))
+            *after = -1;
+        return read && op.getMainOutputChannels() == 2;
+    };
+    int32_t after = 0;
+    ASSERT_TRUE(readFrom(bytes.getSize(), &after));
+    EXPECT_EQ(after, 0x5EED) << "exactly one record is taken";
+    for (int64_t cut = 0; cut < record; ++cut)
+        EXPECT_FALSE(readFrom(cut, nullptr)) << "cut at " << cut;
+}
+
+// Spends a set time of a manual clock per block.
+class BusyUnit : public ZykProcessUnit {
+public:
+    explicit BusyUnit(platform::ManualClock& clock) : ZykProcessUnit("busy"), m_clock(clock) {}
+    bool process() override
+    {
+        m_clock.advance(nanoseconds);
+        return true;
+    }
+    int64_t nanoseconds = 0;
+
+private:
+    platform::ManualClock& m_clock;
+};
+
+TEST(EngineRoot, LoadMeterAveragesEightBlocksAndClamps)
+{
+    platform::ManualClock clock;
+    BusyUnit unit(clock);
+    ZykProcessRoot root;
+    root.setLoadClock(&clock);
+    ZykProcessLoad& load = ZykProcessLoad::instance();
+    load.reset();
+    startEngine(root, {&unit}, 480);   // 10 ms at 48 kHz
+    struct Case { int64_t busy; int32_t blocks; float load; };
+    const Case cases[] = {
+        {5000000, 1, 0.0625f},   // one half-busy block among seven empty ones
+        {5000000, 7, 0.5f},
+        {20000000, 8, ZykProcessLoad::kMaxLoad},   // overloaded: clamped
+        {20000000, 1, ZykProcessLoad::kMaxLoad},
+        {0, 8, 0.0f},
+    };
+    for (const auto& c : cases) {
+        unit.nanoseconds = c.busy;
+        for (int32_t b = 0; b < c.blocks; ++b)
+            ASSERT_TRUE(root.driverCallback());
+        EXPECT_FLOAT_EQ(load.getLoad(), c.load) << c.busy << " ns for " << c.blocks << " blocks";
+    }
+    root.setProcessing(false);
+    load.reset();
+}
+
+TEST(EngineRoot, ContextAdvancesIntoTheBlockAndTimeMapsThroughTheCycle)
+{
+    struct Case {
+        const char* what;
+        bool playing;
+        double tempo;
+        int32_t numerator;
+        double musical, barStart, seconds;
+        double wantMusical, wantBarStart;
+        int64_t wantProjectTime;
+    };
+    const Case cases[] = {
+        {"half a second at 120", true, 120.0, 4, 10.0, 8.0, 0.5, 11.0, 8.0, 1000 + 24000},
+        {"past the bar in 3/4", true, 60.0, 3, 12.0, 12.0, 3.5, 15.5, 15.0, 1000 + 168000},
+        {"back before the bar in 3/4", true, 60.0, 3, 12.0, 12.0, -1.0, 11.0, 9.0, 1000 - 48000},
+        {"stopped", false, 120.0, 4, 10.0, 8.0, 0.5, 10.0, 8.0, 1000},
+        {"no offset", true, 120.0, 4, 10.0, 8.0, 0.0, 10.0, 8.0, 1000},
+    };
+    ZykProcessRoot root;
+    for (const auto& c : cases) {
+        ZykProcessContext block;
+        block.state = c.playing ? uint32_t(ZykProcessContext::kPlaying) : 0u;
+        block.sampleRate = 48000.0;
+        block.projectTime = 1000;
+        block.tempo = c.tempo;
+        block.numerator = c.numerator;
+        block.musicalPosition = c.musical;
+        block.barStart = c.barStart;
+        root.setBlockContext(block);
+        ZykProcessContext out;
+        root.contextAt(out, c.seconds);
+        EXPECT_DOUBLE_EQ(out.musicalPosition, c.wantMusical) << c.what;
+        EXPECT_DOUBLE_EQ(out.barStart, c.wantBarStart) << c.what;
+        EXPECT_EQ(out.projectTime, c.wantProjectTime) << c.what;
+        EXPECT_EQ(out.tempo, c.tempo) << c.what;
+    }
+
+    EXPECT_EQ(root.mapPlayTime(5.0), 5.0) << "no map yet";
+    // A four-second cycle played twice: the second pass maps back onto the first.
+    ASSERT_TRUE(root.getCycleMaps().publish({{0.0, 4.0, 0.0}, {0.0, 4.0, 4.0}}));
+    struct Mapping { double engine, project; };
+    const Mapping mappings[] = {{2.0, 2.0}, {5.0, 1.0}, {8.0, 4.0}, {9.5, 9.5}};
+    for (const auto& m : mappings)
+        EXPECT_DOUBLE_EQ(root.mapPlayTime(m.engine), m.project) << m.engine;
+    for (int32_t i = 0; i < 2 * ZykCycleMaps::kMaps; ++i)
+        ASSERT_TRUE(root.getCycleMaps().publish({{0.0, 1.0, double(i)}}));
+    EXPECT_DOUBLE_EQ(root.mapPlayTime(9.5), 0.5) << "the last map published is the one in force";
 }
 
 }  // namespace engine_wiring_test

@@ -1,0 +1,146 @@
+#include "studio/engine/zykaudioclick.h"
+
+#include <cmath>
+
+#include "studio/engine/zykoperator.h"
+#include "studio/engine/zykprocessroot.h"
+
+namespace {
+std::atomic<ZykAudioClick*> s_click{nullptr};
+} // namespace
+
+ZykAudioClick::ZykAudioClick()
+{
+    ZykAudioClick* none = nullptr;
+    (void)s_click.compare_exchange_strong(none, this, std::memory_order_acq_rel);
+}
+
+ZykAudioClick::~ZykAudioClick()
+{
+    ZykAudioClick* self = this;
+    (void)s_click.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+ZykAudioClick* ZykAudioClick::getInstance()
+{
+    return s_click.load(std::memory_order_acquire);
+}
+
+double ZykAudioClick::pitchFor(double base, double x)
+{
+    if (x < 0.5)
+        return base / 2.0 + base * x;
+    if (x > 0.5)
+        return base + 2.0 * base * (x - 0.5);
+    return base;
+}
+
+void ZykAudioClick::queue(Queue& q, bool accent, int64_t position)
+{
+    const int32_t at = q.write.load(std::memory_order_relaxed);
+    q.entries[at] = {position, accent ? 1 : 0, 0};
+    q.write.store((at + 1) % kQueueSize, std::memory_order_release);
+}
+
+void ZykAudioClick::queuePlayClick(bool accent, int64_t position)
+{
+    queue(m_play, accent, position);
+}
+
+void ZykAudioClick::queueCountInClick(bool accent, int64_t position)
+{
+    queue(m_countIn, accent, position);
+}
+
+void ZykAudioClick::transportStopped()
+{
+    for (Queue* q : {&m_play, &m_countIn}) {
+        q->write.store(0, std::memory_order_release);
+        q->read.store(0, std::memory_order_release);
+    }
+}
+
+void ZykAudioClick::renderClicks(int64_t blockPosition, int32_t count, bool playing, float leftGain,
+                                 float rightGain, float* left, float* right)
+{
+    const int64_t length = clickLength();
+    if (length <= 0 || count <= 0 || !left || !right)
+        return;
+    int64_t remaining = count;
+    for (;;) {
+        // Count-in clicks come first; the play queue sounds only while playing.
+        Queue* q = !m_countIn.empty() ? &m_countIn : (playing && !m_play.empty() ? &m_play : nullptr);
+        if (!q)
+            return;
+        const int32_t at = q->read.load(std::memory_order_relaxed);
+        const Entry& entry = q->entries[at];
+        for (;;) {
+            const int64_t d = blockPosition - entry.position;
+            const int64_t e = d + remaining;
+            if (e < 0)
+                return; // starts after this block
+            if (d >= length) {
+                q->read.store((at + 1) % kQueueSize, std::memory_order_release);
+                break; // over: the next entry
+            }
+            if (d < 0) {
+                // Starts inside the block: the outputs move on to its first sample.
+                if (e <= 0)
+                    return;
+                left += -d;
+                right += -d;
+                remaining = e;
+                blockPosition = entry.position;
+                continue;
+            }
+            if (e <= length) {
+                renderClick(left, right, leftGain, rightGain, d, remaining, entry.accent != 0);
+                return;
+            }
+            const int64_t n = length - d;
+            renderClick(left, right, leftGain, rightGain, d, n, entry.accent != 0);
+            left += n;
+            right += n;
+            remaining -= n;
+            blockPosition = entry.position + length;
+        }
+    }
+}
+
+void ZykAudioClick::renderClick(float* left, float* right, float leftGain, float rightGain, int64_t offset,
+                                int64_t count, bool accent) const
+{
+    const double length = double(clickLength());
+    const double level = double(accent ? m_accentLevel : m_normalLevel) * 0.499999;
+    const double pitch = accent ? m_accentPitch : m_normalPitch;
+    const int64_t period = pitch > 0.0 ? static_cast<int64_t>(m_sampleRate / pitch) : 0;
+    if (period <= 0)
+        return;
+    const int64_t half = static_cast<int64_t>(double(period) * 0.5);
+    int64_t phase = offset % period;
+    for (int64_t i = 0; i < count; ++i) {
+        const double decay = 1.0 - double(offset + i) / length;
+        const double value = level * decay * decay * decay * decay * (phase > half ? 1.0 : -1.0);
+        left[i] += static_cast<float>(value * leftGain);
+        right[i] += static_cast<float>(value * rightGain);
+        if (++phase == period)
+            phase = 0;
+    }
+}
+
+void ZykAudioClick::renderFor(const ZykOperator& output, float* left, float* right, float leftGain,
+                              float rightGain)
+{
+    const ZykProcessRoot* root = output.getRoot();
+    if (!root || !left)
+        return;
+    int64_t position = root->clickFollowsPosition() ? root->getPosition() : root->getRunningPosition();
+    position += static_cast<int64_t>(output.getTimeOffset());
+    if (output.usesRootOffset())
+        position += root->getOffset();
+    if (!right) {
+        right = ZykOperator::scratchBuffer();
+        leftGain = rightGain = (leftGain + rightGain) * 0.5f;
+    }
+    renderClicks(position, output.getBlockSize(), root->isPlaying(), leftGain, rightGain, left, right);
+}

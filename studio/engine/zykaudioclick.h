@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+class ZykOperator;
+
+// The audible metronome click inside the engine. The transport's metronome queues each click with
+// its sample position (clicks of the running transport and count-in clicks on queues of their own);
+// output buses and the control room's merger ask it once per block to add the clicks sounding in
+// that block to two channels. A click is a square tone with a fast decay, lasting a tenth of a
+// second. One instance serves the program while it lives (getInstance).
+//
+// Threads: each queue is a single-writer, single-reader ring of 64 entries without locks: the
+// metronome stores an entry before it moves the write index, the engine thread reads entries only
+// before its read index reaches the write index. Rendering never allocates. Pitches and the rate
+// change on the configuration thread while the root is suspended.
+class ZykAudioClick {
+public:
+    static constexpr int32_t kQueueSize = 64;
+    static constexpr double kNormalPitch = 500.0;
+    static constexpr double kAccentPitch = 1000.0;
+
+    ZykAudioClick();
+    ~ZykAudioClick();
+    ZykAudioClick(const ZykAudioClick&) = delete;
+    ZykAudioClick& operator=(const ZykAudioClick&) = delete;
+
+    // The program's click, or null while there is none.
+    static ZykAudioClick* getInstance();
+
+    // Metronome thread. The writer does not check for room: at most 63 clicks may be pending.
+    void queuePlayClick(bool accent, int64_t position);
+    void queueCountInClick(bool accent, int64_t position);
+    // The transport stopped: both queues are emptied.
+    void transportStopped();
+
+    // x from 0 to 1: half the default pitch at 0, the default at 0.5, twice it at 1.
+    void setNormalPitch(double x) { m_normalPitch = pitchFor(kNormalPitch, x); }
+    void setAccentPitch(double x) { m_accentPitch = pitchFor(kAccentPitch, x); }
+    double getNormalPitch() const { return m_normalPitch; }
+    double getAccentPitch() const { return m_accentPitch; }
+    void setSampleRate(double rate) { m_sampleRate = rate; }
+    double getSampleRate() const { return m_sampleRate; }
+    // Samples every click lasts: a tenth of a second.
+    int64_t clickLength() const { return static_cast<int64_t>(0.1 * m_sampleRate); }
+
+    // Engine thread: adds the clicks sounding in count samples from blockPosition into left and
+    // right with their gains. Without playing only count-in clicks sound.
+    void renderClicks(int64_t blockPosition, int32_t count, bool playing, float leftGain, float rightGain,
+                      float* left, float* right);
+
+    // What an output of the engine renders for its block: the click position of the running block
+    // (the root's position or running position, plus the operator's time offset and, with
+    // useRootOffset, the root's offset) into two channels, or into one (then the scratch buffer takes
+    // the second, both at the mean gain).
+    void renderFor(const ZykOperator& output, float* left, float* right, float leftGain, float rightGain);
+
+private:
+    struct Entry {
+        int64_t position;
+        int32_t accent;
+        int32_t unused;
+    };
+    struct Queue {
+        Entry entries[kQueueSize] = {};
+        std::atomic<int32_t> write{0};
+        std::atomic<int32_t> read{0};
+        bool empty() const
+        {
+            return read.load(std::memory_order_acquire) == write.load(std::memory_order_acquire);
+        }
+    };
+
+    static double pitchFor(double base, double x);
+    static void queue(Queue& q, bool accent, int64_t position);
+    void renderClick(float* left, float* right, float leftGain, float rightGain, int64_t offset,
+                     int64_t count, bool accent) const;
+
+    double m_normalPitch = kNormalPitch;
+    double m_accentPitch = kAccentPitch;
+    double m_sampleRate = 0.0;
+    float m_normalLevel = 0.75f;
+    float m_accentLevel = 0.75f;
+    Queue m_play;
+    Queue m_countIn;
+};

@@ -1,0 +1,249 @@
+#include "studio/engine/zykprocesschannel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "foundation/message/fdependencies.h"
+#include "studio/engine/zykopchannelpostsplitter.h"
+#include "studio/engine/zykopchannelpresplitter.h"
+#include "studio/engine/zykopoutputsplitterpatcher.h"
+#include "studio/engine/zykopwexilinputbus.h"
+#include "studio/engine/zykopwexiloutputbus.h"
+#include "studio/mixer/zykchannel.h"
+#include "studio/tests/engine_fixtures.h"
+
+namespace engine_channel_test {
+
+using namespace enginetest;
+
+namespace {
+
+constexpr int32_t kChannelBlock = 64;
+
+// A bus that sums into its own unit, so that a test can read what reached it.
+struct BusUnit {
+    ZykOpBus bus;
+    ZykProcessUnit unit;
+    BusUnit(const char* name, int32_t type, const ASpeakerArrangement& speakers) : bus(name, type), unit(name)
+    {
+        bus.configureArrangements(speakers, speakers);
+        unit.addChild(&bus);
+    }
+};
+
+// Counts the change notices of a value.
+class NoticeWatch : public CmObject {
+public:
+    explicit NoticeWatch(UValue* value) : m_value(value)
+    {
+        FDependencies::instance()->addDependent(value, this);
+    }
+    ~NoticeWatch() override { FDependencies::instance()->removeDependent(m_value, this); }
+    void update(CmObject* sender, int32_t) override
+    {
+        if (sender == m_value)
+            ++notices;
+    }
+    int32_t notices = 0;
+
+private:
+    UValue* m_value;
+};
+
+} // namespace
+
+TEST(EngineChannel, ChainCarriesTheInputToItsOutputBusAndItsSends)
+{
+    ZykProcessRoot root;
+    BusUnit input("input", ZykOpBus::kDefault, stereo());
+    Feeder feeder("feeder", stereo(), 3.0f, &input.bus);
+    BusUnit group("group", ZykOpBus::kGroup, stereo());
+    BusUnit fx("fx", ZykOpBus::kEffect, stereo());
+    ZykProcessChannel channel("channel", nullptr, 2);
+    input.unit.removeChild(&input.bus);
+    channel.setInputOperator(&input.bus);
+    channel.configureArrangement(stereo());
+    channel.setOutputBus(&group.bus);
+    ASSERT_TRUE(channel.setSend(1, &fx.bus, true));
+    channel.setSendLevel(1, 0.5f);
+    channel.setSendActive(1, true);
+    EXPECT_EQ(channel.getSendBus(1), &fx.bus);
+    EXPECT_EQ(channel.findSendSplitter(1), static_cast<ZykOpChannelSplitter*>(channel.getPreSplitter()));
+    EXPECT_EQ(channel.getSendBus(0), nullptr);
+    EXPECT_EQ(channel.getChild(0), &input.bus) << "the input bus sums before the chain reads it";
+
+    startEngine(root, {&feeder.unit, &channel, &group.unit, &fx.unit}, kChannelBlock);
+    for (int32_t block = 0; block < 4; ++block) {
+        ASSERT_TRUE(root.driverCallback());
+        if (block == 0)
+            continue; // the send fades in
+        for (int32_t ch = 0; ch < 2; ++ch)
+            for (int32_t i = 0; i < kChannelBlock; ++i) {
+                const float x = feeder.source.value(ch, int64_t(block) * kChannelBlock + i);
+                ASSERT_EQ(group.bus.outputBuffer(0, ch)[i], x) << "block " << block << " sample " << i;
+                ASSERT_EQ(fx.bus.outputBuffer(0, ch)[i], x * 0.5f) << "block " << block << " sample " << i;
+            }
+    }
+
+    // Moved behind the fader, the send keeps its bus and level; muting the channel silences both.
+    root.suspendEngine();
+    ASSERT_TRUE(channel.moveSend(1, false));
+    (void)root.requestResume();
+    EXPECT_EQ(channel.findSendSplitter(1), static_cast<ZykOpChannelSplitter*>(channel.getPostSplitter()));
+    EXPECT_EQ(channel.getSendBus(1), &fx.bus);
+    channel.setSendActive(1, true);
+    channel.setMuted(true);
+    for (int32_t block = 0; block < 4; ++block)
+        ASSERT_TRUE(root.driverCallback());
+    for (int32_t ch = 0; ch < 2; ++ch) {
+        EXPECT_TRUE(allZero(group.bus.outputBuffer(0, ch), kChannelBlock));
+        EXPECT_TRUE(allZero(fx.bus.outputBuffer(0, ch), kChannelBlock));
+    }
+    root.setProcessing(false);
+}
+
+TEST(EngineChannel, DriverBusesHandChildBusesToTheirChannel)
+{
+    // An output channel: its input operator is a 5.1 bus, its main output feeds the driver bus.
+    ZykOpBus channelInput("output channel input", ZykOpBus::kDefault);
+    channelInput.configureArrangements(surround51(), surround51());
+    ZykOpWexilOutputBus onChannel("Main", true);
+    onChannel.configureArrangements(surround51(), surround51());
+    ZykProcessChannel outputChannel("output", nullptr, 0);
+    outputChannel.setInputOperator(&channelInput);
+    outputChannel.configureArrangement(surround51());
+    outputChannel.setOutputBus(&onChannel);
+    ASSERT_EQ(onChannel.getOwningChannel(), &outputChannel);
+    ZykOpBus* child = onChannel.createChildBus("front", stereo());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(channelInput.getChildBusCount(), 1);
+    EXPECT_EQ(channelInput.getChildBus(0), child);
+    EXPECT_EQ(onChannel.getChildBusCount(), 1);
+    EXPECT_EQ(onChannel.getChildBus(0), child);
+    onChannel.removeChildBus(child);
+    EXPECT_EQ(channelInput.getChildBusCount(), 0);
+    EXPECT_EQ(onChannel.getChildBusCount(), 0);
+
+    // Without the flag the output bus keeps its own.
+    ZykOpWexilOutputBus own("Studio", false);
+    own.configureArrangements(surround51(), surround51());
+    ZykOpBus* ownChild = own.createChildBus("front", stereo());
+    ASSERT_NE(ownChild, nullptr);
+    EXPECT_EQ(own.getChildBusCount(), 1);
+    EXPECT_EQ(ownChild->getParent(), &own);
+
+    // An input channel: child buses are those of the bus its main output feeds; a child is made there
+    // only for a recorder.
+    ZykOpWexilInputBus capture("In");
+    capture.configureArrangements(stereo(), stereo());
+    ZykOpBus target("target", ZykOpBus::kDefault);
+    target.configureArrangements(surround51(), surround51());
+    ZykProcessChannel inputChannel("input", nullptr, 0);
+    EXPECT_EQ(capture.getChildBusCount(), 0) << "no channel yet";
+    inputChannel.setInputOperator(&capture);
+    inputChannel.configureArrangement(stereo());
+    inputChannel.setOutputBus(&target);
+    ASSERT_EQ(capture.getOwningChannel(), &inputChannel);
+    EXPECT_EQ(capture.createChildBus("left", stereo()), nullptr);
+    ZykOpBus* targetChild = target.createChildBus("front", stereo());
+    EXPECT_EQ(capture.getChildBusCount(), 1);
+    EXPECT_EQ(capture.getChildBus(0), targetChild);
+    capture.removeChildBus(targetChild);
+    EXPECT_EQ(target.getChildBusCount(), 0);
+    inputChannel.setOutputBus(nullptr);
+}
+
+TEST(EngineChannelRouting, ADestroyedBusClearsTheRoutingsThatEndThere)
+{
+    auto channel =
+        Orvantide::IPtr<ZYKChannel>::adopt(new ZYKChannel("Audio 1", "Audio 1", ZYKChannel::kAudio));
+    ZykProcessChannel* unit = channel->createProcessUnit(3);
+    unit->configureArrangement(stereo());
+    auto* group = new ZykOpBus("group", ZykOpBus::kGroup);
+    group->configureArrangements(surround51(), surround51());
+    ZykOpBus* groupChild = group->createChildBus("front", stereo());
+    ZykOpBus fx("fx", ZykOpBus::kEffect);
+    fx.configureArrangements(stereo(), stereo());
+    // One slot in each of the first two folders; the sends count across folders.
+    ASSERT_EQ(channel->addSlot(0), 0);
+    ASSERT_EQ(channel->addSlot(1), 0);
+    ASSERT_EQ(channel->addSlot(1), 1);
+    channel->setOutputBus(group);
+    ASSERT_TRUE(channel->routeSlot(0, 0, groupChild, true));
+    ASSERT_TRUE(channel->routeSlot(1, 0, &fx, false));
+    ASSERT_TRUE(channel->routeSlot(1, 1, group, false));
+    channel->connectSideBus(group);
+    UValue* output = channel->getParameter(IZykMixerChannel::kTagOutputBus);
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->getValue(), group->getBusUID());
+    EXPECT_EQ(channel->findSlotValue(1, "slot1:outputBus")->getValue(), fx.getBusUID());
+    EXPECT_EQ(unit->getSendBus(1), &fx);
+    EXPECT_EQ(unit->getSendBus(2), group);
+
+    group->releaseReference();
+
+    EXPECT_EQ(output->getValue(), 0);
+    EXPECT_EQ(channel->getOutputBus(), nullptr);
+    EXPECT_EQ(unit->getMainOutputPatcher()->getAttachedBus(), nullptr);
+    EXPECT_EQ(channel->findSlotValue(0, "slot1:outputBus")->getValue(), 0);
+    EXPECT_EQ(channel->findSlotValue(1, "slot2:outputBus")->getValue(), 0);
+    EXPECT_EQ(unit->getSendBus(0), nullptr);
+    EXPECT_EQ(unit->getSendBus(2), nullptr);
+    EXPECT_EQ(channel->findSlotValue(1, "slot1:outputBus")->getValue(), fx.getBusUID())
+        << "another bus keeps its send";
+    EXPECT_EQ(unit->getSendBus(1), &fx);
+    EXPECT_EQ(channel->getSideChainSource(), nullptr);
+    EXPECT_EQ(channel->findSlotValue(1, "slot3:outputBus"), nullptr);
+    EXPECT_EQ(channel->findSlotValue(1, "slot1:inputBus"), nullptr);
+    channel->routeSlot(1, 0, nullptr, false);
+}
+
+TEST(EngineChannelRouting, RefreshReannouncesTheRoutingsThatEndThere)
+{
+    auto feeding =
+        Orvantide::IPtr<ZYKChannel>::adopt(new ZYKChannel("Audio 1", "Audio 1", ZYKChannel::kAudio));
+    auto groupChannel =
+        Orvantide::IPtr<ZYKChannel>::adopt(new ZYKChannel("Group 1", "Group 1", ZYKChannel::kGroup));
+    ZykProcessChannel* unit = feeding->createProcessUnit(2);
+    unit->configureArrangement(stereo());
+    groupChannel->createProcessUnit(0)->configureArrangement(stereo());
+    ZykOpBus group("group", ZykOpBus::kGroup);
+    group.configureArrangements(stereo(), stereo());
+    ZykOpBus fx("fx", ZykOpBus::kEffect);
+    fx.configureArrangements(stereo(), stereo());
+    groupChannel->setInputBus(&group);
+    feeding->addSlot(2);
+    feeding->addSlot(2);
+    feeding->setOutputBus(&group);
+    feeding->routeSlot(2, 0, &fx, true);
+    feeding->routeSlot(2, 1, &group, true);
+    feeding->connectSideBus(&fx);
+
+    NoticeWatch groupInput(groupChannel->getParameter(IZykMixerChannel::kTagInputBus));
+    NoticeWatch output(feeding->getParameter(IZykMixerChannel::kTagOutputBus));
+    NoticeWatch fxSlot(feeding->findSlotValue(2, "slot1:outputBus"));
+    NoticeWatch groupSlot(feeding->findSlotValue(2, "slot2:outputBus"));
+    FDependencies::instance()->deliverDeferredChanges();
+    groupInput.notices = output.notices = fxSlot.notices = groupSlot.notices = 0;
+
+    group.refreshChannelRouting();
+    FDependencies::instance()->deliverDeferredChanges();
+    EXPECT_EQ(groupInput.notices, 1);
+    EXPECT_EQ(output.notices, 1);
+    EXPECT_EQ(groupSlot.notices, 1);
+    EXPECT_EQ(fxSlot.notices, 0);
+    EXPECT_EQ(feeding->getOutputBus(), &group) << "a refresh clears nothing";
+    EXPECT_EQ(unit->getSendBus(1), &group);
+    EXPECT_EQ(feeding->getSideChainSource(), &fx);
+
+    // A channel that takes another input bus detaches the channels routed to the old one.
+    groupChannel->setInputBus(nullptr);
+    EXPECT_EQ(feeding->getOutputBus(), nullptr);
+    EXPECT_EQ(unit->getSendBus(1), nullptr);
+    EXPECT_EQ(unit->getSendBus(0), &fx);
+    EXPECT_EQ(groupChannel->getParameter(IZykMixerChannel::kTagInputBus)->getValue(), 0);
+    feeding->routeSlot(2, 0, nullptr, true);
+}
+
+} // namespace engine_channel_test
