@@ -20,4 +20,5 @@ set(WS_THREADING_TESTS
   transport/devices/tests/scrubthreads_test.cpp
   ui/tests/deferrelease_test.cpp
   project/audiofiles/tests/blockcachethreads_test.cpp
+  project/tests/root_test.cpp
 )

@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<bool> s_settingsOnly{false};
 std::atomic<bool> s_inProcessCopy{false};
+std::atomic<uint32_t> s_flags{0};
 
 std::mutex s_handleMutex;
 std::vector<CmObject*> s_handles; // one reference each; guarded by s_handleMutex
@@ -26,6 +27,16 @@ void forgetHandles()
 }
 
 } // namespace
+
+uint32_t MArchiveModes::getFlags()
+{
+    return s_flags.load(std::memory_order_acquire);
+}
+
+void MArchiveModes::setFlags(uint32_t flags)
+{
+    s_flags.store(flags, std::memory_order_release);
+}
 
 bool MArchiveModes::isSettingsOnly()
 {

@@ -24,6 +24,34 @@ public:
     static int32_t handleOf(CmObject* object);
     // No reference added; null for an unknown handle.
     static CmObject* objectOfHandle(int32_t handle);
+
+    // The archive-mode word: bits that tell objects what to leave out while they are stored or
+    // restored. The stored bit values are fixed.
+    enum Flag : uint32_t {
+        kWithoutMedia = 0x10,     // the root leaves out its working directory and pool; track lists store nothing
+        kWithoutChildren = 0x20,  // list nodes leave out their children
+        kWithoutEventIds = 0x80,  // the root leaves out its identifier table
+        kAsPreset = 0x400,        // a preset or track template: tracks keep their height
+        kTrackCopy = 0x2000,      // a track copies itself through a memory archive
+    };
+    static uint32_t getFlags();
+    static bool hasFlag(uint32_t flag) { return (getFlags() & flag) != 0; }
+    static void setFlags(uint32_t flags);
+};
+
+// Adds archive-mode bits for a scope and restores the earlier word.
+class MArchiveFlagsScope {
+public:
+    explicit MArchiveFlagsScope(uint32_t flags) : m_was(MArchiveModes::getFlags())
+    {
+        MArchiveModes::setFlags(m_was | flags);
+    }
+    ~MArchiveFlagsScope() { MArchiveModes::setFlags(m_was); }
+    MArchiveFlagsScope(const MArchiveFlagsScope&) = delete;
+    MArchiveFlagsScope& operator=(const MArchiveFlagsScope&) = delete;
+
+private:
+    uint32_t m_was;
 };
 
 // Holds one switch on for a scope and restores its earlier state.

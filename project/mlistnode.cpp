@@ -1,16 +1,22 @@
 #include "project/mlistnode.h"
 
+#include <algorithm>
+
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
+#include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fstream.h"
+#include "project/marchivemodes.h"
 #include "project/mevent.h"
 #include "project/mnodelock.h"
 
 CM_REGISTER_CLASS(MListNode, 0)
 CM_REGISTER_PERSISTENT(MListNode)
 CM_REGISTER_CLASS(MListAccessor, 0)
+CM_REGISTER_CLASS(MPartNode, 0)
+CM_REGISTER_PERSISTENT(MPartNode)
 
 namespace {
 
@@ -34,8 +40,11 @@ MListNode::MListNode(const char* name, bool option) : MDataNode(name)
         setStateBits(kStateListOption);
 }
 
-MListNode::MListNode(const MListNode& other) : MDataNode(other), m_topPriority(other.m_topPriority)
+MListNode::MListNode(const MListNode& other)
+    : MDataNode(other), m_topPriority(other.m_topPriority), m_highestId(other.m_highestId)
 {
+    if (other.isIndexed())
+        setStateBits(kStateListOption);
     for (auto* link = static_cast<MEvent*>(other.m_events.getFirst()); link; link = nextEvent(link)) {
         CmObject* copy = link->clone();
         MEvent* event = castTo<MEvent>(copy);
@@ -82,7 +91,7 @@ bool MListNode::insertUnlocked(MEvent* event, MEvent* before)
     if (!event || event->getList())
         return false;
     const bool linked = before && m_events.isMember(before) ? m_events.insertBefore(before, event)
-                                                             : m_events.appendLink(event);
+                                                            : m_events.appendLink(event);
     if (!linked)
         return false;
     event->setParentNode(this);
@@ -91,7 +100,57 @@ bool MListNode::insertUnlocked(MEvent* event, MEvent* before)
     if (event->getPriority() > m_topPriority)
         m_topPriority = event->getPriority();
     addFlags(kChangeMembership);
+    m_indexStale.store(true, std::memory_order_relaxed);
     return true;
+}
+
+bool MListNode::insertSortedUnlocked(MEvent* event)
+{
+    if (!event)
+        return false;
+    // From the end: recorded and appended children arrive in order, so the walk is short.
+    const double start = event->getStart();
+    MEvent* before = nullptr;
+    for (auto* link = static_cast<MEvent*>(m_events.getLast()); link && link->getStart() > start;
+         link = previousEvent(link))
+        before = link;
+    return insertUnlocked(event, before);
+}
+
+std::vector<MEvent*> MListNode::index()
+{
+    std::lock_guard<std::mutex> guard(m_indexLock);
+    if (m_indexStale.load(std::memory_order_relaxed))
+        rebuildIndex();
+    return m_index;
+}
+
+MEvent* MListNode::indexedChildBefore(double time)
+{
+    std::lock_guard<std::mutex> guard(m_indexLock);
+    if (m_indexStale.load(std::memory_order_relaxed))
+        rebuildIndex();
+    if (m_index.size() < 2)
+        return nullptr;
+    auto after = std::lower_bound(m_index.begin(), m_index.end(), time,
+                                  [](const MEvent* child, double t) { return child->getStart() < t; });
+    return after == m_index.begin() ? m_index.front() : *(after - 1);
+}
+
+void MListNode::rebuildIndex()
+{
+    m_index.clear();
+    // A recording owner changes the list at every step: try again at the next seek.
+    if (MEvent* owner = getFirstOwner(); owner && owner->hasFlag(MEvent::kRecord))
+        return;
+    m_indexStale.store(false, std::memory_order_relaxed);
+    if (!isIndexed() || m_events.count() <= kIndexStep)
+        return;
+    m_index.reserve(static_cast<size_t>(m_events.count() / kIndexStep + 1));
+    int32_t position = 0;
+    for (auto* link = static_cast<MEvent*>(m_events.getFirst()); link; link = nextEvent(link), ++position)
+        if (position % kIndexStep == 0)
+            m_index.push_back(link);
 }
 
 bool MListNode::removeUnlocked(MEvent* event)
@@ -102,13 +161,14 @@ bool MListNode::removeUnlocked(MEvent* event)
     m_events.removeLink(event);
     event->setParentNode(nullptr);
     addFlags(kChangeMembership);
+    m_indexStale.store(true, std::memory_order_relaxed);
     return true;
 }
 
 bool MListNode::insert(MEvent* event)
 {
     MNodeLock lock(getLock(), MLockMode::kWrite);
-    return insertUnlocked(event, nullptr);
+    return insertSortedUnlocked(event);
 }
 
 bool MListNode::insertAt(MEvent* event, int32_t index)
@@ -166,6 +226,8 @@ bool MListNode::storeAttributes(FAttributes& attributes)
 {
     if (!MDataNode::storeAttributes(attributes))
         return false;
+    if (MArchiveModes::hasFlag(MArchiveModes::kWithoutChildren))
+        return true;
     for (auto* link = static_cast<MEvent*>(m_events.getFirst()); link; link = nextEvent(link))
         attributes.addPlainListObject("Events", link);
     return true;
@@ -291,6 +353,22 @@ void MListAccessor::seek(MEvent* event)
     m_current = m_node && event && m_node->events().isMember(event) ? event : nullptr;
 }
 
+void MListAccessor::seekTime(double time)
+{
+    // From the last indexed child that starts before time: every child before it starts no later, so
+    // the linear walk from there meets what it would meet from the first child.
+    if (MEvent* from = m_node && time > 0.0 ? m_node->indexedChildBefore(time) : nullptr) {
+        if (from->getStart() < time) {
+            m_current = from;
+            while (m_current && !accepts(m_current))
+                m_current = nextEvent(m_current);
+        } else {
+            first();
+        }
+    }
+    MAccessor::seekTime(time);
+}
+
 bool MListAccessor::removeEvent(MEvent* event)
 {
     if (!m_node || !event || !m_node->events().isMember(event))
@@ -313,7 +391,7 @@ bool MListAccessor::remove(MEvent* event)
 
 bool MListAccessor::insert(MEvent* event)
 {
-    if (!m_node || !m_node->insertUnlocked(event, nullptr))
+    if (!m_node || !m_node->insertSortedUnlocked(event))
         return false;
     if (!event->hasFlag(MEvent::kRecord))
         m_node->includeEvent(event, true);
@@ -337,4 +415,24 @@ bool MListAccessor::removeAll()
         link = following;
     }
     return true;
+}
+
+// ---- MPartNode
+
+Orvantide::IPtr<MAccessor> MPartNode::newAccessor(MLockMode mode)
+{
+    if (mode == MLockMode::kWrite) {
+        for (int32_t i = 0; i < countOwners(); ++i) {
+            MEvent* part = getOwner(i);
+            if (!part || !part->isPart() || !part->hasFlag(MEvent::kRecord))
+                continue;
+            MDataNode* parent = part->getParentNode();
+            MEvent* track = parent ? parent->getFirstOwner() : nullptr;
+            if (track && track->isTrack()) {
+                FMessage message("WriteAccessInRecord");
+                (void)track->notify(message);
+            }
+        }
+    }
+    return MListNode::newAccessor(mode);
 }

@@ -37,9 +37,15 @@ public:
     bool split(MContext& context, double position, Orvantide::IPtr<MEvent>& left,
                Orvantide::IPtr<MEvent>& right) override;
 
-    // The MEvent form, which carries start, length, offset and the content node.
-    bool readObject(FObjectArchiveBase& archive) override { return MEvent::readObject(archive); }
-    bool writeObject(FObjectArchiveBase& archive) override { return MEvent::writeObject(archive); }
+    // The MEvent form, which carries start, length, offset and the content node; the vertical
+    // position rides in the attribute list under "Vert" for the length of the call.
+    bool readObject(FObjectArchiveBase& archive) override;
+    bool writeObject(FObjectArchiveBase& archive) override;
+    // The MEvent form and "Vertical" when it is not 0.
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
+
+    static constexpr uint32_t kVerticalKey = fourCC('V', 'e', 'r', 't'); // 0x74726556
 
 private:
     double m_start = 0.0;

@@ -1,38 +1,209 @@
 #include "project/mroot.h"
 
-#include "foundation/object/cmclassinfo.h"
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/archive/fattributes.h"
+#include "foundation/archive/fobjectarchivebase.h"
+#include "foundation/archive/fpersistentclasses.h"
 #include "foundation/message/fmessage.h"
+#include "foundation/object/cmclassdictionary.h"
+#include "foundation/object/cmclassinfo.h"
+#include "foundation/stream/fstream.h"
+#include "foundation/text/ftranslationtable.h"
+#include "platform/file.h"
 #include "project/gaction.h"
 #include "project/gactionprocessor.h"
-#include "project/mcommand.h"
+#include "project/marchivemodes.h"
 #include "project/mchangecollector.h"
+#include "project/mcommand.h"
+#include "project/meventfilter.h"
+#include "project/mnodelock.h"
+#include "project/mobjfilter.h"
+#include "project/mrootpool.h"
+#include "project/mtrackclasses.h"
 #include "project/mtrackevent.h"
+#include "project/mtempotrackevent.h"
 #include "transport/time/tfixedsignaturetrack.h"
-#include "transport/time/tsingletempotrack.h"
+#include "transport/time/tgtransport.h"
 
-CM_REGISTER_ABSTRACT_CLASS(MRoot, 0)
+// Binary archives write the name of an object's own record, and roots are stored as "Root of
+// Engine": that record is the class's own; a second record keeps the class name creatable.
+static CmClassInfo s_MRootClassInfo(MRoot::kStoredClassName, MGroupEvent::ownClassInfo(), &cmCreate<MRoot>,
+                                    static_cast<uint16_t>(sizeof(MRoot)), 5);
+static CmClassInfo s_MRootClassNameInfo(MRoot::kClassName, MGroupEvent::ownClassInfo(), &cmCreate<MRoot>,
+                                        static_cast<uint16_t>(sizeof(MRoot)), 5);
+const CmClassInfo* MRoot::ownClassInfo()
+{
+    return &s_MRootClassInfo;
+}
+CM_REGISTER_PERSISTENT(MRoot)
+static FPersistentClassEntry s_rootStoredNamePersistent(MRoot::kStoredClassName);
+
+namespace {
+
+constexpr const char* kAutoFadeClassName = "MAutoFadeSetting";
+constexpr const char* kMarkerTrackClassName = "MMarkerTrackEvent";
+// The smallest stored identifier entry: a 16-bit key and a null object.
+constexpr int64_t kMinimumStoredId = 6;
+
+// Visits the whole tree and accepts nothing, noting the events the table holds.
+class MVerifyUIDFilter : public MEventFilter {
+    CM_DECLARE_CLASS(MVerifyUIDFilter, MEventFilter)
+public:
+    explicit MVerifyUIDFilter(const MEventIdTable* table = nullptr) : m_table(table) {}
+    MVerifyUIDFilter(const MVerifyUIDFilter& other) = default;
+
+    bool accept(MEvent* event) override
+    {
+        if (m_table && m_table->contains(event))
+            m_seen.insert(event);
+        return false;
+    }
+    std::unordered_set<const MEvent*>& seen() { return m_seen; }
+
+private:
+    const MEventIdTable* m_table;
+    std::unordered_set<const MEvent*> m_seen;
+};
+
+template <class Face> Face* faceOf(CmObject* object, const Orvantide::TUID iid)
+{
+    void* face = nullptr;
+    if (!object || object->queryInterface(iid, &face) != Orvantide::kResultOk || !face)
+        return nullptr;
+    // The root holds the object itself; the face lives as long as it.
+    static_cast<Face*>(face)->release();
+    return static_cast<Face*>(face);
+}
+
+Orvantide::IPtr<CmObject> createRegistered(const char* className)
+{
+    CmClassDictionary* classes = CmClassDictionary::instance();
+    return classes ? classes->createObject(className) : Orvantide::IPtr<CmObject>();
+}
+
+// Replaces a held reference.
+template <class T> void replaceHeld(T*& slot, T* object)
+{
+    if (object == slot)
+        return;
+    if (object)
+        object->addReference();
+    if (slot)
+        slot->releaseReference();
+    slot = object;
+}
+
+void leaveRoot(CmObject* track)
+{
+    if (auto* event = castTo<MEvent>(track))
+        event->setRoot(nullptr);
+}
+
+bool hasPathSeparator(const char* name)
+{
+    return std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr;
+}
+
+} // namespace
+
+CM_REGISTER_CLASS(MVerifyUIDFilter, 0)
 
 MRoot::MRoot(const char* name)
-    : MGroupEvent(name),
-      m_collector(new MChangeCollector),
-      m_processor(new GActionProcessor),
-      m_tempoTrack(new TSingleTempoTrack),
-      m_signatureTrack(new TFixedSignatureTrack)
+    : MGroupEvent(name), m_collector(new MChangeCollector), m_processor(new GActionProcessor),
+      m_tempoTrack(new MTempoTrackEvent(120.0f)), m_signatureTrack(new TFixedSignatureTrack)
 {
+    m_tempoFace = faceOf<Orvantide::ITempoTrack>(m_tempoTrack, Orvantide::ITempoTrack::iid);
+    m_signatureFace = faceOf<Orvantide::ISignatureTrack>(m_signatureTrack, Orvantide::ISignatureTrack::iid);
+    // The tempo track's domain refers to both global tracks: it joins the root once both exist.
+    static_cast<MEvent*>(static_cast<MTempoTrackEvent*>(m_tempoTrack))->setRoot(this);
     if (MDataNode* tracks = getNode())
         tracks->setRoot(this);
 }
 
 MRoot::~MRoot()
 {
-    // The content leaves the project before the collector and the tracks go.
+    // The content and the global tracks leave the project before the collector goes; the global
+    // tracks' domains hold the tracks themselves, so they must leave before they are let go.
     if (MDataNode* content = getNode())
         content->setRoot(nullptr);
     attach(nullptr);
+    replaceMarkerTrack(nullptr);
+    leaveRoot(m_tempoTrack);
+    leaveRoot(m_signatureTrack);
+    replacePool(nullptr);
+    replaceHeld(m_workingDirectory, static_cast<CmObject*>(nullptr));
     m_processor->releaseReference();
     m_collector->releaseReference();
     m_tempoTrack->releaseReference();
     m_signatureTrack->releaseReference();
+    replaceHeld(m_autoFadeSettings, static_cast<CmObject*>(nullptr));
+}
+
+Orvantide::IPtr<MRoot> MRoot::createForProject(IRootDocument* document)
+{
+    auto root = Orvantide::IPtr<MRoot>::adopt(new MRoot);
+    root->m_document = document;
+    root->replacePool(MRootPool::create(root.get()).get());
+    auto marker = castTo<MTrackEvent>(createRegistered(kMarkerTrackClassName));
+    if (marker) {
+        marker->setName(translateText("Marker"));
+        root->replaceMarkerTrack(marker.get());
+    }
+    root->replaceAutoFadeSettings(createRegistered(kAutoFadeClassName).get());
+    return root;
+}
+
+Orvantide::IPtr<MEvent> MRoot::clone(int32_t mode) const
+{
+    (void)mode;
+    return {};
+}
+
+void MRoot::replaceTempoTrack(CmObject* track)
+{
+    auto* face = faceOf<Orvantide::ITempoTrack>(track, Orvantide::ITempoTrack::iid);
+    if (!face || track == m_tempoTrack)
+        return;
+    leaveRoot(m_tempoTrack);
+    replaceHeld(m_tempoTrack, track);
+    m_tempoFace = face;
+}
+
+void MRoot::replaceSignatureTrack(CmObject* track)
+{
+    auto* face = faceOf<Orvantide::ISignatureTrack>(track, Orvantide::ISignatureTrack::iid);
+    if (!face || track == m_signatureTrack)
+        return;
+    leaveRoot(m_signatureTrack);
+    replaceHeld(m_signatureTrack, track);
+    m_signatureFace = face;
+}
+
+void MRoot::replaceMarkerTrack(MTrackEvent* track)
+{
+    if (m_markerTrack && m_markerTrack != track && !m_markerTrack->getParentNode())
+        m_markerTrack->setRoot(nullptr);
+    replaceHeld(m_markerTrack, track);
+}
+
+void MRoot::replacePool(MRootPool* pool)
+{
+    if (m_pool && m_pool != pool)
+        m_pool->attachRoot(nullptr);
+    replaceHeld(m_pool, pool);
+}
+
+void MRoot::replaceAutoFadeSettings(CmObject* settings)
+{
+    replaceHeld(m_autoFadeSettings, settings);
+}
+
+void MRoot::setWorkingDirectory(CmObject* path)
+{
+    replaceHeld(m_workingDirectory, path);
 }
 
 bool MRoot::deferNodeChange(MDataNode* node, int32_t code)
@@ -64,6 +235,7 @@ void MRoot::setPendingMacro(MMacroCommand* macro)
 bool MRoot::removeTracks(const std::vector<MTrackEvent*>& tracks)
 {
     bool all = true;
+    m_state |= kStateRemovingTracks;
     for (MTrackEvent* track : tracks) {
         MDataNode* parent = track ? track->getParentNode() : nullptr;
         if (!parent || !parent->remove(track)) {
@@ -73,17 +245,389 @@ bool MRoot::removeTracks(const std::vector<MTrackEvent*>& tracks)
         track->deactivate();
         track->releaseReference();
     }
+    m_state &= ~kStateRemovingTracks;
     return all;
 }
 
+// ---- event identifiers
+
+int32_t MRoot::issueEventId(MEvent* event)
+{
+    return m_eventIds.issue(event);
+}
+
+MEvent* MRoot::findEventById(int32_t id, bool verify)
+{
+    MEvent* event = m_eventIds.find(id);
+    if (!event || !verify)
+        return event;
+    MObjFilter identity(event);
+    return findFirstMatching(identity, true) == event ? event : nullptr;
+}
+
+std::unordered_set<const MEvent*> MRoot::eventsInTree()
+{
+    MVerifyUIDFilter filter(&m_eventIds);
+    (void)findFirstMatching(filter, true);
+    return std::move(filter.seen());
+}
+
+int32_t MRoot::purgeEventIds()
+{
+    if (m_eventIds.empty())
+        return 0;
+    return m_eventIds.purge(eventsInTree());
+}
+
+// ---- project
+
+void MRoot::setLength(double length)
+{
+    if (!std::isfinite(length))
+        return;
+    length = std::min(length, kMaxLength);
+    if (length == getLength())
+        return;
+    MGroupEvent::setLength(length);
+}
+
+const char* MRoot::getName() const
+{
+    if (!m_document)
+        return MGroupEvent::getName();
+    const std::string path = m_document->getFilePath();
+    if (!path.empty()) {
+        const size_t slash = path.find_last_of('/');
+        m_nameText = slash == std::string::npos ? path : path.substr(slash + 1);
+    } else {
+        m_nameText = m_document->getDocumentName();
+    }
+    if (m_nameText.empty())
+        m_nameText = translateText("Untitled");
+    return m_nameText.c_str();
+}
+
+void MRoot::setName(const char* name)
+{
+    (void)renameProject(name);
+}
+
+bool MRoot::renameProject(const char* name)
+{
+    m_lastError.clear();
+    if (!name || !*name || hasPathSeparator(name) || std::strcmp(name, ".") == 0 ||
+        std::strcmp(name, "..") == 0) {
+        m_lastError = "A project name may not be empty or contain a path separator.";
+        return false;
+    }
+    const std::string path = m_document ? m_document->getFilePath() : std::string();
+    if (path.empty()) {
+        if (m_document)
+            m_document->setDocumentName(name);
+        else
+            MGroupEvent::setName(name);
+        return true;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string oldName = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t oldDot = oldName.find_last_of('.');
+    const std::string extension = oldDot == std::string::npos ? std::string() : oldName.substr(oldDot + 1);
+    std::string newName = name;
+    // A name with a dot keeps the file's extension; one without is taken as it is.
+    if (const size_t dot = newName.find_last_of('.'); dot != std::string::npos) {
+        if (newName.substr(dot + 1) != extension) {
+            newName.resize(dot);
+            if (!extension.empty())
+                newName += "." + extension;
+        }
+    }
+    if (newName.empty() || newName == "." || newName == "..") {
+        m_lastError = "A project name may not be empty or contain a path separator.";
+        return false;
+    }
+    const std::string target = folder + newName;
+    if (target == path)
+        return true;
+    int error = 0;
+    if (!platform::renameNoReplace(path, target, &error)) {
+        m_lastError = error == EEXIST
+                          ? "A file named \"" + newName + "\" exists already; the project keeps its name."
+                          : "The project file could not be renamed to \"" + newName + "\".";
+        return false;
+    }
+    m_document->filePathChanged(target);
+    return true;
+}
+
+void MRoot::collectGlobalTracks(std::vector<CmObject*>& list) const
+{
+    list.push_back(m_tempoTrack);
+    list.push_back(m_signatureTrack);
+    if (m_markerTrack && !m_markerTrack->getParentNode())
+        list.push_back(m_markerTrack);
+}
+
+Orvantide::IPtr<MTrackEvent> MRoot::createTrack(FComponentRegistry& registry, const char* name)
+{
+    return MTrackClasses::createTrack(registry, name, this);
+}
+
+// ---- stored forms
+
+void MRoot::adoptRead()
+{
+    m_state &= ~kStateModified;
+    if (m_pool)
+        m_pool->attachRoot(this);
+    MGroupEvent::setRoot(this);
+    if (auto* tempo = castTo<MEvent>(m_tempoTrack)) {
+        tempo->setRoot(this);
+        tempo->setLength(getLength());
+    }
+    if (auto* signature = castTo<MEvent>(m_signatureTrack)) {
+        signature->setRoot(this);
+        signature->setLength(getLength());
+    }
+    if (m_markerTrack)
+        m_markerTrack->setRoot(this);
+}
+
+bool MRoot::writeObject(FObjectArchiveBase& archive)
+{
+    m_lastError.clear();
+    MNodeLock lock(&m_lock, MLockMode::kRead);
+    purgeEventIds();
+    // The stored keys and count have 16 bits; refused before anything is written.
+    if (!m_eventIds.fitsSixteenBits()) {
+        m_lastError =
+            "The project refers to more than 65,535 events by identifier; it cannot be saved in this format.";
+        archive.setError(FObjectArchiveBase::kRecordError);
+        return false;
+    }
+    if (!MGroupEvent::writeObject(archive))
+        return false;
+    if (!archive.writeObject(m_workingDirectory) || !archive.writeObject(m_pool) ||
+        !archive.writeObject(m_markerTrack) || !archive.writeObject(m_tempoTrack) ||
+        !archive.writeObject(m_signatureTrack) || !archive.writeObject(m_autoFadeSettings))
+        return false;
+    FStream* stream = archive.getStream();
+    if (!stream || !stream->writeInt16(static_cast<int16_t>(static_cast<uint16_t>(m_eventIds.count())))) {
+        archive.setError(FObjectArchiveBase::kStreamError);
+        return false;
+    }
+    for (const auto& [key, event] : m_eventIds.entries()) {
+        if (!stream->writeInt16(static_cast<int16_t>(static_cast<uint16_t>(key)))) {
+            archive.setError(FObjectArchiveBase::kStreamError);
+            return false;
+        }
+        if (!archive.writeObject(event))
+            return false;
+    }
+    return archive.getError() == FObjectArchiveBase::kNoError;
+}
+
+bool MRoot::readObject(FObjectArchiveBase& archive)
+{
+    const int16_t version = archive.getVersion();
+    if (!MGroupEvent::readObject(archive))
+        return false;
+    auto required = [&archive](const char* className) {
+        auto object = archive.readObject(className);
+        if (!object && archive.getError() == FObjectArchiveBase::kNoError)
+            archive.setError(FObjectArchiveBase::kRecordError);
+        return object;
+    };
+    auto workingDirectory = required("FNPath");
+    if (!workingDirectory)
+        return false;
+    auto pool = castTo<MRootPool>(required(MRootPool::kPoolClassName));
+    if (!pool)
+        return false;
+    auto marker = archive.readObject(MTrackEvent::kClassName);
+    if (archive.getError() != FObjectArchiveBase::kNoError)
+        return false;
+    auto tempo = required(nullptr);
+    auto signature = tempo ? required(nullptr) : Orvantide::IPtr<CmObject>();
+    if (!faceOf<Orvantide::ITempoTrack>(tempo.get(), Orvantide::ITempoTrack::iid) ||
+        !faceOf<Orvantide::ISignatureTrack>(signature.get(), Orvantide::ISignatureTrack::iid)) {
+        if (archive.getError() == FObjectArchiveBase::kNoError)
+            archive.setError(FObjectArchiveBase::kClassError);
+        return false;
+    }
+    if (version >= 1 && version <= 4) {
+        (void)archive.readObject("PZoomLocations");
+        if (archive.getError() != FObjectArchiveBase::kNoError)
+            return false;
+    }
+    if (version >= 1 && version <= 3) {
+        auto trackList = archive.readObject("PTrackList");
+        if (archive.getError() != FObjectArchiveBase::kNoError)
+            return false;
+        if (trackList && archive.retainObject(trackList.get()))
+            (void)trackList.take();
+    }
+    Orvantide::IPtr<CmObject> autoFade;
+    if (version > 1) {
+        autoFade = archive.readObject(kAutoFadeClassName);
+        if (archive.getError() != FObjectArchiveBase::kNoError)
+            return false;
+    }
+    if (!autoFade)
+        autoFade = createRegistered(kAutoFadeClassName);
+    MEventIdTable ids;
+    if (version > 2) {
+        FStream* stream = archive.getStream();
+        int16_t stored = 0;
+        if (!stream || !stream->readInt16(stored)) {
+            archive.setError(FObjectArchiveBase::kStreamError);
+            return false;
+        }
+        const int32_t count = static_cast<uint16_t>(stored);
+        if (count > archive.getBytesLeft() / kMinimumStoredId) {
+            archive.setError(FObjectArchiveBase::kRecordError);
+            return false;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            int16_t key = 0;
+            if (!stream->readInt16(key)) {
+                archive.setError(FObjectArchiveBase::kStreamError);
+                return false;
+            }
+            auto event = archive.readObject(MEvent::kClassName);
+            const int32_t error = archive.getError();
+            if (error == FObjectArchiveBase::kRecordError || error == FObjectArchiveBase::kObjectRefused) {
+                archive.clearError();
+                continue;
+            }
+            if (error != FObjectArchiveBase::kNoError)
+                return false;
+            // The tree holds the event; an event met only here stays with the archive till it ends.
+            (void)ids.add(static_cast<uint16_t>(key), castTo<MEvent>(event.get()));
+        }
+    }
+    // Everything read: only now does the root change.
+    setWorkingDirectory(workingDirectory.get());
+    replacePool(pool.get());
+    replaceMarkerTrack(castTo<MTrackEvent>(marker.get()));
+    replaceTempoTrack(tempo.get());
+    replaceSignatureTrack(signature.get());
+    replaceAutoFadeSettings(autoFade.get());
+    m_eventIds = std::move(ids);
+    adoptRead();
+    // An entry whose event is not in the tree would outlive the archive that holds the event.
+    purgeEventIds();
+    return true;
+}
+
+bool MRoot::storeAttributes(FAttributes& attributes)
+{
+    MNodeLock lock(&m_lock, MLockMode::kRead);
+    if (!MGroupEvent::storeAttributes(attributes))
+        return false;
+    if (!MArchiveModes::hasFlag(MArchiveModes::kWithoutMedia)) {
+        if (m_workingDirectory)
+            attributes.setPlainObject("Working Directory", m_workingDirectory);
+        if (m_pool)
+            attributes.setPlainObject("Pool", m_pool);
+    }
+    attributes.setPlainObject("Tempo Track", m_tempoTrack);
+    attributes.setPlainObject("Signature Track", m_signatureTrack);
+    if (m_markerTrack)
+        attributes.setPlainObject("Marker Track", m_markerTrack);
+    if (m_autoFadeSettings)
+        attributes.setPlainObject("Auto Fade Settings", m_autoFadeSettings);
+    if (!MArchiveModes::hasFlag(MArchiveModes::kWithoutEventIds)) {
+        purgeEventIds();
+        for (const auto& [key, event] : m_eventIds.entries()) {
+            auto entry = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+            entry->setInt64("ID", key);
+            entry->setPlainObject("Event", event);
+            attributes.addListObject("Event IDs", std::move(entry));
+        }
+    }
+    return true;
+}
+
+bool MRoot::restoreAttributes(FAttributes& attributes)
+{
+    if (!MGroupEvent::restoreAttributes(attributes))
+        return false;
+    if (auto path = attributes.getObject("Working Directory", "FNPath"))
+        setWorkingDirectory(path.get());
+    auto pool = castTo<MRootPool>(attributes.getObject("Pool", MRootPool::kPoolClassName));
+    replacePool(pool ? pool.get() : MRootPool::create(this).get());
+    auto tempo = attributes.getObject("Tempo Track");
+    if (faceOf<Orvantide::ITempoTrack>(tempo.get(), Orvantide::ITempoTrack::iid))
+        replaceTempoTrack(tempo.get());
+    auto signature = attributes.getObject("Signature Track");
+    if (faceOf<Orvantide::ISignatureTrack>(signature.get(), Orvantide::ISignatureTrack::iid))
+        replaceSignatureTrack(signature.get());
+    auto marker = castTo<MTrackEvent>(attributes.getObject("Marker Track", MTrackEvent::kClassName));
+    if (!marker)
+        if (FAttributes* old = attributes.getAttributes("Marker"))
+            marker = castTo<MTrackEvent>(old->getObject("Marker Track", MTrackEvent::kClassName));
+    if (!marker) {
+        marker = castTo<MTrackEvent>(createRegistered(kMarkerTrackClassName));
+        if (marker)
+            marker->setName(translateText("Marker"));
+    }
+    replaceMarkerTrack(marker.get());
+    auto autoFade = attributes.getObject("Auto Fade Settings", kAutoFadeClassName);
+    replaceAutoFadeSettings(autoFade ? autoFade.get() : createRegistered(kAutoFadeClassName).get());
+    m_eventIds.clear();
+    for (int32_t i = 0, n = attributes.getListCount("Event IDs"); i < n; ++i) {
+        auto item = castTo<FAttributes>(attributes.getNextListObject("Event IDs"));
+        int32_t key = 0;
+        if (!item || !item->getInt32("ID", key))
+            continue;
+        auto event = castTo<MEvent>(item->getObject("Event", MEvent::kClassName));
+        (void)m_eventIds.add(key, event.get());
+    }
+    adoptRead();
+    purgeEventIds();
+    return true;
+}
+
+// ---- activation
+
+bool MRoot::activate()
+{
+    m_state |= kStateActivating;
+    if (TGTransport* transport = TGTransport::instance()) {
+        transport->setTempoTrack(m_tempoFace);
+        transport->setSignatureTrack(m_signatureFace);
+    }
+    if (m_markerTrack && !m_markerTrack->getParentNode())
+        m_markerTrack->activate();
+    const bool activated = MGroupEvent::activate();
+    m_state &= ~kStateActivating;
+    return activated;
+}
+
+bool MRoot::deactivate()
+{
+    if (m_markerTrack && !m_markerTrack->getParentNode())
+        m_markerTrack->deactivate();
+    if (TGTransport* transport = TGTransport::instance()) {
+        if (transport->getTempoTrack().get() == m_tempoFace)
+            transport->setTempoTrack(nullptr);
+        if (transport->getSignatureTrack().get() == m_signatureFace)
+            transport->setSignatureTrack(nullptr);
+    }
+    return MGroupEvent::deactivate();
+}
+
+// ---- time
+
 Orvantide::ITempoTrack* MRoot::getTempoTrack() const
 {
-    return static_cast<TSingleTempoTrack*>(m_tempoTrack);
+    return m_tempoFace;
 }
 
 Orvantide::ISignatureTrack* MRoot::getSignatureTrack() const
 {
-    return static_cast<TFixedSignatureTrack*>(m_signatureTrack);
+    return m_signatureFace;
 }
 
 TTimeDomain MRoot::makeMusicalDomain() const

@@ -2,16 +2,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/object/funknown.h"
 #include "foundation/thread/flock.h"
 #include "foundation/thread/frwlock.h"
+#include "project/meventidtable.h"
 #include "project/mgroupevent.h"
 #include "transport/time/ttimedomain.h"
 
+class FComponentRegistry;
 class GActionProcessor;
 class MChangeCollector;
+class MRootPool;
 class MCommand;
 class MMacroCommand;
 class MTrackEvent;
@@ -20,11 +24,32 @@ class ITempoTrack;
 class ISignatureTrack;
 } // namespace Orvantide
 
+// What a project root asks of the document that owns it (the project document lives above the
+// model and fills this in). User-interface thread.
+class IRootDocument {
+public:
+    // The project file's full path; empty while the project has no file.
+    virtual std::string getFilePath() const = 0;
+    virtual std::string getDocumentName() const = 0;
+    virtual void setDocumentName(const char* name) = 0;
+    // The project file now lives at path: the document takes it and marks itself changed.
+    virtual void filePathChanged(const std::string& path) = 0;
+
+protected:
+    ~IRootDocument() = default;
+};
+
 // The top of a project: the event whose content is the track list. It owns the reader/writer lock
 // that guards the content of every node of the project, the change collector through which nodes
 // announce their changes in batches, the pending macro command of an edit in preparation, the action
-// undo history (action processor) through which commands are performed, and the tempo and signature tracks over which
-// musical domains convert (a constant tempo and a fixed signature until the tempo map lands).
+// undo history (action processor) through which commands are performed, and the tempo and signature tracks
+// over which musical domains convert (a constant tempo and a fixed signature until the tempo map lands).
+//
+// It also holds the project's media pool (made by the class registered as "PPool"), its working
+// directory, its auto-fade settings (the class registered as "MAutoFadeSetting"), the marker track
+// when the marker layer made one, and the table of event identifiers. Archives store it under the
+// class name "Root of Engine" (version 5); reading either name makes an MRoot. A root is never
+// cloned: the objects it owns cannot be shared.
 //
 // Lock order: the root's FRwLock, then the collector's lock; the pending-macro lock alone.
 // The user-interface thread edits; players read through read accessors on their own threads.
@@ -32,14 +57,27 @@ class MRoot : public MGroupEvent {
     CM_DECLARE_CLASS(MRoot, MGroupEvent)
 public:
     // State word.
+    static constexpr int32_t kStateModified = 0x02;
     static constexpr int32_t kStateFolderData = 0x04;
+    static constexpr int32_t kStateActivating = 0x08;
+    static constexpr int32_t kStateRemovingTracks = 0x20;
+    // The longest project, in seconds (30 days).
+    static constexpr double kMaxLength = 2592000.0;
+    static constexpr const char* kStoredClassName = "Root of Engine";
 
-    // A group whose track list is named name, with a collector and an undo history; the content is
-    // bound to this root.
+    // A group whose track list is named name, with a collector, an undo history and the tempo and
+    // signature tracks; the content is bound to this root. Without pool, working directory or
+    // auto-fade settings: a reader supplies them.
     explicit MRoot(const char* name = nullptr);
     MRoot(const MRoot&) = delete;
     MRoot& operator=(const MRoot&) = delete;
     ~MRoot() override;
+    // A root for a new project of document (may be null): also a new pool, the marker track and
+    // default auto-fade settings, when their classes are registered.
+    [[nodiscard]] static Orvantide::IPtr<MRoot> createForProject(IRootDocument* document);
+
+    // Refused: a root owns what a copy would share.
+    [[nodiscard]] Orvantide::IPtr<MEvent> clone(int32_t mode) const override;
 
     FRwLock& getLock() const { return m_lock; }
 
@@ -64,6 +102,60 @@ public:
     // command exists this is not undoable. False when a track lies in no node (it is left alone).
     bool removeTracks(const std::vector<MTrackEvent*>& tracks);
 
+    // ---- event identifiers
+    // The event's identifier, issuing one when it has none; 0 for null.
+    int32_t issueEventId(MEvent* event);
+    // The event under id, or null; with verify only while that very event is in the tree.
+    MEvent* findEventById(int32_t id, bool verify);
+    // Drops the entries whose events left the tree; answers how many went.
+    int32_t purgeEventIds();
+    const MEventIdTable& getEventIds() const { return m_eventIds; }
+
+    // ---- project
+    // Limited to 30 days; the same length again changes nothing.
+    void setLength(double length) override;
+    double getEnd() const { return getStart() + getLength(); }
+    // The document's file name, else its name, else "Untitled"; without document the group's name.
+    const char* getName() const override;
+    // See renameProject; a refused name changes nothing.
+    void setName(const char* name) override;
+    // Without a file the document (or, without document, the root) takes the name. With one the
+    // file is renamed beside itself: a name whose extension differs from the file's gets the file's
+    // extension. Refuses an empty name, a name with a path separator, "." and "..", and never
+    // replaces an existing file (false, with getLastError saying why).
+    [[nodiscard]] bool renameProject(const char* name);
+    IRootDocument* getDocument() const { return m_document; }
+    void setDocument(IRootDocument* document) { m_document = document; }
+    MRootPool* getPool() const { return m_pool; }
+    CmObject* getWorkingDirectory() const { return m_workingDirectory; }
+    // Takes a reference, releases the old one.
+    void setWorkingDirectory(CmObject* path);
+    CmObject* getAutoFadeSettings() const { return m_autoFadeSettings; }
+    MTrackEvent* getMarkerTrack() const { return m_markerTrack; }
+    // The tempo track, the signature track and the marker track while it has no parent node.
+    void collectGlobalTracks(std::vector<CmObject*>& list) const;
+    // A new track of the kind registered under name in the category "Track Class", for this root.
+    [[nodiscard]] Orvantide::IPtr<MTrackEvent> createTrack(FComponentRegistry& registry, const char* name);
+    // Why the last save or rename failed.
+    const std::string& getLastError() const { return m_lastError; }
+
+    // ---- stored forms
+    // Binary: the group, then the working directory, pool, marker, tempo and signature tracks,
+    // auto-fade settings and the identifier table (16-bit count and keys). Refused with a clear
+    // error when more than 65,535 identifiers are alive. Reading branches on versions 1 to 5.
+    bool writeObject(FObjectArchiveBase& archive) override;
+    bool readObject(FObjectArchiveBase& archive) override;
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
+
+    // ---- activation: only the active project is connected to the transport
+    // Hands the tempo and signature tracks to the transport (when there is one), activates the
+    // marker track while it has no parent node, then the tree. The modified bit survives.
+    bool activate() override;
+    // The reverse; the transport goes back to its own tracks when it still holds this root's.
+    bool deactivate() override;
+    bool isActivating() const { return (m_state & kStateActivating) != 0; }
+
     // ---- time
     Orvantide::ITempoTrack* getTempoTrack() const;
     Orvantide::ISignatureTrack* getSignatureTrack() const;
@@ -75,13 +167,33 @@ public:
     void update(CmObject* sender, int32_t message) override;
 
 private:
+    // After either reading: the pool, the global tracks and the content belong to this root.
+    void adoptRead();
+    void replaceTempoTrack(CmObject* track);
+    void replaceSignatureTrack(CmObject* track);
+    void replaceMarkerTrack(MTrackEvent* track);
+    void replacePool(MRootPool* pool);
+    void replaceAutoFadeSettings(CmObject* settings);
+    // The events of the tree the identifier table holds.
+    std::unordered_set<const MEvent*> eventsInTree();
+
     mutable FRwLock m_lock;
     mutable FLock m_pendingLock;
-    MMacroCommand* m_pendingMacro = nullptr; // guarded by m_pendingLock
-    MChangeCollector* m_collector = nullptr; // one reference
-    GActionProcessor* m_processor = nullptr; // one reference
-    CmObject* m_tempoTrack = nullptr;        // one reference
-    CmObject* m_signatureTrack = nullptr;    // one reference
+    MMacroCommand* m_pendingMacro = nullptr;               // guarded by m_pendingLock
+    MChangeCollector* m_collector = nullptr;               // one reference
+    GActionProcessor* m_processor = nullptr;               // one reference
+    CmObject* m_tempoTrack = nullptr;                      // one reference
+    CmObject* m_signatureTrack = nullptr;                  // one reference
+    Orvantide::ITempoTrack* m_tempoFace = nullptr;         // of m_tempoTrack
+    Orvantide::ISignatureTrack* m_signatureFace = nullptr; // of m_signatureTrack
+    MTrackEvent* m_markerTrack = nullptr;                  // one reference, or null
+    MRootPool* m_pool = nullptr;                           // one reference, or null
+    CmObject* m_workingDirectory = nullptr;                // one reference, or null
+    CmObject* m_autoFadeSettings = nullptr;                // one reference, or null
+    IRootDocument* m_document = nullptr;                   // not owned
+    MEventIdTable m_eventIds;
+    mutable std::string m_nameText; // what getName answered last
+    std::string m_lastError;
     bool m_collectorEnabled = true;
     int32_t m_state = 0;
 };

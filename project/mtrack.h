@@ -7,9 +7,9 @@
 class MEvent;
 class PDeviceNode;
 
-// A track's track object (its channel link): the studio device node the track stands for and the
-// link's own time offset, which contexts add to the track's. Made from a root and a device or from a
-// stored track template. User-interface thread.
+// A track's track object (its device link): the studio device node the track stands for, the
+// link's own time offset, which contexts add to the track's, and its mute. Made from a root and a
+// device or from a stored track; its stored keys are its own. User-interface thread.
 class MTrack : public CmObject {
     CM_DECLARE_CLASS(MTrack, CmObject)
 public:
@@ -22,6 +22,9 @@ public:
     void setDevice(PDeviceNode* device) { m_device = device; }
     double getTimeOffset() const { return m_timeOffset; }
     void setTimeOffset(double seconds) { m_timeOffset = seconds; }
+    // Follows the track's mute.
+    bool isMuted() const { return m_muted; }
+    virtual void setMuted(bool muted) { m_muted = muted; }
     // A part of the track changed (the MIDI track's link reacts); nothing here.
     virtual void notifyMidiTrack(MEvent* part, int32_t a, int32_t b)
     {
@@ -30,7 +33,14 @@ public:
         (void)b;
     }
 
+    // The link's connection keys come with the device link itself; an empty record until then.
+    bool writeObject(FObjectArchiveBase& archive) override { (void)archive; return true; }
+    bool readObject(FObjectArchiveBase& archive) override { (void)archive; return true; }
+    bool storeAttributes(FAttributes& attributes) override { (void)attributes; return true; }
+    bool restoreAttributes(FAttributes& attributes) override { (void)attributes; return true; }
+
 private:
     PDeviceNode* m_device = nullptr;
     double m_timeOffset = 0.0;
+    bool m_muted = false;
 };

@@ -1,22 +1,83 @@
 #include "project/mtrackevent.h"
 
+#include <climits>
+#include <cmath>
+
+#include "foundation/archive/fattributes.h"
+#include "foundation/archive/fintidattributelist.h"
+#include "foundation/archive/fobjectarchivebase.h"
+#include "foundation/archive/fpersistentclasses.h"
+#include "foundation/object/cmclassdictionary.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/stream/fstream.h"
+#include "project/iautomationnode.h"
+#include "project/marchivemodes.h"
 #include "project/mdatanode.h"
 #include "project/mtrack.h"
+#include "transport/time/trackloophandler.h"
+#include "transport/time/ttime.h"
 
-CM_REGISTER_CLASS(MTrackEvent, 0)
+CM_REGISTER_CLASS(MTrackEvent, 2)
+CM_REGISTER_PERSISTENT(MTrackEvent)
 
-MTrackEvent::MTrackEvent(MDataNode* node)
+namespace {
+
+const MTrackEvent* loopTrack(const CmObject* track)
+{
+    return castTo<MTrackEvent>(const_cast<CmObject*>(track));
+}
+
+const TrackLoopHandler::TrackHooks s_loopHooks = {
+    [](const CmObject* track) {
+        const MTrackEvent* event = loopTrack(track);
+        return event && (event->getTrackFlags() & MTrackEvent::kLoopOn) != 0 &&
+               event->getLoopStart() < event->getLoopEnd();
+    },
+    [](const CmObject* track, TTime& start) {
+        if (const MTrackEvent* event = loopTrack(track))
+            start.setTime(TTime(gSecondsDomain, event->getLoopStart()));
+    },
+    [](const CmObject* track, TTime& end) {
+        if (const MTrackEvent* event = loopTrack(track))
+            end.setTime(TTime(gSecondsDomain, event->getLoopEnd()));
+    },
+};
+
+struct LoopHooksInstaller {
+    LoopHooksInstaller() { TrackLoopHandler::setTrackHooks(s_loopHooks); }
+} s_loopHooksInstaller;
+
+// A stored height of 0 means none was stored.
+int32_t usableHeight(int32_t height)
+{
+    return height == 0 ? MTrackEvent::kDefaultHeight : height;
+}
+
+} // namespace
+
+IAutomationNode* IAutomationNode::of(MDataNode* node)
+{
+    return dynamic_cast<IAutomationNode*>(node);
+}
+
+MTrackEvent::MTrackEvent() : m_loopHandler(std::make_unique<TrackLoopHandler>(this)) {}
+
+MTrackEvent::MTrackEvent(MDataNode* node) : MTrackEvent()
 {
     attach(node);
 }
 
+MTrackEvent::MTrackEvent(MDataNode* node, MTrack* track) : MTrackEvent()
+{
+    attach(node);
+    setTrack(track);
+}
+
 MTrackEvent::MTrackEvent(const MTrackEvent& other)
-    : MEvent(other),
-      m_start(other.m_start),
-      m_length(other.m_length),
-      m_timeOffset(other.m_timeOffset),
-      m_trackFlags(other.m_trackFlags)
+    : MEvent(other), m_laneMode(other.m_laneMode), m_height(other.m_height), m_start(other.m_start),
+      m_length(other.m_length), m_delay(other.m_delay), m_timeOffset(other.m_timeOffset),
+      m_loopStart(other.m_loopStart), m_loopEnd(other.m_loopEnd), m_trackFlags(other.m_trackFlags),
+      m_loopHandler(std::make_unique<TrackLoopHandler>(this))
 {
 }
 
@@ -44,18 +105,217 @@ void MTrackEvent::setTrack(MTrack* track)
     m_track = track;
 }
 
-void MTrackEvent::setAutomationNode(MDataNode* node)
+bool MTrackEvent::setAutomationNode(MDataNode* node)
 {
-    if (node == m_automationNode)
-        return;
-    if (node)
-        node->addReference();
+    MDataNode::rebindOwner(this, m_automationNode, node);
+    return true;
+}
+
+MDataNode* MTrackEvent::makeAutomationNode()
+{
     if (m_automationNode)
-        m_automationNode->releaseReference();
-    m_automationNode = node;
+        return m_automationNode;
+    CmClassDictionary* classes = CmClassDictionary::instance();
+    auto node = castTo<MDataNode>(classes ? classes->createObject(IAutomationNode::kClassName)
+                                          : Orvantide::IPtr<CmObject>());
+    if (!node || !IAutomationNode::of(node.get()))
+        return nullptr;
+    node->setRoot(getProjectRoot());
+    setAutomationNode(node.get());
+    return m_automationNode;
+}
+
+IAutomationNode* MTrackEvent::getAutomation() const
+{
+    return m_automationNode ? IAutomationNode::of(m_automationNode) : nullptr;
 }
 
 double MTrackEvent::getTimeOffset() const
 {
     return m_timeOffset + (m_track ? m_track->getTimeOffset() : 0.0);
+}
+
+void MTrackEvent::setLoopRange(double startSeconds, double endSeconds)
+{
+    m_loopStart = startSeconds;
+    m_loopEnd = endSeconds;
+}
+
+bool MTrackEvent::isFrozen() const
+{
+    return getAttributes() && getAttributes()->hasKey(kFrozenKey);
+}
+
+bool MTrackEvent::isLocked() const
+{
+    return (m_trackFlags & kTrackLocked) != 0 || isFrozen() || MEvent::isLocked();
+}
+
+bool MTrackEvent::acceptsEdits() const
+{
+    return !hasFlag(kPermanent) && !isFrozen() && !hasFlag(kLockFlags);
+}
+
+void MTrackEvent::setMuted(bool muted)
+{
+    MEvent::setMuted(muted);
+    if (m_track)
+        m_track->setMuted(muted);
+}
+
+void MTrackEvent::setRoot(MRoot* root)
+{
+    MEvent::setRoot(root);
+    if (m_automationNode)
+        m_automationNode->setRoot(root);
+}
+
+bool MTrackEvent::activate()
+{
+    MEvent::activate();
+    if (IAutomationNode* automation = getAutomation())
+        automation->activateAutomation();
+    if (getAttributes())
+        attributes().remove(kFrozenKey);
+    return true;
+}
+
+bool MTrackEvent::deactivate()
+{
+    if (IAutomationNode* automation = getAutomation()) {
+        automation->deactivateAutomation();
+        automation->bindChannel(nullptr);
+    }
+    MEvent::deactivate();
+    return true;
+}
+
+// ---- stored forms
+
+bool MTrackEvent::writeObject(FObjectArchiveBase& archive)
+{
+    IAutomationNode* automation = getAutomation();
+    if (automation && automation->getDisplayFlags() >= 0)
+        attributes().setInt64(kDisplayFlagsKey, automation->getDisplayFlags());
+    attributes().setInt64(kLaneModeKey, m_laneMode);
+    const bool base = MEvent::writeObject(archive);
+    attributes().remove(kLaneModeKey);
+    attributes().remove(kDisplayFlagsKey);
+    if (!base)
+        return false;
+    FStream* stream = archive.getStream();
+    if (!archive.writeObject(m_track) || !stream || !stream->writeInt32(m_height) ||
+        !stream->writeDouble(m_delay) || !archive.writeObject(m_automationNode)) {
+        if (archive.getError() == FObjectArchiveBase::kNoError)
+            archive.setError(FObjectArchiveBase::kStreamError);
+        return false;
+    }
+    return archive.getError() == FObjectArchiveBase::kNoError;
+}
+
+bool MTrackEvent::readObject(FObjectArchiveBase& archive)
+{
+    const int16_t version = archive.getClassVersion(kClassName);
+    if (!MEvent::readObject(archive))
+        return false;
+    int64_t laneMode = 0;
+    if (getAttributes() && attributes().getInt64(kLaneModeKey, laneMode)) {
+        attributes().remove(kLaneModeKey);
+        if (laneMode < INT16_MIN || laneMode > INT16_MAX) {
+            archive.setError(FObjectArchiveBase::kRecordError);
+            return false;
+        }
+    }
+    m_laneMode = static_cast<int16_t>(laneMode);
+    clearFlags(kSavedMute | kHidden);
+
+    auto link = archive.readObject(MTrack::kClassName);
+    if (archive.getError() != FObjectArchiveBase::kNoError)
+        return false;
+    setTrack(castTo<MTrack>(link.get()));
+
+    FStream* stream = archive.getStream();
+    if (version >= 1) {
+        int32_t height = 0;
+        if (version == 1) {
+            int32_t colour = 0;
+            if (!stream || !stream->readInt32(colour) || !stream->readInt32(height)) {
+                archive.setError(FObjectArchiveBase::kStreamError);
+                return false;
+            }
+            if (colour != 0)
+                attributes().setInt64(kColorKey, colour);
+        } else {
+            double delay = 0.0;
+            if (!stream || !stream->readInt32(height) || !stream->readDouble(delay)) {
+                archive.setError(FObjectArchiveBase::kStreamError);
+                return false;
+            }
+            if (!std::isfinite(delay)) {
+                archive.setError(FObjectArchiveBase::kRecordError);
+                return false;
+            }
+            m_delay = delay;
+            auto object = archive.readObject(IAutomationNode::kClassName);
+            if (archive.getError() != FObjectArchiveBase::kNoError)
+                return false;
+            // A node that the archive already gave to another track is not shared.
+            auto* node = castTo<MDataNode>(object.get());
+            setAutomationNode(node && node->countOwners() == 0 ? node : nullptr);
+        }
+        m_height = usableHeight(height);
+    }
+    if (hasFlag(kMuted) && m_track)
+        m_track->setMuted(true);
+    int64_t displayFlags = 0;
+    if (getAttributes() && attributes().getInt64(kDisplayFlagsKey, displayFlags)) {
+        attributes().remove(kDisplayFlagsKey);
+        if (IAutomationNode* automation = getAutomation())
+            automation->setDisplayFlags(static_cast<int32_t>(displayFlags));
+    }
+    return archive.getError() == FObjectArchiveBase::kNoError;
+}
+
+bool MTrackEvent::storeAttributes(FAttributes& attributes)
+{
+    if (!MEvent::storeAttributes(attributes))
+        return false;
+    if (m_track)
+        attributes.setPlainObject("Track Device", m_track);
+    if (!MArchiveModes::hasFlag(MArchiveModes::kAsPreset) && m_height != 0 && m_height != kDefaultHeight)
+        attributes.setInt64("Height", m_height);
+    if (m_delay != 0.0)
+        attributes.setDouble("Delay", m_delay);
+    if (m_automationNode)
+        attributes.setPlainObject("Automation", m_automationNode);
+    return true;
+}
+
+bool MTrackEvent::restoreAttributes(FAttributes& attributes)
+{
+    if (!MEvent::restoreAttributes(attributes))
+        return false;
+    if (m_track) {
+        // A link of its own keeps its connection; a stored sub-archive only updates it.
+        if (attributes.getAttributes("Track Device") && !attributes.restoreObject("Track Device", m_track))
+            return false;
+    } else {
+        auto link = attributes.getObject("Track Device", MTrack::kClassName);
+        setTrack(castTo<MTrack>(link.get()));
+    }
+    if (!m_track)
+        return false;
+    if (!MArchiveModes::hasFlag(MArchiveModes::kAsPreset)) {
+        int32_t height = 0;
+        m_height = usableHeight(attributes.getInt32("Height", height) ? height : 0);
+    }
+    double delay = 0.0;
+    m_delay = attributes.getDouble("Delay", delay) && std::isfinite(delay) ? delay : 0.0;
+    if (!m_automationNode) {
+        auto object = attributes.getObject("Automation", IAutomationNode::kClassName);
+        setAutomationNode(castTo<MDataNode>(object.get()));
+    }
+    if (hasFlag(kMuted))
+        m_track->setMuted(true);
+    return true;
 }

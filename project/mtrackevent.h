@@ -1,24 +1,45 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "project/mevent.h"
 
+class IAutomationNode;
 class MTrack;
 class PSoloHandler;
+class TrackLoopHandler;
 
-// The base of every kind of track: an event whose content node holds the track's parts or events,
-// with a track object (the channel link), its own track flag word, a time offset and an automation
-// node. Its stored flags add the selection bit. User-interface thread, content under the root's lock.
+// The base of every kind of track: an event in a track list whose content node holds the track's
+// parts or events, with its device link (MTrack), an optional automation node (made and read by the
+// class name "MAutomationNode", reached through IAutomationNode), and a loop handler of its own that
+// the transport's loop transformer reads. Besides its own track flag word it keeps a display height,
+// a playback delay and a lane mode, all stored in both archive forms. Its stored flags add the
+// selection bit. User-interface thread; content under the root's lock.
 class MTrackEvent : public MEvent {
     CM_DECLARE_CLASS(MTrackEvent, MEvent)
 public:
     // Track flag word.
-    enum TrackFlag : uint32_t { kTrackExpanded = 0x20 };
+    enum TrackFlag : uint32_t {
+        kGlobalTrack = 0x1, // the tempo and signature tracks
+        kTrackLocked = 0x4,
+        kLoopOn = 0x8,
+        kLoopWasOn = 0x10, // the loop was on when its last user left
+        kTrackExpanded = 0x20,
+    };
+    // The height a track shows when none was stored.
+    static constexpr int32_t kDefaultHeight = 35;
+    // Attribute keys of the stored forms.
+    static constexpr uint32_t kLaneModeKey = fourCC('A', 'u', 't', 'o');
+    static constexpr uint32_t kDisplayFlagsKey = fourCC('D', 'r', 'p', 'C');
+    static constexpr uint32_t kFrozenKey = fourCC('f', 'r', 'z', 'n');
+    static constexpr uint32_t kEditInPlaceKey = fourCC('I', 'n', 'P', 'l');
 
-    MTrackEvent() = default;
+    MTrackEvent();
     // Attaches the node when one is given.
     explicit MTrackEvent(MDataNode* node);
+    // Both referenced; the track registers with the node.
+    MTrackEvent(MDataNode* node, MTrack* track);
     MTrackEvent(const MTrackEvent& other);
     ~MTrackEvent() override;
 
@@ -28,40 +49,92 @@ public:
     double getLength() const override { return m_length; }
     bool isTrack() const override { return true; }
     uint16_t typeFlags() const override { return kStoredFlags | kSelected; }
+    // Track flag 0x4, a frozen track, or any lock bit.
+    bool isLocked() const override;
+    void setMuted(bool muted) override;
 
     bool attach(MDataNode* node) override;
     MDataNode* getNode() const override { return m_node; }
+    // The owner node: the track list that holds the track (not referenced).
     MDataNode* getParentNode() const override { return m_parentNode; }
     void setParentNode(MDataNode* node) override { m_parentNode = node; }
+    // The content node, the automation node and the device link follow.
+    void setRoot(MRoot* root) override;
+    bool activate() override;
+    bool deactivate() override;
 
-    // The track object (not referenced here: the track keeps one reference).
+    // ---- device link
+    // The track object (referenced).
     MTrack* getChannelLink() const { return m_track; }
+    MTrack* getTrack() const { return m_track; }
     void setTrack(MTrack* track);
+
+    // ---- automation
+    // The node of the track's automation tracks, or null (referenced; the track is among its owners).
+    MDataNode* getAutomationNode() const { return m_automationNode; }
+    // Its automation face, when the node is an automation node.
+    IAutomationNode* getAutomation() const;
+    bool setAutomationNode(MDataNode* node);
+    // The automation node, made from the class registered as "MAutomationNode" when the track has
+    // none yet; null when no such class is registered.
+    MDataNode* makeAutomationNode();
+
+    // ---- kinds
     virtual bool isAutomationTrack() const { return false; }
     virtual bool isFolderTrack() const { return false; }
     virtual bool isEditLocked() const { return isLocked(); }
+    // False when not free for editing, frozen or locked.
+    virtual bool acceptsEdits() const;
+    // True when attribute "frzn" is set (the channel's frozen bit comes with the device link).
+    virtual bool isFrozen() const;
     // The solo handler of the track's channel, or null.
     virtual PSoloHandler* getSoloHandler() const { return nullptr; }
+
+    // ---- fields
     uint32_t getTrackFlags() const { return m_trackFlags; }
     void setTrackFlags(uint32_t flags) { m_trackFlags = flags; }
-    // The node of the track's automation tracks, or null (referenced).
-    MDataNode* getAutomationNode() const { return m_automationNode; }
-    void setAutomationNode(MDataNode* node);
+    int32_t getHeight() const { return m_height; }
+    void setHeight(int32_t pixels) { m_height = pixels; }
+    double getDelay() const { return m_delay; }
+    void setDelay(double seconds) { m_delay = seconds; }
+    int16_t getLaneMode() const { return m_laneMode; }
+    void setLaneMode(int16_t mode) { m_laneMode = mode; }
+    bool hasLanes() const { return m_laneMode != 0; }
     // The track's own offset plus its link's.
     double getTimeOffset() const;
     double getOwnTimeOffset() const { return m_timeOffset; }
     void setOwnTimeOffset(double seconds) { m_timeOffset = seconds; }
 
-    bool readObject(FObjectArchiveBase& archive) override { return MEvent::readObject(archive); }
-    bool writeObject(FObjectArchiveBase& archive) override { return MEvent::writeObject(archive); }
+    // ---- loop: the handler the players read; valid while the loop is on
+    TrackLoopHandler* getLoopHandler() const { return m_loopHandler.get(); }
+    void setLoopRange(double startSeconds, double endSeconds);
+    double getLoopStart() const { return m_loopStart; }
+    double getLoopEnd() const { return m_loopEnd; }
+
+    // ---- stored forms (class version 2)
+    // Binary: the MEvent part (lane mode as "Auto", the automation's display flags as "DrpC"), the
+    // device link, the height, the delay and the automation node. Version 1 stored a colour and the
+    // height; version 0 the MEvent part and the link alone.
+    bool writeObject(FObjectArchiveBase& archive) override;
+    bool readObject(FObjectArchiveBase& archive) override;
+    // "Track Device", "Height" (not 0 or 35, not for presets), "Delay" (not 0), "Automation".
+    bool storeAttributes(FAttributes& attributes) override;
+    // Fails without a device link afterwards.
+    bool restoreAttributes(FAttributes& attributes) override;
 
 private:
+    int16_t m_laneMode = 0;
+    int32_t m_height = 0;
     double m_start = 0.0;
     double m_length = 0.0;
+    double m_delay = 0.0;
     double m_timeOffset = 0.0;
+    double m_loopStart = 0.0;
+    double m_loopEnd = 0.0;
     uint32_t m_trackFlags = 0;
-    MTrack* m_track = nullptr;          // one reference
-    MDataNode* m_node = nullptr;        // one reference
-    MDataNode* m_automationNode = nullptr; // one reference
-    MDataNode* m_parentNode = nullptr;  // not referenced
+    MTrack* m_track = nullptr;             // one reference
+    MDataNode* m_node = nullptr;           // one reference; the track is among its owners
+    MDataNode* m_automationNode = nullptr; // one reference; the track is among its owners
+    MDataNode* m_parentNode = nullptr;     // not referenced
+    std::unique_ptr<TrackLoopHandler> m_loopHandler;
 };

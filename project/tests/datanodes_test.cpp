@@ -396,8 +396,9 @@ TEST(DataNodeList, TrackListsActivateInOrderAndDeactivateBackwards)
 TEST(DataNodeList, ListsKeepTheirOrderStoredAndRefuseTruncations)
 {
     auto list = IPtr<MListNode>::adopt(new MListNode("List"));
+    // insert keeps start order; appended children show that the stored order comes back as stored.
     for (double start : {5.0, 1.0, 3.0})
-        ASSERT_TRUE(list->insert(new CoreEvent(start, 1.0)));
+        ASSERT_TRUE(list->insertAt(new CoreEvent(start, 1.0), -1));
     const std::vector<uint8_t> good = archiveBytes(list.get());
     auto back = readArchived(good, MDataNode::kClassName);
     auto* read = castTo<MListNode>(back.get());

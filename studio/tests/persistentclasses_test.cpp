@@ -32,6 +32,10 @@
 #include "project/mgroupevent.h"
 #include "project/mlistnode.h"
 #include "project/mpartevent.h"
+#include "project/mtempoevent.h"
+#include "project/mtempotrackevent.h"
+#include "project/mtrack.h"
+#include "project/mtrackevent.h"
 #include "project/mtracklist.h"
 #include "project/mvirtualgroup.h"
 #include "project/mvirtualgroupevent.h"
@@ -140,7 +144,12 @@ const std::map<std::string, Maker>& rows()
         {"MDataNode", [] { return Holder::adopt(new MDataNode("Data")); }},
         {"MDeviceTrackEvent", [] {
              auto track = Holder::adopt(new MDeviceTrackEvent);
-             static_cast<MDeviceTrackEvent*>(track.get())->setStart(2.0);
+             auto* t = static_cast<MDeviceTrackEvent*>(track.get());
+             t->setStart(2.0);
+             // A track is read back only with its device link; a stored height of 0 reads as 35.
+             auto link = Orvantide::IPtr<MTrack>::adopt(new MTrack);
+             t->setTrack(link.get());
+             t->setHeight(40);
              return track;
          }},
         {"MEventList", [] {
@@ -169,6 +178,14 @@ const std::map<std::string, Maker>& rows()
              (void)static_cast<MListNode*>(node.get())->insert(part);
              return node;
          }},
+        {"MPartNode", [] {
+             auto node = Holder::adopt(new MPartNode("Part"));
+             auto* part = new MPartEvent;
+             part->setStart(1.5);
+             part->setVerticalPosition(2);
+             (void)static_cast<MPartNode*>(node.get())->insert(part);
+             return node;
+         }},
         {"MPartEvent", [] {
              auto* content = new MArrayNode("Content");
              auto part = Holder::adopt(new MPartEvent(content));
@@ -180,6 +197,29 @@ const std::map<std::string, Maker>& rows()
              p->setFlags(MEvent::kMuted);
              p->setLane(2);
              return part;
+         }},
+        // Both names of the root: its stored form needs the pool of media/ (round trips in the
+        // project's own tests, with a stand-in pool).
+        {"MRoot", [] { return Holder(); }},
+        {"Root of Engine", [] { return Holder(); }},
+        {"MTempoEvent", [] { return Holder::adopt(new MTempoEvent(960.0, 75.0f, MTempoEvent::kRamp)); }},
+        {"MTempoTrackEvent", [] {
+             auto track = Orvantide::IPtr<MTempoTrackEvent>::adopt(new MTempoTrackEvent(100.0f));
+             (void)track->setTempoAt(1920.0, 50.0f, MTempoEvent::kRamp);
+             (void)track->setRehearsalTempo(90.0f);
+             track->setFixedMode(true);
+             return Holder::adopt(track.take());
+         }},
+        {"MTrack", [] { return Holder::adopt(new MTrack); }},
+        {"MTrackEvent", [] {
+             auto content = Orvantide::IPtr<MPartNode>::adopt(new MPartNode("Lead"));
+             auto link = Orvantide::IPtr<MTrack>::adopt(new MTrack);
+             auto track = Holder::adopt(new MTrackEvent(content.get(), link.get()));
+             auto* t = static_cast<MTrackEvent*>(track.get());
+             t->setHeight(60);
+             t->setDelay(0.5);
+             t->setLaneMode(1);
+             return track;
          }},
         {"MTrackList", [] {
              auto list = Holder::adopt(new MTrackList("Tracks"));
@@ -198,6 +238,13 @@ const std::map<std::string, Maker>& rows()
         {"PMixerSetFolder", [] { return byName("PMixerSetFolder"); }},
         {"TFixedSignatureTrack", [] { return byName("TFixedSignatureTrack"); }},
         {"TSingleTempoTrack", [] { return byName("TSingleTempoTrack"); }},
+        {"TTempoTrack", [] {
+             // The older name makes an empty tempo track; one without events cannot be stored.
+             auto track = byName("TTempoTrack");
+             if (auto* tempo = castTo<MTempoTrackEvent>(track.get()))
+                 (void)tempo->setTempoAt(0.0, 140.0f, MTempoEvent::kJump);
+             return track;
+         }},
         {"TTime", [] { return byName("TTime"); }},
         {"TTimeValue", [] { return byName("TTimeValue"); }},
         {"UFloatValue", [] { return byName("UFloatValue"); }},

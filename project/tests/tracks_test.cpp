@@ -1,0 +1,422 @@
+// The track base and the track list: heights, presets, delay and lanes through both stored forms,
+// the automation node made by class name and never shared, tracks whose class is missing, bad
+// counts, the loop handler the transport reads, and the two registries that make tracks.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "coretestkit.h"
+#include "foundation/archive/fattributes.h"
+#include "foundation/archive/fattributesxmlarchive.h"
+#include "foundation/archive/fobjectarchive.h"
+#include "foundation/archive/fpersistentclasses.h"
+#include "foundation/component/fcomponentregistry.h"
+#include "foundation/object/cmclassinfo.h"
+#include "foundation/stream/fmemorystream.h"
+#include "foundation/stream/fstream.h"
+#include "project/iautomationnode.h"
+#include "project/marchivemodes.h"
+#include "project/mlistnode.h"
+#include "project/mtrack.h"
+#include "project/mtrackclasses.h"
+#include "project/mtrackevent.h"
+#include "project/mtracklist.h"
+#include "transport/time/trackloophandler.h"
+#include "transport/time/ttime.h"
+
+// The automation subsystem stands above the model; this node stands in for its class.
+namespace trackstest {
+
+class MAutomationNode : public MListNode, public IAutomationNode {
+    CM_DECLARE_CLASS(MAutomationNode, MListNode)
+public:
+    MAutomationNode() = default;
+    MAutomationNode(const MAutomationNode& other) = default;
+    void bindChannel(CmObject* channel) override { bound = channel; }
+    bool activateAutomation() override
+    {
+        ++activations;
+        return true;
+    }
+    bool deactivateAutomation() override
+    {
+        --activations;
+        return true;
+    }
+    int32_t getDisplayFlags() const override { return displayFlags; }
+    void setDisplayFlags(int32_t flags) override { displayFlags = flags; }
+
+    CmObject* bound = nullptr;
+    int32_t activations = 0;
+    int32_t displayFlags = -1;
+};
+
+// A track whose stored record always fails.
+class RefusingTrack : public MTrackEvent {
+    CM_DECLARE_CLASS(RefusingTrack, MTrackEvent)
+public:
+    RefusingTrack() = default;
+    RefusingTrack(const RefusingTrack&) = default;
+    bool readObject(FObjectArchiveBase& archive) override
+    {
+        (void)archive;
+        return false;
+    }
+};
+
+// A track kind that the reading test makes unknown by renaming it in the bytes.
+class GoneTrack : public MTrackEvent {
+    CM_DECLARE_CLASS(GoneTrack, MTrackEvent)
+public:
+    GoneTrack() = default;
+    GoneTrack(const GoneTrack&) = default;
+};
+
+// Writes the version-1 form of a track: the event part, the link, a colour and a height.
+class VTrackEvent : public CoreEvent {
+    CM_DECLARE_CLASS(VTrackEvent, CoreEvent)
+public:
+    VTrackEvent(int32_t colour = 0, int32_t height = 0) : m_colour(colour), m_height(height) {}
+    VTrackEvent(const VTrackEvent&) = default;
+    bool writeObject(FObjectArchiveBase& archive) override
+    {
+        auto link = Orvantide::IPtr<MTrack>::adopt(new MTrack);
+        return MEvent::writeObject(archive) && archive.writeObject(link.get()) &&
+               archive.getStream()->writeInt32(m_colour) && archive.getStream()->writeInt32(m_height);
+    }
+
+private:
+    int32_t m_colour;
+    int32_t m_height;
+};
+
+CM_REGISTER_CLASS(MAutomationNode, 0)
+CM_REGISTER_PERSISTENT(MAutomationNode)
+CM_REGISTER_CLASS(RefusingTrack, 2)
+CM_REGISTER_PERSISTENT(RefusingTrack)
+CM_REGISTER_CLASS(GoneTrack, 2)
+CM_REGISTER_PERSISTENT(GoneTrack)
+CM_REGISTER_CLASS(VTrackEvent, 0)
+
+} // namespace trackstest
+
+namespace tracks_test {
+
+namespace {
+
+using Orvantide::IPtr;
+using trackstest::MAutomationNode;
+
+IPtr<MTrackEvent> makeTrack(const char* name, MTrackEvent* track = nullptr)
+{
+    auto content = IPtr<MListNode>::adopt(new MPartNode(name));
+    auto link = IPtr<MTrack>::adopt(new MTrack);
+    auto made = IPtr<MTrackEvent>::adopt(track ? track : new MTrackEvent);
+    made->attach(content.get());
+    made->setTrack(link.get());
+    return made;
+}
+
+IPtr<CmObject> throughXml(CmObject* object)
+{
+    auto tree = IPtr<FAttributes>::adopt(new FAttributes);
+    (void)tree->setPlainObject("v", object);
+    FMemoryStream stream;
+    {
+        FAttributesXmlArchive writer(&stream, true);
+        EXPECT_TRUE(writer.writeAttributes("Test", *tree));
+    }
+    stream.rewind();
+    auto back = IPtr<FAttributes>::adopt(new FAttributes);
+    FAttributesXmlArchive reader(&stream, false);
+    EXPECT_TRUE(reader.readAttributes("Test", *back)) << reader.getErrorText();
+    return back->getObject("v");
+}
+
+IPtr<MTrackEvent> throughBinary(MTrackEvent& track)
+{
+    return castTo<MTrackEvent>(readArchived(archiveBytes(&track), MTrackEvent::kClassName));
+}
+
+// Overwrites the bytes of one text of equal length (a class name) in stored bytes.
+void replaceText(std::vector<uint8_t>& bytes, const char* from, const char* to)
+{
+    ASSERT_EQ(std::strlen(from), std::strlen(to));
+    auto at = std::search(bytes.begin(), bytes.end(), from, from + std::strlen(from) + 1);
+    ASSERT_NE(at, bytes.end()) << from;
+    std::memcpy(&*at, to, std::strlen(to));
+}
+
+std::vector<std::string> namesOf(MDataNode& list)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < list.getCount(); ++i)
+        names.push_back(list.getAt(i)->getName());
+    return names;
+}
+
+// ---- the track base
+
+TEST(TrackBase, HeightDelayAndLanesSurviveBothForms)
+{
+    struct Case {
+        int32_t height;
+        bool stored; // "Height" in the attribute form
+        int32_t readBack;
+    };
+    const Case cases[] = {{0, false, 35}, {35, false, 35}, {80, true, 80}};
+    for (const Case& c : cases) {
+        IPtr<MTrackEvent> track = makeTrack("Keys");
+        track->setHeight(c.height);
+        track->setDelay(c.height ? 0.25 : 0.0);
+        track->setLaneMode(2);
+        auto attributes = IPtr<FAttributes>::adopt(new FAttributes);
+        ASSERT_TRUE(track->storeAttributes(*attributes));
+        EXPECT_EQ(attributes->contains("Height"), c.stored) << c.height;
+        EXPECT_EQ(attributes->contains("Delay"), c.height != 0) << c.height;
+        auto fromXml = castTo<MTrackEvent>(throughXml(track.get()));
+        IPtr<MTrackEvent> fromBinary = throughBinary(*track);
+        for (MTrackEvent* back : {fromXml.get(), fromBinary.get()}) {
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->getHeight(), c.readBack) << c.height;
+            EXPECT_EQ(back->getDelay(), track->getDelay());
+            EXPECT_NE(back->getTrack(), nullptr);
+            EXPECT_STREQ(back->getName(), "Keys");
+        }
+        // The lane mode rides in the binary form only, and leaves no attribute behind.
+        EXPECT_EQ(fromBinary->getLaneMode(), 2);
+        EXPECT_FALSE(fromBinary->getAttributes() &&
+                     fromBinary->getAttributes()->hasKey(MTrackEvent::kLaneModeKey));
+        EXPECT_FALSE(track->getAttributes()->hasKey(MTrackEvent::kLaneModeKey));
+    }
+}
+
+TEST(TrackBase, PresetsKeepTheCurrentHeight)
+{
+    IPtr<MTrackEvent> stored = makeTrack("Preset");
+    stored->setHeight(90);
+    IPtr<MTrackEvent> target = makeTrack("Target");
+    target->setHeight(50);
+    MArchiveFlagsScope preset(MArchiveModes::kAsPreset);
+    auto attributes = IPtr<FAttributes>::adopt(new FAttributes);
+    ASSERT_TRUE(stored->storeAttributes(*attributes));
+    EXPECT_FALSE(attributes->contains("Height"));
+    attributes->setInt64("Height", 90);
+    ASSERT_TRUE(target->restoreAttributes(*attributes));
+    EXPECT_EQ(target->getHeight(), 50);
+}
+
+TEST(TrackBase, RestoringWithoutDeviceLinkFails)
+{
+    auto attributes = IPtr<FAttributes>::adopt(new FAttributes);
+    auto bare = IPtr<MTrackEvent>::adopt(new MTrackEvent);
+    EXPECT_FALSE(bare->restoreAttributes(*attributes));
+    IPtr<MTrackEvent> linked = makeTrack("Linked");
+    MTrack* link = linked->getTrack();
+    EXPECT_TRUE(linked->restoreAttributes(*attributes));
+    EXPECT_EQ(linked->getTrack(), link);
+}
+
+TEST(TrackBase, VersionOneStreamsCarryAColourOnlyWhenSet)
+{
+    for (int32_t colour : {0, 0x00FF8000}) {
+        auto old = IPtr<trackstest::VTrackEvent>::adopt(new trackstest::VTrackEvent(colour, 70));
+        std::vector<uint8_t> bytes = archiveBytes(old.get());
+        replaceText(bytes, "VTrackEvent", "MTrackEvent");
+        const char name[] = "MTrackEvent";
+        auto at = std::search(bytes.begin(), bytes.end(), name, name + sizeof(name));
+        const uint16_t version = 1;
+        std::memcpy(&*(at + sizeof(name)), &version, sizeof(version));
+        auto track = castTo<MTrackEvent>(readArchived(bytes, MTrackEvent::kClassName));
+        ASSERT_TRUE(track) << colour;
+        EXPECT_EQ(track->getHeight(), 70);
+        int64_t stored = 0;
+        const bool hasColour =
+            track->getAttributes() && track->getAttributes()->getInt64(MEvent::kColorKey, stored);
+        EXPECT_EQ(hasColour, colour != 0);
+        if (hasColour)
+            EXPECT_EQ(stored, colour);
+    }
+}
+
+TEST(TrackBase, AutomationIsMadeByClassNameAndNeverShared)
+{
+    auto tracks = IPtr<MTrackList>::adopt(new MTrackList("Tracks"));
+    auto node = IPtr<MAutomationNode>::adopt(new MAutomationNode);
+    node->displayFlags = 6;
+    for (const char* name : {"A", "B"}) {
+        IPtr<MTrackEvent> track = makeTrack(name);
+        track->setAutomationNode(node.get());
+        ASSERT_TRUE(tracks->insert(track.take()));
+    }
+    auto back = castTo<MTrackList>(readArchived(archiveBytes(tracks.get()), MTrackList::kClassName));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->getCount(), 2);
+    auto* first = static_cast<MTrackEvent*>(back->getAt(0));
+    auto* second = static_cast<MTrackEvent*>(back->getAt(1));
+    ASSERT_NE(first->getAutomation(), nullptr);
+    EXPECT_EQ(first->getAutomation()->getDisplayFlags(), 6);
+    EXPECT_EQ(first->getAutomationNode()->getFirstOwner(), first);
+    EXPECT_EQ(second->getAutomationNode(), nullptr);
+    // Activation reaches the node through its interface.
+    auto* automation = static_cast<MAutomationNode*>(first->getAutomationNode());
+    first->activate();
+    EXPECT_EQ(automation->activations, 1);
+    first->deactivate();
+    EXPECT_EQ(automation->activations, 0);
+}
+
+TEST(TrackBase, AutomationNodesAreMadeOnceByClassName)
+{
+    IPtr<MTrackEvent> track = makeTrack("Synth");
+    MDataNode* made = track->makeAutomationNode();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isA(IAutomationNode::kClassName));
+    EXPECT_EQ(made->getFirstOwner(), track.get());
+    EXPECT_EQ(track->makeAutomationNode(), made);
+}
+
+TEST(TrackBase, MutingReachesTheDeviceLinkAlsoWhenRead)
+{
+    IPtr<MTrackEvent> track = makeTrack("Muted");
+    track->setMuted(true);
+    EXPECT_TRUE(track->getTrack()->isMuted());
+    IPtr<MTrackEvent> back = throughBinary(*track);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->getTrack()->isMuted());
+}
+
+TEST(TrackBase, TheLoopHandlerAnswersTheTracksLoop)
+{
+    IPtr<MTrackEvent> track = makeTrack("Loop");
+    TrackLoopHandler* handler = track->getLoopHandler();
+    ASSERT_NE(handler, nullptr);
+    track->setLoopRange(2.0, 6.0);
+    EXPECT_FALSE(handler->isValid());
+    track->setTrackFlags(MTrackEvent::kLoopOn);
+    EXPECT_TRUE(handler->isValid());
+    TTime start(gSecondsDomain, 0.0);
+    TTime end(gSecondsDomain, 0.0);
+    handler->getLoopStart(start);
+    handler->getLoopEnd(end);
+    EXPECT_EQ(start.getSeconds(), 2.0);
+    EXPECT_EQ(end.getSeconds(), 6.0);
+    track->setLoopRange(6.0, 6.0);
+    EXPECT_FALSE(handler->isValid());
+}
+
+// ---- the track list
+
+TEST(TrackList, SkipsTracksWhoseClassIsMissingOrWhoseRecordFails)
+{
+    auto tracks = IPtr<MTrackList>::adopt(new MTrackList("Tracks"));
+    ASSERT_TRUE(tracks->insert(makeTrack("A").take()));
+    ASSERT_TRUE(tracks->insert(makeTrack("Gone", new trackstest::GoneTrack).take()));
+    ASSERT_TRUE(tracks->insert(makeTrack("Refusing", new trackstest::RefusingTrack).take()));
+    ASSERT_TRUE(tracks->insert(makeTrack("B").take()));
+    std::vector<uint8_t> bytes = archiveBytes(tracks.get());
+    replaceText(bytes, "GoneTrack", "XoneTrack");
+    auto back = castTo<MTrackList>(readArchived(bytes, MTrackList::kClassName));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(namesOf(*back), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(back->getAt(1)->getParentNode(), back.get());
+}
+
+TEST(TrackList, BadTrackCountsAreRefused)
+{
+    auto tracks = IPtr<MTrackList>::adopt(new MTrackList("Tracks"));
+    for (const char* name : {"A", "B", "C"})
+        ASSERT_TRUE(tracks->insert(makeTrack(name).take()));
+    const std::vector<uint8_t> good = archiveBytes(tracks.get());
+    const uint8_t stored[] = {0, 0, 3, 0, 0, 0}; // the 16-bit 0, then the count
+    const auto at = std::search(good.begin(), good.end(), stored, stored + sizeof(stored));
+    ASSERT_NE(at, good.end());
+    const auto countAt = static_cast<size_t>(at - good.begin()) + 2;
+    struct Case {
+        int32_t count;
+        int32_t tracks; // -1: refused
+    };
+    const Case cases[] = {{-1, -1}, {INT32_MIN, -1}, {0x7FFFFFFF, -1}, {100000, -1}, {0, 0}, {3, 3}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(&bytes[countAt], &c.count, sizeof(c.count));
+        auto back = castTo<MTrackList>(readArchived(bytes, MTrackList::kClassName));
+        EXPECT_EQ(back ? back->getCount() : -1, c.tracks) << c.count;
+    }
+    for (size_t cut = 0; cut < good.size(); cut += 5) {
+        const std::vector<uint8_t> shorter(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_FALSE(readArchived(shorter, MTrackList::kClassName)) << "cut at " << cut;
+    }
+}
+
+TEST(TrackList, AttributeFormKeepsOrderAndWritesNothingWithoutMedia)
+{
+    auto tracks = IPtr<MTrackList>::adopt(new MTrackList("Tracks"));
+    for (const char* name : {"C", "A", "B"})
+        ASSERT_TRUE(tracks->insert(makeTrack(name).take()));
+    auto back = castTo<MTrackList>(throughXml(tracks.get()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(namesOf(*back), (std::vector<std::string>{"C", "A", "B"}));
+    MArchiveFlagsScope withoutMedia(MArchiveModes::kWithoutMedia);
+    auto attributes = IPtr<FAttributes>::adopt(new FAttributes);
+    EXPECT_TRUE(tracks->storeAttributes(*attributes));
+    EXPECT_EQ(attributes->countValues(), 0);
+}
+
+// ---- registries
+
+class NamedConstructor : public MTrackEventConstructor {
+public:
+    explicit NamedConstructor(const char* name) : m_name(name) {}
+    IPtr<MTrackEvent> create(CmObject* object, MRoot* root) override
+    {
+        (void)object;
+        (void)root;
+        return makeTrack(m_name);
+    }
+    bool accepts(CmObject* object, MRoot* root) override
+    {
+        (void)root;
+        return object && object->isA(CoreEvent::kClassName);
+    }
+
+private:
+    const char* m_name;
+};
+
+TEST(TrackRegistries, TheFirstAcceptingConstructorMakesTheTrack)
+{
+    MTrackEventConstructorArray constructors;
+    constructors.registerTrackConstructor(std::make_unique<NamedConstructor>("First"));
+    constructors.registerTrackConstructor(std::make_unique<NamedConstructor>("Second"));
+    auto note = IPtr<CoreEvent>::adopt(new CoreEvent(0.0, 1.0));
+    auto made = constructors.createTrackFor(note.get(), nullptr);
+    ASSERT_TRUE(made);
+    EXPECT_STREQ(made->getName(), "First");
+    auto track = makeTrack("Other");
+    EXPECT_FALSE(constructors.canCreateTrackFor(track.get(), nullptr));
+    EXPECT_FALSE(constructors.createTrackFor(track.get(), nullptr));
+}
+
+TEST(TrackRegistries, RootsMakeTracksByTheirClassName)
+{
+    FComponentRegistry registry;
+    registry.registerClass(
+        MTrackClasses::kCategory, "TestTrack", 2147483647,
+        [](CmObject* context, FComponentDescription*) -> CmObject* {
+            return castTo<MRoot>(context) ? makeTrack("Test").take() : nullptr;
+        },
+        nullptr);
+    auto root = IPtr<MRoot>::adopt(new MRoot);
+    auto track = root->createTrack(registry, "TestTrack");
+    ASSERT_TRUE(track);
+    EXPECT_STREQ(track->getName(), "Test");
+    EXPECT_FALSE(root->createTrack(registry, "Missing"));
+    EXPECT_FALSE(MTrackClasses::createTrack(registry, "TestTrack", nullptr));
+}
+
+} // namespace
+
+} // namespace tracks_test
