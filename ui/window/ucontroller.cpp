@@ -167,6 +167,7 @@ bool UController::initWindowSystem(const Setup& setup)
             m_instance.reset();
             if (!platform::SingleInstance::send(path, setup.handOverText, error))
                 return fail(error);
+            m_handedOver = true;
             return fail("handed over to the running instance");
         case platform::SingleInstance::Claim::Failed:
             m_instance.reset();

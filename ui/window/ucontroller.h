@@ -68,6 +68,8 @@ public:
     // another instance took the hand-over; abortReason() says why.
     [[nodiscard]] bool initWindowSystem(const Setup& setup);
     bool isAborted() const { return m_aborted; }
+    // Aborted because the running instance took this start's document: not an error.
+    bool isHandedOver() const { return m_handedOver; }
     const std::string& abortReason() const { return m_abortReason; }
     // The key of the frame placement: "Software\" company "\" display name.
     std::string placementKey() const;
@@ -194,6 +196,7 @@ private:
     // UI thread state.
     bool m_quit = false;
     bool m_aborted = false;
+    bool m_handedOver = false;
     std::string m_abortReason;
     bool m_modalLoopRunning = false;
     bool m_frameDisabledForModal = false;
