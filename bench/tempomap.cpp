@@ -5,15 +5,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include "project/maccessor.h"
+#include "project/mtempoevent.h"
 #include "project/mtempomap.h"
 #include "project/mtempomappublisher.h"
+#include "project/mtempotrackevent.h"
+#include "project/mtempotracknode.h"
 
 namespace tempomap {
 
 // Seconds to ticks and ticks to seconds on a map of 10,000 tempo events (jumps and ramps), read
-// through the publisher as the transport does, against a linear walk over the same events that
-// sums segment durations up to the position. Targets: at most 1 us per conversion, at least 10x
-// faster than the walk in the same run.
+// through the publisher as the transport does, and through a tempo track holding the same events
+// (Orvantide::ITempoTrack, as the transport and players call it), against a linear walk over the same
+// events that sums segment durations up to the position. Targets: at most 1 us per conversion, at
+// least 10x faster than the walk in the same run.
 namespace {
 
 constexpr int32_t kEvents = 10000;
@@ -35,6 +40,16 @@ struct Fixture {
             position += 480.0 * (1 + random() % 8);
         }
         publisher.publish(std::make_unique<MTempoMap>(points));
+        // The same events in a track; one writing accessor, so one recalculation.
+        {
+            const auto accessor = track->getTempoNode()->newAccessor(MLockMode::kWrite);
+            (void)accessor->removeAll();
+            for (const MTempoPoint& p : points) {
+                auto* event = new MTempoEvent(p.position, 120.0f, p.type);
+                event->setSecondsPerQuarter(p.secondsPerQuarter);
+                (void)accessor->insert(event);
+            }
+        }
         const MTempoMap& map = publisher.current();
         end = position;
         endSeconds = map.ticksToSeconds(position);
@@ -46,6 +61,7 @@ struct Fixture {
     }
 
     MTempoMapPublisher publisher;
+    Orvantide::IPtr<MTempoTrackEvent> track = Orvantide::IPtr<MTempoTrackEvent>::adopt(new MTempoTrackEvent);
     std::vector<double> ticks;
     std::vector<double> seconds;
     double end = 0.0;
@@ -103,6 +119,32 @@ void BM_TempoMap_secondsToTicks(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kProbes);
 }
 BENCHMARK(BM_TempoMap_secondsToTicks);
+
+void BM_TempoTrack_ticksToSeconds(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    Orvantide::ITempoTrack& track = *f.track;
+    double sum = 0.0;
+    for (auto _ : state)
+        for (double t : f.ticks)
+            sum += track.ticksToSeconds(t);
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kProbes);
+}
+BENCHMARK(BM_TempoTrack_ticksToSeconds);
+
+void BM_TempoTrack_secondsToTicks(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    Orvantide::ITempoTrack& track = *f.track;
+    double sum = 0.0;
+    for (auto _ : state)
+        for (double s : f.seconds)
+            sum += track.secondsToTicks(s);
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kProbes);
+}
+BENCHMARK(BM_TempoTrack_secondsToTicks);
 
 void BM_TempoMap_linearWalk(benchmark::State& state)
 {

@@ -21,4 +21,5 @@ set(WS_THREADING_TESTS
   ui/tests/deferrelease_test.cpp
   project/audiofiles/tests/blockcachethreads_test.cpp
   project/tests/root_test.cpp
+  project/tests/tempotrack_test.cpp
 )

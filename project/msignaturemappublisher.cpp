@@ -1,0 +1,3 @@
+#include "project/msignaturemappublisher.h"
+
+template class MSnapshotPublisher<MSignatureMap>;

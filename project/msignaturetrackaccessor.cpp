@@ -1,0 +1,44 @@
+#include "project/msignaturetrackaccessor.h"
+
+#include "foundation/object/cmclassinfo.h"
+#include "project/msignaturetracknode.h"
+
+CM_REGISTER_CLASS(MSignatureTrackAccessor, 0)
+
+MSignatureTrackAccessor::MSignatureTrackAccessor(MSignatureTrackNode* node, MLockMode mode)
+    : MListAccessor(node, mode), m_signatureNode(mode == MLockMode::kRead ? nullptr : node)
+{
+    if (m_signatureNode)
+        m_signatureNode->writerOpened();
+}
+
+MSignatureTrackAccessor::MSignatureTrackAccessor(const MSignatureTrackAccessor& other)
+    : MListAccessor(other), m_signatureNode(other.m_signatureNode)
+{
+    if (m_signatureNode)
+        m_signatureNode->writerOpened();
+}
+
+MSignatureTrackAccessor::~MSignatureTrackAccessor()
+{
+    // Still under the lock the base gives back after this.
+    if (m_signatureNode)
+        m_signatureNode->writerClosed();
+}
+
+bool MSignatureTrackAccessor::insert(MEvent* event)
+{
+    MListNode* node = getNode();
+    if (!node || !event)
+        return false;
+    MEvent* before = nullptr;
+    for (CmIDLink* link = node->events().getFirst(); link; link = link->getNext())
+        if (static_cast<MEvent*>(link)->getStart() > event->getStart()) {
+            before = static_cast<MEvent*>(link);
+            break;
+        }
+    if (!node->insertUnlocked(event, before))
+        return false;
+    node->includeEvent(event, true);
+    return true;
+}
