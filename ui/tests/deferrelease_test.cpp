@@ -35,23 +35,26 @@ TEST(DeferRelease, FromEightThreadsWhileIdleStepsRun)
     constexpr int kThreads = 8;
     constexpr int kEach = 500;
     std::atomic<int> done{0};
+    // The threads start only once an idle step has run, so hand-overs and idle steps overlap however
+    // the threads are scheduled.
+    std::atomic<bool> idleRan{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&] {
+            while (!idleRan.load())
+                std::this_thread::yield();
             for (int i = 0; i < kEach; ++i)
                 controller.deferRelease(new Counted);
             done.fetch_add(1);
         });
-    int32_t steps = 0;
-    while (done.load() < kThreads) {
+    do {
         controller.onIdle(false);
-        ++steps;
-    }
+        idleRan.store(true);
+    } while (done.load() < kThreads);
     for (auto& thread : threads)
         thread.join();
     controller.onIdle(false);
     EXPECT_EQ(Counted::s_live.load(), 0);
-    EXPECT_GT(steps, 0);
 }
 
 } // namespace deferrelease_test
