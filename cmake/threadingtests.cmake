@@ -17,6 +17,7 @@ set(WS_THREADING_TESTS
   project/tests/tempomap_test.cpp
   platform/tests/display_test.cpp
   platform/tests/instance_test.cpp
+  platform/tests/window_test.cpp
   transport/devices/tests/scrubthreads_test.cpp
   ui/tests/deferrelease_test.cpp
   project/audiofiles/tests/blockcachethreads_test.cpp

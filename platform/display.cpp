@@ -1,8 +1,13 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
+#include <cstdlib>
+#include <functional>
 #include <limits>
+
+#include "platform/keys.h"
 
 namespace platform {
 
@@ -15,7 +20,38 @@ Rect clampedRect(const Rect& rect)
     return {rect.x, rect.y, std::max<int32_t>(rect.width, 1), std::max<int32_t>(rect.height, 1)};
 }
 
+bool isMouseEvent(EventType type)
+{
+    return type == EventType::MouseDown || type == EventType::MouseUp || type == EventType::MouseMove ||
+           type == EventType::MouseWheel;
+}
+
+bool isTopmostKind(WindowKind kind)
+{
+    return kind == WindowKind::Popup || kind == WindowKind::Tooltip;
+}
+
+float clampedOpacity(float opacity)
+{
+    if (std::isnan(opacity))
+        return 1.0f;
+    return std::clamp(opacity, 0.1f, 1.0f);
+}
+
+// A click this near the last one (screen pixels, each way) may make it a double click.
+constexpr int32_t kDoubleClickDistance = 3;
+
 } // namespace
+
+bool skipsTaskbar(WindowKind kind)
+{
+    return kind != WindowKind::Normal && kind != WindowKind::FullScreen;
+}
+
+bool neverActivates(WindowKind kind)
+{
+    return kind == WindowKind::Tooltip || kind == WindowKind::Popup;
+}
 
 bool isInputEvent(EventType type)
 {
@@ -51,9 +87,31 @@ DisplayEvent Display::stamped(EventType type, WindowId window) const
 
 void Display::queueEvent(const DisplayEvent& event)
 {
+    DisplayEvent queued = event;
+    if ((queued.type == EventType::KeyDown || queued.type == EventType::KeyUp) && queued.key.character == 0 &&
+        queued.key.keyCode == 0) {
+        KeyRecord record;
+        const int32_t keySym = queued.key.code > 0 && queued.key.code < key::kKeySpecial ? queued.key.code : 0;
+        queued.text[sizeof(queued.text) - 1] = 0;
+        if (translateKey(queued.key.scancode, keySym, queued.key.numLock, queued.key.modifiers,
+                         queued.type == EventType::KeyDown ? std::string_view(queued.text) : std::string_view(),
+                         record)) {
+            queued.key.character = record.character;
+            queued.key.keyCode = record.keyCode;
+        }
+    }
+    if (queued.type == EventType::KeyDown && !queued.key.repeat &&
+        (queued.key.code == key::kEscape || queued.key.keyCode == keycode::kEscape))
+        m_escapeLatch.store(true, std::memory_order_release);
+    if (queued.type == EventType::MouseWheel) {
+        if (queued.mouse.wheelDeltaY == 0)
+            queued.mouse.wheelDeltaY = queued.mouse.wheelY * 120;
+        if (queued.mouse.wheelDeltaX == 0)
+            queued.mouse.wheelDeltaX = queued.mouse.wheelX * 120;
+    }
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
-        m_incoming.push_back(event);
+        m_incoming.push_back(queued);
     }
     wakeBackend();
 }
@@ -64,6 +122,12 @@ bool Display::injectEvent(const DisplayEvent& event)
         return false;
     if (event.type == EventType::Wakeup) {
         postWakeup();
+        return true;
+    }
+    if (event.time == 0) {
+        DisplayEvent stampedEvent = event;
+        stampedEvent.time = m_clock.nanoseconds();
+        queueEvent(stampedEvent);
         return true;
     }
     queueEvent(event);
@@ -95,9 +159,50 @@ bool Display::takeQueued(DisplayEvent& event)
                 m_wakeupQueued = false;
         }
         // Events of a window destroyed since they were queued have nowhere to go.
-        if (event.window == 0 || m_windows.count(event.window) != 0)
-            return true;
+        if (event.window != 0 && m_windows.count(event.window) == 0)
+            continue;
+        if (isInputEvent(event.type) && !acceptInput(event))
+            continue;
+        return true;
     }
+}
+
+bool Display::acceptInput(DisplayEvent& event)
+{
+    if (isMouseEvent(event.type)) {
+        if (const WindowRecord* source = record(event.window))
+            event.mouse.screen = {source->rect.x + event.mouse.position.x, source->rect.y + event.mouse.position.y};
+        const uint32_t bit = event.mouse.button == MouseButton::None ? 0 : 1u << (uint32_t(event.mouse.button) - 1);
+        if (event.type == EventType::MouseDown)
+            m_heldButtons |= bit;
+        else if (event.type == EventType::MouseUp)
+            m_heldButtons &= ~bit;
+        if (event.mouse.buttons == 0)
+            event.mouse.buttons = m_heldButtons;
+        if (const WindowRecord* capture = record(m_capture)) {
+            event.window = m_capture;
+            event.mouse.position = {event.mouse.screen.x - capture->rect.x, event.mouse.screen.y - capture->rect.y};
+        }
+    }
+    const WindowRecord* target = record(event.window);
+    if (target && !target->enabled)
+        return false;
+    if (event.type == EventType::MouseDown) {
+        const int64_t limitNs = int64_t(m_doubleClickMs) * kNsPerMs;
+        const bool again = m_lastPress.clicks > 0 && m_lastPress.window == event.window &&
+                           m_lastPress.button == event.mouse.button && event.time - m_lastPress.time <= limitNs &&
+                           std::abs(event.mouse.screen.x - m_lastPress.screen.x) <= kDoubleClickDistance &&
+                           std::abs(event.mouse.screen.y - m_lastPress.screen.y) <= kDoubleClickDistance;
+        m_lastPress.clicks = again ? m_lastPress.clicks + 1 : 1;
+        m_lastPress.window = event.window;
+        m_lastPress.button = event.mouse.button;
+        m_lastPress.screen = event.mouse.screen;
+        m_lastPress.time = event.time;
+        event.mouse.clicks = m_lastPress.clicks;
+    } else if (event.type == EventType::MouseUp) {
+        event.mouse.clicks = m_lastPress.button == event.mouse.button ? m_lastPress.clicks : 1;
+    }
+    return true;
 }
 
 bool Display::takePaintEvent(DisplayEvent& event)
@@ -270,6 +375,8 @@ WindowId Display::createWindow(const WindowOptions& options)
     }
     WindowRecord window;
     window.options = options;
+    window.options.opacity = clampedOpacity(options.opacity);
+    window.raisedAt = ++m_raiseCount;
     window.rect = clampedRect(options.rect);
     window.restored = window.rect;
     window.title = options.title;
@@ -289,6 +396,10 @@ void Display::destroyWindow(WindowId window)
     WindowRecord* w = record(window);
     if (!w)
         return;
+    if (m_capture == window) {
+        m_capture = 0;
+        nativeSetCapture(nullptr);
+    }
     nativeDestroy(window, *w);
     w->native.reset();
     m_windows.erase(window);
@@ -345,6 +456,7 @@ bool Display::setWindowRect(WindowId window, const Rect& rect)
     }
     const Rect before = w->rect;
     w->rect = clamped;
+    applyLimits(*w, w->rect);
     nativeSetRect(*w);
     const Rect after = w->rect;
     w->rect = before;
@@ -364,14 +476,21 @@ Rect Display::restoredRect(WindowId window) const
     return w ? w->restored : Rect{};
 }
 
-bool Display::showWindow(WindowId window, ShowState state)
+bool Display::showWindow(WindowId window, ShowState state, ShowActivation activation)
 {
     WindowRecord* w = record(window);
     if (!w)
         return false;
+    if ((state == ShowState::Hidden || state == ShowState::Minimized) && m_capture == window)
+        loseCapture();
+    if (state != ShowState::Hidden && w->state == ShowState::Hidden && activation == ShowActivation::Activate &&
+        !neverActivates(w->options.kind))
+        w->raisedAt = ++m_raiseCount;
     const ShowState before = w->state;
     const Rect rectBefore = w->rect;
+    m_pendingActivation = neverActivates(w->options.kind) ? ShowActivation::NoActivate : activation;
     nativeShow(*w, state);
+    m_pendingActivation = ShowActivation::Activate;
     const Rect rectAfter = w->rect;
     w->rect = rectBefore;
     if (before == ShowState::Normal || before == ShowState::Hidden)
@@ -411,8 +530,165 @@ bool Display::raiseWindow(WindowId window)
     WindowRecord* w = record(window);
     if (!w)
         return false;
+    w->raisedAt = ++m_raiseCount;
     nativeRaise(window, *w);
     return true;
+}
+
+void Display::applyLimits(WindowRecord& window, Rect& rect) const
+{
+    // The maximum first, then the minimum, so a minimum above the maximum wins.
+    if (window.maximum.width > 0)
+        rect.width = std::min(rect.width, window.maximum.width);
+    if (window.maximum.height > 0)
+        rect.height = std::min(rect.height, window.maximum.height);
+    rect.width = std::max(rect.width, window.minimum.width);
+    rect.height = std::max(rect.height, window.minimum.height);
+}
+
+bool Display::setSizeLimits(WindowId window, Size minimum, Size maximum)
+{
+    WindowRecord* w = record(window);
+    if (!w)
+        return false;
+    const auto side = [](int32_t value) { return std::clamp<int32_t>(value, 0, Surface::kMaxSurfaceSide); };
+    w->minimum = {side(minimum.width), side(minimum.height)};
+    w->maximum = {side(maximum.width), side(maximum.height)};
+    if (w->maximum.width > 0)
+        w->maximum.width = std::max(w->maximum.width, w->minimum.width);
+    if (w->maximum.height > 0)
+        w->maximum.height = std::max(w->maximum.height, w->minimum.height);
+    nativeSetLimits(*w);
+    Rect limited = w->rect;
+    applyLimits(*w, limited);
+    if (limited != w->rect && w->state != ShowState::Maximized)
+        return setWindowRect(window, limited);
+    return true;
+}
+
+Size Display::minimumSize(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w ? w->minimum : Size{};
+}
+
+Size Display::maximumSize(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w ? w->maximum : Size{};
+}
+
+bool Display::setTopmost(WindowId window, bool topmost)
+{
+    WindowRecord* w = record(window);
+    if (!w)
+        return false;
+    w->options.topmost = topmost;
+    nativeSetTopmost(*w);
+    return true;
+}
+
+bool Display::isTopmost(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w && (w->options.topmost || isTopmostKind(w->options.kind));
+}
+
+float Display::setOpacity(WindowId window, float opacity)
+{
+    WindowRecord* w = record(window);
+    if (!w)
+        return 1.0f;
+    w->options.opacity = clampedOpacity(opacity);
+    nativeSetOpacity(*w);
+    return w->options.opacity;
+}
+
+float Display::opacity(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w ? w->options.opacity : 1.0f;
+}
+
+bool Display::enableWindow(WindowId window, bool enabled)
+{
+    WindowRecord* w = record(window);
+    if (!w)
+        return false;
+    w->enabled = enabled;
+    if (!enabled && m_capture == window)
+        loseCapture();
+    return true;
+}
+
+bool Display::isWindowEnabled(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w && w->enabled;
+}
+
+WindowKind Display::windowKind(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w ? w->options.kind : WindowKind::Normal;
+}
+
+WindowId Display::windowOwner(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w ? w->options.owner : 0;
+}
+
+std::vector<WindowId> Display::stackingOrder() const
+{
+    // Bottom to top: normal windows by the time they were raised, each followed by what it owns
+    // (owned windows stay above their owner), then the topmost ones the same way.
+    std::unordered_map<WindowId, std::vector<WindowId>> owned;
+    std::vector<WindowId> roots[2];
+    const auto layer = [this](WindowId id) {
+        const WindowRecord& w = *record(id);
+        return (w.options.topmost || isTopmostKind(w.options.kind)) ? 1 : 0;
+    };
+    for (const auto& [id, w] : m_windows) {
+        if (w.state == ShowState::Hidden)
+            continue;
+        const WindowRecord* owner = record(w.options.owner);
+        const bool ownerShown = owner && owner->state != ShowState::Hidden;
+        if (ownerShown && layer(id) <= layer(w.options.owner))
+            owned[w.options.owner].push_back(id);
+        else
+            roots[layer(id)].push_back(id);
+    }
+    const auto byRaise = [this](WindowId a, WindowId b) { return record(a)->raisedAt < record(b)->raisedAt; };
+    std::vector<WindowId> order;
+    std::function<void(WindowId)> emit = [&](WindowId id) {
+        order.push_back(id);
+        auto it = owned.find(id);
+        if (it == owned.end())
+            return;
+        std::sort(it->second.begin(), it->second.end(), byRaise);
+        for (WindowId child : it->second)
+            emit(child);
+    };
+    for (auto& level : roots) {
+        std::sort(level.begin(), level.end(), byRaise);
+        for (WindowId id : level)
+            emit(id);
+    }
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
+WindowId Display::windowAt(Point screen) const
+{
+    for (WindowId id : stackingOrder()) {
+        const WindowRecord& w = *record(id);
+        if (w.options.kind == WindowKind::Tooltip || w.state == ShowState::Minimized)
+            continue;
+        if (w.rect.contains(screen))
+            return id;
+    }
+    return 0;
 }
 
 WindowId Display::focusedWindow() const
@@ -455,6 +731,94 @@ Point Display::mousePosition() const
 uint32_t Display::modifiers() const
 {
     return nativeModifiers();
+}
+
+std::vector<Display::Monitor> Display::nativeMonitors() const
+{
+    std::vector<Monitor> monitors;
+    for (const Rect& screen : nativeScreens())
+        monitors.push_back({screen, screen});
+    return monitors;
+}
+
+Display::X11Handles Display::x11Handles(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w ? nativeX11Handles(*w) : X11Handles{};
+}
+
+std::vector<Display::Monitor> Display::monitors() const
+{
+    return nativeMonitors();
+}
+
+uint32_t Display::mouseButtons() const
+{
+    return nativeMouseButtons();
+}
+
+void Display::warpMouse(Point screen)
+{
+    nativeWarpMouse(screen);
+}
+
+bool Display::setCapture(WindowId window)
+{
+    WindowRecord* w = record(window);
+    if (!w || w->state == ShowState::Hidden || !w->enabled)
+        return false;
+    if (m_capture == window)
+        return true;
+    if (m_capture != 0)
+        queueEvent(stamped(EventType::CaptureLost, m_capture));
+    m_capture = window;
+    nativeSetCapture(w);
+    return true;
+}
+
+void Display::loseCapture()
+{
+    if (m_capture == 0)
+        return;
+    queueEvent(stamped(EventType::CaptureLost, m_capture));
+    m_capture = 0;
+    nativeSetCapture(nullptr);
+}
+
+void Display::releaseCapture()
+{
+    loseCapture();
+}
+
+void Display::setDoubleClickTime(int32_t ms)
+{
+    m_doubleClickMs = std::clamp<int32_t>(ms, 1, 5000);
+}
+
+void Display::setCursor(const Cursor* cursor)
+{
+    m_cursor = cursor;
+    nativeSetCursor(m_cursor, m_cursorShown, m_busy);
+}
+
+void Display::showCursor(bool shown)
+{
+    m_cursorShown = shown;
+    nativeSetCursor(m_cursor, m_cursorShown, m_busy);
+}
+
+void Display::setBusy(bool busy)
+{
+    m_busy = busy;
+    nativeSetCursor(m_cursor, m_cursorShown, m_busy);
+}
+
+void Display::inhibitScreenSaver(bool inhibit)
+{
+    if (inhibit == m_screenSaverInhibited)
+        return;
+    m_screenSaverInhibited = inhibit;
+    nativeInhibitScreenSaver(inhibit);
 }
 
 // ---- headless ----
@@ -547,6 +911,16 @@ int32_t HeadlessDisplay::presentCount(WindowId window) const
 {
     const WindowRecord* w = record(window);
     return w ? static_cast<HeadlessWindow*>(w->native.get())->presents : 0;
+}
+
+std::vector<Display::Monitor> HeadlessDisplay::nativeMonitors() const
+{
+    std::vector<Monitor> monitors;
+    for (size_t i = 0; i < m_screens.size(); ++i) {
+        const Rect work = i < m_workAreas.size() ? m_workAreas[i] : m_screens[i];
+        monitors.push_back({m_screens[i], work});
+    }
+    return monitors;
 }
 
 void HeadlessDisplay::setScreens(std::vector<Rect> screens)

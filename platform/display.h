@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/cursor.h"
 #include "platform/draw.h"
 #include "platform/events.h"
 #include "platform/window.h"
@@ -31,6 +33,12 @@
 // Changes to this interface are noted here:
 // - first form.
 // - the event struct is DisplayEvent (platform::Event is the waitable event of platform/sync.h).
+// - window kinds Tooltip, Modal, Panel, FullScreen; show without activation; size limits,
+//   topmost, opacity, enabling; mouse capture (CaptureLost), warp, held buttons, the window at a
+//   point by our own stacking; monitors with work areas; the double-click time (clicks are
+//   counted here for every backend); the Escape latch; key records on key events
+//   (KeyInfo::character, keyCode); wheel deltas in 120ths; cursors (platform/cursor.h); the
+//   screen-saver inhibition; the X11 handles of a window.
 namespace platform {
 
 class Display {
@@ -86,13 +94,36 @@ public:
     Rect windowRect(WindowId window) const;
     // The client rectangle the window returns to from Minimized or Maximized.
     Rect restoredRect(WindowId window) const;
-    bool showWindow(WindowId window, ShowState state);
+    bool showWindow(WindowId window, ShowState state, ShowActivation activation = ShowActivation::Activate);
     ShowState showState(WindowId window) const;
     bool setTitle(WindowId window, std::string_view utf8);
     std::string title(WindowId window) const;
     // Brings the window to the front and gives it the keyboard focus.
     bool raiseWindow(WindowId window);
     WindowId focusedWindow() const;
+
+    // Client size limits; 0 leaves a side free. Placement and the user's sizing keep within them
+    // (a maximum below the minimum is raised to it).
+    bool setSizeLimits(WindowId window, Size minimum, Size maximum);
+    Size minimumSize(WindowId window) const;
+    Size maximumSize(WindowId window) const;
+    bool setTopmost(WindowId window, bool topmost);
+    bool isTopmost(WindowId window) const;
+    // Clamped to 0.1 .. 1.0; NaN gives 1.0. Answers the value kept.
+    float setOpacity(WindowId window, float opacity);
+    float opacity(WindowId window) const;
+    // A disabled window gets no input events; they are dropped when taken.
+    bool enableWindow(WindowId window, bool enabled);
+    bool isWindowEnabled(WindowId window) const;
+    WindowKind windowKind(WindowId window) const;
+    WindowId windowOwner(WindowId window) const;
+
+    // Stacking as we keep it, the front window first: topmost kinds above the rest, owned windows
+    // above their owners. Hidden windows are left out.
+    std::vector<WindowId> stackingOrder() const;
+    // The shown, non-minimised window whose client area holds the screen point, by that order; 0
+    // when none. Tooltips are passed over (the mouse is never over a tooltip).
+    WindowId windowAt(Point screen) const;
 
     // The window's back buffer, kept at its client size; nullptr for no window. Drawn by the UI
     // thread, shown by present.
@@ -101,15 +132,63 @@ public:
     bool present(WindowId window);
     bool present(WindowId window, const Rect& rect);
 
-    // --- the screen (UI thread) ---
+    // --- the screen, mouse and keyboard (UI thread unless said) ---
 
     // Usable area of each screen, the first the primary one.
     std::vector<Rect> screens() const;
+    struct Monitor {
+        Rect bounds;     // the whole screen
+        Rect workArea;   // without panels and task bars
+    };
+    // Every screen, the first the primary one.
+    std::vector<Monitor> monitors() const;
     Point mousePosition() const;   // screen coordinates
     uint32_t modifiers() const;    // kMod… held now
+    // Mouse buttons held now, bit (button − 1). Headless: as the taken events left them.
+    uint32_t mouseButtons() const;
+    // Moves the pointer (screen coordinates).
+    void warpMouse(Point screen);
+
+    // Mouse events go to the capture window while it is set, with positions relative to it
+    // (negative outside). Setting another window, releasing or hiding or destroying the window
+    // queues CaptureLost for the one that had it.
+    bool setCapture(WindowId window);
+    void releaseCapture();
+    WindowId captureWindow() const { return m_capture; }
+
+    // Two presses of the same button in the same window within this time and 3 pixels make a
+    // double click (MouseInfo::clicks 2, then 3 ...). 500 ms at start.
+    void setDoubleClickTime(int32_t ms);
+    int32_t doubleClickTime() const { return m_doubleClickMs; }
+
+    // Any thread. True once for each Escape press since the last call.
+    bool takeEscapePressed() { return m_escapeLatch.exchange(false, std::memory_order_acq_rel); }
+
+    // The pointer shape of every window of this display; nullptr gives the arrow. The cursor must
+    // outlive its use (setCursor with another one, or nullptr, before it goes).
+    void setCursor(const Cursor* cursor);
+    const Cursor* cursor() const { return m_cursor; }
+    // Hides or shows the pointer over our windows.
+    void showCursor(bool shown);
+    bool isCursorShown() const { return m_cursorShown; }
+    // The wait shape over our windows while on, whatever setCursor says.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+
+    // Keeps the screen saver from starting while on. The user's own setting is never changed.
+    void inhibitScreenSaver(bool inhibit);
+    bool isScreenSaverInhibited() const { return m_screenSaverInhibited; }
 
     const std::string& lastError() const { return m_lastError; }
     bool isHeadless() const { return m_headless; }
+
+    // The X11 connection (a Display*) and window of one of our windows, for the escape hatch of
+    // platform/windowx11.h; empty on other backends.
+    struct X11Handles {
+        void* connection = nullptr;
+        unsigned long window = 0;
+    };
+    X11Handles x11Handles(WindowId window) const;
 
     // What a backend keeps of a window beside the display's record.
     struct NativeWindow {
@@ -128,6 +207,10 @@ protected:
         std::string title;
         Surface backBuffer;
         std::unique_ptr<NativeWindow> native;
+        Size minimum;
+        Size maximum;
+        bool enabled = true;
+        uint64_t raisedAt = 0;   // our stacking: the later raised, the higher within its layer
     };
 
     // Backend hooks, all on the UI thread except wakeBackend. Hooks that place or show a window may
@@ -143,6 +226,17 @@ protected:
     virtual Point nativeMousePosition() const = 0;
     virtual uint32_t nativeModifiers() const = 0;
     virtual WindowId nativeFocusedWindow() const = 0;
+    // Hooks with a default that does nothing or answers the base's own record.
+    virtual void nativeSetLimits(WindowRecord&) {}
+    virtual void nativeSetTopmost(WindowRecord&) {}
+    virtual void nativeSetOpacity(WindowRecord&) {}
+    virtual void nativeSetCapture(WindowRecord*) {}
+    virtual void nativeWarpMouse(Point) {}
+    virtual uint32_t nativeMouseButtons() const { return m_heldButtons; }
+    virtual std::vector<Monitor> nativeMonitors() const;
+    virtual void nativeSetCursor(const Cursor*, bool /*shown*/, bool /*busy*/) {}
+    virtual void nativeInhibitScreenSaver(bool) {}
+    virtual X11Handles nativeX11Handles(const WindowRecord&) const { return {}; }
     // Moves whatever the system has ready into the queue (through queueEvent); never waits.
     virtual void pumpNative() = 0;
     // Sleeps until the system has something, wakeBackend is called, or timeoutMs passes
@@ -161,6 +255,8 @@ protected:
     void noteShowState(WindowId window, ShowState state);
     // Backend destructors call it while they can still free their native windows.
     void destroyAllWindows();
+    // What the showWindow call under way asked for (nativeShow reads it).
+    ShowActivation pendingActivation() const { return m_pendingActivation; }
 
 private:
     struct TimerRecord {
@@ -173,6 +269,10 @@ private:
     bool nextDueTimer(TimerId& id, int64_t now) const;
     int32_t msUntilNextTimer() const;   // -1 when there is no timer
     DisplayEvent stamped(EventType type, WindowId window) const;
+    // Input rules applied as an event is taken: capture, disabled windows, clicks, held buttons.
+    bool acceptInput(DisplayEvent& event);
+    void loseCapture();
+    void applyLimits(WindowRecord& window, Rect& rect) const;
 
     const Clock& m_clock;
     const bool m_headless;
@@ -189,6 +289,24 @@ private:
     std::unordered_map<TimerId, TimerRecord> m_timers;
     WindowId m_nextWindow = 1;
     TimerId m_nextTimer = 1;
+    uint64_t m_raiseCount = 0;
+
+    WindowId m_capture = 0;
+    ShowActivation m_pendingActivation = ShowActivation::Activate;
+    uint32_t m_heldButtons = 0;
+    int32_t m_doubleClickMs = 500;
+    struct LastPress {
+        WindowId window = 0;
+        MouseButton button = MouseButton::None;
+        Point screen;
+        int64_t time = 0;
+        int32_t clicks = 0;
+    } m_lastPress;
+    std::atomic<bool> m_escapeLatch{false};
+    const Cursor* m_cursor = nullptr;
+    bool m_cursorShown = true;
+    bool m_busy = false;
+    bool m_screenSaverInhibited = false;
 };
 
 // A display with windows in memory only. Input comes from injectEvent; presenting copies the back
@@ -205,6 +323,12 @@ public:
     void setScreens(std::vector<Rect> screens);
     void setMousePosition(Point position) { m_mouse = position; }
     void setModifiers(uint32_t modifiers) { m_modifiers = modifiers; }
+    // Replaces the work areas (the bounds stay those of setScreens).
+    void setWorkAreas(std::vector<Rect> workAreas) { m_workAreas = std::move(workAreas); }
+    // What the backend was last told, for tests.
+    const Cursor* shownCursor() const { return m_shownCursor; }
+    bool cursorVisible() const { return m_cursorVisible; }
+    bool busyShown() const { return m_busyShown; }
 
 protected:
     bool nativeCreate(WindowId id, WindowRecord& window) override;
@@ -221,11 +345,23 @@ protected:
     void pumpNative() override {}
     void waitNative(int32_t timeoutMs) override;
     void wakeBackend() override;
+    void nativeWarpMouse(Point screen) override { m_mouse = screen; }
+    std::vector<Monitor> nativeMonitors() const override;
+    void nativeSetCursor(const Cursor* cursor, bool shown, bool busy) override
+    {
+        m_shownCursor = cursor;
+        m_cursorVisible = shown;
+        m_busyShown = busy;
+    }
 
 private:
     struct State;
     std::unique_ptr<State> m_state;
     std::vector<Rect> m_screens;
+    std::vector<Rect> m_workAreas;
+    const Cursor* m_shownCursor = nullptr;
+    bool m_cursorVisible = true;
+    bool m_busyShown = false;
     Point m_mouse;
     uint32_t m_modifiers = 0;
     WindowId m_focus = 0;

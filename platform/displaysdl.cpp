@@ -1,11 +1,20 @@
 #include "platform/display.h"
 
 #include <SDL.h>
+// Without the X11 part: Xlib's macros (None, Bool, Display ...) must not reach our code, which a
+// unity batch shares. The X11 handles are read from the union's plain bytes instead.
+#undef SDL_VIDEO_DRIVER_X11
+#include <SDL_syswm.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <thread>
+
+#include "platform/clipboard.h"
+#include "platform/keys.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -102,6 +111,101 @@ MouseButton buttonOf(uint8_t button)
     }
 }
 
+struct SdlCursor : Cursor::Native {
+    SDL_Cursor* cursor = nullptr;
+    ~SdlCursor() override
+    {
+        if (cursor)
+            SDL_FreeCursor(cursor);
+    }
+};
+
+SDL_SystemCursor sdlSystemCursor(SystemCursor shape)
+{
+    switch (shape) {
+    case SystemCursor::Cross: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case SystemCursor::No: return SDL_SYSTEM_CURSOR_NO;
+    case SystemCursor::Help: return SDL_SYSTEM_CURSOR_ARROW;   // SDL has no help shape
+    case SystemCursor::IBeam: return SDL_SYSTEM_CURSOR_IBEAM;
+    case SystemCursor::SizeWE: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case SystemCursor::SizeNS: return SDL_SYSTEM_CURSOR_SIZENS;
+    case SystemCursor::SizeNWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case SystemCursor::SizeNESW: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case SystemCursor::SizeAll: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case SystemCursor::Wait: return SDL_SYSTEM_CURSOR_WAIT;
+    case SystemCursor::Arrow:
+    case SystemCursor::ArrowAlt: break;
+    }
+    return SDL_SYSTEM_CURSOR_ARROW;
+}
+
+// The system clipboard: text through SDL; the other formats are ours alone and count only while
+// the system still holds the text we put there with them.
+class SdlClipboard : public ClipboardBackend {
+public:
+    bool clear() override
+    {
+        m_formats.clear();
+        m_ownText.clear();
+        return SDL_SetClipboardText("") == 0;
+    }
+    bool setData(const std::string& format, const std::string& bytes) override
+    {
+        if (format == kClipboardText) {
+            if (!ownsClipboard())
+                m_formats.clear();
+            if (SDL_SetClipboardText(bytes.c_str()) != 0)
+                return false;
+            m_ownText = bytes;
+            return true;
+        }
+        if (!ownsClipboard()) {
+            m_formats.clear();
+            m_ownText.clear();
+            (void)SDL_SetClipboardText("");
+        }
+        m_formats[format] = bytes;
+        return true;
+    }
+    bool getData(const std::string& format, std::string& bytes) override
+    {
+        if (format == kClipboardText) {
+            if (!SDL_HasClipboardText())
+                return false;
+            char* text = SDL_GetClipboardText();
+            if (!text)
+                return false;
+            bytes = text;
+            SDL_free(text);
+            return true;
+        }
+        if (!ownsClipboard())
+            return false;
+        auto it = m_formats.find(format);
+        if (it == m_formats.end())
+            return false;
+        bytes = it->second;
+        return true;
+    }
+    bool hasData(const std::string& format) override
+    {
+        if (format == kClipboardText)
+            return SDL_HasClipboardText() == SDL_TRUE;
+        return ownsClipboard() && m_formats.count(format) != 0;
+    }
+
+private:
+    bool ownsClipboard() const
+    {
+        char* text = SDL_GetClipboardText();
+        const bool same = text && m_ownText == text;
+        SDL_free(text);
+        return same;
+    }
+    std::map<std::string, std::string> m_formats;
+    std::string m_ownText;
+};
+
 uint32_t buttonsOf(uint32_t sdlState)
 {
     uint32_t held = 0;
@@ -117,6 +221,12 @@ public:
 
     ~SdlDisplay() override
     {
+        if (m_clipboardInstalled)
+            setClipboardBackend(nullptr);
+        if (m_screenSaverOff)
+            SDL_EnableScreenSaver();
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        m_systemCursors.clear();
         destroyAllWindows();
         if (m_initialised)
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -172,6 +282,8 @@ public:
             error = "cannot open the display: no user event left";
             return false;
         }
+        setClipboardBackend(&m_clipboard);
+        m_clipboardInstalled = true;
         return true;
     }
 
@@ -179,12 +291,24 @@ protected:
     bool nativeCreate(WindowId id, WindowRecord& window) override
     {
         uint32_t flags = SDL_WINDOW_HIDDEN;
-        if (window.options.resizable && window.options.kind != WindowKind::Popup)
+        const WindowKind kind = window.options.kind;
+        const bool borderless = kind == WindowKind::Popup || kind == WindowKind::Tooltip || kind == WindowKind::FullScreen;
+        if (window.options.resizable && !borderless)
             flags |= SDL_WINDOW_RESIZABLE;
-        if (window.options.kind == WindowKind::Popup)
-            flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU;
-        if (window.options.kind == WindowKind::Dialog)
+        if (borderless)
+            flags |= SDL_WINDOW_BORDERLESS;
+        if (skipsTaskbar(kind))
             flags |= SDL_WINDOW_SKIP_TASKBAR;
+        if (kind == WindowKind::Popup)
+            flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP;
+        if (kind == WindowKind::Tooltip)
+            flags |= SDL_WINDOW_TOOLTIP | SDL_WINDOW_ALWAYS_ON_TOP;
+        if (kind == WindowKind::Panel)
+            flags |= SDL_WINDOW_UTILITY;
+        if (kind == WindowKind::FullScreen)
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (window.options.topmost)
+            flags |= SDL_WINDOW_ALWAYS_ON_TOP;
         SDL_Window* sdl = SDL_CreateWindow(window.title.c_str(), window.rect.x, window.rect.y, window.rect.width,
                                            window.rect.height, flags);
         if (!sdl) {
@@ -193,6 +317,9 @@ protected:
         }
         auto native = std::make_unique<SdlWindow>();
         native->window = sdl;
+        if (window.options.opacity < 1.0f)
+            (void)SDL_SetWindowOpacity(sdl, window.options.opacity);
+        // Owned windows are transient for their owner, which keeps them above it.
         if (window.options.owner != 0) {
             if (const WindowRecord* owner = record(window.options.owner))
                 (void)SDL_SetWindowModalFor(sdl, sdlWindow(owner->native.get()));
@@ -223,7 +350,7 @@ protected:
             SDL_HideWindow(sdl);
             break;
         case ShowState::Normal:
-            SDL_ShowWindow(sdl);
+            showWithoutFocus(sdl, pendingActivation() == ShowActivation::NoActivate);
             if (window.state == ShowState::Minimized || window.state == ShowState::Maximized)
                 SDL_RestoreWindow(sdl);
             break;
@@ -247,6 +374,109 @@ protected:
         // The window manager answers with its own placement; keep what SDL knows now, the
         // events bring the rest.
         readRect(sdl, window.rect);
+    }
+
+    static void showWithoutFocus(SDL_Window* sdl, bool noActivation)
+    {
+        SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, noActivation ? "1" : "0");
+        SDL_ShowWindow(sdl);
+        SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
+    }
+
+    void nativeSetLimits(WindowRecord& window) override
+    {
+        SDL_Window* sdl = sdlWindow(window.native.get());
+        SDL_SetWindowMinimumSize(sdl, std::max(window.minimum.width, 1), std::max(window.minimum.height, 1));
+        SDL_SetWindowMaximumSize(sdl, window.maximum.width > 0 ? window.maximum.width : Surface::kMaxSurfaceSide,
+                                 window.maximum.height > 0 ? window.maximum.height : Surface::kMaxSurfaceSide);
+    }
+
+    void nativeSetTopmost(WindowRecord& window) override
+    {
+        SDL_SetWindowAlwaysOnTop(sdlWindow(window.native.get()), window.options.topmost ? SDL_TRUE : SDL_FALSE);
+    }
+
+    void nativeSetOpacity(WindowRecord& window) override
+    {
+        (void)SDL_SetWindowOpacity(sdlWindow(window.native.get()), window.options.opacity);
+    }
+
+    void nativeSetCapture(WindowRecord* window) override { (void)SDL_CaptureMouse(window ? SDL_TRUE : SDL_FALSE); }
+
+    void nativeWarpMouse(Point screen) override { (void)SDL_WarpMouseGlobal(screen.x, screen.y); }
+
+    uint32_t nativeMouseButtons() const override { return buttonsOf(SDL_GetGlobalMouseState(nullptr, nullptr)); }
+
+    std::vector<Monitor> nativeMonitors() const override
+    {
+        std::vector<Monitor> monitors;
+        const int count = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < count; ++i) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(i, &bounds) != 0)
+                continue;
+            SDL_Rect usable = bounds;
+            (void)SDL_GetDisplayUsableBounds(i, &usable);
+            monitors.push_back({{bounds.x, bounds.y, bounds.w, bounds.h}, {usable.x, usable.y, usable.w, usable.h}});
+        }
+        return monitors;
+    }
+
+    SDL_Cursor* systemCursor(SystemCursor shape)
+    {
+        auto& slot = m_systemCursors[shape];
+        if (!slot) {
+            slot = std::make_unique<SdlCursor>();
+            slot->cursor = SDL_CreateSystemCursor(sdlSystemCursor(shape));
+        }
+        return slot->cursor;
+    }
+
+    void nativeSetCursor(const Cursor* cursor, bool shown, bool busy) override
+    {
+        SDL_Cursor* sdl = nullptr;
+        if (busy)
+            sdl = systemCursor(SystemCursor::Wait);
+        else if (!cursor)
+            sdl = systemCursor(SystemCursor::Arrow);
+        else if (cursor->isSystem())
+            sdl = systemCursor(cursor->shape());
+        else {
+            if (!cursor->native()) {
+                auto made = std::make_unique<SdlCursor>();
+                made->cursor = SDL_CreateCursor(cursor->sdlData().data(), cursor->sdlMask().data(), cursor->width(),
+                                                cursor->height(), cursor->hotSpot().x, cursor->hotSpot().y);
+                cursor->setNative(std::move(made));
+            }
+            sdl = static_cast<SdlCursor*>(cursor->native())->cursor;
+        }
+        if (sdl)
+            SDL_SetCursor(sdl);
+        (void)SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    X11Handles nativeX11Handles(const WindowRecord& window) const override
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        SDL_Window* sdl = sdlWindow(window.native.get());
+        if (!sdl || SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+            return {};
+        // SDL's x11 member: a Display pointer, then the Window (an unsigned long).
+        X11Handles handles;
+        static_assert(sizeof(info.info.dummy) >= sizeof(void*) + sizeof(unsigned long));
+        std::memcpy(&handles.connection, info.info.dummy, sizeof(void*));
+        std::memcpy(&handles.window, info.info.dummy + sizeof(void*), sizeof(unsigned long));
+        return handles;
+    }
+
+    void nativeInhibitScreenSaver(bool inhibit) override
+    {
+        m_screenSaverOff = inhibit;
+        if (inhibit)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
     }
 
     void nativeSetTitle(WindowRecord& window) override
@@ -469,6 +699,21 @@ private:
             event.key.scancode = int32_t(sdl.key.keysym.scancode);
             event.key.modifiers = modifiersOf(sdl.key.keysym.mod);
             event.key.repeat = sdl.key.repeat != 0;
+            event.key.numLock = (sdl.key.keysym.mod & KMOD_NUM) != 0;
+            // The character a press types arrives as the text event right behind it; it stays
+            // queued for those who read text events.
+            SDL_Event next;
+            if (sdl.type == SDL_KEYDOWN && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                next.type == SDL_TEXTINPUT && next.text.windowID == sdl.key.windowID) {
+                std::memcpy(event.text, next.text.text, std::min(sizeof(event.text), sizeof(next.text.text)));
+                event.text[sizeof(event.text) - 1] = 0;
+            }
+            KeyRecord record;
+            if (translateKey(event.key.scancode, int32_t(sdl.key.keysym.sym), event.key.numLock, event.key.modifiers,
+                             sdl.type == SDL_KEYDOWN ? std::string_view(event.text) : std::string_view(), record)) {
+                event.key.character = record.character;
+                event.key.keyCode = record.keyCode;
+            }
             queueEvent(event);
             break;
         }
@@ -486,7 +731,6 @@ private:
                                idOf(sdl.button.windowID));
             fillMouse(event, sdl.button.x, sdl.button.y);
             event.mouse.button = buttonOf(sdl.button.button);
-            event.mouse.clicks = sdl.button.clicks;
             queueEvent(event);
             break;
         }
@@ -504,6 +748,8 @@ private:
             const int32_t sign = sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
             event.mouse.wheelX = sign * sdl.wheel.x;
             event.mouse.wheelY = sign * sdl.wheel.y;
+            event.mouse.wheelDeltaX = sign * int32_t(std::lround(double(sdl.wheel.preciseX) * 120.0));
+            event.mouse.wheelDeltaY = sign * int32_t(std::lround(double(sdl.wheel.preciseY) * 120.0));
             queueEvent(event);
             break;
         }
@@ -517,6 +763,10 @@ private:
     uint32_t m_wakeEvent = 0;
     std::atomic<bool> m_wakePending{false};
     std::unordered_map<uint32_t, WindowId> m_ids;   // SDL's window id to ours
+    std::map<SystemCursor, std::unique_ptr<SdlCursor>> m_systemCursors;
+    SdlClipboard m_clipboard;
+    bool m_clipboardInstalled = false;
+    bool m_screenSaverOff = false;
 };
 
 } // namespace

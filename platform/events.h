@@ -34,6 +34,7 @@ enum class EventType : uint8_t {
     FocusLost,
     CloseRequest,     // the user asked to close the window
     DisplayChanged,   // screens were added, removed or resized
+    CaptureLost,      // the window held the mouse capture and lost it (released, taken, hidden)
     ShutdownQuery,    // the system asks the program to end (SIGTERM, SIGINT, session end)
     Wakeup,           // postWakeup was called; carries nothing
     // Made only when no other event waits.
@@ -94,9 +95,14 @@ enum class MouseButton : uint8_t { None = 0, Left = 1, Middle = 2, Right = 3, X1
 
 struct KeyInfo {
     int32_t code = 0;         // key::…
-    int32_t scancode = 0;     // the physical key, for layouts; 0 when unknown
+    int32_t scancode = 0;     // the physical key (the SDL scancode number); 0 when unknown
     uint32_t modifiers = 0;   // kMod… held with this key (after it for a modifier key)
     bool repeat = false;
+    bool numLock = false;     // Num Lock was on
+    // The framework's record of the key (platform/keys.h), filled by the display when queued:
+    // the Windows-1252 character (0 for none) and the key's number in the key-name list (0 for none).
+    uint8_t character = 0;
+    uint8_t keyCode = 0;
 };
 
 struct MouseInfo {
@@ -108,6 +114,8 @@ struct MouseInfo {
     uint32_t modifiers = 0;
     int32_t wheelX = 0;    // MouseWheel: notches; positive up and right
     int32_t wheelY = 0;
+    int32_t wheelDeltaX = 0;   // MouseWheel: in 120ths of a notch (precise wheels give parts)
+    int32_t wheelDeltaY = 0;
 };
 
 struct DisplayEvent {
@@ -118,7 +126,8 @@ struct DisplayEvent {
     MouseInfo mouse;
     Rect rect;
     TimerId timer = 0;
-    char text[32] = {};    // TextInput: UTF-8, NUL-terminated, whole characters only
+    char text[32] = {};    // TextInput, and KeyDown when the key typed it: UTF-8, NUL-terminated,
+                           // whole characters only
 };
 
 bool isInputEvent(EventType type);

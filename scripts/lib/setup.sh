@@ -9,8 +9,8 @@ ws_packages=(
     zlib1g-dev libexpat1-dev libpugixml-dev libsamplerate0-dev
     python3 tzdata file
     libpng-dev libjpeg-dev
-    libsdl2-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
-    xvfb x11-utils x11-apps python3-xlib
+    libsdl2-dev libcairo2-dev libfontconfig-dev libxext-dev fonts-dejavu-core
+    xvfb x11-utils x11-apps python3-xlib xdotool openbox
     sox libsndfile1-dev sndfile-programs mediainfo libxml2-utils
 )
 

@@ -8,7 +8,10 @@ UScheme& UScheme::defaultScheme()
 
 platform::Color UScheme::brushColor(int32_t brush) const
 {
-    (void)brush;
+    if (brush == kToolTipBackground)
+        return platform::rgb(255, 255, 225);
+    if (brush == kToolTipText)
+        return platform::rgb(0, 0, 0);
     return platform::rgb(236, 236, 236);
 }
 

@@ -366,9 +366,84 @@ bool UController::passesModalFilter(const platform::DisplayEvent& event) const
     return target && m_modalWindow->isSelfOrOwnerOf(target);
 }
 
+void UController::noteMouse(const platform::DisplayEvent& event)
+{
+    using platform::EventType;
+    if (event.type == EventType::MouseMove || event.type == EventType::MouseDown || event.type == EventType::MouseUp)
+        m_lastMouse = event.mouse.screen;
+    if (event.type == EventType::MouseDown) {
+        m_lastPress = event.mouse.screen;
+        m_lastPressWindow = event.window;
+        m_lastPressTime = event.time;
+        m_doubleClickState = 0;
+    }
+}
+
+bool UController::yieldStep()
+{
+    const int64_t before = m_display.clock().nanoseconds();
+    const bool pending = m_display.hasPendingEvents();
+    if (!processMessage(pending ? 0 : 10))
+        return false;
+    // A clock that does not move (tests) with nothing queued would wait for ever.
+    return pending || m_display.clock().nanoseconds() != before;
+}
+
+bool UController::isDragStart()
+{
+    const platform::Rect around{m_lastPress.x - 2, m_lastPress.y - 2, 4, 4};
+    const int64_t start = m_display.clock().nanoseconds();
+    bool left = false;
+    for (;;) {
+        if (m_display.mouseButtons() == 0)
+            return false;
+        if (!left && !around.contains(m_lastMouse)) {
+            if (m_dragDelayMs < 1)
+                return true;
+            left = true;
+        }
+        if (left && m_display.clock().nanoseconds() - start > int64_t(m_dragDelayMs) * 1000000)
+            return true;
+        if (!yieldStep())
+            return false;
+    }
+}
+
+bool UController::isDoubleClick()
+{
+    if (m_doubleClickState != 0)
+        return m_doubleClickState == 2;
+    m_doubleClickState = 1;
+    const platform::Rect around{m_lastPress.x - 3, m_lastPress.y - 3, 7, 7};
+    const platform::WindowId window = m_lastPressWindow;
+    const int64_t deadline = m_lastPressTime + int64_t(m_display.doubleClickTime()) * 1000000;
+    while (m_display.clock().nanoseconds() <= deadline) {
+        const int64_t before = m_display.clock().nanoseconds();
+        platform::DisplayEvent event;
+        if (!m_display.waitEvent(event, 10)) {
+            if (m_display.clock().nanoseconds() == before)
+                break;
+            continue;
+        }
+        if (event.type == platform::EventType::MouseDown) {
+            // The second press is taken from the queue: the caller handles it as the double click.
+            const bool second = event.window == window && event.mouse.clicks >= 2 && around.contains(event.mouse.screen);
+            noteMouse(event);
+            m_doubleClickState = second ? 2 : 1;
+            break;
+        }
+        if (passesModalFilter(event))
+            dispatch(event);
+        if (event.type == platform::EventType::MouseMove && !around.contains(m_lastMouse))
+            break;
+    }
+    return m_doubleClickState == 2;
+}
+
 void UController::dispatch(const platform::DisplayEvent& event)
 {
     using platform::EventType;
+    noteMouse(event);
     switch (event.type) {
     case EventType::Timer:
         if (event.timer == m_idleTimer)
@@ -772,6 +847,8 @@ void UController::windowDestroyed(UWindow* window)
 {
     if (m_modalWindow == window)
         m_modalWindow = nullptr;
+    if (m_lastActivated == window)
+        m_lastActivated = nullptr;
     m_desktop.remove(window);
 }
 
@@ -782,6 +859,8 @@ void UController::windowClosed(UWindow* window)
         m_closedPlane = plane;
     if (m_modalWindow == window)
         m_modalWindow = nullptr;
+    if (m_lastActivated == window)
+        m_lastActivated = nullptr;
     m_desktop.remove(window);
 }
 

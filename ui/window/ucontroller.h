@@ -158,6 +158,22 @@ public:
     bool isApplicationActive() const { return m_applicationActive; }
     bool isUIThread() const { return std::this_thread::get_id() == m_uiThread; }
 
+    // --- mouse services, on the input that waits (nested loops take it from the queue)
+    // Whether the press now held starts a drag: the mouse leaves the 4 × 4 square around the press
+    // (then, with a drag delay of 1 ms or more, that time passes) before the buttons are let go.
+    bool isDragStart();
+    // Whether the current press is the second of a double click: a press of the same button in the
+    // same window within the double-click time and 3 pixels. Decided once per press.
+    bool isDoubleClick();
+    void setDragDelay(int32_t ms) { m_dragDelayMs = ms; }
+    // Screen coordinates of the last press and of the mouse as the taken events left it.
+    platform::Point lastPressPosition() const { return m_lastPress; }
+    platform::Point lastMousePosition() const { return m_lastMouse; }
+
+    // The window that was activated last (activation is not repeated for it); null for none.
+    void setLastActivatedWindow(UWindow* window) { m_lastActivated = window; }
+    UWindow* lastActivatedWindow() const { return m_lastActivated; }
+
     // Views and windows report their end, so that no reference here dangles.
     void viewDestroyed(UView* view);
     void windowDestroyed(UWindow* window);
@@ -176,6 +192,10 @@ public:
 
 private:
     void dispatch(const platform::DisplayEvent& event);
+    void noteMouse(const platform::DisplayEvent& event);
+    // One message of a nested loop; false when the loop must stop (quit, or nothing came while
+    // the clock stood still).
+    bool yieldStep();
     bool routeKey(const platform::DisplayEvent& event);
     bool mayRouteKeysOf(platform::WindowId window) const;
     bool passesModalFilter(const platform::DisplayEvent& event) const;
@@ -213,6 +233,13 @@ private:
     UMenuBar* m_menuBar = nullptr;
     UView* m_focusView = nullptr;
     UWindow* m_modalWindow = nullptr;
+    UWindow* m_lastActivated = nullptr;
+    platform::Point m_lastPress;
+    platform::Point m_lastMouse;
+    platform::WindowId m_lastPressWindow = 0;
+    int64_t m_lastPressTime = 0;   // ns, the display clock
+    int32_t m_doubleClickState = 0; // 0 undecided, 1 single, 2 double
+    int32_t m_dragDelayMs = 0;
     std::vector<UView*> m_idleViews;
     std::vector<UMenuBar*> m_menuBarQueue;
     std::vector<UTimer*> m_timers; // held

@@ -24,6 +24,17 @@ bool UDesktop::remove(UWindow* window)
     return false;
 }
 
+bool UDesktop::sendToBack(UWindow* window)
+{
+    const int32_t plane = planeOf(window);
+    if (plane < 0)
+        return false;
+    auto& windows = m_planes[static_cast<size_t>(plane)];
+    std::erase(windows, window);
+    windows.push_back(window);
+    return true;
+}
+
 int32_t UDesktop::planeOf(const UWindow* window) const
 {
     for (int32_t i = 0; i < kPlaneCount; ++i)

@@ -18,6 +18,8 @@ public:
     // At the front of the plane; a window already in some plane moves.
     void add(UWindow* window, int32_t plane);
     bool remove(UWindow* window);
+    // To the end of its plane; false when it is in none.
+    bool sendToBack(UWindow* window);
     // The plane of the window, -1 when it is in none.
     int32_t planeOf(const UWindow* window) const;
     UWindow* front(int32_t plane) const;
