@@ -26,6 +26,8 @@ public:
     // counting the folders' slots one after the other.
     virtual int32_t getSlotCount(int32_t folder) = 0;
     virtual UValue* getSlotOutputBus(int32_t folder, int32_t slot) = 0;
+    // The slot re-reads its destination bus and announces it again (its value included).
+    virtual void refreshSlotDestination(int32_t folder, int32_t slot) = 0;
     // The bus the channel's side chain listens to, or null; connecting null releases it.
     virtual ZykOpBus* getSideChainSource() = 0;
     virtual void connectSideBus(ZykOpBus* bus) = 0;

@@ -247,8 +247,12 @@ void ZykOpBus::walkChannelRouting(bool detach)
         int32_t send = 0;
         for (int32_t folder = 0; folder < IZykMixerChannel::kSlotFolderCount; ++folder)
             for (int32_t slot = 0; slot < mixerChannel->getSlotCount(folder); ++slot, ++send)
-                if (isBusOrChild(channel->getSendBus(send)))
-                    touch(mixerChannel->getSlotOutputBus(folder, slot));
+                if (isBusOrChild(channel->getSendBus(send))) {
+                    if (detach)
+                        touch(mixerChannel->getSlotOutputBus(folder, slot));
+                    else
+                        mixerChannel->refreshSlotDestination(folder, slot);
+                }
         if (mixerChannel->getSideChainSource() == this)
             mixerChannel->connectSideBus(detach ? nullptr : this);
     }

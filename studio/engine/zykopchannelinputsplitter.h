@@ -10,6 +10,11 @@ class ZykOpChannelInputSplitter : public ZykOpChannelPostSplitter {
 public:
     ZykOpChannelInputSplitter() : ZykOpChannelInputSplitter(nullptr, 0) {}
     ZykOpChannelInputSplitter(const char* name, int32_t sendCount) : ZykOpChannelPostSplitter(name, sendCount) {}
+    ZykOpChannelInputSplitter(const ZykOpChannelInputSplitter& other)
+        : ZykOpChannelPostSplitter(other), m_currentGain(other.m_currentGain)
+    {
+        m_targetGain.store(other.m_targetGain.load());
+    }
 
     void resume() override;
     void start() override;

@@ -16,6 +16,21 @@ ZykOpChannelMerger::ZykOpChannelMerger(const char* name) : ZykOperator(name)
     addChild(m_mergerBus.get());
 }
 
+ZykOpChannelMerger::ZykOpChannelMerger(const ZykOpChannelMerger& other)
+    : ZykOperator(other, CopyConfiguration{}), m_lastMergeGain(other.m_lastMergeGain)
+{
+    m_mergeGain.store(other.m_mergeGain.load());
+    m_clickGainLeft.store(other.m_clickGainLeft.load());
+    m_clickGainRight.store(other.m_clickGainRight.load());
+    m_clickEnabled.store(other.m_clickEnabled.load());
+    const ZykOpBus& bus = *other.m_mergerBus;
+    m_mergerBus = std::make_unique<ZykOpBus>(bus.getName(), bus.getBusType());
+    m_mergerBus->configureArrangements(*bus.getInputArrangement(0), *bus.getOutputArrangement(0));
+    addChild(m_mergerBus.get());
+    for (int32_t type : m_mergerBus->getOutputArrangement(0)->types())
+        connectInput(m_mergerBus.get(), 0, type, 1, type);
+}
+
 ZykOpChannelMerger::~ZykOpChannelMerger()
 {
     if (m_mergerBus)

@@ -14,6 +14,9 @@ class ZykOpChannelMerger : public ZykOperator {
     CM_DECLARE_CLASS(ZykOpChannelMerger, ZykOperator)
 public:
     explicit ZykOpChannelMerger(const char* name = nullptr);
+    // A copy has a merger bus of its own with the same speakers; the listen and talkback paths
+    // that feed the original's bus are not moved.
+    ZykOpChannelMerger(const ZykOpChannelMerger& other);
     ~ZykOpChannelMerger() override;
 
     bool configureArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override;

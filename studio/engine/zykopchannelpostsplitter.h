@@ -12,6 +12,12 @@ class ZykOpChannelPostSplitter : public ZykOpChannelSplitter {
 public:
     ZykOpChannelPostSplitter() : ZykOpChannelPostSplitter(nullptr, 0) {}
     ZykOpChannelPostSplitter(const char* name, int32_t sendCount) : ZykOpChannelSplitter(name, sendCount) {}
+    // The copy's peaks start cleared.
+    ZykOpChannelPostSplitter(const ZykOpChannelPostSplitter& other)
+        : ZykOpChannelSplitter(other), m_meters(other.m_meters.size(), 0.0f)
+    {
+        m_metering.store(other.m_metering.load());
+    }
 
     bool configureArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override;
     bool process() override;

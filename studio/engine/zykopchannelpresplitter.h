@@ -11,6 +11,13 @@ class ZykOpChannelPreSplitter : public ZykOpChannelSplitter {
 public:
     ZykOpChannelPreSplitter() : ZykOpChannelPreSplitter(nullptr, 0) {}
     ZykOpChannelPreSplitter(const char* name, int32_t sendCount) : ZykOpChannelSplitter(name, sendCount) {}
+    ZykOpChannelPreSplitter(const ZykOpChannelPreSplitter& other)
+        : ZykOpChannelSplitter(other), m_currentMainGain(other.m_currentMainGain)
+    {
+        m_targetMainGain.store(other.m_targetMainGain.load());
+        m_muted.store(other.m_muted.load());
+        m_sendsFollowMute.store(other.m_sendsFollowMute.load());
+    }
 
     void resume() override;
     void start() override;

@@ -31,6 +31,30 @@ ZykOpChannelSplitter::ZykOpChannelSplitter(const char* name, int32_t sendCount)
     m_tapGainSteps.assign(n, 0.0f);
 }
 
+ZykOpChannelSplitter::ZykOpChannelSplitter(const ZykOpChannelSplitter& other)
+    : ZykOperator(other, CopyConfiguration{}), m_sendCount(other.m_sendCount)
+{
+    const auto n = static_cast<size_t>(m_sendCount);
+    m_sendSourcePatchers.resize(n);
+    m_sendPatchers.assign(n, nullptr);
+    m_currentGains = other.m_currentGains;
+    m_targetGains = std::make_unique<std::atomic<float>[]>(n);
+    m_requestedFlags = std::make_unique<std::atomic<uint8_t>[]>(n);
+    for (size_t s = 0; s < n; ++s) {
+        m_targetGains[s].store(other.m_targetGains[s].load(std::memory_order_acquire));
+        m_requestedFlags[s].store(other.m_requestedFlags[s].load(std::memory_order_acquire));
+    }
+    m_changeCount.store(other.m_changeCount.load(std::memory_order_acquire));
+    m_appliedChangeCount = other.m_appliedChangeCount;
+    m_tailCounters = other.m_tailCounters;
+    m_activeFlags = other.m_activeFlags;
+    m_tailBlocks = other.m_tailBlocks;
+    m_tailing = other.m_tailing;
+    m_tapBuffers.assign(n, nullptr);
+    m_tapStartGains.assign(n, 1.0f);
+    m_tapGainSteps.assign(n, 0.0f);
+}
+
 ZykOpChannelSplitter::~ZykOpChannelSplitter()
 {
     for (int32_t s = 0; s < m_sendCount; ++s)

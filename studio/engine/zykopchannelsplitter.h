@@ -25,6 +25,10 @@ class ZykOpChannelSplitter : public ZykOperator {
 public:
     ZykOpChannelSplitter() : ZykOpChannelSplitter(nullptr, 0) {}
     ZykOpChannelSplitter(const char* name, int32_t sendCount);
+    // A copy has the send count, gains and send states of the original and tap tables of its own
+    // (built by its prepare); it feeds no send: the send patchers belong to the original's paths.
+    ZykOpChannelSplitter(const ZykOpChannelSplitter& other);
+    ZykOpChannelSplitter& operator=(const ZykOpChannelSplitter&) = delete;
     ~ZykOpChannelSplitter() override;
 
     void start() override;

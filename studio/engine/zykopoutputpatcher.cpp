@@ -10,6 +10,15 @@ CM_REGISTER_CLASS(ZykOpOutputPatcher, 1)
 
 ZykOpOutputPatcher::ZykOpOutputPatcher(const char* name) : ZykOpPatcher(name) {}
 
+ZykOpOutputPatcher::ZykOpOutputPatcher(const ZykOpOutputPatcher& other)
+    : ZykOpPatcher(other), m_ownOffset(other.m_ownOffset), m_appliedOffset(other.m_appliedOffset)
+{
+    if (const int32_t delay = other.getOutputDelay(); delay > 0) {
+        m_outputDelay = std::make_unique<ZykOpDelay>("patcher output delay", *getInputArrangement(0), delay, m_blockSize);
+        addChild(m_outputDelay.get());
+    }
+}
+
 ZykOpOutputPatcher::~ZykOpOutputPatcher()
 {
     attachBus(nullptr);

@@ -19,6 +19,9 @@ class ZykOpOutputPatcher : public ZykOpPatcher {
     CM_DECLARE_CLASS(ZykOpOutputPatcher, ZykOpPatcher)
 public:
     explicit ZykOpOutputPatcher(const char* name = nullptr);
+    // A copy has a ring and an output delay of its own and feeds no bus: a bus sums each attached
+    // source, so sharing the attachment would count the signal twice.
+    ZykOpOutputPatcher(const ZykOpOutputPatcher& other);
     ~ZykOpOutputPatcher() override;
 
     bool setPatchArrangement(const ASpeakerArrangement& arrangement, bool rebuildBypass) override;

@@ -8,6 +8,8 @@ class ZykOpOutputSplitterPatcher : public ZykOpOutputPatcher {
     CM_DECLARE_CLASS(ZykOpOutputSplitterPatcher, ZykOpOutputPatcher)
 public:
     explicit ZykOpOutputSplitterPatcher(const char* name = nullptr) : ZykOpOutputPatcher(name) {}
+    // The splitter node is a child of the original and stays there.
+    ZykOpOutputSplitterPatcher(const ZykOpOutputSplitterPatcher& other) : ZykOpOutputPatcher(other) {}
     ~ZykOpOutputSplitterPatcher() override;
 
     void setSplitterNode(ZykOperator* node);

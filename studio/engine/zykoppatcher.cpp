@@ -33,6 +33,21 @@ constexpr int32_t kMaxStoredRoutes = 64;
 
 ZykOpPatcher::ZykOpPatcher(const char* name) : ZykOperator(name), m_adoptedArrangement(-1) {}
 
+ZykOpPatcher::ZykOpPatcher(const ZykOpPatcher& other)
+    : ZykOperator(other, CopyConfiguration{}),
+      m_adoptedArrangement(other.m_adoptedArrangement),
+      m_inputRoutes(other.m_inputRoutes),
+      m_outputRoutes(other.m_outputRoutes),
+      m_nodeLatency(other.m_nodeLatency),
+      m_linkedOutputPatcher(other.m_linkedOutputPatcher),
+      m_bypassPatcher(other.m_bypassPatcher)
+{
+    const auto throughNode = [&](const Route& r) { return other.m_patchedNode && r.peer == other.m_patchedNode; };
+    for (std::vector<RouteList>* table : {&m_inputRoutes, &m_outputRoutes})
+        for (RouteList& list : *table)
+            list.erase(std::remove_if(list.begin(), list.end(), throughNode), list.end());
+}
+
 ZykOpPatcher::~ZykOpPatcher()
 {
     releaseInputSide();

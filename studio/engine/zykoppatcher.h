@@ -32,6 +32,11 @@ public:
     using RouteList = std::vector<Route>;
 
     explicit ZykOpPatcher(const char* name = nullptr);
+    // A copy keeps the arrangements, the route tables, the node's latency and the links to its
+    // partners. The patched node stays with the original (a node has one parent), so routes through
+    // it are not copied; mergers, splitters and the input delay are made by the copy's own rebuild.
+    ZykOpPatcher(const ZykOpPatcher& other);
+    ZykOpPatcher& operator=(const ZykOpPatcher&) = delete;
     ~ZykOpPatcher() override;
 
     virtual bool setPatchArrangement(const ASpeakerArrangement& arrangement, bool rebuildBypass);

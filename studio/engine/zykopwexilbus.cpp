@@ -56,6 +56,14 @@ ZykOpWexilBus::ZykOpWexilBus(const char* name, int32_t busType) : ZykOpBus(name,
         m_wexilFlags |= kInputBus;
 }
 
+ZykOpWexilBus::ZykOpWexilBus(const ZykOpWexilBus& other)
+    : ZykOpBus(other), m_wexilFlags(other.m_wexilFlags & ~static_cast<uint32_t>(kUpdatePending))
+{
+    ASpeakerArrangement speakers(-1);
+    other.pinArrangement(speakers);
+    (void)rebuildPins(speakers);
+}
+
 ZykOpWexilBus::~ZykOpWexilBus()
 {
     if (FMessenger* messenger = FMessenger::instance())

@@ -36,8 +36,9 @@ public:
 
     ZykOpWexilBus() : ZykOpWexilBus(nullptr, kDriverInput) {}
     ZykOpWexilBus(const char* name, int32_t busType);
-    // Pins are owned one by one: a driver bus is not copied (its clone answers null).
-    ZykOpWexilBus(const ZykOpWexilBus&) = delete;
+    // A copy has pins of its own for the same speakers, unconnected: a device port may be held
+    // exclusively, and the connections are the user's routing of the original.
+    ZykOpWexilBus(const ZykOpWexilBus& other);
     ZykOpWexilBus& operator=(const ZykOpWexilBus&) = delete;
     ~ZykOpWexilBus() override;
 

@@ -8,6 +8,7 @@ class ZykOpWexilInputBus : public ZykOpWexilBus {
     CM_DECLARE_CLASS(ZykOpWexilInputBus, ZykOpWexilBus)
 public:
     explicit ZykOpWexilInputBus(const char* name = nullptr) : ZykOpWexilBus(name, kDriverInput) {}
+    ZykOpWexilInputBus(const ZykOpWexilInputBus& other) : ZykOpWexilBus(other) {}
 
     bool prepare(ABufferPool* pool) override;
     bool process() override;

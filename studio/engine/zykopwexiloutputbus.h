@@ -16,6 +16,14 @@ public:
         : ZykOpWexilBus(name, kDriverOutput), m_childBusesOnChannel(childBusesOnChannel)
     {
     }
+    // Fades start afresh: a copy has played no block.
+    ZykOpWexilOutputBus(const ZykOpWexilOutputBus& other)
+        : ZykOpWexilBus(other), m_childBusesOnChannel(other.m_childBusesOnChannel)
+    {
+        m_clickGainLeft.store(other.m_clickGainLeft.load());
+        m_clickGainRight.store(other.m_clickGainRight.load());
+        m_clickEnabled.store(other.m_clickEnabled.load());
+    }
 
     bool prepare(ABufferPool* pool) override;
     bool process() override;

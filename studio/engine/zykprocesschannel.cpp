@@ -39,8 +39,31 @@ ZykProcessChannel::~ZykProcessChannel()
 
 void ZykProcessChannel::childRemoved(ZykProcessNode* node)
 {
-    if (node == m_inputOperator)
+    if (node == m_inputOperator) {
         m_inputOperator = nullptr;
+        m_timeOffsetValid = false;
+    }
+}
+
+int64_t ZykProcessChannel::getTimeOffset(ZykOperator* source)
+{
+    (void)source;
+    // A routing loop would ask this channel again while it collects: that path adds nothing.
+    if (m_collectingTimeOffset)
+        return 0;
+    if (!m_timeOffsetValid) {
+        m_collectingTimeOffset = true;
+        m_timeOffset = m_inputOperator ? m_inputOperator->collectTimeOffset() : 0;
+        m_collectingTimeOffset = false;
+        m_timeOffsetValid = true;
+    }
+    return m_timeOffset;
+}
+
+void ZykProcessChannel::resume()
+{
+    m_timeOffsetValid = false;
+    ZykProcessUnit::resume();
 }
 
 ZykOpChannelSplitter* ZykProcessChannel::splitter(int32_t which) const
@@ -66,6 +89,7 @@ void ZykProcessChannel::configureArrangement(const ASpeakerArrangement& arrangem
 {
     for (int32_t i = 0; i < 3; ++i)
         splitter(i)->configureArrangements(arrangement, arrangement);
+    m_timeOffsetValid = false;
     wireChain();
 }
 
@@ -105,6 +129,7 @@ void ZykProcessChannel::setInputOperator(ZykOpBus* bus)
         m_children.erase(std::find(m_children.begin(), m_children.end(), bus));
         m_children.insert(m_children.begin(), bus);
     }
+    m_timeOffsetValid = false;
     wireChain();
 }
 
@@ -162,6 +187,11 @@ bool ZykProcessChannel::setSend(int32_t index, ZykOpBus* bus, bool preFader)
         patcher = std::make_unique<ZykOpOutputPatcher>("send patcher");
     wanted->setSendTarget(index, patcher.get(), bus);
     return true;
+}
+
+ZykOpOutputPatcher* ZykProcessChannel::getSendPatcher(int32_t index) const
+{
+    return index >= 0 && index < m_sendCount ? m_sendPatchers[static_cast<size_t>(index)].get() : nullptr;
 }
 
 bool ZykProcessChannel::moveSend(int32_t index, bool preFader)

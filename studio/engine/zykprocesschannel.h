@@ -59,6 +59,8 @@ public:
     bool moveSend(int32_t index, bool preFader);
     // The splitter that carries the send, or null.
     ZykOpChannelSplitter* findSendSplitter(int32_t index) const;
+    // The output patcher of a send, or null while the send has no bus.
+    ZykOpOutputPatcher* getSendPatcher(int32_t index) const;
     // The bus a slot's send reaches (the routed target of the slot), or null.
     ZykOpBus* getSendBus(int32_t index) const;
 
@@ -69,6 +71,16 @@ public:
     void setMainGain(float gain);
     void setInputGain(float gain);
     void setMetering(bool on);
+
+    // The offset the channel's output needs: what its input operator collects, kept until the
+    // cache is marked invalid (by a change of the input, an arrangement, a resume).
+    int64_t getTimeOffset(ZykOperator* source) override;
+    void invalidateTimeOffset() { m_timeOffsetValid = false; }
+    void resume() override;
+
+    // Whether a bus listens to this channel as its side chain (set by the mixer channel).
+    void setSideChainInUse(bool inUse) { m_sideChainInUse = inUse; }
+    bool isSideChainInUse() const { return m_sideChainInUse; }
 
     // A driver output bus this channel feeds adds the click with these gains.
     void setClick(bool enabled, float gainLeft, float gainRight);
@@ -90,6 +102,10 @@ protected:
     std::unique_ptr<ZykOpChannelPostSplitter> m_postSplitter;
     std::unique_ptr<ZykOpOutputSplitterPatcher> m_mainOutput;
     std::vector<std::unique_ptr<ZykOpOutputPatcher>> m_sendPatchers;
+    int64_t m_timeOffset = 0;
+    bool m_timeOffsetValid = false;
+    bool m_collectingTimeOffset = false;
+    bool m_sideChainInUse = false;
     bool m_clickEnabled = false;
     float m_clickGainLeft = 1.0f;
     float m_clickGainRight = 1.0f;

@@ -202,6 +202,19 @@ void ZykProcessRoot::settleUnits()
             static_cast<ZykProcessUnit*>(getChild(i))->isSettled();
 }
 
+bool ZykProcessRoot::notePreloadPosition(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return false;
+    const bool changed = m_projectChanged.exchange(false, std::memory_order_acq_rel);
+    if (!changed && std::fabs(seconds - m_preloadSeconds) <= kMaterialMoveSeconds)
+        return false;
+    m_preloadSeconds = seconds;
+    m_materialStart.store(seconds - kMaterialWindowSeconds, std::memory_order_release);
+    m_materialEnd.store(seconds + kMaterialWindowSeconds, std::memory_order_release);
+    return true;
+}
+
 bool ZykProcessRoot::driverCallback()
 {
     if (!isResumed())

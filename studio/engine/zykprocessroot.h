@@ -136,6 +136,17 @@ public:
     // Every unit adopts its output patchers' start state (see ZykProcessUnit::isSettled).
     void settleUnits();
 
+    // Where the preload works (seconds; the preload thread). The material window moves to
+    // kMaterialWindowSeconds either side when the project changed or the position moved by more
+    // than kMaterialMoveSeconds; answers whether it moved. A position that is not finite is ignored.
+    static constexpr double kMaterialMoveSeconds = 1.5;
+    static constexpr double kMaterialWindowSeconds = 3.0;
+    bool notePreloadPosition(double seconds);
+    // Any thread: the next noted position prepares the window again.
+    void markProjectChanged() { m_projectChanged.store(true, std::memory_order_release); }
+    double getMaterialStart() const { return m_materialStart.load(std::memory_order_acquire); }
+    double getMaterialEnd() const { return m_materialEnd.load(std::memory_order_acquire); }
+
 private:
     void stopWorkers();
     void startPrefetch();
@@ -165,6 +176,10 @@ private:
     std::atomic<int64_t> m_prefetchPosition{0};
     std::atomic<int64_t> m_prefetchBlock{0};
     std::atomic<bool> m_activationWaiting{false};
+    std::atomic<bool> m_projectChanged{true};
+    std::atomic<double> m_materialStart{0.0};
+    std::atomic<double> m_materialEnd{0.0};
+    double m_preloadSeconds = 0.0;
 
     ZykMpShared m_mp;
     std::vector<std::unique_ptr<ZykAudioProcessThread>> m_workers;

@@ -38,7 +38,11 @@ ZYKChannel::ZYKChannel(const char* name, const char* displayName, int32_t kind, 
 
 ZYKChannel::~ZYKChannel()
 {
-    // The unit's patchers leave their buses before the values they report to go.
+    // The unit's patchers leave their buses before the values they report to go; a slot someone
+    // still holds must not keep a patcher of the unit.
+    for (auto& folder : m_slots)
+        for (auto& slot : folder)
+            slot->setOutputPatcher(nullptr);
     m_processUnit.reset();
 }
 
@@ -63,8 +67,16 @@ ZykProcessChannel* ZYKChannel::createProcessUnit(int32_t sendCount)
     if (!m_processUnit) {
         m_processUnit = std::make_unique<ZykProcessChannel>(getDeviceName().getText(), this, sendCount);
         m_processUnit->setMuted(m_muted);
+        m_processUnit->setSideChainInUse(m_sideChainSource != nullptr);
     }
     return m_processUnit.get();
+}
+
+void ZYKChannel::connectSideBus(ZykOpBus* bus)
+{
+    m_sideChainSource = bus;
+    if (m_processUnit)
+        m_processUnit->setSideChainInUse(bus != nullptr);
 }
 
 void ZYKChannel::setInputBus(ZykOpBus* bus)
@@ -103,11 +115,22 @@ int32_t ZYKChannel::addSlot(int32_t folder)
     if (folder < 0 || folder >= kSlotFolderCount)
         return -1;
     auto& slots = m_slots[static_cast<size_t>(folder)];
-    auto value = std::make_unique<UIntValue>();
-    makeBusValue(*value);
-    value->setTarget(this, 0, false);
-    slots.push_back(std::move(value));
+    auto slot = Orvantide::IPtr<ASendSlot>::adopt(new ASendSlot);
+    slot->getBusValue().setTarget(this, 0, false);
+    slots.push_back(std::move(slot));
     return static_cast<int32_t>(slots.size()) - 1;
+}
+
+ASendSlot* ZYKChannel::getSlot(int32_t folder, int32_t slot) const
+{
+    return sendIndexOf(folder, slot) >= 0 ? m_slots[static_cast<size_t>(folder)][static_cast<size_t>(slot)].get()
+                                          : nullptr;
+}
+
+void ZYKChannel::refreshSlotDestination(int32_t folder, int32_t slot)
+{
+    if (ASendSlot* entry = getSlot(folder, slot))
+        entry->refreshDestination();
 }
 
 int32_t ZYKChannel::sendIndexOf(int32_t folder, int32_t slot) const
@@ -126,7 +149,9 @@ bool ZYKChannel::routeSlot(int32_t folder, int32_t slot, ZykOpBus* bus, bool pre
     const int32_t send = sendIndexOf(folder, slot);
     if (send < 0 || !m_processUnit || !m_processUnit->setSend(send, bus, preFader))
         return false;
-    m_slots[static_cast<size_t>(folder)][static_cast<size_t>(slot)]->setValue(bus ? bus->getBusUID() : 0);
+    ASendSlot* entry = getSlot(folder, slot);
+    entry->setOutputPatcher(m_processUnit->getSendPatcher(send));
+    entry->getBusValue().setValue(bus ? bus->getBusUID() : 0);
     return true;
 }
 
@@ -147,8 +172,8 @@ int32_t ZYKChannel::getSlotCount(int32_t folder)
 
 UValue* ZYKChannel::getSlotOutputBus(int32_t folder, int32_t slot)
 {
-    return sendIndexOf(folder, slot) >= 0 ? m_slots[static_cast<size_t>(folder)][static_cast<size_t>(slot)].get()
-                                          : nullptr;
+    ASendSlot* entry = getSlot(folder, slot);
+    return entry ? &entry->getBusValue() : nullptr;
 }
 
 UValue* ZYKChannel::getRoutingParameter(int32_t tag)
@@ -185,9 +210,12 @@ void ZYKChannel::update(CmObject* sender, int32_t message)
     for (int32_t folder = 0; folder < kSlotFolderCount; ++folder) {
         auto& slots = m_slots[static_cast<size_t>(folder)];
         for (size_t slot = 0; slot < slots.size(); ++slot)
-            if (sender == slots[slot].get()) {
-                if (slots[slot]->getValue() == 0 && m_processUnit)
-                    m_processUnit->setSend(sendIndexOf(folder, static_cast<int32_t>(slot)), nullptr, false);
+            if (sender == &slots[slot]->getBusValue()) {
+                if (slots[slot]->getBusValue().getValue() == 0 && m_processUnit) {
+                    const int32_t send = sendIndexOf(folder, static_cast<int32_t>(slot));
+                    m_processUnit->setSend(send, nullptr, false);
+                    slots[slot]->setOutputPatcher(m_processUnit->getSendPatcher(send));
+                }
                 return;
             }
     }

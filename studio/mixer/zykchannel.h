@@ -9,6 +9,7 @@
 #include "project/mmixerinterfaces.h"
 #include "studio/engine/izykmixerchannel.h"
 #include "studio/mixer/pmixerchannel.h"
+#include "studio/slots/asendslot.h"
 
 class ZykOpBus;
 class ZykProcessChannel;
@@ -69,8 +70,11 @@ public:
     UValue* getRoutingParameter(int32_t tag) override;
     int32_t getSlotCount(int32_t folder) override;
     UValue* getSlotOutputBus(int32_t folder, int32_t slot) override;
+    void refreshSlotDestination(int32_t folder, int32_t slot) override;
+    // A folder's slot, or null.
+    ASendSlot* getSlot(int32_t folder, int32_t slot) const;
     ZykOpBus* getSideChainSource() override { return m_sideChainSource; }
-    void connectSideBus(ZykOpBus* bus) override { m_sideChainSource = bus; }
+    void connectSideBus(ZykOpBus* bus) override;
 
     // Stands for the freeze player's presence until the engine's freeze exists.
     void setFrozen(bool frozen) { m_frozen = frozen; }
@@ -97,7 +101,7 @@ private:
     std::unique_ptr<ZykProcessChannel> m_processUnit;
     UIntValue m_inputBusValue;
     UIntValue m_outputBusValue;
-    std::array<std::vector<std::unique_ptr<UIntValue>>, kSlotFolderCount> m_slots;
+    std::array<std::vector<Orvantide::IPtr<ASendSlot>>, kSlotFolderCount> m_slots;
     ZykOpBus* m_sideChainSource = nullptr;   // not owned
 };
 

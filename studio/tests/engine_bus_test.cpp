@@ -340,7 +340,8 @@ TEST_F(EngineBus, ACloneKeepsTheNumberAndSourcesWithTablesOfItsOwn)
     EXPECT_EQ(bus.getSourceCount(), 1);
     EXPECT_EQ(a.patcher.getAttachedBus(), &bus);
     ZykOpWexilOutputBus driverBus("Main");
-    EXPECT_EQ(driverBus.clone(), nullptr);
+    auto driverCopy = Orvantide::IPtr<CmObject>::adopt(driverBus.clone());
+    EXPECT_TRUE(driverCopy && driverCopy->isA(ZykOpWexilOutputBus::kClassName)) << "driver buses are copied too";
     child->removeSource(&b.patcher);
 }
 

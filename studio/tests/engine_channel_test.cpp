@@ -11,6 +11,7 @@
 #include "studio/engine/zykopwexilinputbus.h"
 #include "studio/engine/zykopwexiloutputbus.h"
 #include "studio/mixer/zykchannel.h"
+#include "studio/mixer/zykmixerdevice.h"
 #include "studio/tests/engine_fixtures.h"
 
 namespace engine_channel_test {
@@ -35,7 +36,7 @@ struct BusUnit {
 // Counts the change notices of a value.
 class NoticeWatch : public CmObject {
 public:
-    explicit NoticeWatch(UValue* value) : m_value(value)
+    explicit NoticeWatch(CmObject* value) : m_value(value)
     {
         FDependencies::instance()->addDependent(value, this);
     }
@@ -48,7 +49,7 @@ public:
     int32_t notices = 0;
 
 private:
-    UValue* m_value;
+    CmObject* m_value;
 };
 
 } // namespace
@@ -154,6 +155,54 @@ TEST(EngineChannel, DriverBusesHandChildBusesToTheirChannel)
     inputChannel.setOutputBus(nullptr);
 }
 
+TEST(EngineChannel, TimeOffsetIsCachedUntilTheChannelIsMarkedInvalid)
+{
+    ZykOpBus input("input", ZykOpBus::kDefault);
+    input.configureArrangements(stereo(), stereo());
+    ZykProcessChannel channel("channel", nullptr, 0);
+    channel.setBlockSize(kChannelBlock, kChannelBlock);
+    channel.setInputOperator(&input);
+    channel.configureArrangement(stereo());
+    EXPECT_EQ(channel.getTimeOffset(nullptr), 0);
+    input.applyTimeOffsets(100);
+    EXPECT_EQ(channel.getTimeOffset(nullptr), 0) << "kept until marked invalid";
+    channel.invalidateTimeOffset();
+    EXPECT_EQ(channel.getTimeOffset(nullptr), 100);
+    input.applyTimeOffsets(300);
+    EXPECT_EQ(channel.getTimeOffset(nullptr), 100);
+    channel.resume();
+    EXPECT_EQ(channel.getTimeOffset(nullptr), 300) << "a resume recomputes";
+    channel.setInputOperator(nullptr);
+    EXPECT_EQ(channel.getTimeOffset(nullptr), 0) << "a new input recomputes";
+
+    // A channel feeding its own input asks itself once, and the loop adds nothing.
+    channel.setInputOperator(&input);
+    channel.setOutputBus(&input);
+    EXPECT_EQ(channel.getTimeOffset(nullptr), 300);
+    channel.setOutputBus(nullptr);
+}
+
+TEST(EngineChannel, SideChainInUseFollowsItsConnection)
+{
+    auto channel =
+        Orvantide::IPtr<ZYKChannel>::adopt(new ZYKChannel("Audio 1", "Audio 1", ZYKChannel::kAudio));
+    auto* bus = new ZykOpBus("SideChain", ZykOpBus::kSideChain);
+    bus->configureArrangements(stereo(), stereo());
+    channel->connectSideBus(bus);
+    ZykProcessChannel* unit = channel->createProcessUnit(0);
+    unit->configureArrangement(stereo());
+    EXPECT_TRUE(unit->isSideChainInUse()) << "a unit made later takes the state";
+    channel->connectSideBus(nullptr);
+    EXPECT_FALSE(unit->isSideChainInUse());
+    channel->connectSideBus(bus);
+    // The listening channel is found through the bus's sources: the channel feeds it.
+    channel->setOutputBus(bus);
+    EXPECT_TRUE(unit->isSideChainInUse());
+    bus->releaseReference();
+    EXPECT_EQ(channel->getSideChainSource(), nullptr);
+    EXPECT_FALSE(unit->isSideChainInUse()) << "a destroyed bus releases the side chain";
+}
+
 TEST(EngineChannelRouting, ADestroyedBusClearsTheRoutingsThatEndThere)
 {
     auto channel =
@@ -197,6 +246,57 @@ TEST(EngineChannelRouting, ADestroyedBusClearsTheRoutingsThatEndThere)
     EXPECT_EQ(channel->findSlotValue(1, "slot3:outputBus"), nullptr);
     EXPECT_EQ(channel->findSlotValue(1, "slot1:inputBus"), nullptr);
     channel->routeSlot(1, 0, nullptr, false);
+}
+
+TEST(EngineChannelRouting, SendSlotsReReadTheirBusOnARefresh)
+{
+    ZYKMixerDevice mixer("Engine Slot Mixer");
+    auto channel =
+        Orvantide::IPtr<ZYKChannel>::adopt(new ZYKChannel("Audio 1", "Audio 1", ZYKChannel::kAudio));
+    channel->createProcessUnit(2)->configureArrangement(stereo());
+    ZykOpBus group("group", ZykOpBus::kGroup);
+    group.configureArrangements(stereo(), stereo());
+    ZykOpBus fx("fx", ZykOpBus::kEffect);
+    fx.configureArrangements(stereo(), stereo());
+    channel->addSlot(0);
+    channel->addSlot(0);
+    ASSERT_TRUE(channel->routeSlot(0, 0, &group, false));
+    ASSERT_TRUE(channel->routeSlot(0, 1, &fx, false));
+    ASendSlot* toGroup = channel->getSlot(0, 0);
+    ASendSlot* toFx = channel->getSlot(0, 1);
+    ASSERT_NE(toGroup, nullptr);
+    EXPECT_EQ(toGroup->getOutputPatcher(), channel->getProcessUnit()->getSendPatcher(0));
+    NoticeWatch slotWatch(toGroup);
+    NoticeWatch valueWatch(&toGroup->getBusValue());
+    FDependencies::instance()->deliverDeferredChanges();
+    slotWatch.notices = valueWatch.notices = 0;
+    mixer.setMixerFlag(ZYKMixerDevice::kChangedByDriverBus, false);
+
+    group.refreshChannelRouting();
+    FDependencies::instance()->deliverDeferredChanges();
+    EXPECT_EQ(toGroup->getDestination(), &group);
+    EXPECT_STREQ(toGroup->getDisplayName(), "group");
+    EXPECT_EQ(slotWatch.notices, 1);
+    EXPECT_EQ(valueWatch.notices, 1);
+    EXPECT_TRUE(mixer.getMixerFlags() & ZYKMixerDevice::kChangedByDriverBus);
+    EXPECT_EQ(toFx->getDestination(), nullptr) << "a slot routed elsewhere is not asked";
+
+    ASSERT_TRUE(channel->routeSlot(0, 0, &fx, false));
+    EXPECT_EQ(toGroup->getDestination(), nullptr) << "a new route is read anew";
+    ASSERT_TRUE(channel->routeSlot(0, 0, &group, false));
+
+    // A number the send does not reach is not taken.
+    toGroup->getBusValue().setValue(fx.getBusUID());
+    toGroup->refreshDestination();
+    EXPECT_EQ(toGroup->getDestination(), nullptr);
+    EXPECT_STREQ(toGroup->getDisplayName(), "");
+
+    // Releasing the bus drops the send and the slot forgets its patcher.
+    toGroup->getBusValue().setValueAndSend(0);
+    EXPECT_EQ(toGroup->getOutputPatcher(), nullptr);
+    toGroup->refreshDestination();
+    EXPECT_EQ(toGroup->getDestination(), nullptr);
+    channel->routeSlot(0, 1, nullptr, false);
 }
 
 TEST(EngineChannelRouting, RefreshReannouncesTheRoutingsThatEndThere)

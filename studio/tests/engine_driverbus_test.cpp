@@ -228,6 +228,42 @@ TEST(EngineDriverBus, AutoConnectPrefersFreePortsOfTheSpeaker)
     EXPECT_EQ(third.firstConnectedPort(), nullptr);
 }
 
+TEST(EngineDriverBus, ACloneHasUnconnectedPinsOfItsOwn)
+{
+    FakeCard card;
+    card.addPlayback("Out 1", 1);
+    card.addPlayback("Out 2", 2);
+    card.addCapture("In 1", 1);
+    card.addCapture("In 2", 2);
+    ZykOpWexilOutputBus out("Main", true);
+    ZykOpWexilInputBus in("Mic");
+    for (ZykOpWexilBus* bus : {static_cast<ZykOpWexilBus*>(&out), static_cast<ZykOpWexilBus*>(&in)}) {
+        SCOPED_TRACE(bus->getName());
+        bus->configureArrangements(stereo(), stereo());
+        bus->setExclusivePorts(true);
+        bus->autoConnect(&card.device);
+        ASSERT_NE(bus->getPin(1)->getConnection(0), nullptr);
+        {
+            auto copy = Orvantide::IPtr<CmObject>::adopt(bus->clone());
+            ASSERT_NE(copy.get(), nullptr);
+            ASSERT_TRUE(copy->isA(bus->getClassName()));
+            auto& clone = *static_cast<ZykOpWexilBus*>(copy.get());
+            EXPECT_EQ(clone.getBusUID(), bus->getBusUID());
+            EXPECT_EQ(clone.isInputBus(), bus->isInputBus());
+            EXPECT_TRUE(clone.getWexilFlags() & ZykOpWexilBus::kExclusivePorts);
+            ASSERT_EQ(clone.getPinCount(), 2);
+            for (int32_t i = 0; i < 2; ++i) {
+                EXPECT_NE(clone.getPin(i), bus->getPin(i));
+                EXPECT_EQ(clone.getPin(i)->getOwnerBus(), &clone);
+                EXPECT_EQ(clone.getPin(i)->getSpeakerType(), bus->getPin(i)->getSpeakerType());
+                EXPECT_EQ(clone.getPin(i)->getConnectionCount(), 0) << "ports are held exclusively";
+            }
+        }
+        for (int32_t i = 0; i < 2; ++i)
+            EXPECT_EQ(bus->getPin(i)->getConnectionCount(), 1) << "the original keeps its routing";
+    }
+}
+
 TEST(EngineDriverBus, PinChangesPostOneBufferUpdate)
 {
     ZykProcessRoot root;

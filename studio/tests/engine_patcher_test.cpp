@@ -357,6 +357,69 @@ TEST(EnginePatcher, OutputDelayComesAndGoes)
     EXPECT_EQ(out.inputConnection(0, 2)->getPeer(), &source);
 }
 
+TEST(EnginePatcher, ACloneKeepsItsRoutesAndLeavesNodeAndBusToTheOriginal)
+{
+    PatcherPair pair(stereo());
+    SignalSource source("source", stereo());
+    FixedNode node("mono node", speakers({1}), 100);
+    Sink sink("sink", stereo());
+    for (ZykOperator* op : std::initializer_list<ZykOperator*>{&source, &pair.o, &pair.p, &sink})
+        pair.unit.addChild(op);
+    wire(source, pair.o);
+    pair.p.setPatchedNode(&node, false, true);
+    wire(pair.p, sink);
+    const RouteDump before = dumpRoutes(pair.p, false);
+    {
+        auto copy = Orvantide::IPtr<CmObject>::adopt(pair.p.clone());
+        ASSERT_NE(copy.get(), nullptr);
+        ASSERT_TRUE(copy->isA(ZykOpPatcher::kClassName));
+        auto& clone = *static_cast<ZykOpPatcher*>(copy.get());
+        EXPECT_TRUE(clone.getInputArrangement(0)->isSameAs(stereo()));
+        EXPECT_EQ(clone.getLinkedOutputPatcher(), &pair.o);
+        EXPECT_EQ(clone.getPatchedNode(), nullptr) << "a node has one parent";
+        EXPECT_EQ(clone.getMadeOperatorCount(), 0);
+        EXPECT_EQ(clone.getInputDelay(), nullptr);
+        RouteDump direct;
+        for (const auto& route : before)
+            if (std::get<1>(route) != "mono node")
+                direct.push_back(route);
+        ASSERT_LT(direct.size(), before.size());
+        EXPECT_EQ(dumpRoutes(clone, false), direct);
+        clone.addInputRoute(2, &source, 0, 2);
+        EXPECT_EQ(dumpRoutes(pair.p, false), before) << "the tables are the clone's own";
+    }
+    EXPECT_EQ(node.getParent(), &pair.p);
+    EXPECT_EQ(pair.p.inputConnection(0, 1)->getPeer(), &node);
+    EXPECT_EQ(pair.p.inputConnection(0, 2)->getPeer(), pair.p.getInputDelay());
+    pair.unit.prepareOperators();
+    for (int32_t b = 0; b < 3; ++b)
+        pair.unit.process();
+    for (int32_t ch = 0; ch < 2; ++ch)
+        EXPECT_EQ(sink.inputBuffer(0, ch)[0], source.value(ch, 128 - 100)) << "the original still plays";
+
+    // An output patcher's copy feeds no bus and has a delay of its own; a downmix copy keeps its pins.
+    ZykOpBus bus("bus", 1);
+    bus.configureArrangements(stereo(), stereo());
+    ZykOpOutputPatcher out("main output patcher");
+    out.setPatchArrangement(stereo(), false);
+    out.attachBus(&bus);
+    out.setOutputDelay(64);
+    auto outCopy = Orvantide::IPtr<CmObject>::adopt(out.clone());
+    ASSERT_NE(outCopy.get(), nullptr);
+    auto& outClone = *static_cast<ZykOpOutputPatcher*>(outCopy.get());
+    EXPECT_EQ(outClone.getAttachedBus(), nullptr);
+    EXPECT_EQ(bus.getSourceCount(), 1);
+    EXPECT_EQ(outClone.getOutputDelay(), 64);
+    ASSERT_NE(outClone.getOutputDelayOperator(), out.getOutputDelayOperator());
+    EXPECT_EQ(outClone.getOutputDelayOperator()->getParent(), &outClone);
+    ZykOpDownmixPatcher downmix("downmix");
+    downmix.setPins(surround51(), stereo());
+    auto downCopy = Orvantide::IPtr<CmObject>::adopt(downmix.clone());
+    ASSERT_NE(downCopy.get(), nullptr);
+    EXPECT_EQ(static_cast<ZykOperator*>(downCopy.get())->getMainInputChannels(), 6);
+    EXPECT_EQ(static_cast<ZykOperator*>(downCopy.get())->getMainOutputChannels(), 2);
+}
+
 TEST(EnginePatcher, DownmixPatcherKeepsItsPins)
 {
     ZykOpDownmixPatcher downmix("downmix");

@@ -197,6 +197,57 @@ TEST(EngineSplitter, InPlaceSplittersWithoutWorkWriteNothing)
     EXPECT_EQ(input.getCurrentGain(), 0.5f);
 }
 
+TEST(EngineSplitter, ClonesKeepTheirSettingsAndFeedNoSendOfTheOriginal)
+{
+    SendChain chain;
+    chain.splitter.setTargetGain(0, 0.25f);
+    chain.splitter.setMuted(true);
+    chain.splitter.setSendsFollowMute(false);
+    chain.splitter.setSendActive(0, true);
+    chain.block();
+    {
+        auto copy = Orvantide::IPtr<CmObject>::adopt(chain.splitter.clone());
+        ASSERT_NE(copy.get(), nullptr);
+        ASSERT_TRUE(copy->isA(ZykOpChannelPreSplitter::kClassName));
+        auto& clone = *static_cast<ZykOpChannelPreSplitter*>(copy.get());
+        EXPECT_EQ(clone.getSendCount(), 1);
+        EXPECT_EQ(clone.getOutputPinCount(), 2);
+        EXPECT_EQ(clone.getTargetGain(0), 0.25f);
+        EXPECT_EQ(clone.getSendPatcher(0), nullptr);
+        EXPECT_EQ(clone.getSendBus(0), nullptr);
+        EXPECT_EQ(clone.getCurrentMainGain(), chain.splitter.getCurrentMainGain());
+        clone.setTargetGain(0, 0.75f);
+        EXPECT_EQ(chain.splitter.getTargetGain(0), 0.25f);
+    }
+    EXPECT_EQ(chain.splitter.getSendPatcher(0), &chain.sendOut) << "destroying the copy left the send";
+    EXPECT_EQ(chain.splitter.getSendBus(0), &chain.fx);
+
+    // The input splitter copies its gain, the merger makes a merger bus of its own.
+    ZykOpChannelInputSplitter input("input splitter", 2);
+    input.setTargetGain(0.5f);
+    input.setMetering(true);
+    auto inputCopy = Orvantide::IPtr<CmObject>::adopt(input.clone());
+    ASSERT_NE(inputCopy.get(), nullptr);
+    auto& inputClone = *static_cast<ZykOpChannelInputSplitter*>(inputCopy.get());
+    EXPECT_EQ(inputClone.getSendCount(), 2);
+    EXPECT_TRUE(inputClone.isMetering());
+
+    ZykOpChannelMerger merger("listen/talkback merger");
+    merger.configureArrangements(stereo(), stereo());
+    auto mergerCopy = Orvantide::IPtr<CmObject>::adopt(merger.clone());
+    ASSERT_NE(mergerCopy.get(), nullptr);
+    auto& mergerClone = *static_cast<ZykOpChannelMerger*>(mergerCopy.get());
+    ZykOpBus* bus = mergerClone.getMergerBus();
+    ASSERT_NE(bus, nullptr);
+    EXPECT_NE(bus, merger.getMergerBus());
+    EXPECT_EQ(bus->getParent(), &mergerClone);
+    EXPECT_TRUE(bus->getOutputArrangement(0)->isSameAs(stereo()));
+    for (int32_t type : stereo().types()) {
+        EXPECT_EQ(mergerClone.inputConnection(1, type)->getPeer(), bus);
+        EXPECT_EQ(merger.inputConnection(1, type)->getPeer(), merger.getMergerBus());
+    }
+}
+
 TEST(EngineSplitter, MergerAddsItsBusOnlyWhenItCarriesSignal)
 {
     ZykProcessRoot root;

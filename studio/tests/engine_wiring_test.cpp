@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "foundation/archive/fobjectarchive.h"
@@ -306,6 +307,35 @@ public:
 private:
     platform::ManualClock& m_clock;
 };
+
+TEST(EngineRoot, MaterialFollowsThePreloadWhenItMovesOrTheProjectChanges)
+{
+    ZykProcessRoot root;
+    struct Step {
+        double seconds;
+        bool projectChanged;
+        bool prepares;
+        double start;   // the window after the step
+    };
+    const Step steps[] = {
+        {10.0, false, true, 7.0},    // the first position always prepares
+        {11.5, false, false, 7.0},   // 1.5 s is not more than 1.5 s
+        {8.4, false, true, 5.4},     // back by 1.6 s
+        {8.4, true, true, 5.4},      // same place, changed project
+        {8.4, false, false, 5.4},    // the change was taken
+        {std::numeric_limits<double>::quiet_NaN(), true, false, 5.4},
+        {std::numeric_limits<double>::infinity(), false, false, 5.4},
+        {8.5, false, true, 5.5},     // the change waited for a finite position
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.seconds);
+        if (step.projectChanged)
+            root.markProjectChanged();
+        EXPECT_EQ(root.notePreloadPosition(step.seconds), step.prepares);
+        EXPECT_DOUBLE_EQ(root.getMaterialStart(), step.start);
+        EXPECT_DOUBLE_EQ(root.getMaterialEnd(), step.start + 2 * ZykProcessRoot::kMaterialWindowSeconds);
+    }
+}
 
 TEST(EngineRoot, LoadMeterAveragesEightBlocksAndClamps)
 {
