@@ -7,6 +7,16 @@
 
 CM_REGISTER_CLASS(GActionProcessor, 0)
 
+namespace {
+
+int32_t historyStampOf(const std::unordered_map<const GAction*, int32_t>& stamps, const GAction* action, int32_t fallback)
+{
+    const auto found = stamps.find(action);
+    return found == stamps.end() ? fallback : found->second;
+}
+
+} // namespace
+
 GActionProcessor::GActionProcessor() : m_clock(&platform::systemClock()) {}
 
 GActionProcessor::~GActionProcessor()
@@ -42,11 +52,14 @@ void GActionProcessor::record(GAction* action)
     const int64_t now = m_clock->nanoseconds();
     // Every recording forgets the redo stack, a merge too: the redone actions were undone from a
     // state that the merged edit has changed.
+    for (const GAction* redone : m_redo)
+        m_stamps.erase(redone);
     releaseAll(m_redo);
     if (!m_undo.empty() && now - m_lastRecordTime < kMergeWindowNanoseconds && action->getTarget() &&
         action->countChildren(false) == 0) {
         GAction* previous = m_undo.back();
         if (action->sendToTarget("UniteActions", previous) == 1) {
+            m_stamps[previous] = ++m_lastStamp;
             m_lastRecordTime = now;
             action->releaseReference();
             return;
@@ -60,13 +73,19 @@ void GActionProcessor::record(GAction* action)
             const auto drop = static_cast<std::ptrdiff_t>(m_undo.size() - keep);
             Stack oldest(m_undo.begin(), m_undo.begin() + drop);
             m_undo.erase(m_undo.begin(), m_undo.begin() + drop);
+            m_baseStamp = historyStampOf(m_stamps, oldest.back(), m_baseStamp);
+            for (const GAction* dropped : oldest)
+                m_stamps.erase(dropped);
             releaseAll(oldest);
         }
     }
-    if (limit != 0)
+    if (limit != 0) {
         m_undo.push_back(action);
-    else
+        m_stamps[action] = ++m_lastStamp;
+    } else {
+        m_baseStamp = ++m_lastStamp;
         action->releaseReference();
+    }
     if (isActive())
         updateEditMenus();
     changed(kRecorded);
@@ -100,6 +119,8 @@ void GActionProcessor::redo()
 
 void GActionProcessor::clearHistory()
 {
+    m_baseStamp = getStamp();
+    m_stamps.clear();
     releaseAll(m_undo);
     releaseAll(m_redo);
     changed(kCleared);
@@ -193,4 +214,9 @@ GAction* GActionProcessor::undoAt(int32_t index) const
     if (index < 0 || index >= countUndo())
         return nullptr;
     return m_undo[static_cast<size_t>(index)];
+}
+
+int32_t GActionProcessor::getStamp() const
+{
+    return m_undo.empty() ? m_baseStamp : historyStampOf(m_stamps, m_undo.back(), m_baseStamp);
 }

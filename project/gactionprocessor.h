@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "project/gactionprocessorbase.h"
@@ -39,6 +40,10 @@ public:
     int32_t countRedo() const { return static_cast<int32_t>(m_redo.size()); }
     // Bottom (oldest) first; no reference added.
     GAction* undoAt(int32_t index) const;
+    // Names the state the history has brought its target to: equal stamps mean the same state, so
+    // undoing back to a saved state answers the stamp taken at the save. Every recording (a merge
+    // too) makes a stamp never seen before; clearing the history keeps the stamp.
+    int32_t getStamp() const;
 
 private:
     using Stack = std::vector<GAction*>; // bottom first, one reference each
@@ -48,6 +53,9 @@ private:
 
     Stack m_undo;
     Stack m_redo;
+    std::unordered_map<const GAction*, int32_t> m_stamps; // the state each undoable action leads to
+    int32_t m_baseStamp = 0; // the state below the oldest undoable action
+    int32_t m_lastStamp = 0;
     const platform::Clock* m_clock;
     int64_t m_lastRecordTime = 0;
 };

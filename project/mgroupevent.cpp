@@ -1,5 +1,7 @@
 #include "project/mgroupevent.h"
 
+#include <algorithm>
+
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
@@ -38,6 +40,27 @@ void collectFrom(MDataNode* node, std::vector<MTrackEvent*>& list, bool recurse,
         if (recurse)
             collectFrom(track->getNode(), list, true, withAutomation);
     }
+}
+
+double latestEndIn(MDataNode* node)
+{
+    double latest = 0.0;
+    if (!node)
+        return latest;
+    auto events = node->newAccessor(MLockMode::kRead);
+    const TTimeDomain& domain = node->getDomain();
+    for (events->first(); !events->isDone();) {
+        MEvent* event = events->next();
+        if (!event)
+            continue;
+        if (event->isTrack()) {
+            latest = std::max(latest, latestEndIn(event->getNode()));
+            continue;
+        }
+        const double end = event->isPointEvent() ? event->getStart() : event->getStart() + event->getLength();
+        latest = std::max(latest, domain.toSeconds(end));
+    }
+    return latest;
 }
 
 void markMembers(MVirtualGroupEvent* group, bool on)
@@ -208,4 +231,16 @@ void MGroupEvent::convertAutomationTracks(FObjectArchiveBase& archive)
         if (!archive.retainObject(old))
             old->releaseReference();
     }
+}
+
+double MGroupEvent::contentEnd() const
+{
+    return latestEndIn(getNode());
+}
+
+void MGroupEvent::fitLengthToContent()
+{
+    const double end = contentEnd();
+    if (getLength() < end)
+        setLength(end + 10.0);
 }

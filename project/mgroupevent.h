@@ -31,6 +31,11 @@ public:
     // automation also each track's automation tracks (one level), with recurse the tracks inside
     // each track (folders at every depth).
     virtual void collectTracks(std::vector<MTrackEvent*>& list, bool recurse, bool withAutomation);
+    // The latest end, in seconds, of the events of the tracks (folders descended into); point events
+    // count by their start. 0 for an empty tree.
+    double contentEnd() const;
+    // A length shorter than the content grows to its end plus 10 seconds.
+    void fitLengthToContent();
 
     // Every track, folders and automation included, takes the same length; the edit contexts that
     // look at the group and its tracks follow.

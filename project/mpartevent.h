@@ -36,6 +36,11 @@ public:
     void setParentNode(MDataNode* node) override { m_parentNode = node; }
     bool split(MContext& context, double position, Orvantide::IPtr<MEvent>& left,
                Orvantide::IPtr<MEvent>& right) override;
+    // One new part from this and other (same class, both with content), spanning both, in the
+    // context's seconds: the earlier part's content up to its end, then the later part's content from
+    // its start. Unless the context's event (the track) has flag 0x1, children are cut at the seam.
+    // Null otherwise; the caller puts the result in place of both.
+    [[nodiscard]] Orvantide::IPtr<MEvent> glue(MContext& context, MEvent* other) override;
 
     // The MEvent form, which carries start, length, offset and the content node; the vertical
     // position rides in the attribute list under "Vert" for the length of the call.

@@ -1,5 +1,6 @@
 #include "project/mroot.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
+#include "foundation/component/fcomponentregistry.h"
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassdictionary.h"
 #include "foundation/object/cmclassinfo.h"
@@ -15,8 +17,11 @@
 #include "platform/file.h"
 #include "project/gaction.h"
 #include "project/gactionprocessor.h"
+#include "project/itrack2.h"
 #include "project/marchivemodes.h"
 #include "project/mchangecollector.h"
+#include "project/meditcontext.h"
+#include "project/mmarkertrack.h"
 #include "project/mcommand.h"
 #include "project/meventfilter.h"
 #include "project/mnodelock.h"
@@ -25,6 +30,7 @@
 #include "project/mtrackclasses.h"
 #include "project/mtrackevent.h"
 #include "project/mtempotrackevent.h"
+#include "project/msignaturetrackevent.h"
 #include "transport/time/tfixedsignaturetrack.h"
 #include "transport/time/tgtransport.h"
 
@@ -113,12 +119,13 @@ CM_REGISTER_CLASS(MVerifyUIDFilter, 0)
 
 MRoot::MRoot(const char* name)
     : MGroupEvent(name), m_collector(new MChangeCollector), m_processor(new GActionProcessor),
-      m_tempoTrack(new MTempoTrackEvent(120.0f)), m_signatureTrack(new TFixedSignatureTrack)
+      m_tempoTrack(new MTempoTrackEvent(120.0f)), m_signatureTrack(new MSignatureTrackEvent(4, 4))
 {
     m_tempoFace = faceOf<Orvantide::ITempoTrack>(m_tempoTrack, Orvantide::ITempoTrack::iid);
     m_signatureFace = faceOf<Orvantide::ISignatureTrack>(m_signatureTrack, Orvantide::ISignatureTrack::iid);
     // The tempo track's domain refers to both global tracks: it joins the root once both exist.
     static_cast<MEvent*>(static_cast<MTempoTrackEvent*>(m_tempoTrack))->setRoot(this);
+    static_cast<MEvent*>(static_cast<MSignatureTrackEvent*>(m_signatureTrack))->setRoot(this);
     if (MDataNode* tracks = getNode())
         tracks->setRoot(this);
 }
@@ -378,6 +385,7 @@ Orvantide::IPtr<MTrackEvent> MRoot::createTrack(FComponentRegistry& registry, co
 void MRoot::adoptRead()
 {
     m_state &= ~kStateModified;
+    m_savedStamp = m_processor->getStamp();
     if (m_pool)
         m_pool->attachRoot(this);
     MGroupEvent::setRoot(this);
@@ -396,6 +404,7 @@ void MRoot::adoptRead()
 bool MRoot::writeObject(FObjectArchiveBase& archive)
 {
     m_lastError.clear();
+    tellStorageListeners();
     MNodeLock lock(&m_lock, MLockMode::kRead);
     purgeEventIds();
     // The stored keys and count have 16 bits; refused before anything is written.
@@ -522,6 +531,7 @@ bool MRoot::readObject(FObjectArchiveBase& archive)
 
 bool MRoot::storeAttributes(FAttributes& attributes)
 {
+    tellStorageListeners();
     MNodeLock lock(&m_lock, MLockMode::kRead);
     if (!MGroupEvent::storeAttributes(attributes))
         return false;
@@ -642,9 +652,127 @@ void MRoot::update(CmObject* sender, int32_t message)
 
 int32_t MRoot::notify(FMessage& message)
 {
+    if (message.hasName("Idle")) {
+        const TGTransport* transport = TGTransport::instance();
+        if (transport && transport->isRecording()) {
+            const double position = transport->getPositionSeconds();
+            if (getLength() < position + kRecordingMargin)
+                setLength(position + kRecordingGrowth);
+        }
+        return 1;
+    }
     auto* action = castTo<GAction>(message.getObjectArg("Action"));
     auto* command = action ? castTo<MCommand>(action->getObjectAttribute("Command")) : nullptr;
     if (!command)
         return MGroupEvent::notify(message);
     return command->notify(message);
+}
+
+// ---- plug-in faces
+
+Orvantide::tresult MRoot::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    if (Orvantide::offerInterface(iid, obj, static_cast<CmObject*>(this),
+                                  {{Orvantide::IProject::iid, &m_projectFace},
+                                   {Orvantide::IProject2::iid, &m_projectFace},
+                                   {Orvantide::IProjectPrivate::iid, &m_privateFace}}))
+        return Orvantide::kResultOk;
+    return MGroupEvent::queryInterface(iid, obj);
+}
+
+Orvantide::FUnknown* MRoot::ProjectFace::getWorkingDirectory()
+{
+    return m_root.getWorkingDirectory();
+}
+
+Orvantide::FUnknown* MRoot::ProjectFace::getProjectPath()
+{
+    if (m_root.m_document)
+        if (CmObject* path = m_root.m_document->getFilePathObject())
+            return path;
+    return m_root.getAttributes() ? m_root.getAttributes()->getObject(kDocumentPathKey) : nullptr;
+}
+
+Orvantide::FUnknown* MRoot::ProjectFace::getPool()
+{
+    return m_root.getPool();
+}
+
+Orvantide::IMarkerTrack* MRoot::ProjectFace::getMarkerTrack()
+{
+    return faceOf<Orvantide::IMarkerTrack>(m_root.getMarkerTrack(), Orvantide::IMarkerTrack::iid);
+}
+
+Orvantide::IProjectContext* MRoot::ProjectFace::createContext(Orvantide::IProjectObject2* object)
+{
+    MEditContext* context = nullptr;
+    if (!object) {
+        context = new MEditContext(&m_root);
+    } else {
+        auto* event = castTo<MEvent>(cmObjectOf(object));
+        if (!event || event->getProjectRoot() != &m_root)
+            return nullptr;
+        MDataNode* owner = event->getParentNode();
+        context = owner ? new MEditContext(&m_root, owner) : new MEditContext(&m_root);
+    }
+    return context->projectContext();
+}
+
+Orvantide::ITrack2* MRoot::ProjectFace::createTrack(const char* className)
+{
+    Orvantide::IPtr<MTrackEvent> track = m_root.createTrack(FComponentRegistry::global(), className);
+    if (!track)
+        return nullptr;
+    Orvantide::ITrack2* face = track.get();
+    face->addRef();
+    return face;
+}
+
+bool MRoot::PrivateFace::getDocumentText(char* text, int32_t size)
+{
+    std::string description;
+    if (!text || size <= 0 || !m_root.m_document || !m_root.m_document->getDocumentText(description))
+        return false;
+    const size_t length = std::min(description.size(), static_cast<size_t>(size - 1));
+    std::memcpy(text, description.data(), length);
+    text[length] = 0;
+    return true;
+}
+
+// ---- modified state and storage listeners
+
+bool MRoot::isModified() const
+{
+    if ((m_state & kStateModified) != 0)
+        return true;
+    return m_processor->getStamp() != m_savedStamp || (m_pool && m_pool->isModified());
+}
+
+void MRoot::clearModified()
+{
+    m_savedStamp = m_processor->getStamp();
+    m_state &= ~kStateModified;
+    if (m_pool)
+        m_pool->clearModified();
+}
+
+void MRoot::addStorageListener(Orvantide::IProjectStorageNotification* listener)
+{
+    if (listener)
+        m_storageListeners.push_back(listener);
+}
+
+void MRoot::removeStorageListener(Orvantide::IProjectStorageNotification* listener)
+{
+    const auto found = std::find(m_storageListeners.begin(), m_storageListeners.end(), listener);
+    if (found != m_storageListeners.end())
+        m_storageListeners.erase(found);
+}
+
+void MRoot::tellStorageListeners()
+{
+    // A listener may leave while it is told.
+    const std::vector<Orvantide::IProjectStorageNotification*> listeners = m_storageListeners;
+    for (Orvantide::IProjectStorageNotification* listener : listeners)
+        listener->projectWillBeStored(&m_projectFace);
 }

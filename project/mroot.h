@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/funknown.h"
 #include "foundation/thread/flock.h"
 #include "foundation/thread/frwlock.h"
+#include "project/iproject2.h"
 #include "project/meventidtable.h"
 #include "project/mgroupevent.h"
 #include "transport/time/ttimedomain.h"
@@ -34,6 +36,10 @@ public:
     virtual void setDocumentName(const char* name) = 0;
     // The project file now lives at path: the document takes it and marks itself changed.
     virtual void filePathChanged(const std::string& path) = 0;
+    // The document's description text; false when it has none.
+    virtual bool getDocumentText(std::string& text) const { (void)text; return false; }
+    // The object naming the project file (an "FNPath"), or null while the project has no file.
+    virtual CmObject* getFilePathObject() const { return nullptr; }
 
 protected:
     ~IRootDocument() = default;
@@ -51,6 +57,11 @@ protected:
 // class name "Root of Engine" (version 5); reading either name makes an MRoot. A root is never
 // cloned: the objects it owns cannot be shared.
 //
+// Plug-ins see it as Orvantide::IProject2 (IProject answered alike) and the program also as
+// Orvantide::IProjectPrivate; both are faces of the root. The modified state follows the undo history:
+// the project is unmodified while the history stands where it stood at the last save (or load) and
+// nobody marked it modified.
+//
 // Lock order: the root's FRwLock, then the collector's lock; the pending-macro lock alone.
 // The user-interface thread edits; players read through read accessors on their own threads.
 class MRoot : public MGroupEvent {
@@ -64,6 +75,17 @@ public:
     // The longest project, in seconds (30 days).
     static constexpr double kMaxLength = 2592000.0;
     static constexpr const char* kStoredClassName = "Root of Engine";
+    // MEvent flag: the project list is closing the root.
+    static constexpr uint16_t kClosing = 0x0008;
+    // While recording, the project stays this much longer than the position...
+    static constexpr double kRecordingMargin = 30.0;
+    // ...by growing to the position plus this much.
+    static constexpr double kRecordingGrowth = 330.0;
+    // Without an audio setup.
+    static constexpr double kDefaultSampleRate = 44100.0;
+    static constexpr int32_t kDefaultSampleSize = 16;
+    // The attribute holding the document's path object while the document has no file of its own.
+    static constexpr uint32_t kDocumentPathKey = 0x48544150;
 
     // A group whose track list is named name, with a collector, an undo history and the tempo and
     // signature tracks; the content is bound to this root. Without pool, working directory or
@@ -72,6 +94,11 @@ public:
     MRoot(const MRoot&) = delete;
     MRoot& operator=(const MRoot&) = delete;
     ~MRoot() override;
+
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
+    // No reference added.
+    Orvantide::IProject2* projectFace() { return &m_projectFace; }
+
     // A root for a new project of document (may be null): also a new pool, the marker track and
     // default auto-fade settings, when their classes are registered.
     [[nodiscard]] static Orvantide::IPtr<MRoot> createForProject(IRootDocument* document);
@@ -96,7 +123,9 @@ public:
     void setPendingMacro(MMacroCommand* macro);
     // The project's undo history; commands performed with this root reach it.
     GActionProcessor& getActionProcessor() const { return *m_processor; }
-    // The action messages of actions targeting the root go on to the command under "Command".
+    // "Idle": while the transport records, the project grows to stay 30 seconds ahead of the
+    // position (to the position plus 330). The action messages of actions targeting the root go on
+    // to the command under "Command". Anything else answers 1.
     int32_t notify(FMessage& message) override;
     // Takes the tracks out of their parent nodes, deactivates and releases them. Until the remove-track
     // command exists this is not undoable. False when a track lies in no node (it is left alone).
@@ -136,6 +165,23 @@ public:
     void collectGlobalTracks(std::vector<CmObject*>& list) const;
     // A new track of the kind registered under name in the category "Track Class", for this root.
     [[nodiscard]] Orvantide::IPtr<MTrackEvent> createTrack(FComponentRegistry& registry, const char* name);
+    bool isClosing() const { return hasFlag(kClosing); }
+    void setClosing(bool closing) { changeFlags(kClosing, closing); }
+    // The nominal rate, its pull factor and the sample size come with the audio setup.
+    double getSampleRate() const { return kDefaultSampleRate; }
+
+    // ---- modified state
+    // Set by setModified, else whenever the history stands elsewhere than at the last save or the
+    // pool reports a change.
+    bool isModified() const;
+    void setModified() { m_state |= kStateModified; }
+    // The history's present state counts as saved; the pool forgets its changes too.
+    void clearModified();
+
+    // ---- storage listeners: told before every save, in the order they came; not referenced
+    void addStorageListener(Orvantide::IProjectStorageNotification* listener);
+    void removeStorageListener(Orvantide::IProjectStorageNotification* listener);
+
     // Why the last save or rename failed.
     const std::string& getLastError() const { return m_lastError; }
 
@@ -167,6 +213,54 @@ public:
     void update(CmObject* sender, int32_t message) override;
 
 private:
+    // The faces forward to the root; their queries and references are the root's.
+    class ProjectFace final : public Orvantide::InnerInterface<Orvantide::IProject2> {
+    public:
+        explicit ProjectFace(MRoot& root) : InnerInterface(root.asUnknown()), m_root(root) {}
+        double getLength() override { return m_root.getLength(); }
+        void setLength(double seconds) override { m_root.setLength(seconds); }
+        void fitLengthToContent() override { m_root.fitLengthToContent(); }
+        void setName(const char* name) override { m_root.setName(name); }
+        float getSampleRate() override { return static_cast<float>(kDefaultSampleRate); }
+        int32_t getSampleSize() override { return kDefaultSampleSize; }
+        Orvantide::FUnknown* getWorkingDirectory() override;
+        Orvantide::FUnknown* getProjectPath() override;
+        Orvantide::FUnknown* getPool() override;
+        Orvantide::IMarkerTrack* getMarkerTrack() override;
+        Orvantide::ITempoTrack* getTempoTrack() override { return m_root.getTempoTrack(); }
+        Orvantide::ISignatureTrack* getSignatureTrack() override { return m_root.getSignatureTrack(); }
+        // Windows come with the project window; none answers for a project of the model alone.
+        Orvantide::FUnknown* getProjectWindow() override { return nullptr; }
+        Orvantide::IProjectContext* createContext(Orvantide::IProjectObject2* object) override;
+        Orvantide::ITrack2* createTrack(const char* className) override;
+        bool isClosing() override { return m_root.isClosing(); }
+        void addStorageNotification(Orvantide::IProjectStorageNotification* listener) override
+        {
+            m_root.addStorageListener(listener);
+        }
+        void removeStorageNotification(Orvantide::IProjectStorageNotification* listener) override
+        {
+            m_root.removeStorageListener(listener);
+        }
+        bool isModified() override { return m_root.isModified(); }
+        void setModified() override { m_root.setModified(); }
+        void clearModified() override { m_root.clearModified(); }
+
+    private:
+        MRoot& m_root;
+    };
+    class PrivateFace final : public Orvantide::InnerInterface<Orvantide::IProjectPrivate> {
+    public:
+        explicit PrivateFace(MRoot& root) : InnerInterface(root.asUnknown()), m_root(root) {}
+        bool getDocumentText(char* text, int32_t size) override;
+        bool isActivating() override { return m_root.isActivating(); }
+
+    private:
+        MRoot& m_root;
+    };
+
+    Orvantide::FUnknown& asUnknown() { return *static_cast<CmObject*>(this); }
+    void tellStorageListeners();
     // After either reading: the pool, the global tracks and the content belong to this root.
     void adoptRead();
     void replaceTempoTrack(CmObject* track);
@@ -194,6 +288,10 @@ private:
     MEventIdTable m_eventIds;
     mutable std::string m_nameText; // what getName answered last
     std::string m_lastError;
+    std::vector<Orvantide::IProjectStorageNotification*> m_storageListeners;
+    int32_t m_savedStamp = 0; // the history's stamp at the last save or load
     bool m_collectorEnabled = true;
     int32_t m_state = 0;
+    ProjectFace m_projectFace{*this};
+    PrivateFace m_privateFace{*this};
 };

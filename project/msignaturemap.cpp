@@ -31,17 +31,24 @@ MSignatureMap::MSignatureMap(std::vector<MSignaturePoint> points) : m_points(std
     }
 }
 
+bool MSignatureMap::isValidSignature(int32_t numerator, int32_t denominator)
+{
+    return numerator >= 1 && numerator <= INT16_MAX && denominator >= 0 && denominator <= 1920;
+}
+
 int64_t MSignatureMap::beatLength(int32_t numerator, int32_t denominator)
 {
-    (void)numerator;
-    return denominator > 0 && denominator <= 1920 ? 1920 / denominator : 480;
+    // Denominator 0: the beat is the whole bar of 1920 ticks.
+    if (!isValidSignature(numerator, denominator))
+        return 480;
+    return denominator == 0 ? 1920 : 1920 / denominator;
 }
 
 int64_t MSignatureMap::barLength(int32_t numerator, int32_t denominator)
 {
-    if (denominator == 0 || numerator <= 0)
+    if (!isValidSignature(numerator, denominator))
         return 1920;
-    return numerator * beatLength(numerator, denominator);
+    return denominator == 0 ? 1920 : numerator * beatLength(numerator, denominator);
 }
 
 int32_t MSignatureMap::indexAt(int64_t position) const

@@ -17,9 +17,9 @@ struct MSignaturePoint {
 // number of threads at once, without locks (see MSnapshotPublisher). Searches bisect; nothing here
 // allocates after construction.
 //
-// A beat is 1920 / denominator ticks, a bar numerator beats. A signature that gives no bar (a
-// numerator or denominator of 0 or below, a denominator above 1920) counts as a bar of 1920 ticks
-// with beats of 480, so that no division by zero or backwards bar can come of a stored value.
+// A beat is 1920 / denominator ticks, a bar numerator beats; denominator 0 makes beat and bar 1920
+// ticks. The track refuses other signatures that give no bar (numerator below 1, denominator below 0
+// or above 1920); should one reach a map, it counts as 4/4 so that no division by zero can follow.
 class MSignatureMap {
 public:
     static constexpr int64_t kNoNextSignature = INT64_MAX;
@@ -42,6 +42,8 @@ public:
     int64_t snapToBar(int64_t position, int32_t mode, int32_t threshold) const;
 
     const std::vector<MSignaturePoint>& points() const { return m_points; }
+    // Numerator 1 to 32767, denominator 0 to 1920.
+    static bool isValidSignature(int32_t numerator, int32_t denominator);
     static int64_t beatLength(int32_t numerator, int32_t denominator);
     static int64_t barLength(int32_t numerator, int32_t denominator);
 

@@ -40,5 +40,23 @@ bool MSignatureTrackAccessor::insert(MEvent* event)
     if (!node->insertUnlocked(event, before))
         return false;
     node->includeEvent(event, true);
+    if (auto* signatures = castTo<MSignatureTrackNode>(node))
+        signatures->shiftAfterInsert(event);
     return true;
+}
+
+bool MSignatureTrackAccessor::remove(MEvent* event)
+{
+    auto* signatures = castTo<MSignatureTrackNode>(getNode());
+    const MSignatureTrackNode::PendingShift pending =
+        signatures ? signatures->shiftForRemove(event) : MSignatureTrackNode::PendingShift{};
+    if (!MListAccessor::remove(event))
+        return false;
+    MSignatureTrackNode::shiftFrom(pending.next, pending.shift);
+    return true;
+}
+
+bool MSignatureTrackAccessor::removeCurrent()
+{
+    return remove(current());
 }

@@ -4,7 +4,8 @@
 
 class MSignatureTrackNode;
 
-// An accessor of a signature node. Inserts keep the position order; opened for writing, its release
+// An accessor of a signature node. Inserts keep the position order and, like removes, move the later
+// signatures so that they stay at their bars; opened for writing, its release
 // publishes the new map while it still holds the lock.
 class MSignatureTrackAccessor : public MListAccessor {
     CM_DECLARE_CLASS(MSignatureTrackAccessor, MListAccessor)
@@ -16,6 +17,8 @@ public:
 
     // After every signature at or before the event's position; adopts the caller's reference.
     bool insert(MEvent* event) override;
+    bool remove(MEvent* event) override;
+    bool removeCurrent() override;
 
 private:
     MSignatureTrackNode* m_signatureNode = nullptr; // for writers; the base holds the reference

@@ -1,18 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "project/msignaturemappublisher.h"
 #include "project/mtrackevent.h"
 #include "transport/time/isignaturetrack.h"
 
+class FAttributes;
+class FObjectArchiveBase;
+class MMacroCommand;
 class MSignatureTrackNode;
+class MTimeSignatureEvent;
 
 // The signature track of a project: its content node holds the time signatures, and it is the
 // authority for bars and beats (Orvantide::ISignatureTrack, for the transport, displays, the
-// metronome and plug-ins). So far the least the conversions need: the events, the published map and
-// the queries; signature commands with the shifting of later signatures, the stored forms and the
-// subdivision values come with the rest of the signature track.
+// metronome and plug-ins). Inserting, removing or changing a signature moves the later ones so that
+// they keep their bars. Signatures that give no bar (numerator below 1, denominator below 0 or above
+// 1920) are refused by every setter and reader.
 //
 // Threads: edits on the user-interface thread only; each change of the signatures publishes an
 // immutable MSignatureMap, and queries, from any thread, read only the published map.
@@ -47,22 +52,47 @@ public:
     bool isSignatureMapModified32() override { return isSignatureMapModified(); }
     bool getBarPosition(double ticks, Orvantide::BarPosition* out) override;
     double barsToTicks(int64_t bar, int32_t beat, double tick) override;
-    // Changes the signature at exactly that position or adds one there, at once.
+    // Changes the signature at exactly that position ("Modify Signature") or adds one there ("Add
+    // Signature"): through the project's history when the track is in a project, else at once.
+    // A signature that gives no bar changes nothing.
     void setSignatureAt(int64_t position, int32_t numerator, int32_t denominator) override;
     int64_t snapToBar(int64_t position, int32_t mode, int32_t threshold) override;
     // The node's changed range.
     bool isSignatureMapModified() override;
 
     MSignatureTrackNode* getSignatureNode() const;
+    // ticksToBars that also gives the governing signature (null when it fails).
+    bool findBarPosition(double ticks, Orvantide::BarPosition* out, MTimeSignatureEvent** event);
+    // Appends a signature at 0; false for a signature that gives no bar.
+    bool addDefaultSignature(int16_t numerator, int16_t denominator);
+    // Puts every signature on a bar line of the one before (a signature at the same position as the
+    // one before goes). With a macro each change is a command executed at once and added to it.
+    // True when something changed, and for a track without signatures.
+    bool alignSignatureEvents(MMacroCommand* macro = nullptr);
+
+    // Count (int32); per signature the low 32 bits of the position, numerator, denominator, the three
+    // subnumerators and the flags (int16 each); the attribute list. Reading refuses (archive error, the
+    // track unchanged) counts past the stream and signatures that give no bar; a count below 1 gives
+    // 4/4 at 0. Stored signatures go in as they are, nothing moved.
+    bool writeObject(FObjectArchiveBase& archive) override;
+    bool readObject(FObjectArchiveBase& archive) override;
+    // "SignatureEvent" entries, then the attribute list. Reading refuses (false, the track unchanged) a
+    // signature that gives no bar; none at all gives 4/4 at 0.
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
     // A new map from the events for the converting threads; dependents hear a deferred change (code 1).
     void publishMap();
     const MSignatureMapPublisher& getPublisher() const { return m_publisher; }
 
     void setRoot(MRoot* root) override;
 
-    // Registers the host class under both identifiers of Orvantide::ISignatureTrack: a 4/4 track.
+    // Registers the host class under both identifiers of Orvantide::ISignatureTrack (a 4/4 track) and
+    // the signature event under Orvantide::ISignatureObject (all zero).
     static void registerHostClass();
 
 private:
+    // Empties the node and appends the signatures in stored order (the first fixed at its place).
+    void replaceContent(const std::vector<Orvantide::IPtr<MTimeSignatureEvent>>& events);
+
     MSignatureMapPublisher m_publisher;
 };

@@ -1,7 +1,9 @@
 #include "project/mtrackevent.h"
 
 #include <climits>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fintidattributelist.h"
@@ -9,10 +11,15 @@
 #include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassdictionary.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/stream/fstream.h"
 #include "project/iautomationnode.h"
 #include "project/marchivemodes.h"
+#include "project/maccessor.h"
 #include "project/mdatanode.h"
+#include "project/meditcontext.h"
+#include "project/mnodedomaincommand.h"
+#include "project/mroot.h"
 #include "project/mtrack.h"
 #include "transport/time/trackloophandler.h"
 #include "transport/time/ttime.h"
@@ -125,7 +132,7 @@ MDataNode* MTrackEvent::makeAutomationNode()
     return m_automationNode;
 }
 
-IAutomationNode* MTrackEvent::getAutomation() const
+IAutomationNode* MTrackEvent::automation() const
 {
     return m_automationNode ? IAutomationNode::of(m_automationNode) : nullptr;
 }
@@ -173,7 +180,7 @@ void MTrackEvent::setRoot(MRoot* root)
 bool MTrackEvent::activate()
 {
     MEvent::activate();
-    if (IAutomationNode* automation = getAutomation())
+    if (IAutomationNode* automation = this->automation())
         automation->activateAutomation();
     if (getAttributes())
         attributes().remove(kFrozenKey);
@@ -182,7 +189,7 @@ bool MTrackEvent::activate()
 
 bool MTrackEvent::deactivate()
 {
-    if (IAutomationNode* automation = getAutomation()) {
+    if (IAutomationNode* automation = this->automation()) {
         automation->deactivateAutomation();
         automation->bindChannel(nullptr);
     }
@@ -194,7 +201,7 @@ bool MTrackEvent::deactivate()
 
 bool MTrackEvent::writeObject(FObjectArchiveBase& archive)
 {
-    IAutomationNode* automation = getAutomation();
+    IAutomationNode* automation = this->automation();
     if (automation && automation->getDisplayFlags() >= 0)
         attributes().setInt64(kDisplayFlagsKey, automation->getDisplayFlags());
     attributes().setInt64(kLaneModeKey, m_laneMode);
@@ -270,7 +277,7 @@ bool MTrackEvent::readObject(FObjectArchiveBase& archive)
     int64_t displayFlags = 0;
     if (getAttributes() && attributes().getInt64(kDisplayFlagsKey, displayFlags)) {
         attributes().remove(kDisplayFlagsKey);
-        if (IAutomationNode* automation = getAutomation())
+        if (IAutomationNode* automation = this->automation())
             automation->setDisplayFlags(static_cast<int32_t>(displayFlags));
     }
     return archive.getError() == FObjectArchiveBase::kNoError;
@@ -318,4 +325,174 @@ bool MTrackEvent::restoreAttributes(FAttributes& attributes)
     if (hasFlag(kMuted))
         m_track->setMuted(true);
     return true;
+}
+
+// ---- plug-in face
+
+Orvantide::tresult MTrackEvent::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    auto* face = static_cast<Orvantide::ITrack2*>(this);
+    if (Orvantide::offerInterface(iid, obj, static_cast<CmObject*>(this),
+                                  {{Orvantide::ITrack::iid, face}, {Orvantide::ITrack2::iid, face}}))
+        return Orvantide::kResultOk;
+    return MEvent::queryInterface(iid, obj);
+}
+
+Orvantide::FUnknown* MTrackEvent::getValue(const char* name)
+{
+    (void)name;
+    return nullptr;
+}
+
+bool MTrackEvent::isLinearTime()
+{
+    return m_node && !m_node->getDomain().isMusical();
+}
+
+Orvantide::tresult MTrackEvent::setTimeLinear(Orvantide::FUnknown* context, bool linear, Orvantide::FUnknown* edit)
+{
+    (void)edit;
+    auto* editContext = castTo<MEditContext>(cmObjectOf(context));
+    MRoot* root = editContext ? editContext->getRoot() : nullptr;
+    if (!root || root != getProjectRoot())
+        return Orvantide::kInvalidArgument;
+    if (!m_node)
+        return Orvantide::kResultFailed;
+    const TTimeDomain domain = linear ? TTimeDomain() : root->makeMusicalDomain();
+    if (m_node->getCount() == 0) {
+        setContentDomain(domain);
+        return Orvantide::kResultOk;
+    }
+    auto command = Orvantide::IPtr<MCommand>::adopt(new MNodeDomainCommand(m_node, domain));
+    return command->perform(nullptr, root) ? Orvantide::kResultOk : Orvantide::kResultFailed;
+}
+
+Orvantide::FUnknown* MTrackEvent::getAutomation()
+{
+    return m_automationNode;
+}
+
+Orvantide::tresult MTrackEvent::getRange(double* start, double* end)
+{
+    double from = 0.0;
+    double to = 0.0;
+    if (!m_node || !start || !end || !m_node->getRange(from, to))
+        return Orvantide::kResultFalse;
+    const TTimeDomain& domain = m_node->getDomain();
+    *start = domain.toSeconds(from);
+    *end = domain.toSeconds(to);
+    return Orvantide::kResultOk;
+}
+
+// ---- lanes
+
+namespace {
+
+std::vector<MEvent*> eventsOf(MDataNode* node)
+{
+    std::vector<MEvent*> events;
+    if (!node)
+        return events;
+    Orvantide::IPtr<MAccessor> walk = node->newAccessor(MLockMode::kRead);
+    while (MEvent* event = walk->next())
+        events.push_back(event);
+    return events;
+}
+
+} // namespace
+
+int32_t MTrackEvent::laneForNewEvent(const MEvent* event)
+{
+    if (!event)
+        return 0;
+    const double start = event->getStart();
+    const double end = start + event->getLength();
+    const std::vector<MEvent*> events = eventsOf(m_node);
+    if (m_laneMode == 1) {
+        int32_t sounding = 0;
+        for (const MEvent* other : events)
+            if (other != event && other->getStart() <= start && start < other->getStart() + other->getLength())
+                ++sounding;
+        return 1 + sounding;
+    }
+    if (m_laneMode != 0 && m_laneMode != 2)
+        return 0;
+    int32_t highest = -1;
+    for (const MEvent* other : events) {
+        if (other == event || (other->getFlags() & kRecord) != 0)
+            continue;
+        const double otherStart = other->getStart();
+        const double otherEnd = otherStart + other->getLength();
+        const bool overlaps = (otherStart >= start && otherStart < end) || (start >= otherStart && start < otherEnd);
+        if (overlaps)
+            highest = std::max(highest, other->getVerticalPosition());
+    }
+    return highest + 1;
+}
+
+void MTrackEvent::layoutLanes()
+{
+    if (!hasLanes())
+        return;
+    const std::vector<MEvent*> events = eventsOf(m_node);
+    if (m_laneMode == 2) {
+        int32_t highest = 0;
+        for (const MEvent* event : events)
+            highest = std::max(highest, event->getVerticalPosition());
+        for (MEvent* event : events)
+            if (event->getLane() != highest)
+                event->setLane(highest);
+        setLane(highest);
+        return;
+    }
+    for (MEvent* event : events)
+        event->setVerticalPosition(32767);
+    std::vector<double> laneEnds{0.0};
+    int32_t maximum = 0;
+    for (MEvent* event : events) {
+        const double start = event->getStart();
+        const double end = start + event->getLength();
+        size_t lane = 0;
+        while (lane < laneEnds.size() && laneEnds[lane] > start)
+            ++lane;
+        if (lane == laneEnds.size())
+            laneEnds.push_back(end);
+        else
+            laneEnds[lane] = end;
+        event->setVerticalPosition(static_cast<int32_t>(lane));
+        maximum = std::max(maximum, static_cast<int32_t>(lane));
+    }
+    // A cluster of mutually overlapping events shows as many lanes as its highest member needs.
+    size_t first = 0;
+    while (first < events.size()) {
+        double clusterEnd = events[first]->getStart() + events[first]->getLength();
+        int32_t clusterLanes = events[first]->getVerticalPosition();
+        size_t next = first + 1;
+        while (next < events.size() && events[next]->getStart() < clusterEnd) {
+            clusterEnd = std::max(clusterEnd, events[next]->getStart() + events[next]->getLength());
+            clusterLanes = std::max(clusterLanes, events[next]->getVerticalPosition());
+            ++next;
+        }
+        for (size_t i = first; i < next; ++i)
+            events[i]->setLane(clusterLanes);
+        first = next;
+    }
+    setLane(maximum);
+}
+
+bool MTrackEvent::isEditInPlace() const
+{
+    int64_t value = 0;
+    return getAttributes() && getAttributes()->getInt64(kEditInPlaceKey, value) && value > 0;
+}
+
+void MTrackEvent::setEditInPlace(bool on)
+{
+    if (on == isEditInPlace())
+        return;
+    if (on)
+        attributes().setInt64(kEditInPlaceKey, 1);
+    else
+        attributes().remove(kEditInPlaceKey);
+    changed(1);
 }

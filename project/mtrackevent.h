@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "project/itrack2.h"
 #include "project/mevent.h"
 
 class IAutomationNode;
@@ -15,8 +16,9 @@ class TrackLoopHandler;
 // class name "MAutomationNode", reached through IAutomationNode), and a loop handler of its own that
 // the transport's loop transformer reads. Besides its own track flag word it keeps a display height,
 // a playback delay and a lane mode, all stored in both archive forms. Its stored flags add the
-// selection bit. User-interface thread; content under the root's lock.
-class MTrackEvent : public MEvent {
+// selection bit. Plug-ins see it as Orvantide::ITrack2 (and ITrack, answered alike).
+// User-interface thread; content under the root's lock.
+class MTrackEvent : public MEvent, public Orvantide::ITrack2 {
     CM_DECLARE_CLASS(MTrackEvent, MEvent)
 public:
     // Track flag word.
@@ -42,6 +44,22 @@ public:
     MTrackEvent(MDataNode* node, MTrack* track);
     MTrackEvent(const MTrackEvent& other);
     ~MTrackEvent() override;
+
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
+    uint32_t addRef() override { return MEvent::addRef(); }
+    uint32_t release() override { return MEvent::release(); }
+
+    // ---- Orvantide::ITrack2
+    // Null until the device link's channel and the event controller answer for values.
+    Orvantide::FUnknown* getValue(const char* name) override;
+    bool isLinearTime() override;
+    // The context must be an edit context of this track's project (else kInvalidArgument). An empty
+    // content takes the domain at once; otherwise the switch is one undoable command on the project's
+    // history (kResultFailed, nothing changed, when it cannot be made).
+    Orvantide::tresult setTimeLinear(Orvantide::FUnknown* context, bool linear, Orvantide::FUnknown* edit) override;
+    Orvantide::FUnknown* getAutomation() override;
+    Orvantide::FUnknown* getChannel() override { return nullptr; }
+    Orvantide::tresult getRange(double* start, double* end) override;
 
     void setStart(double position) override { m_start = position; }
     double getStart() const override { return m_start; }
@@ -73,7 +91,7 @@ public:
     // The node of the track's automation tracks, or null (referenced; the track is among its owners).
     MDataNode* getAutomationNode() const { return m_automationNode; }
     // Its automation face, when the node is an automation node.
-    IAutomationNode* getAutomation() const;
+    IAutomationNode* automation() const;
     bool setAutomationNode(MDataNode* node);
     // The automation node, made from the class registered as "MAutomationNode" when the track has
     // none yet; null when no such class is registered.
@@ -100,6 +118,20 @@ public:
     int16_t getLaneMode() const { return m_laneMode; }
     void setLaneMode(int16_t mode) { m_laneMode = mode; }
     bool hasLanes() const { return m_laneMode != 0; }
+    // The lane an event about to be recorded goes to, from the events of the track that overlap it
+    // (positions in the content's domain): lane mode 1 stacks it above every event sounding at its
+    // start; mode 2 and no lanes put it above the highest overlapping lane, ignoring recording events.
+    int32_t laneForNewEvent(const MEvent* event);
+    // Gives every event a lane (vertical position) and lane count; nothing without lanes. Mode 2
+    // keeps the lanes and gives all the highest; other modes pack events into the first free lane.
+    void layoutLanes();
+    // The track's own lane count, as layoutLanes left it.
+    int32_t getLaneCount() const { return getLane(); }
+    // Attribute "InPl"; a change notice with aspect 1 on a change.
+    bool isEditInPlace() const;
+    void setEditInPlace(bool on);
+    // The track's delay plus its device link's (none yet).
+    double getTotalDelay() const { return m_delay; }
     // The track's own offset plus its link's.
     double getTimeOffset() const;
     double getOwnTimeOffset() const { return m_timeOffset; }

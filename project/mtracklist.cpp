@@ -1,11 +1,15 @@
 #include "project/mtracklist.h"
 
+#include <memory>
+
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fstream.h"
 #include "project/maccessor.h"
+#include "project/mcontext.h"
+#include "project/mtrackevent.h"
 #include "project/marchivemodes.h"
 #include "project/mevent.h"
 #include "project/mnodelock.h"
@@ -116,4 +120,79 @@ bool MTrackList::restoreAttributes(FAttributes& attributes)
             (void)object.take();
     }
     return nodeRead;
+}
+
+// ---- tree walks
+
+namespace {
+
+bool walkEvent(MEvent* event, const MContext* derived, MContext& plain, MTraversalTask& task);
+
+bool walkNode(MDataNode* node, const MContext* derived, MContext& plain, MTraversalTask& task)
+{
+    if (!node)
+        return true;
+    Orvantide::IPtr<MAccessor> events = node->newAccessor(MLockMode::kRead);
+    for (events->first(); !events->isDone();)
+        if (MEvent* event = events->next(); event && !walkEvent(event, derived, plain, task))
+            return false;
+    return true;
+}
+
+bool walkEvent(MEvent* event, const MContext* derived, MContext& plain, MTraversalTask& task)
+{
+    if (!event)
+        return true;
+    MContext visited = derived ? MContext(*derived) : MContext(plain);
+    const int32_t answer = task.visit(event, derived ? visited : plain);
+    if (answer == MTraversalTask::kStop)
+        return false;
+    if (answer == MTraversalTask::kSkip)
+        return true;
+    std::unique_ptr<MContext> inner;
+    if (derived)
+        inner = std::make_unique<MContext>(*derived, event);
+    if (answer != MTraversalTask::kAutomationOnly && !walkNode(event->getNode(), inner.get(), plain, task))
+        return false;
+    if (event->isTrack())
+        if (!walkNode(static_cast<MTrackEvent*>(event)->getAutomationNode(), inner.get(), plain, task))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool traverseEvent(MEvent* event, const MContext* context, MTraversalTask& task)
+{
+    MContext plain(event ? event->getProjectRoot() : nullptr);
+    return walkEvent(event, context, plain, task);
+}
+
+bool traverseNode(MDataNode* node, const MContext* context, MTraversalTask& task)
+{
+    MContext plain(node ? node->getRoot() : nullptr);
+    return walkNode(node, context, plain, task);
+}
+
+bool traverseNodeWithoutContext(MTraversalTask& task, MDataNode* node)
+{
+    return traverseNode(node, nullptr, task);
+}
+
+int32_t MTrackEventCollector::visit(MEvent* event, MContext& context)
+{
+    (void)context;
+    if (!event->isTrack())
+        return kSkip;
+    tracks.push_back(static_cast<MTrackEvent*>(event));
+    return kDescend;
+}
+
+int32_t MFolderTrackCollector::visit(MEvent* event, MContext& context)
+{
+    (void)context;
+    if (!event->isTrack() || !static_cast<MTrackEvent*>(event)->isFolderTrack())
+        return kSkip;
+    folders.push_back(static_cast<MTrackEvent*>(event));
+    return kDescend;
 }

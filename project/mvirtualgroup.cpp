@@ -193,3 +193,40 @@ void MVirtualGroupAccessor::seek(MEvent* event)
     for (m_index = 0; !isDone() && m_group->getAt(m_index) != event; ++m_index) {
     }
 }
+
+bool MVirtualGroupAccessor::removeCurrent()
+{
+    MEvent* member = current();
+    if (!member)
+        return false;
+    // The next member moves into this index.
+    if (!m_group->remove(member))
+        return false;
+    while (!isDone() && !accepts(m_group->getAt(m_index)))
+        ++m_index;
+    return true;
+}
+
+int32_t MVirtualGroupAccessor::indexOf(MEvent* event)
+{
+    if (!event)
+        return -1;
+    for (int32_t i = 0, seen = -1; i < m_group->getCount(); ++i) {
+        MEvent* member = m_group->getAt(i);
+        if (!accepts(member))
+            continue;
+        ++seen;
+        if (member == event)
+            return seen;
+    }
+    return -1;
+}
+
+bool MVirtualGroupAccessor::removeAll()
+{
+    for (int32_t i = m_group->getCount() - 1; i >= 0; --i)
+        if (MEvent* member = m_group->getAt(i); accepts(member))
+            (void)m_group->remove(member);
+    m_index = 0;
+    return true;
+}

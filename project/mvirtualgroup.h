@@ -57,6 +57,15 @@ public:
     MEvent* current() override { return isDone() ? nullptr : m_group->getAt(m_index); }
     void seek(MEvent* event) override;
     bool contains(MEvent* event) override { return m_group->contains(event); }
+    // Edits go to the group: members in order of addition, no lock.
+    bool insert(MEvent* event) override { return m_group->insert(event); }
+    bool remove(MEvent* event) override { return m_group->remove(event); }
+    // Removes the member here after moving past it.
+    bool removeCurrent() override;
+    // Among the members the filter accepts; -1 when not one of them.
+    int32_t indexOf(MEvent* event) override;
+    // Every member the filter accepts.
+    bool removeAll() override;
 
 private:
     MVirtualGroup* m_group; // one reference

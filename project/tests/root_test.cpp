@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
+#include "commandtestkit.h"
 #include "coretestkit.h"
 #include "files/path/fnpath.h"
 #include "foundation/archive/fattributes.h"
@@ -23,9 +26,17 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/stream/fstream.h"
+#include "platform/clock.h"
 #include "platform/file.h"
+#include "project/gactionprocessor.h"
+#include "project/iproject2.h"
+#include "project/iprojectcontext.h"
+#include "project/itrack2.h"
 #include "project/marchivemodes.h"
+#include "project/mcontext.h"
+#include "project/mgroupevent.h"
 #include "project/mlistnode.h"
+#include "project/mmarkertrackevent.h"
 #include "project/mrootpool.h"
 #include "project/mtrack.h"
 #include "project/mtrackevent.h"
@@ -33,6 +44,7 @@
 #include "project/mtempotrackevent.h"
 #include "transport/time/tfixedsignaturetrack.h"
 #include "transport/time/tgtransport.h"
+#include "transport/time/ttime.h"
 
 // The pool and the auto-fade settings belong to layers above the model; these stand in for them
 // under the class names the root makes and reads.
@@ -44,10 +56,11 @@ public:
     PPool() = default;
     PPool(const PPool&) = default;
     void attachRoot(MRoot* root) override { m_root = root; }
-    bool isModified() const override { return false; }
-    void clearModified() override {}
+    bool isModified() const override { return modified; }
+    void clearModified() override { modified = false; }
     MRoot* root() const { return m_root; }
     int32_t media = 0;
+    bool modified = false;
 
     bool writeObject(FObjectArchiveBase& archive) override { return archive.getStream()->writeInt32(media); }
     bool readObject(FObjectArchiveBase& archive) override { return archive.getStream()->readInt32(media); }
@@ -495,8 +508,20 @@ TEST(RootProject, GlobalTracksAreTheTempoAndSignatureTracks)
     Project project;
     std::vector<CmObject*> globals;
     project.root->collectGlobalTracks(globals);
-    ASSERT_EQ(globals.size(), 2u);
+    ASSERT_EQ(globals.size(), 3u); // tempo, signature and the marker track, which has no parent node
     EXPECT_EQ(project.root->getTempoTrack()->getTempoAtTicks(0.0), 120.0f);
+    MTrackEvent* marker = project.root->getMarkerTrack();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(globals[2], marker);
+    EXPECT_STREQ(marker->getName(), "Marker");
+    EXPECT_EQ(project.root->projectFace()->getMarkerTrack(),
+              static_cast<Orvantide::IMarkerTrack*>(static_cast<MMarkerTrackEvent*>(marker)));
+    // Placed into the tree by the marker layer, it is a track like the others.
+    marker->addReference();
+    ASSERT_TRUE(project.root->getNode()->insert(marker));
+    globals.clear();
+    project.root->collectGlobalTracks(globals);
+    EXPECT_EQ(globals.size(), 2u);
 }
 
 TEST(RootProject, TheActiveRootLendsItsTempoTrackToTheTransport)
@@ -510,6 +535,339 @@ TEST(RootProject, TheActiveRootLendsItsTempoTrackToTheTransport)
     EXPECT_DOUBLE_EQ(transport->ticksToSeconds(480.0), 1.0);
     ASSERT_TRUE(project.root->deactivate());
     EXPECT_DOUBLE_EQ(transport->ticksToSeconds(480.0), 0.5);
+}
+
+// The modified state follows the undo history: a table of steps, each with the state it leaves.
+TEST(RootModified, FollowsTheHistoryTheMarkAndThePool)
+{
+    Project project;
+    MRoot& root = *project.root;
+    GActionProcessor& history = root.getActionProcessor();
+    Orvantide::IProject2* face = root.projectFace();
+    std::vector<std::string> log;
+    int32_t id = 0;
+    auto perform = [&] {
+        auto executor = IPtr<LogExecutor>::adopt(new LogExecutor(&log, ++id));
+        ASSERT_TRUE(executor->perform(nullptr, history));
+    };
+    auto pool = [&](bool modified) { castTo<PPool>(root.getPool())->modified = modified; };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool modified;
+    };
+    const std::vector<Step> steps = {
+        {"saved", [&] { face->clearModified(); }, false},
+        {"an edit", [&] { perform(); }, true},
+        {"saved after it", [&] { face->clearModified(); }, false},
+        {"undone", [&] { history.undo(); }, true},
+        {"redone to the saved state", [&] { history.redo(); }, false},
+        {"undone, then another edit", [&] { history.undo(); perform(); }, true},
+        {"undone back below the save", [&] { history.undo(); }, true},
+        {"saved", [&] { face->clearModified(); }, false},
+        {"history cleared", [&] { history.clearHistory(); }, false},
+        {"marked", [&] { face->setModified(); }, true},
+        {"an undo does not unmark", [&] { perform(); history.undo(); }, true},
+        {"saved", [&] { face->clearModified(); }, false},
+        {"the pool changed", [&] { pool(true); }, true},
+        {"saved: the pool forgets", [&] { face->clearModified(); }, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(face->isModified(), step.modified) << step.what;
+        EXPECT_EQ(root.isModified(), step.modified) << step.what;
+    }
+}
+
+TEST(RootModified, MergedEditsAndTrimmedHistoryNeverLookSaved)
+{
+    IPtr<MRoot> fresh = MRoot::createForProject(nullptr);
+    MRoot& root = *fresh;
+    GActionProcessor& history = root.getActionProcessor();
+    platform::ManualClock clock{1'000'000'000};
+    history.setClock(&clock);
+    std::vector<std::string> log;
+    auto perform = [&](int32_t id, bool unites) {
+        auto executor = IPtr<LogExecutor>::adopt(new LogExecutor(&log, id));
+        executor->unites = unites;
+        ASSERT_TRUE(executor->perform(nullptr, history));
+    };
+    perform(1, true);
+    root.clearModified();
+    perform(2, true); // merged into the first within the window
+    ASSERT_EQ(history.countUndo(), 1);
+    EXPECT_TRUE(root.isModified());
+
+    history.clearHistory();
+    root.clearModified(); // saved with nothing to undo
+    GActionProcessorBase::setHistoryLimit(2);
+    for (int32_t id = 3; id <= 5; ++id) {
+        clock.advance(2'000'000'000);
+        perform(id, false);
+    }
+    ASSERT_EQ(history.countUndo(), 2); // the first of the three fell off the bottom
+    history.undo();
+    history.undo();
+    EXPECT_TRUE(root.isModified()); // that first edit stays in
+    root.clearModified();
+    history.redo();
+    history.undo();
+    EXPECT_FALSE(root.isModified()); // back at the save, below what is left of the history
+    GActionProcessorBase::setHistoryLimit(-1);
+    history.setClock(nullptr);
+}
+
+TEST(RootModified, ReadingARootLeavesItUnmodified)
+{
+    Project project;
+    project.root->setModified();
+    IPtr<MRoot> read = throughBinary(*project.root);
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->isModified());
+}
+
+// ---- glue of parts
+
+// A track with two parts: the first over 0-8 s with children at 1, 5, 7 (running to 10) and 9; the
+// second over 10-16 s with children at 7 (ending at 8), 9 (ending at 11), 10 and 13.
+struct GlueTrack {
+    IPtr<MRoot> root = MRoot::createForProject(nullptr);
+    MTrackEvent* track = nullptr;
+    MPartEvent* first = nullptr;
+    MPartEvent* second = nullptr;
+
+    GlueTrack()
+    {
+        auto content = IPtr<MListNode>::adopt(new MPartNode("Takes"));
+        auto link = IPtr<MTrack>::adopt(new MTrack);
+        track = new MTrackEvent(content.get(), link.get());
+        EXPECT_TRUE(root->getNode()->insert(track));
+        first = addCorePart(*content, 0.0, 8.0);
+        second = addCorePart(*content, 10.0, 6.0);
+        MContext rootContext(root.get());
+        MContext trackContext(rootContext, track);
+        const double firstChildren[][2] = {{1.0, 2.0}, {5.0, 2.0}, {7.0, 3.0}, {9.0, 1.0}};
+        const double secondChildren[][2] = {{7.0, 1.0}, {9.0, 2.0}, {10.0, 2.0}, {13.0, 1.0}};
+        place(trackContext, first, firstChildren);
+        place(trackContext, second, secondChildren);
+    }
+
+    template <size_t N> void place(const MContext& trackContext, MPartEvent* part, const double (&spans)[N][2])
+    {
+        const MContext inner(trackContext, part);
+        for (const auto& span : spans) {
+            auto* child = new CoreEvent;
+            inner.setEventStartSeconds(child, span[0], false);
+            inner.setEventLengthSeconds(child, span[1]);
+            EXPECT_TRUE(part->getNode()->insert(child));
+        }
+    }
+
+    // "start-end+offset" of each child of the glued part, in seconds.
+    std::vector<std::string> glue(MEvent* onto, MEvent* other, IPtr<MEvent>* result = nullptr)
+    {
+        MContext rootContext(root.get());
+        MContext trackContext(rootContext, track);
+        IPtr<MEvent> glued = onto->glue(trackContext, other);
+        if (result)
+            *result = glued;
+        if (!glued)
+            return {"null"};
+        const MContext inner(trackContext, glued.get());
+        std::vector<std::string> spans{std::to_string(trackContext.getEventStartSeconds(glued.get())) + "-" +
+                                       std::to_string(trackContext.getEventEndSeconds(glued.get()))};
+        for (int32_t i = 0; i < glued->getNode()->getCount(); ++i) {
+            MEvent* child = glued->getNode()->getAt(i);
+            spans.push_back(std::to_string(inner.getEventStartSeconds(child)) + "-" +
+                            std::to_string(inner.getEventEndSeconds(child)) + "+" +
+                            std::to_string(inner.getEventOffsetSeconds(child)));
+        }
+        return spans;
+    }
+};
+
+std::vector<std::string> spansOf(std::initializer_list<std::array<double, 3>> spans)
+{
+    std::vector<std::string> text;
+    for (const auto& span : spans)
+        text.push_back(std::to_string(span[0]) + "-" + std::to_string(span[1]) +
+                       (span[2] < 0 ? std::string() : "+" + std::to_string(span[2])));
+    return text;
+}
+
+TEST(PartGlue, JoinsTheEarlierPartUpToItsEndAndTheLaterFromItsStart)
+{
+    GlueTrack take;
+    const std::vector<std::string> cut = spansOf({{0.0, 16.0, -1.0},
+                                                  {1.0, 3.0, 0.0},
+                                                  {5.0, 7.0, 0.0},
+                                                  {7.0, 8.0, 0.0},
+                                                  {10.0, 11.0, 1.0},
+                                                  {10.0, 12.0, 0.0},
+                                                  {13.0, 14.0, 0.0}});
+    // Either part may be asked; the earlier one leads.
+    EXPECT_EQ(take.glue(take.first, take.second), cut);
+    IPtr<MEvent> glued;
+    EXPECT_EQ(take.glue(take.second, take.first, &glued), cut);
+    EXPECT_EQ(glued->getNode()->getRoot(), nullptr);
+    // The sources stay as they were.
+    EXPECT_EQ(take.first->getNode()->getCount(), 4);
+    EXPECT_EQ(take.second->getNode()->getCount(), 4);
+
+    take.track->changeFlags(0x1, true); // strict: nothing is cut, nothing across the seam taken
+    EXPECT_EQ(take.glue(take.first, take.second), spansOf({{0.0, 16.0, -1.0},
+                                                           {1.0, 3.0, 0.0},
+                                                           {5.0, 7.0, 0.0},
+                                                           {7.0, 10.0, 0.0},
+                                                           {10.0, 12.0, 0.0},
+                                                           {13.0, 14.0, 0.0}}));
+}
+
+TEST(PartGlue, OnlyPartsOfOneClassWithContentGlue)
+{
+    GlueTrack take;
+    auto bare = IPtr<MPartEvent>::adopt(new MPartEvent);
+    bare->setStart(20.0);
+    bare->setLength(2.0);
+    auto group = IPtr<MGroupEvent>::adopt(new MGroupEvent("Group"));
+    const std::vector<std::string> none{"null"};
+    EXPECT_EQ(take.glue(take.first, bare.get()), none);
+    EXPECT_EQ(take.glue(bare.get(), take.first), none);
+    EXPECT_EQ(take.glue(take.first, group.get()), none);
+    EXPECT_EQ(take.glue(take.first, nullptr), none);
+    EXPECT_EQ(take.glue(take.first, take.first), none);
+}
+
+// ---- the plug-in faces
+
+class StorageListener : public Orvantide::IProjectStorageNotification {
+public:
+    Orvantide::tresult queryInterface(const Orvantide::TUID, void**) override { return Orvantide::kNoInterface; }
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+    void projectWillBeStored(Orvantide::IProject2* project) override { told.push_back(project); }
+    std::vector<Orvantide::IProject2*> told;
+};
+
+TEST(RootFaces, BothProjectIdentifiersAnswerOneFaceAndThePrivateOneIsApart)
+{
+    Project project;
+    void* older = nullptr;
+    void* newer = nullptr;
+    void* hidden = nullptr;
+    ASSERT_EQ(project.root->queryInterface(Orvantide::IProject::iid, &older), Orvantide::kResultOk);
+    ASSERT_EQ(project.root->queryInterface(Orvantide::IProject2::iid, &newer), Orvantide::kResultOk);
+    ASSERT_EQ(project.root->queryInterface(Orvantide::IProjectPrivate::iid, &hidden), Orvantide::kResultOk);
+    EXPECT_EQ(older, newer);
+    EXPECT_EQ(newer, project.root->projectFace());
+    auto* face = static_cast<Orvantide::IProject2*>(newer);
+    auto* privateFace = static_cast<Orvantide::IProjectPrivate*>(hidden);
+    // The faces are the root's: a query through them finds the root's other interfaces.
+    void* again = nullptr;
+    ASSERT_EQ(face->queryInterface(Orvantide::IProjectPrivate::iid, &again), Orvantide::kResultOk);
+    EXPECT_EQ(again, hidden);
+    for (int32_t i = 0; i < 3; ++i)
+        face->release();
+    privateFace->release();
+
+    face->setLength(3000000.0);
+    EXPECT_EQ(face->getLength(), MRoot::kMaxLength);
+    EXPECT_EQ(face->getTempoTrack(), project.root->getTempoTrack());
+    EXPECT_EQ(face->getSignatureTrack(), project.root->getSignatureTrack());
+    EXPECT_EQ(face->getPool(), static_cast<Orvantide::FUnknown*>(project.root->getPool()));
+    EXPECT_EQ(face->getWorkingDirectory(), static_cast<Orvantide::FUnknown*>(project.root->getWorkingDirectory()));
+    EXPECT_EQ(face->getSampleRate(), 44100.0f);
+    EXPECT_EQ(face->getSampleSize(), 16);
+    EXPECT_EQ(face->getProjectPath(), nullptr);
+    EXPECT_FALSE(face->isClosing());
+    project.root->setClosing(true);
+    EXPECT_TRUE(face->isClosing());
+    EXPECT_FALSE(privateFace->isActivating());
+    char text[8] = "x";
+    EXPECT_FALSE(privateFace->getDocumentText(text, sizeof text));
+}
+
+TEST(RootFaces, ContextsAndTracksComeThroughTheFace)
+{
+    Project project;
+    Orvantide::IProject2* face = project.root->projectFace();
+    Orvantide::IProjectContext* own = face->createContext(nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getParentContext(), nullptr);
+    own->release();
+    MEvent* part = project.track(0)->getNode()->getAt(1);
+    Orvantide::IProjectContext* context = face->createContext(part);
+    ASSERT_NE(context, nullptr);
+    context->release();
+    // An event of another project is not this project's.
+    Project other;
+    EXPECT_EQ(face->createContext(other.track(0)), nullptr);
+    EXPECT_EQ(face->createTrack("No Such Track"), nullptr);
+}
+
+TEST(RootFaces, StorageListenersHearOfEverySaveUntilTheyLeave)
+{
+    Project project;
+    StorageListener first;
+    StorageListener second;
+    Orvantide::IProject2* face = project.root->projectFace();
+    face->addStorageNotification(&first);
+    face->addStorageNotification(&second);
+    ASSERT_TRUE(throughBinary(*project.root));
+    face->removeStorageNotification(&second);
+    ASSERT_TRUE(throughXml(*project.root));
+    EXPECT_EQ(first.told, (std::vector<Orvantide::IProject2*>{face, face}));
+    EXPECT_EQ(second.told, (std::vector<Orvantide::IProject2*>{face}));
+    face->removeStorageNotification(&first);
+}
+
+TEST(RootFaces, FittingTheLengthLeavesTenSecondsBehindTheLastEvent)
+{
+    Project project; // the last part ends at 18 s
+    Orvantide::IProject2* face = project.root->projectFace();
+    face->setLength(5.0);
+    face->fitLengthToContent();
+    EXPECT_DOUBLE_EQ(face->getLength(), 28.0);
+    face->setLength(100.0);
+    face->fitLengthToContent();
+    EXPECT_DOUBLE_EQ(face->getLength(), 100.0);
+    auto empty = MRoot::createForProject(nullptr);
+    empty->setLength(0.0);
+    empty->projectFace()->fitLengthToContent();
+    EXPECT_EQ(empty->getLength(), 0.0);
+}
+
+// While recording, idle steps keep the project at least 30 s longer than the position.
+TEST(RootProject, IdleStepsGrowARecordingProject)
+{
+    auto transport = IPtr<TGTransport>::adopt(new TGTransport);
+    transport->setTransportMode(ITransport::Mode::kOffline);
+    ASSERT_TRUE(transport->positionSet(TTime(gSecondsDomain, 100.0)));
+    transport->setTransportMode(ITransport::Mode::kNormal);
+    ASSERT_DOUBLE_EQ(transport->getPositionSeconds(), 100.0);
+    Project project;
+    FMessage idle("Idle");
+    struct Case {
+        bool recording;
+        double length;
+        double expected;
+    };
+    const Case cases[] = {
+        {false, 50.0, 50.0},   // not recording
+        {true, 50.0, 430.0},   // shorter than the position
+        {true, 129.0, 430.0},  // within 30 s of it
+        {true, 130.0, 130.0},  // 30 s ahead already
+        {true, 1000.0, 1000.0},
+    };
+    for (const Case& c : cases) {
+        if (c.recording)
+            ASSERT_TRUE(transport->startRecording(100.0));
+        project.root->setLength(c.length);
+        EXPECT_EQ(project.root->notify(idle), 1);
+        EXPECT_DOUBLE_EQ(project.root->getLength(), c.expected) << c.length;
+        if (c.recording)
+            transport->stopRecording(100.0);
+    }
 }
 
 // A document whose file lives in a temporary folder.

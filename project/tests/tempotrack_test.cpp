@@ -610,7 +610,7 @@ TEST(SignatureTrackQueries, FollowEveryChangeOfTheSignatures)
     EXPECT_EQ(barAt(3840), 3);
     EXPECT_EQ(at.numerator, 2);
     EXPECT_EQ(at.signaturePosition, 2880);
-    EXPECT_EQ(at.nextSignaturePosition, 7680);
+    EXPECT_EQ(at.nextSignaturePosition, 4800); // 3/4 at 0 moved it to 5760, the 2/4 bars to 4800
     EXPECT_DOUBLE_EQ(track->barsToTicks(3, 1, 0), 4320);
     EXPECT_EQ(track->snapToBar(3000, 1, 0), 2880);
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <cstring>
 
 #include "coretestkit.h"
@@ -17,7 +19,12 @@
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/stream/fstream.h"
 #include "project/iautomationnode.h"
+#include "project/gactionprocessor.h"
+#include "project/iprojectcontext.h"
+#include "project/itrack2.h"
 #include "project/marchivemodes.h"
+#include "project/mcontext.h"
+#include "project/meditcontext.h"
 #include "project/mlistnode.h"
 #include "project/mtrack.h"
 #include "project/mtrackclasses.h"
@@ -256,8 +263,8 @@ TEST(TrackBase, AutomationIsMadeByClassNameAndNeverShared)
     ASSERT_EQ(back->getCount(), 2);
     auto* first = static_cast<MTrackEvent*>(back->getAt(0));
     auto* second = static_cast<MTrackEvent*>(back->getAt(1));
-    ASSERT_NE(first->getAutomation(), nullptr);
-    EXPECT_EQ(first->getAutomation()->getDisplayFlags(), 6);
+    ASSERT_NE(first->automation(), nullptr);
+    EXPECT_EQ(first->automation()->getDisplayFlags(), 6);
     EXPECT_EQ(first->getAutomationNode()->getFirstOwner(), first);
     EXPECT_EQ(second->getAutomationNode(), nullptr);
     // Activation reaches the node through its interface.
@@ -415,6 +422,274 @@ TEST(TrackRegistries, RootsMakeTracksByTheirClassName)
     EXPECT_STREQ(track->getName(), "Test");
     EXPECT_FALSE(root->createTrack(registry, "Missing"));
     EXPECT_FALSE(MTrackClasses::createTrack(registry, "TestTrack", nullptr));
+}
+
+// ---- the plug-in face
+
+TEST(TrackFace, BothTrackIdentifiersAnswerOneFace)
+{
+    IPtr<MTrackEvent> track = makeTrack("Keys");
+    void* older = nullptr;
+    void* newer = nullptr;
+    void* object = nullptr;
+    ASSERT_EQ(track->queryInterface(Orvantide::ITrack::iid, &older), Orvantide::kResultOk);
+    ASSERT_EQ(track->queryInterface(Orvantide::ITrack2::iid, &newer), Orvantide::kResultOk);
+    ASSERT_EQ(track->queryInterface(Orvantide::IProjectObject2::iid, &object), Orvantide::kResultOk);
+    EXPECT_EQ(older, newer);
+    EXPECT_EQ(newer, static_cast<Orvantide::ITrack2*>(track.get()));
+    EXPECT_EQ(track->getRefCount(), 4);
+    static_cast<Orvantide::ITrack2*>(older)->release();
+    static_cast<Orvantide::ITrack2*>(newer)->release();
+    static_cast<Orvantide::IProjectObject2*>(object)->release();
+    EXPECT_EQ(track->getRefCount(), 1);
+}
+
+TEST(TrackFace, RangeIsTheContentsInSeconds)
+{
+    auto root = MRoot::createForProject(nullptr);
+    IPtr<MTrackEvent> track = makeTrack("Keys");
+    Orvantide::ITrack2* face = track.get();
+    double start = -1.0;
+    double end = -1.0;
+    EXPECT_EQ(face->getRange(&start, &end), Orvantide::kResultFalse); // nothing changed yet
+    track->getNode()->extendRange(1.0, 3.0, false);
+    ASSERT_EQ(face->getRange(&start, &end), Orvantide::kResultOk);
+    EXPECT_EQ(start, 1.0);
+    EXPECT_EQ(end, 3.0);
+    EXPECT_TRUE(face->isLinearTime());
+    track->getNode()->setDomain(root->makeMusicalDomain()); // 120 BPM: 480 ticks a half second
+    track->getNode()->resetRange();
+    track->getNode()->extendRange(480.0, 1920.0, false);
+    ASSERT_EQ(face->getRange(&start, &end), Orvantide::kResultOk);
+    EXPECT_DOUBLE_EQ(start, 0.5);
+    EXPECT_DOUBLE_EQ(end, 2.0);
+    EXPECT_FALSE(face->isLinearTime());
+    EXPECT_EQ(face->getRange(nullptr, &end), Orvantide::kResultFalse);
+    auto bare = IPtr<MTrackEvent>::adopt(new MTrackEvent);
+    EXPECT_EQ(static_cast<Orvantide::ITrack2*>(bare.get())->getRange(&start, &end), Orvantide::kResultFalse);
+}
+
+TEST(TrackFace, SwitchingToMusicalTimeIsOneUndoableStepOrRefused)
+{
+    auto root = MRoot::createForProject(nullptr);
+    IPtr<MTrackEvent> filled = makeTrack("Filled");
+    IPtr<MTrackEvent> empty = makeTrack("Empty");
+    ASSERT_TRUE(root->getNode()->insert(filled.get()));
+    filled->addReference();
+    ASSERT_TRUE(root->getNode()->insert(empty.get()));
+    empty->addReference();
+    addCoreEvent(*filled->getNode(), 1.0);
+    auto context = IPtr<MEditContext>::adopt(new MEditContext(root.get()));
+    Orvantide::FUnknown* contextFace = context->projectContext();
+    GActionProcessor& history = root->getActionProcessor();
+
+    auto other = MRoot::createForProject(nullptr);
+    auto foreign = IPtr<MEditContext>::adopt(new MEditContext(other.get()));
+    Orvantide::ITrack2* face = filled.get();
+    EXPECT_EQ(face->setTimeLinear(nullptr, false, nullptr), Orvantide::kInvalidArgument);
+    EXPECT_EQ(face->setTimeLinear(foreign->projectContext(), false, nullptr), Orvantide::kInvalidArgument);
+    EXPECT_TRUE(face->isLinearTime());
+    EXPECT_EQ(history.countUndo(), 0);
+
+    ASSERT_EQ(face->setTimeLinear(contextFace, false, nullptr), Orvantide::kResultOk);
+    EXPECT_FALSE(face->isLinearTime());
+    EXPECT_EQ(history.countUndo(), 1);
+    history.undo();
+    EXPECT_TRUE(face->isLinearTime());
+
+    // Without content the domain changes at once and the history stays as it was.
+    ASSERT_EQ(static_cast<Orvantide::ITrack2*>(empty.get())->setTimeLinear(contextFace, false, nullptr),
+              Orvantide::kResultOk);
+    EXPECT_FALSE(empty->isLinearTime());
+    EXPECT_EQ(history.countUndo(), 0);
+}
+
+// ---- lanes
+
+TEST(TrackLanes, NewRecordingsGoAboveWhatSoundsOrOverlaps)
+{
+    IPtr<MTrackEvent> track = makeTrack("Takes");
+    MDataNode& node = *track->getNode();
+    addCoreEvent(node, 0.0, 4.0)->setVerticalPosition(0);
+    addCoreEvent(node, 2.0, 4.0)->setVerticalPosition(1);
+    CoreEvent* recording = addCoreEvent(node, 10.0, 2.0);
+    recording->setVerticalPosition(3);
+    recording->setRecordEnabled(true);
+    auto middle = IPtr<CoreEvent>::adopt(new CoreEvent(3.0, 2.0));  // within the first two
+    auto late = IPtr<CoreEvent>::adopt(new CoreEvent(10.5, 0.5));   // only over the one being recorded
+    auto before = IPtr<CoreEvent>::adopt(new CoreEvent(-1.0, 1.0)); // ends where the first starts
+    struct Case {
+        int16_t mode;
+        const CoreEvent* event;
+        int32_t lane;
+    };
+    const Case cases[] = {
+        {1, middle.get(), 3}, {1, late.get(), 2}, {1, before.get(), 1},
+        {2, middle.get(), 2}, {2, late.get(), 0}, {2, before.get(), 0},
+        {0, middle.get(), 2}, {0, late.get(), 0},
+        {3, middle.get(), 0},
+    };
+    for (const Case& c : cases) {
+        track->setLaneMode(c.mode);
+        EXPECT_EQ(track->laneForNewEvent(c.event), c.lane) << c.mode << " at " << c.event->getStart();
+    }
+    IPtr<MTrackEvent> bare = makeTrack("Bare");
+    bare->setLaneMode(1);
+    EXPECT_EQ(bare->laneForNewEvent(middle.get()), 1);
+}
+
+TEST(TrackLanes, LayoutPacksEventsIntoTheFirstFreeLane)
+{
+    struct Case {
+        int16_t mode;
+        std::vector<int32_t> vertical;
+        std::vector<int32_t> lanes;
+        int32_t trackLanes;
+    };
+    // Events [0,4) [2,6) [5,7) [10,12), placed beforehand on 0, 2, 1, 0.
+    const Case cases[] = {
+        {0, {0, 2, 1, 0}, {0, 0, 0, 0}, 0}, // no lanes: nothing changes
+        {1, {0, 1, 0, 0}, {1, 1, 1, 0}, 1},
+        {2, {0, 2, 1, 0}, {2, 2, 2, 2}, 2},
+    };
+    for (const Case& c : cases) {
+        IPtr<MTrackEvent> track = makeTrack("Takes");
+        std::vector<CoreEvent*> events;
+        const double spans[][2] = {{0.0, 4.0}, {2.0, 4.0}, {5.0, 2.0}, {10.0, 2.0}};
+        const int32_t placed[] = {0, 2, 1, 0};
+        for (size_t i = 0; i < 4; ++i) {
+            events.push_back(addCoreEvent(*track->getNode(), spans[i][0], spans[i][1]));
+            events.back()->setVerticalPosition(placed[i]);
+        }
+        track->setLaneMode(c.mode);
+        track->layoutLanes();
+        for (size_t i = 0; i < events.size(); ++i) {
+            EXPECT_EQ(events[i]->getVerticalPosition(), c.vertical[i]) << c.mode << " event " << i;
+            EXPECT_EQ(events[i]->getLane(), c.lanes[i]) << c.mode << " event " << i;
+        }
+        EXPECT_EQ(track->getLaneCount(), c.trackLanes) << c.mode;
+    }
+}
+
+TEST(TrackLanes, EditInPlaceIsAnAttributeThatComesAndGoes)
+{
+    IPtr<MTrackEvent> track = makeTrack("Keys");
+    EXPECT_FALSE(track->isEditInPlace());
+    track->setEditInPlace(true);
+    EXPECT_TRUE(track->isEditInPlace());
+    int64_t stored = 0;
+    EXPECT_TRUE(track->getAttributes()->getInt64(MTrackEvent::kEditInPlaceKey, stored));
+    track->setEditInPlace(false);
+    EXPECT_FALSE(track->isEditInPlace());
+    EXPECT_FALSE(track->getAttributes()->getInt64(MTrackEvent::kEditInPlaceKey, stored));
+}
+
+// ---- tree walks
+
+class FolderTrack : public MTrackEvent {
+public:
+    bool isFolderTrack() const override { return true; }
+};
+
+// Root: Bass (a part of two notes), Folder (holding Inner), Keys (a part, and one automation track).
+struct WalkTree {
+    IPtr<MRoot> root = MRoot::createForProject(nullptr);
+    std::map<MEvent*, std::string> names;
+
+    WalkTree()
+    {
+        MTrackEvent* bass = addTrack(*root->getNode(), "Bass");
+        MPartEvent* riff = addCorePart(*bass->getNode(), 0.0, 4.0);
+        names[riff] = "riff";
+        names[addCoreEvent(*riff->getNode(), 1.0)] = "n1";
+        names[addCoreEvent(*riff->getNode(), 2.0)] = "n2";
+        auto inside = IPtr<MTrackList>::adopt(new MTrackList("Folder"));
+        auto* folder = new FolderTrack;
+        folder->attach(inside.get());
+        EXPECT_TRUE(root->getNode()->insert(folder));
+        names[folder] = "Folder";
+        addTrack(*inside, "Inner");
+        MTrackEvent* keys = addTrack(*root->getNode(), "Keys");
+        names[addCorePart(*keys->getNode(), 0.0, 2.0)] = "chords";
+        auto automation = IPtr<trackstest::MAutomationNode>::adopt(new trackstest::MAutomationNode);
+        EXPECT_TRUE(keys->setAutomationNode(automation.get()));
+        addTrack(*automation, "Volume");
+    }
+
+    MTrackEvent* addTrack(MDataNode& into, const char* name)
+    {
+        IPtr<MTrackEvent> track = makeTrack(name);
+        EXPECT_TRUE(into.insert(track.get()));
+        names[track.get()] = name;
+        return track.take();
+    }
+
+    std::vector<std::string> namesOf(const std::vector<MTrackEvent*>& tracks)
+    {
+        std::vector<std::string> list;
+        for (MTrackEvent* track : tracks)
+            list.push_back(names[track]);
+        return list;
+    }
+};
+
+// Answers per name, kDescend for the rest, and notes every visit.
+class SteeringTask : public MTraversalTask {
+public:
+    SteeringTask(WalkTree& tree, std::map<std::string, int32_t> answers) : m_tree(tree), m_answers(std::move(answers)) {}
+    int32_t visit(MEvent* event, MContext& context) override
+    {
+        (void)context;
+        const std::string& name = m_tree.names[event];
+        visited.push_back(name);
+        const auto found = m_answers.find(name);
+        return found == m_answers.end() ? kDescend : found->second;
+    }
+    std::vector<std::string> visited;
+
+private:
+    WalkTree& m_tree;
+    std::map<std::string, int32_t> m_answers;
+};
+
+TEST(TrackWalks, TasksSteerTheDepthFirstWalk)
+{
+    WalkTree tree;
+    struct Case {
+        std::map<std::string, int32_t> answers;
+        bool completes;
+        std::vector<std::string> visited;
+    };
+    const std::vector<Case> cases = {
+        {{}, true, {"Bass", "riff", "n1", "n2", "Folder", "Inner", "Keys", "chords", "Volume"}},
+        {{{"Folder", MTraversalTask::kStop}}, false, {"Bass", "riff", "n1", "n2", "Folder"}},
+        {{{"Bass", MTraversalTask::kSkip}, {"Keys", MTraversalTask::kSkip}}, true, {"Bass", "Folder", "Inner", "Keys"}},
+        {{{"Keys", MTraversalTask::kAutomationOnly}}, true,
+         {"Bass", "riff", "n1", "n2", "Folder", "Inner", "Keys", "Volume"}},
+    };
+    for (const Case& c : cases) {
+        SteeringTask task(tree, c.answers);
+        EXPECT_EQ(traverseNodeWithoutContext(task, tree.root->getNode()), c.completes);
+        EXPECT_EQ(task.visited, c.visited);
+        SteeringTask withContext(tree, c.answers);
+        MContext context(tree.root.get());
+        EXPECT_EQ(traverseNode(tree.root->getNode(), &context, withContext), c.completes);
+        EXPECT_EQ(withContext.visited, c.visited);
+    }
+}
+
+TEST(TrackWalks, CollectorsFindTracksAndFoldersAtAnyDepth)
+{
+    WalkTree tree;
+    MTrackEventCollector tracks;
+    EXPECT_TRUE(traverseNodeWithoutContext(tracks, tree.root->getNode()));
+    EXPECT_EQ(tree.namesOf(tracks.tracks), (std::vector<std::string>{"Bass", "Folder", "Inner", "Keys", "Volume"}));
+    MFolderTrackCollector folders;
+    EXPECT_TRUE(traverseNodeWithoutContext(folders, tree.root->getNode()));
+    EXPECT_EQ(tree.namesOf(folders.folders), (std::vector<std::string>{"Folder"}));
+    MTrackEventCollector none;
+    EXPECT_TRUE(traverseNodeWithoutContext(none, nullptr));
+    EXPECT_TRUE(none.tracks.empty());
 }
 
 } // namespace

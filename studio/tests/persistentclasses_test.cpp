@@ -28,15 +28,20 @@
 #include "project/audio/audiomemorystream.h"
 #include "project/marraynode.h"
 #include "project/mdevicetrackevent.h"
+#include "project/mmarkerevent.h"
+#include "project/msignaturetrackevent.h"
+#include "project/mtimesignatureevent.h"
 #include "project/meventlist.h"
 #include "project/mgroupevent.h"
 #include "project/mlistnode.h"
 #include "project/mpartevent.h"
+#include "project/mprojectsetup.h"
 #include "project/mtempoevent.h"
 #include "project/mtempotrackevent.h"
 #include "project/mtrack.h"
 #include "project/mtrackevent.h"
 #include "project/mtracklist.h"
+#include "project/mversionrecord.h"
 #include "project/mvirtualgroup.h"
 #include "project/mvirtualgroupevent.h"
 #include "studio/ports/aspeakerarrangement.h"
@@ -211,6 +216,29 @@ const std::map<std::string, Maker>& rows()
              return Holder::adopt(track.take());
          }},
         {"MTrack", [] { return Holder::adopt(new MTrack); }},
+        {"MMarkerEvent", [] { return Holder::adopt(new MMarkerEvent(2.5, 3, "Chorus")); }},
+        {"MRangeMarkerEvent", [] { return Holder::adopt(new MRangeMarkerEvent(1.0, 4.0, 2)); }},
+        {"MCycleEvent", [] {
+             auto locator = Holder::adopt(new MCycleEvent);
+             static_cast<MCycleEvent*>(locator.get())->setMarkerId(1);
+             return locator;
+         }},
+        // Its stored forms are the track base's, which need a device link (round trip of the binary
+        // form in the project's own tests).
+        {"MMarkerTrackEvent", [] { return Holder(); }},
+        {"MTimeSignatureEvent", [] { return Holder::adopt(new MTimeSignatureEvent(3840, 7, 8)); }},
+        {"MSignatureTrackEvent", [] {
+             auto track = Orvantide::IPtr<MSignatureTrackEvent>::adopt(new MSignatureTrackEvent(6, 8));
+             track->setSignatureAt(2880, 5, 4);
+             return Holder::adopt(track.take());
+         }},
+        {"TSignatureTrack", [] {
+             // The older name makes an empty signature track, which reads back as 4/4: give it 3/4.
+             auto track = byName("TSignatureTrack");
+             if (auto* signature = castTo<MSignatureTrackEvent>(track.get()))
+                 (void)signature->addDefaultSignature(3, 4);
+             return track;
+         }},
         {"MTrackEvent", [] {
              auto content = Orvantide::IPtr<MPartNode>::adopt(new MPartNode("Lead"));
              auto link = Orvantide::IPtr<MTrack>::adopt(new MTrack);
@@ -232,6 +260,26 @@ const std::map<std::string, Maker>& rows()
              static_cast<MVirtualGroupEvent*>(group.get())->setLength(3.0);
              return group;
          }},
+        {"PAppVersion", [] {
+             auto record = Orvantide::IPtr<PAppVersion>::adopt(new PAppVersion("App", "1.2", 310));
+             record->setFlavour("Studio");
+             return Holder::adopt(record.take());
+         }},
+        {"Application Version", [] { return Holder::adopt(new PAppVersion("App", "0.9", 150)); }},
+        {"PArrangeSetup", [] {
+             auto setup = Orvantide::IPtr<PArrangeSetup>::adopt(new PArrangeSetup);
+             setup->setStart(2.0);
+             setup->setDisplayOffset(-1.0);
+             setup->setSampleRate(48000.0);
+             (void)setup->setPullFactor(0.999);
+             setup->setSampleSize(24);
+             setup->setPanLaw(5);
+             setup->setRecordFileType(1);
+             return Holder::adopt(setup.take());
+         }},
+        // Both names of the project document: it holds a root (round trips in the project's own tests).
+        {"PArrangement", [] { return Holder(); }},
+        {"Project", [] { return Holder(); }},
         {"PMixerGroupValue", [] { return byName("PMixerGroupValue"); }},
         {"PMixerGroupdBValue", [] { return byName("PMixerGroupdBValue"); }},
         {"PMixerSet", [] { return byName("PMixerSet"); }},
