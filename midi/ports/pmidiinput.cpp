@@ -24,3 +24,9 @@ bool PMidiInput::sendDirect(PEvent* event)
     m_receiver->receive(m_sourceKind, *midi);
     return true;
 }
+
+int32_t PMidiInput::dropEventsFrom(const CmObject* sender)
+{
+    (void)sender;
+    return 0;
+}

@@ -21,6 +21,10 @@ public:
     // Hands a PMidiEvent to the receiver; false for anything else or without receiver.
     bool sendDirect(PEvent* event) override;
 
+    // Takes back events of that sender still waiting for their time. A plain input holds none:
+    // ports with a queue (driver sockets) override it. Answers how many were dropped.
+    virtual int32_t dropEventsFrom(const CmObject* sender);
+
     IMidiEventReceiver* getReceiver() const { return m_receiver; }
     int32_t getSourceKind() const { return m_sourceKind; }
 

@@ -8,7 +8,7 @@
 #include "ui/window/ucontroller.h"
 #include "ui/window/uwindow.h"
 
-namespace {
+namespace inputservices_test {
 
 constexpr int64_t kMsNs = 1000000;
 
@@ -115,4 +115,4 @@ TEST_F(InputServices, MoveAwayEndsTheDoubleClickWait)
     EXPECT_TRUE(controller.hasPendingMessages());
 }
 
-} // namespace
+} // namespace inputservices_test

@@ -22,7 +22,7 @@
 #include "ui/window/uwindow.h"
 #include "ui/window/uwindowmessages.h"
 
-namespace {
+namespace nativewindow_test {
 
 // Answers named messages from a table and remembers what it was sent.
 class ScriptedController : public IController {
@@ -593,4 +593,4 @@ TEST_F(DocumentWindows, GripKeepsItsCorner)
     }
 }
 
-} // namespace
+} // namespace nativewindow_test

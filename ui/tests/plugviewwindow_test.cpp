@@ -12,7 +12,7 @@
 #include "ui/window/uplugview.h"
 #include "ui/window/uwindow.h"
 
-namespace {
+namespace plugviewwindow_test {
 
 using Orvantide::kInvalidArgument;
 using Orvantide::kResultFalse;
@@ -247,4 +247,4 @@ TEST(PlugViewWrapping, ForeignViewsAreWrappedWhenTheyCanUseOurWindows)
     EXPECT_EQ(plug.refs, 1u);
 }
 
-} // namespace
+} // namespace plugviewwindow_test
