@@ -19,6 +19,7 @@ set(WS_THREADING_TESTS
   platform/tests/instance_test.cpp
   platform/tests/window_test.cpp
   transport/devices/tests/scrubthreads_test.cpp
+  transport/devices/tests/tmtcreaderthreads_test.cpp
   ui/tests/deferrelease_test.cpp
   project/audiofiles/tests/blockcachethreads_test.cpp
   project/tests/root_test.cpp

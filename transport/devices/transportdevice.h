@@ -310,6 +310,14 @@ public:
     void setMachineFollowsJog(bool on) { setMachineFlag(kMachineFollowsJog, on); }
     void setMachineSendStill(bool on) { setMachineFlag(kMachineSendStill, on); }
     void setMachineSendShuttle(bool on) { setMachineFlag(kMachineSendShuttle, on); }
+    void setMachineFollowsMouse(bool on) { setMachineFlag(kMachineFollowsMouse, on); }
+    // The synchronisation readers' lock, drop-out and inhibit settings, as the sync settings edit them.
+    int32_t getLockFrames() const { return m_lockFrames; }
+    void setLockFrames(int32_t frames) { m_lockFrames = frames; }
+    int32_t getDropOutFrames() const { return m_dropOutFrames; }
+    void setDropOutFrames(int32_t frames) { m_dropOutFrames = frames; }
+    int32_t getInhibitMilliseconds() const { return m_inhibitMilliseconds; }
+    void setInhibitMilliseconds(int32_t milliseconds) { m_inhibitMilliseconds = milliseconds; }
     // Clears "machallowcycle", "machsendstill" and "machsendshuttle"; sets the other two.
     void resetMachineFlags() { m_machineFlags = kMachineFollowsJog | kMachineFollowsMouse; }
     // Writes the five flags to the "Transport" settings.
