@@ -8,9 +8,8 @@ class MSignatureTrackEvent;
 
 // The content node of a signature track: its signatures in position order. Inserting or removing a
 // signature between two others moves every later one so that it stays at the same bar. Every change
-// reaches the
-// track's map before the next conversion: at once when no writing accessor is open, otherwise when
-// the last one is released. User-interface thread; content under the root's lock.
+// reaches the track's map before the next conversion: at once when no writing accessor is open,
+// otherwise when the last one is released. User-interface thread; content under the root's lock.
 class MSignatureTrackNode : public MListNode {
     CM_DECLARE_CLASS(MSignatureTrackNode, MListNode)
 public:

@@ -21,6 +21,7 @@
 #include "studio/studio/istudiohost.h"
 #include "transport/devices/ishuttleclockprovider.h"
 #include "transport/devices/itransportcontrolmaster.h"
+#include "transport/devices/tests/testdevicelist.h"
 #include "transport/devices/transportdevice.h"
 #include "transport/time/itransport.h"
 #include "transport/time/tgtransport.h"
@@ -48,29 +49,7 @@ public:
     std::vector<std::string> m_heard;
 };
 
-// The studio's devices as the transport device finds them by name.
-class DeviceList : public PDeviceList {
-public:
-    DeviceList() { publish(this); }
-    ~DeviceList()
-    {
-        withdraw(this);
-        for (PDevice* device : m_devices)
-            device->release();
-    }
-    int32_t countDevices() const override { return static_cast<int32_t>(m_devices.size()); }
-    PDevice* getDeviceAt(int32_t index) const override
-    {
-        return index >= 0 && index < countDevices() ? m_devices[static_cast<size_t>(index)] : nullptr;
-    }
-    PDevice* findDeviceByID(const char*) const override { return nullptr; }
-    bool addDevice(PDevice* device, uint32_t) override
-    {
-        m_devices.push_back(device);
-        return true;
-    }
-    std::vector<PDevice*> m_devices;
-};
+using DeviceList = TestDeviceList;
 
 // The keyboard as the studio host reports it.
 class Keys : public IStudioHost {

@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "platform/tests/tempfolder.h"
 #include "studio/devices/pdevicelist.h"
+#include "transport/devices/tests/testdevicelist.h"
 #include "transport/devices/transportdevice.h"
 #include "transport/devices/tsyncdialog.h"
 #include "transport/devices/tsyncdialogswitches.h"
@@ -49,33 +50,14 @@ public:
     int32_t m_restarts = 0;
 };
 
-class Studio : public PDeviceList {
+class Studio : public TestDeviceList {
 public:
-    Studio() { publish(this); }
-    ~Studio()
-    {
-        withdraw(this);
-        for (PDevice* device : m_devices)
-            device->release();
-    }
-    int32_t countDevices() const override { return static_cast<int32_t>(m_devices.size()); }
-    PDevice* getDeviceAt(int32_t index) const override
-    {
-        return index >= 0 && index < countDevices() ? m_devices[static_cast<size_t>(index)] : nullptr;
-    }
-    PDevice* findDeviceByID(const char*) const override { return nullptr; }
-    bool addDevice(PDevice* device, uint32_t) override
-    {
-        m_devices.push_back(device);
-        return true;
-    }
     SyncDevice* add(const char* name)
     {
         auto* device = new SyncDevice(name);
         m_devices.push_back(device);
         return device;
     }
-    std::vector<PDevice*> m_devices;
 };
 
 class SyncSettings : public ::testing::Test {
