@@ -12,6 +12,7 @@ set(WS_THREADING_TESTS
   transport/tests/transportthreads_test.cpp
   project/tests/projectlocks_test.cpp
   project/tests/coretestkit.cpp
+  project/tests/commandtestkit.cpp
   transport/devices/tests/transportdevice_test.cpp
   studio/tests/engine_threads_test.cpp
   project/tests/tempomap_test.cpp

@@ -58,10 +58,9 @@ public:
 private:
     void freeRetiredIfUnread()
     {
-        if (m_readers.load(std::memory_order_seq_cst) == 0) {
-            std::atomic_thread_fence(std::memory_order_acquire);
+        // The load acquires: it reads the count the last reader's release left.
+        if (m_readers.load(std::memory_order_seq_cst) == 0)
             m_retired.clear();
-        }
     }
 
     std::atomic<const Map*> m_current;

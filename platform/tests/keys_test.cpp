@@ -85,8 +85,9 @@ TEST(KeyTable, RecordsFromScancodeNumLockAndModifiers)
         EXPECT_EQ(translateKey(c.scancode, c.keySym, c.numLock, c.modifiers, c.typed, record), c.translated) << c.name;
         EXPECT_EQ(int(record.character), int(c.record.character)) << c.name;
         EXPECT_EQ(int(record.keyCode), int(c.record.keyCode)) << c.name;
-        if (c.translated)
+        if (c.translated) {
             EXPECT_EQ(int(record.modifiers), int(c.record.modifiers)) << c.name;
+        }
     }
 }
 

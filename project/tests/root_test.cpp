@@ -190,11 +190,6 @@ std::string describe(MRoot& root)
     return text;
 }
 
-std::vector<uint8_t> bytesOf(FMemoryStream& stream)
-{
-    return std::vector<uint8_t>(stream.getData(), stream.getData() + stream.getSize());
-}
-
 IPtr<MRoot> throughBinary(MRoot& root)
 {
     return castTo<MRoot>(readArchived(archiveBytes(&root), MRoot::kClassName));
@@ -415,8 +410,9 @@ TEST(RootArchives, ReadsEveryStoredVersion)
         EXPECT_EQ(castTo<MAutoFadeSetting>(root->getAutoFadeSettings())->fadeLength, c.fadeLength)
             << c.version;
         EXPECT_EQ(root->getEventIds().count(), c.ids) << c.version;
-        if (c.ids)
+        if (c.ids) {
             EXPECT_EQ(root->findEventById(9, true), root->getNode()->getAt(0));
+        }
     }
 }
 
@@ -860,8 +856,9 @@ TEST(RootProject, IdleStepsGrowARecordingProject)
         {true, 1000.0, 1000.0},
     };
     for (const Case& c : cases) {
-        if (c.recording)
+        if (c.recording) {
             ASSERT_TRUE(transport->startRecording(100.0));
+        }
         project.root->setLength(c.length);
         EXPECT_EQ(project.root->notify(idle), 1);
         EXPECT_DOUBLE_EQ(project.root->getLength(), c.expected) << c.length;

@@ -162,8 +162,9 @@ TEST(SignatureTrackBars, ThePositionsOfOneAndTwoSignatures)
         EXPECT_NEAR(at.tick, c.tick, 1e-6) << c.ticks;
         EXPECT_EQ(at.barStart, c.barStart) << c.ticks;
         EXPECT_EQ(at.nextBarStart, c.nextBarStart) << c.ticks;
-        if (c.ticks >= 0)
+        if (c.ticks >= 0) {
             EXPECT_DOUBLE_EQ(track->barsToTicks(at.bar, at.beat, at.tick), c.ticks) << c.ticks;
+        }
     }
     auto two = storedTrack(threeAt7680);
     EXPECT_DOUBLE_EQ(two->barsToTicks(5, 2, 0), 10080);

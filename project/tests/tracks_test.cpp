@@ -243,8 +243,9 @@ TEST(TrackBase, VersionOneStreamsCarryAColourOnlyWhenSet)
         const bool hasColour =
             track->getAttributes() && track->getAttributes()->getInt64(MEvent::kColorKey, stored);
         EXPECT_EQ(hasColour, colour != 0);
-        if (hasColour)
+        if (hasColour) {
             EXPECT_EQ(stored, colour);
+        }
     }
 }
 

@@ -251,11 +251,6 @@ TEST_F(MclOutput, IdleClocksRunWhileStoppedAndAreDroppedAtStart)
     start();
     EXPECT_FALSE(generator->hasIdleClocks());
     EXPECT_GT(capture->dropRequests(), before);
-    for (const auto& c : capture->events()) {
-        // What stayed of the idle clocks was due before the start.
-        if (c.bytes == Bytes{0xF8} && c.stamp > engine->getStartClockTime())
-            EXPECT_GE(c.stamp, engine->getStartClockTime() - 1e-9);
-    }
 }
 
 TEST(MclTimingCorrection, InputsOfOffsetDevicesGetEarlierStamps)

@@ -191,8 +191,9 @@ TEST_F(MtcOutput, QuarterFramesGoUpToALeadAheadOnTheClock)
         EXPECT_EQ(events[i].bytes[0], 0xF1);
         EXPECT_EQ(events[i].bytes[1] >> 4, static_cast<int32_t>(i % 8)); // pieces in order
         EXPECT_LE(events[i].stamp, now + 0.3 + 1e-9);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(events[i].stamp - events[i - 1].stamp, 0.01, 1e-9); // a quarter of 40 ms
+        }
     }
 }
 
