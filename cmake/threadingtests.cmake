@@ -23,6 +23,7 @@ set(WS_THREADING_TESTS
   transport/devices/tests/tmtcreaderthreads_test.cpp
   ui/tests/deferrelease_test.cpp
   project/audiofiles/tests/blockcachethreads_test.cpp
+  project/audiofiles/tests/waveformimage_test.cpp
   project/tests/root_test.cpp
   project/tests/tempotrack_test.cpp
 )

@@ -26,6 +26,8 @@
 #include "project/audio/audiocluster.h"
 #include "project/audio/audioformat.h"
 #include "project/audio/audiomemorystream.h"
+#include "project/audio/mregionmarker.h"
+#include "project/audio/paudiowarpscale.h"
 #include "project/marraynode.h"
 #include "project/mdevicetrackevent.h"
 #include "project/mmarkerevent.h"
@@ -207,6 +209,23 @@ const std::map<std::string, Maker>& rows()
         // project's own tests, with a stand-in pool).
         {"MRoot", [] { return Holder(); }},
         {"Root of Engine", [] { return Holder(); }},
+        {"MRegionMarker", [] {
+             auto marker = Holder::adopt(new MRegionMarker("Take 1"));
+             auto* r = static_cast<MRegionMarker*>(marker.get());
+             r->setStart(100);
+             r->setLength(500);
+             r->setOrigin(12.5);
+             r->setSnap(150);
+             return marker;
+         }},
+        {"PWarpTab", [] { return Holder::adopt(new PWarpTab(44100, 960)); }},
+        {"PAudioWarpScale", [] {
+             auto scale = Holder::adopt(new PAudioWarpScale);
+             auto* s = static_cast<PAudioWarpScale*>(scale.get());
+             (void)s->insertTab(new PWarpTab(0, 0));
+             (void)s->insertTab(new PWarpTab(44100, 960));
+             return scale;
+         }},
         {"MTempoEvent", [] { return Holder::adopt(new MTempoEvent(960.0, 75.0f, MTempoEvent::kRamp)); }},
         {"MTempoTrackEvent", [] {
              auto track = Orvantide::IPtr<MTempoTrackEvent>::adopt(new MTempoTrackEvent(100.0f));
