@@ -1,5 +1,7 @@
 #include "studio/engine/zykopbypass.h"
 
+#include <algorithm>
+
 #include "foundation/object/cmclassinfo.h"
 #include "studio/engine/abufferpool.h"
 #include "studio/engine/zykopdelay.h"

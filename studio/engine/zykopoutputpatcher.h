@@ -66,8 +66,8 @@ public:
     int32_t getExpectedCounter() const { return m_expectedCounter.load(std::memory_order_acquire); }
 
 protected:
-    // The operator between the sources and the patcher's inputs: the output delay here; the output
-    // splitter patcher puts its splitter node there instead.
+    // The operators between the sources and the patcher's inputs: the output delay here; the output
+    // splitter patcher puts its splitter node ahead of it.
     virtual void wireFrontNode();
     virtual void prepareFrontNode(ABufferPool* pool) { (void)pool; }
     virtual void processFrontNode() {}

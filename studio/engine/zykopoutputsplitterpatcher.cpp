@@ -46,12 +46,15 @@ void ZykOpOutputSplitterPatcher::setTimeOffset(double samples)
 
 void ZykOpOutputSplitterPatcher::wireFrontNode()
 {
-    if (!m_splitterNode)
-        return;
-    m_splitterNode->disconnectInputPin(0);
-    m_splitterNode->disconnectOutputPin(0);
-    m_splitterNode->configureArrangements(*getInputArrangement(0), *getInputArrangement(0));
-    insertInFront(m_splitterNode);
+    if (m_splitterNode) {
+        m_splitterNode->disconnectInputPin(0);
+        m_splitterNode->disconnectOutputPin(0);
+        m_splitterNode->configureArrangements(*getInputArrangement(0), *getInputArrangement(0));
+        insertInFront(m_splitterNode);
+    }
+    // The channel's delay compensation lives here too; it runs after the splitter node, so it is
+    // wired behind it.
+    wireOutputDelay();
 }
 
 void ZykOpOutputSplitterPatcher::prepareFrontNode(ABufferPool* pool)

@@ -3,7 +3,7 @@
 #include "studio/engine/zykopoutputpatcher.h"
 
 // The main output patcher of a channel: an output patcher with the channel's output splitter wired
-// in front of its inputs (in place of the output delay's place). The splitter node is not owned.
+// in front of its inputs, ahead of the output delay. The splitter node is not owned.
 class ZykOpOutputSplitterPatcher : public ZykOpOutputPatcher {
     CM_DECLARE_CLASS(ZykOpOutputSplitterPatcher, ZykOpOutputPatcher)
 public:

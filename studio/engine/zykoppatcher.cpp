@@ -57,6 +57,22 @@ ZykOpPatcher::~ZykOpPatcher()
     m_patchedNode = nullptr;
 }
 
+void ZykOpPatcher::childRemoved(ZykProcessNode* node)
+{
+    if (!node || node != m_patchedNode)
+        return;
+    m_patchedNode = nullptr;
+    auto purge = [node](std::vector<RouteList>& table) {
+        for (RouteList& list : table)
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [node](const Route& r) { return static_cast<ZykProcessNode*>(r.peer) == node; }),
+                       list.end());
+    };
+    purge(m_inputRoutes);
+    if (m_linkedOutputPatcher)
+        purge(m_linkedOutputPatcher->m_outputRoutes);
+}
+
 ZykOperator* ZykOpPatcher::getMadeOperator(int32_t index) const
 {
     return index >= 0 && index < getMadeOperatorCount() ? m_madeOperators[static_cast<size_t>(index)].get()

@@ -91,11 +91,9 @@ public:
     ZykOpDelay* getInputDelay() const { return m_inputDelay.get(); }
 
 protected:
-    void childRemoved(ZykProcessNode* node) override
-    {
-        if (node == m_patchedNode)
-            m_patchedNode = nullptr;
-    }
+    // A patched node that leaves (destroyed or taken elsewhere) takes its routes along: no entry
+    // may name an operator that is gone.
+    void childRemoved(ZykProcessNode* node) override;
     // Disconnects the input side and N, drops the mergers and the input delay.
     void releaseInputSide();
     void releaseLinkedMadeOperators();

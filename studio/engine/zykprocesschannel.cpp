@@ -1,6 +1,7 @@
 #include "studio/engine/zykprocesschannel.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "foundation/object/cmclassinfo.h"
 #include "studio/engine/zykopbus.h"
@@ -8,6 +9,7 @@
 #include "studio/engine/zykopchannelpostsplitter.h"
 #include "studio/engine/zykopchannelpresplitter.h"
 #include "studio/engine/zykopoutputsplitterpatcher.h"
+#include "studio/engine/zykoppatcher.h"
 #include "studio/engine/zykopwexiloutputbus.h"
 #include "studio/engine/zykprocessroot.h"
 
@@ -18,20 +20,36 @@ ZykProcessChannel::ZykProcessChannel(const char* name, IZykMixerChannel* mixerCh
       m_inputSplitter(std::make_unique<ZykOpChannelInputSplitter>("input splitter", m_sendCount)),
       m_preSplitter(std::make_unique<ZykOpChannelPreSplitter>("pre splitter", m_sendCount)),
       m_postSplitter(std::make_unique<ZykOpChannelPostSplitter>("post splitter", m_sendCount)),
+      m_inputPatcher(std::make_unique<ZykOpPatcher>("input splitter patcher")),
+      m_prePatcher(std::make_unique<ZykOpPatcher>("pre splitter patcher")),
+      m_postPatcher(std::make_unique<ZykOpPatcher>("post splitter patcher")),
       m_mainOutput(std::make_unique<ZykOpOutputSplitterPatcher>("main output patcher"))
 {
     m_sendPatchers.resize(static_cast<size_t>(m_sendCount));
+    // The unit runs its children in order; each patcher runs the splitter patched into it.
     addChild(m_inputSplitter.get());
-    addChild(m_preSplitter.get());
-    addChild(m_postSplitter.get());
+    addChild(m_inputPatcher.get());
+    addChild(m_prePatcher.get());
+    addChild(m_postPatcher.get());
     addChild(m_mainOutput.get());
+    ZykOpPatcher* chain[] = {m_inputPatcher.get(), m_prePatcher.get(), m_postPatcher.get(), m_mainOutput.get()};
+    for (size_t i = 1; i < std::size(chain); ++i) {
+        chain[i - 1]->setBypassPatcher(chain[i]);
+        chain[i]->setLinkedOutputPatcher(chain[i - 1]);
+    }
+    m_prePatcher->setPatchedNode(m_preSplitter.get(), false, true);
+    m_postPatcher->setPatchedNode(m_postSplitter.get(), false, true);
 }
 
 ZykProcessChannel::~ZykProcessChannel()
 {
     for (int32_t i = 0; i < m_sendCount; ++i)
         setSend(i, nullptr, false);
-    m_mainOutput->attachBus(nullptr);
+    // Downstream first: resetting a patcher releases the splitters its upstream partner made for it.
+    m_mainOutput->resetPatch();
+    m_postPatcher->resetPatch();
+    m_prePatcher->resetPatch();
+    m_inputPatcher->resetPatch();
     if (m_inputOperator)
         removeChild(m_inputOperator);
     m_inputOperator = nullptr;
@@ -54,6 +72,10 @@ int64_t ZykProcessChannel::getTimeOffset(ZykOperator* source)
     if (!m_timeOffsetValid) {
         m_collectingTimeOffset = true;
         m_timeOffset = m_inputOperator ? m_inputOperator->collectTimeOffset() : 0;
+        // What the chain's own patched nodes hold back is already on this path.
+        for (ZykOpPatcher* p : {m_inputPatcher.get(), m_prePatcher.get(), m_postPatcher.get(),
+                                static_cast<ZykOpPatcher*>(m_mainOutput.get())})
+            m_timeOffset += p->getLatency();
         m_collectingTimeOffset = false;
         m_timeOffsetValid = true;
     }
@@ -87,8 +109,14 @@ const ASpeakerArrangement* ZykProcessChannel::getArrangement() const
 
 void ZykProcessChannel::configureArrangement(const ASpeakerArrangement& arrangement)
 {
-    for (int32_t i = 0; i < 3; ++i)
-        splitter(i)->configureArrangements(arrangement, arrangement);
+    m_inputSplitter->configureArrangements(arrangement, arrangement);
+    m_inputPatcher->setPatchArrangement(arrangement, false);
+    m_prePatcher->setPatchArrangement(arrangement, false);
+    m_postPatcher->setPatchArrangement(arrangement, false);
+    // Patching again configures each splitter with its neighbours' speakers and returns the routes
+    // around it to the defaults.
+    m_prePatcher->setPatchedNode(m_preSplitter.get(), false, true);
+    m_postPatcher->setPatchedNode(m_postSplitter.get(), false, true);
     m_timeOffsetValid = false;
     wireChain();
 }
@@ -101,18 +129,18 @@ void ZykProcessChannel::wireChain()
         for (int32_t t : chain.types())
             if (m_inputOperator->getOutputArrangement(0)->hasSpeaker(t))
                 m_inputSplitter->connectInput(m_inputOperator, 0, t, 0, t);
-    m_preSplitter->disconnectInputPin(0);
-    m_postSplitter->disconnectInputPin(0);
-    for (int32_t t : chain.types()) {
-        m_preSplitter->connectInput(m_inputSplitter.get(), 0, t, 0, t);
-        m_postSplitter->connectInput(m_preSplitter.get(), 0, t, 0, t);
-    }
-    // The main output patcher takes the output bus's speakers; the chain feeds those it has.
-    for (int32_t t : m_mainOutput->getInputArrangement(0)->types())
-        if (auto* routes = m_mainOutput->getInputRoutes(t))
+    // The first patcher has no partner upstream: its routes name the input splitter itself.
+    for (int32_t t : m_inputPatcher->getInputArrangement(0)->types())
+        if (auto* routes = m_inputPatcher->getInputRoutes(t))
             routes->clear();
     for (int32_t t : chain.types())
-        m_mainOutput->addInputRoute(t, m_postSplitter.get(), 0, t);
+        m_inputPatcher->addInputRoute(t, m_inputSplitter.get(), 0, t);
+    m_inputPatcher->rebuild();
+    m_prePatcher->rebuild();
+    m_postPatcher->rebuild();
+    // The main output patcher takes the output bus's speakers; the chain feeds those it has.
+    const ASpeakerArrangement none(-1);
+    m_mainOutput->applyDefaultRoutes(none, none, true);
     m_mainOutput->rebuild();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "studio/engine/zykprocessunit.h"
+#include "studio/ports/aspeakerarrangement.h"
 
 class IZykMixerChannel;
 class ZykOpBus;
@@ -14,13 +15,18 @@ class ZykOpChannelPreSplitter;
 class ZykOpChannelSplitter;
 class ZykOpOutputPatcher;
 class ZykOpOutputSplitterPatcher;
+class ZykOpPatcher;
 
 // The process unit of a mixer channel. Its chain runs, in this order: the input operator (a bus,
-// when the channel has one), the "input splitter" (input gain and meter), the "pre splitter" (mute,
-// pre-fader sends), the "post splitter" (post-fader sends, meter) and the "main output patcher",
-// which hands each block to the channel's output bus. Every splitter carries the channel's number of
-// sends; send i sits on the pre or the post splitter and carries the tap through an output patcher of
-// its own to its bus.
+// when the channel has one), the "input splitter" (input gain and meter), then four linked patchers:
+// the "input splitter patcher", the "pre splitter patcher" with the "pre splitter" (mute, pre-fader
+// sends) patched in, the "post splitter patcher" with the "post splitter" (post-fader sends, meter)
+// patched in, and the "main output patcher", which hands each block to the channel's output bus.
+// Each patcher is its predecessor's bypass patcher, so a speaker that a splitter does not take (or
+// that the routing editor bypasses) goes around it, delayed by the node's latency, and one that is
+// disabled falls straight through. Every splitter carries the channel's number of sends; send i sits
+// on the pre or the post splitter and carries the tap through an output patcher of its own to its
+// bus.
 //
 // Ownership: the splitters, the main output patcher and the send patchers are owned; the input
 // operator and the buses are not (a destroyed input operator is forgotten). The mixer channel is not
@@ -51,6 +57,9 @@ public:
     ZykOpChannelInputSplitter* getInputSplitter() const { return m_inputSplitter.get(); }
     ZykOpChannelPreSplitter* getPreSplitter() const { return m_preSplitter.get(); }
     ZykOpChannelPostSplitter* getPostSplitter() const { return m_postSplitter.get(); }
+    ZykOpPatcher* getInputSplitterPatcher() const { return m_inputPatcher.get(); }
+    ZykOpPatcher* getPreSplitterPatcher() const { return m_prePatcher.get(); }
+    ZykOpPatcher* getPostSplitterPatcher() const { return m_postPatcher.get(); }
 
     // --- sends (structure: root suspended)
     // Routes send index to a bus from the pre- or post-fader tap; null removes the send.
@@ -72,8 +81,9 @@ public:
     void setInputGain(float gain);
     void setMetering(bool on);
 
-    // The offset the channel's output needs: what its input operator collects, kept until the
-    // cache is marked invalid (by a change of the input, an arrangement, a resume).
+    // The offset the channel's output needs: what its input operator collects plus the latency of
+    // the nodes patched into its chain, kept until the cache is marked invalid (by a change of the
+    // input, an arrangement, a resume).
     int64_t getTimeOffset(ZykOperator* source) override;
     void invalidateTimeOffset() { m_timeOffsetValid = false; }
     void resume() override;
@@ -100,6 +110,10 @@ protected:
     std::unique_ptr<ZykOpChannelInputSplitter> m_inputSplitter;
     std::unique_ptr<ZykOpChannelPreSplitter> m_preSplitter;
     std::unique_ptr<ZykOpChannelPostSplitter> m_postSplitter;
+    // Declared after the splitters: a patcher lets go of its patched splitter before that goes.
+    std::unique_ptr<ZykOpPatcher> m_inputPatcher;
+    std::unique_ptr<ZykOpPatcher> m_prePatcher;
+    std::unique_ptr<ZykOpPatcher> m_postPatcher;
     std::unique_ptr<ZykOpOutputSplitterPatcher> m_mainOutput;
     std::vector<std::unique_ptr<ZykOpOutputPatcher>> m_sendPatchers;
     int64_t m_timeOffset = 0;

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "foundation/message/fdependencies.h"
+#include "studio/engine/zykopchannelinputsplitter.h"
+#include "studio/engine/zykopdelay.h"
 #include "studio/engine/zykopchannelpostsplitter.h"
 #include "studio/engine/zykopchannelpresplitter.h"
 #include "studio/engine/zykopoutputsplitterpatcher.h"
+#include "studio/engine/zykoppatcher.h"
 #include "studio/engine/zykopwexilinputbus.h"
 #include "studio/engine/zykopwexiloutputbus.h"
 #include "studio/mixer/zykchannel.h"
@@ -101,6 +106,147 @@ TEST(EngineChannel, ChainCarriesTheInputToItsOutputBusAndItsSends)
         EXPECT_TRUE(allZero(group.bus.outputBuffer(0, ch), kChannelBlock));
         EXPECT_TRUE(allZero(fx.bus.outputBuffer(0, ch), kChannelBlock));
     }
+    root.setProcessing(false);
+}
+
+TEST(EngineChannel, SplittersSitBetweenLinkedPatchers)
+{
+    ZykProcessRoot root;
+    BusUnit input("input", ZykOpBus::kDefault, stereo());
+    Feeder feeder("feeder", stereo(), 3.0f, &input.bus);
+    BusUnit group("group", ZykOpBus::kGroup, stereo());
+    ZykProcessChannel channel("channel", nullptr, 1);
+    input.unit.removeChild(&input.bus);
+    channel.setInputOperator(&input.bus);
+    channel.configureArrangement(stereo());
+    channel.setOutputBus(&group.bus);
+
+    ZykOpPatcher* in = channel.getInputSplitterPatcher();
+    ZykOpPatcher* pre = channel.getPreSplitterPatcher();
+    ZykOpPatcher* post = channel.getPostSplitterPatcher();
+    ZykOpPatcher* out = channel.getMainOutputPatcher();
+    const std::vector<ZykProcessNode*> order{&input.bus, channel.getInputSplitter(), in, pre, post, out};
+    ASSERT_EQ(channel.getChildCount(), static_cast<int32_t>(order.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(channel.getChild(static_cast<int32_t>(i)), order[i]) << "child " << i;
+    EXPECT_STREQ(in->getName(), "input splitter patcher");
+    EXPECT_STREQ(pre->getName(), "pre splitter patcher");
+    EXPECT_STREQ(post->getName(), "post splitter patcher");
+    EXPECT_EQ(pre->getPatchedNode(), channel.getPreSplitter());
+    EXPECT_EQ(post->getPatchedNode(), channel.getPostSplitter());
+    EXPECT_EQ(out->getPatchedNode(), nullptr);
+    const std::vector<ZykOpPatcher*> chain{in, pre, post, out};
+    for (size_t i = 1; i < chain.size(); ++i) {
+        EXPECT_EQ(chain[i]->getLinkedOutputPatcher(), chain[i - 1]) << "patcher " << i;
+        EXPECT_EQ(chain[i - 1]->getBypassPatcher(), chain[i]) << "patcher " << i;
+    }
+    EXPECT_EQ(channel.getPreSplitter()->getInputArrangement(0)->getSpeakerCount(), 2);
+    EXPECT_EQ(channel.getPostSplitter()->getInputArrangement(0)->getSpeakerCount(), 2);
+
+    // The mute lives in the pre splitter: a speaker routed around it, or a disabled pre splitter
+    // patcher, leaves that speaker unmuted.
+    startEngine(root, {&feeder.unit, &channel, &group.unit}, kChannelBlock);
+    channel.setMuted(true);
+    auto run = [&](int32_t blocks) {
+        for (int32_t b = 0; b < blocks; ++b)
+            EXPECT_TRUE(root.driverCallback());
+    };
+    auto carries = [&](int32_t ch) {
+        const int64_t start = feeder.source.m_position - kChannelBlock;
+        for (int32_t i = 0; i < kChannelBlock; ++i)
+            if (group.bus.outputBuffer(0, ch)[i] != feeder.source.value(ch, start + i))
+                return false;
+        return true;
+    };
+    run(2);
+    EXPECT_TRUE(allZero(group.bus.outputBuffer(0, 0), kChannelBlock));
+    EXPECT_TRUE(allZero(group.bus.outputBuffer(0, 1), kChannelBlock));
+
+    root.suspendEngine();
+    in->getOutputRoutes(2)->clear();
+    pre->getInputRoutes(2)->clear();
+    ASSERT_TRUE(pre->toggleBypass(2));
+    (void)root.requestResume();
+    run(2);
+    EXPECT_TRUE(allZero(group.bus.outputBuffer(0, 0), kChannelBlock));
+    EXPECT_TRUE(carries(1)) << "the right speaker bypasses the pre splitter";
+
+    root.suspendEngine();
+    channel.configureArrangement(stereo());   // back to the default routes
+    pre->setEnabled(false);
+    pre->rebuild();
+    (void)root.requestResume();
+    run(2);
+    EXPECT_TRUE(carries(0));
+    EXPECT_TRUE(carries(1));
+
+    root.suspendEngine();
+    pre->setEnabled(true);
+    pre->rebuild();
+    (void)root.requestResume();
+    run(2);
+    EXPECT_TRUE(allZero(group.bus.outputBuffer(0, 0), kChannelBlock));
+    EXPECT_TRUE(allZero(group.bus.outputBuffer(0, 1), kChannelBlock));
+    root.setProcessing(false);
+}
+
+TEST(EngineChannel, ALateChannelDelaysItsNeighboursOnTheSharedBus)
+{
+    constexpr int32_t kLate = 100;
+    ZykProcessRoot root;
+    BusUnit inputA("input a", ZykOpBus::kDefault, stereo());
+    BusUnit inputB("input b", ZykOpBus::kDefault, stereo());
+    Feeder feederA("feeder a", stereo(), 1.0f, &inputA.bus);
+    Feeder feederB("feeder b", stereo(), 5000.0f, &inputB.bus);
+    BusUnit group("group", ZykOpBus::kGroup, stereo());
+    ZykProcessChannel late("late", nullptr, 0), plain("plain", nullptr, 0);
+    ZykOpDelay node("late node", stereo(), kLate, kChannelBlock);
+    for (auto [channel, input] : {std::pair{&late, &inputA}, std::pair{&plain, &inputB}}) {
+        input->unit.removeChild(&input->bus);
+        channel->setInputOperator(&input->bus);
+        channel->configureArrangement(stereo());
+        channel->setOutputBus(&group.bus);
+    }
+    late.getMainOutputPatcher()->setPatchedNode(&node, false, true);
+    late.invalidateTimeOffset();
+    EXPECT_EQ(late.getTimeOffset(nullptr), kLate);
+    EXPECT_EQ(plain.getTimeOffset(nullptr), 0);
+
+    const int64_t offset = group.bus.collectTimeOffset();
+    EXPECT_EQ(offset, kLate);
+    group.bus.applyTimeOffsets(offset);
+    EXPECT_EQ(late.getMainOutputPatcher()->getOutputDelay(), 0);
+    EXPECT_EQ(plain.getMainOutputPatcher()->getOutputDelay(), kLate);
+
+    startEngine(root, {&feederA.unit, &feederB.unit, &late, &plain, &group.unit}, kChannelBlock);
+    for (int32_t block = 0; block < 4; ++block) {
+        ASSERT_TRUE(root.driverCallback());
+        for (int32_t ch = 0; ch < 2; ++ch)
+            for (int32_t i = 0; i < kChannelBlock; ++i) {
+                const int64_t t = int64_t(block) * kChannelBlock + i - kLate;
+                const float expected =
+                    t < 0 ? 0.0f : feederA.source.value(ch, t) + feederB.source.value(ch, t);
+                ASSERT_EQ(group.bus.outputBuffer(0, ch)[i], expected) << "block " << block << " sample " << i;
+            }
+    }
+
+    // A patched node destroyed first leaves no route naming it: the next rebuild reads none.
+    root.suspendEngine();
+    const void* goneAddress = nullptr;
+    {
+        ZykOpDelay gone("gone", stereo(), 10, kChannelBlock);
+        goneAddress = &gone;
+        plain.getMainOutputPatcher()->setPatchedNode(&gone, false, true);
+    }
+    ZykOpPatcher* out = plain.getMainOutputPatcher();
+    out->rebuild();
+    for (int32_t t : stereo().types()) {
+        for (const auto& r : *out->getInputRoutes(t))
+            EXPECT_NE(static_cast<const void*>(r.peer), goneAddress);
+        for (const auto& r : *out->getLinkedOutputPatcher()->getOutputRoutes(t))
+            EXPECT_NE(static_cast<const void*>(r.peer), goneAddress);
+    }
+    (void)root.requestResume();
     root.setProcessing(false);
 }
 

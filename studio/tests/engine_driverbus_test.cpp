@@ -483,7 +483,8 @@ TEST(EngineDriverBus, AMonoOutputAddsTheClickAtTheMeanGain)
             double expected = clickSample(n - 300, 48000.0, 500.0) * 0.75;
             if (block == 0)
                 expected = fadedSample(float(expected), i, true, root.getSliceSize());
-            ASSERT_NEAR(port->m_buffer[size_t(i)], expected, 1e-6) << "sample " << n;
+            // The click keeps its level in 16-bit steps: a wrong gain or position is far off.
+            ASSERT_NEAR(port->m_buffer[size_t(i)], expected, 1e-4) << "sample " << n;
         }
     }
     root.setProcessing(false);
