@@ -35,6 +35,20 @@ double ZykAudioClick::pitchFor(double base, double x)
     return base;
 }
 
+int32_t ZykAudioClick::toStored(float gain)
+{
+    // NaN falls to 0.
+    const float clamped = gain > 1.0f ? 1.0f : (gain >= 0.0f ? gain : 0.0f);
+    return static_cast<int32_t>(clamped * 32767.0f + 0.5f);
+}
+
+ZykAudioClick::Click ZykAudioClick::getEntry(bool countIn, int32_t index) const
+{
+    const Queue& q = countIn ? m_countIn : m_play;
+    const Entry& entry = q.entries[((index % kQueueSize) + kQueueSize) % kQueueSize];
+    return {entry.accent != 0, entry.position};
+}
+
 void ZykAudioClick::queue(Queue& q, bool accent, int64_t position)
 {
     const int32_t at = q.write.load(std::memory_order_relaxed);
@@ -111,7 +125,8 @@ void ZykAudioClick::renderClick(float* left, float* right, float leftGain, float
                                 int64_t count, bool accent) const
 {
     const double length = double(clickLength());
-    const double level = double(accent ? m_accentLevel : m_normalLevel) * 0.499999;
+    const double level =
+        double((accent ? m_accentGain : m_normalGain).load(std::memory_order_relaxed)) * 0.499999;
     const double pitch = accent ? m_accentPitch : m_normalPitch;
     const int64_t period = pitch > 0.0 ? static_cast<int64_t>(m_sampleRate / pitch) : 0;
     if (period <= 0)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class ZykOperator;
 
@@ -40,6 +41,35 @@ public:
     void setAccentPitch(double x) { m_accentPitch = pitchFor(kAccentPitch, x); }
     double getNormalPitch() const { return m_normalPitch; }
     double getAccentPitch() const { return m_accentPitch; }
+    // Beep gains from 0 to 1, kept as 16-bit values (gain x 32767) and read by the engine thread.
+    void setNormalBeepGain(float gain) { m_normalGain.store(quantised(gain), std::memory_order_relaxed); }
+    void setAccentBeepGain(float gain) { m_accentGain.store(quantised(gain), std::memory_order_relaxed); }
+    int32_t getNormalBeepGainStored() const { return toStored(m_normalGain.load(std::memory_order_relaxed)); }
+    int32_t getAccentBeepGainStored() const { return toStored(m_accentGain.load(std::memory_order_relaxed)); }
+    // The two sound files in place of the beeps. The paths and gains are kept for the engine's
+    // sample player; until it exists the beeps sound either way.
+    void setSoundFiles(bool on) { m_soundFiles.store(on, std::memory_order_relaxed); }
+    bool usesSoundFiles() const { return m_soundFiles.load(std::memory_order_relaxed); }
+    void setAccentSoundFile(const std::string& path) { m_accentSound = path; }
+    void setNormalSoundFile(const std::string& path) { m_normalSound = path; }
+    const std::string& getAccentSoundFile() const { return m_accentSound; }
+    const std::string& getNormalSoundFile() const { return m_normalSound; }
+    void setAccentSoundGain(float gain) { m_accentSoundGain.store(gain, std::memory_order_relaxed); }
+    void setNormalSoundGain(float gain) { m_normalSoundGain.store(gain, std::memory_order_relaxed); }
+    float getAccentSoundGain() const { return m_accentSoundGain.load(std::memory_order_relaxed); }
+    float getNormalSoundGain() const { return m_normalSoundGain.load(std::memory_order_relaxed); }
+
+    // The rings as the metronome left them: the write index (0 to 63) and the entry at an index.
+    struct Click {
+        bool accent = false;
+        int64_t position = 0;
+    };
+    int32_t getWriteIndex(bool countIn) const
+    {
+        return (countIn ? m_countIn : m_play).write.load(std::memory_order_acquire);
+    }
+    Click getEntry(bool countIn, int32_t index) const;
+
     void setSampleRate(double rate) { m_sampleRate = rate; }
     double getSampleRate() const { return m_sampleRate; }
     // Samples every click lasts: a tenth of a second.
@@ -73,6 +103,8 @@ private:
     };
 
     static double pitchFor(double base, double x);
+    static int32_t toStored(float gain);
+    static float quantised(float gain) { return float(toStored(gain)) / 32767.0f; }
     static void queue(Queue& q, bool accent, int64_t position);
     void renderClick(float* left, float* right, float leftGain, float rightGain, int64_t offset,
                      int64_t count, bool accent) const;
@@ -80,8 +112,14 @@ private:
     double m_normalPitch = kNormalPitch;
     double m_accentPitch = kAccentPitch;
     double m_sampleRate = 0.0;
-    float m_normalLevel = 0.75f;
-    float m_accentLevel = 0.75f;
+    // Until the metronome sets them, the level the click was made with.
+    std::atomic<float> m_normalGain{0.75f};
+    std::atomic<float> m_accentGain{0.75f};
+    std::atomic<bool> m_soundFiles{false};
+    std::atomic<float> m_accentSoundGain{0.5f};
+    std::atomic<float> m_normalSoundGain{0.5f};
+    std::string m_accentSound;
+    std::string m_normalSound;
     Queue m_play;
     Queue m_countIn;
 };

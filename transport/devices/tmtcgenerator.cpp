@@ -1,6 +1,7 @@
 #include "transport/devices/tmtcgenerator.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/object/cmarray.h"
@@ -11,6 +12,9 @@
 #include "studio/devices/pdevicelist.h"
 #include "studio/ports/pportregistry.h"
 #include "transport/devices/transportdevice.h"
+#include "transport/devices/tsyncdialogswitches.h"
+#include "transport/time/ieternaltransformer.h"
+#include "transport/time/teternaltoprojecttransformer.h"
 #include "transport/time/tgtransport.h"
 #include "transport/time/ttime.h"
 
@@ -149,6 +153,8 @@ TMTCGenerator::TMTCGenerator(const TMTCGenerator& other)
       m_lastShown(other.m_lastShown),
       m_fullFrameDeadline(other.m_fullFrameDeadline),
       m_suppressed(other.m_suppressed),
+      m_sliceEnd(other.m_sliceEnd),
+      m_lastQuarterFrameStamp(other.m_lastQuarterFrameStamp),
       m_ticks(other.m_ticks)
 {
 }
@@ -271,9 +277,10 @@ bool TMTCGenerator::positionSet(const TTime& position)
         return true;
     double seconds = position.getSeconds();
     if (TransportDevice* device = TransportDevice::instance())
-        seconds += device->getTimecodeOffset().getSeconds();
+        seconds += device->getTimecodeOffsetSeconds();
     const double fps = TTimeDomain::framesPerSecond(m_code.rate.countFormat);
     m_nextQuarterFrame = std::floor(seconds * fps + 0.0001);
+    m_sliceEnd = position.getSeconds();
     m_code.setFrameCount(static_cast<int64_t>(m_nextQuarterFrame));
     const int64_t now = nowTicks();
     if (m_lastFullFrame == m_nextQuarterFrame && now <= m_fullFrameDeadline)
@@ -301,7 +308,7 @@ void TMTCGenerator::wakeup(int32_t, double)
         return;
     const double fps = TTimeDomain::framesPerSecond(m_code.rate.countFormat);
     TransportDevice* device = TransportDevice::instance();
-    const double offset = device ? device->getTimecodeOffset().getSeconds() : 0.0;
+    const double offset = device ? device->getTimecodeOffsetSeconds() : 0.0;
     for (;;) {
         const double s = std::fmod(m_nextQuarterFrame / fps - offset + kMtcDay, kMtcDay);
         const double c = transport->toReference(s);
@@ -312,10 +319,42 @@ void TMTCGenerator::wakeup(int32_t, double)
         } else {
             const uint8_t bytes[2] = {PMidiEvent::kTimecodeQuarterFrame, m_code.quarterFrameData()};
             send(bytes, 2, c);
+            m_lastQuarterFrameStamp = c;
             m_suppressed = false;
         }
         m_code.advance();
+        // A jump before the next quarter frame: that one starts the new place's code.
+        if (TSyncDialogSwitches::mtcFollowsSong.load())
+            followJumps(s, 0.25 / fps, offset);
         m_nextQuarterFrame += 0.25;
+    }
+}
+
+void TMTCGenerator::followJumps(double start, double length, double offset)
+{
+    TGTransport* transport = engine();
+    TProjectSliceArray slices;
+    if (!transport || !TEternalToProjectTransformer::instance().computeSlices(start, start + length, gSecondsDomain, slices))
+        return;
+    for (int32_t i = 0; i < slices.count(); ++i) {
+        const TProjectSlice& slice = slices.at(i);
+        if (!(slice.flags & TProjectSlice::kStartsWithJump) || std::fabs(slice.projectStart - m_sliceEnd) < 1e-9) {
+            m_sliceEnd = slice.projectEnd;
+            continue;
+        }
+        readRate();
+        if (!m_code.rate.supported)
+            return;
+        const double fps = TTimeDomain::framesPerSecond(m_code.rate.countFormat);
+        m_code.setFrameCount(static_cast<int64_t>(std::floor((slice.projectStart + offset) * fps + 0.0001)));
+        // Stamped at the jump: the quarter frames of the old place still queued before it go first.
+        const double jump = std::max(transport->toReference(slice.projectStart + slice.offset),
+                                     m_lastQuarterFrameStamp + 1e-6);
+        const auto bytes = m_code.fullFrame();
+        send(bytes.data(), static_cast<int32_t>(bytes.size()), jump);
+        m_lastQuarterFrameStamp = jump;
+        m_sliceEnd = slice.projectEnd;
+        return;
     }
 }
 

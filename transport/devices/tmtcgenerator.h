@@ -78,6 +78,9 @@ private:
     void readRate();
     void send(const uint8_t* bytes, int32_t count, double stamp);
     int64_t nowTicks() const;
+    // "MTC follows Song": a jump within the running stretch [start, start + length) (seconds)
+    // restarts the code at the jump's target with a full frame.
+    void followJumps(double start, double length, double offset);
 
     TGTransport* m_engine = nullptr;
     bool m_active = false;
@@ -87,6 +90,8 @@ private:
     double m_lastShown = -1.0;
     int64_t m_fullFrameDeadline = 0;
     bool m_suppressed = false;
+    double m_sliceEnd = 0.0;               // project seconds: the end of the last slice looked at
+    double m_lastQuarterFrameStamp = -1.0; // clock seconds
     TTaskHandle m_wakeup;
     TickSource m_ticks = nullptr;
 };

@@ -122,6 +122,8 @@ void TMtcReader::start()
         m_lockFrames.store(std::clamp(m_device->getLockFrames(), 0, 100));
         m_dropOutFrames.store(std::clamp(m_device->getDropOutFrames(), 3, 1000));
         m_inhibitMilliseconds.store(std::clamp(m_device->getInhibitMilliseconds(), 0, 2000));
+        // The device restarts sync when its offset changes, so this copy follows every change.
+        m_timecodeOffset.store(m_device->getTimecodeOffset().getSeconds());
     }
     (void)PMidiDevice::activate();
     setStatus(Status::kIdle);
@@ -300,8 +302,21 @@ bool TMtcReader::positionOf(double frames, double& seconds) const
     if (!TTimeDomain::formatOf(m_projectFormat.load(), format))
         return false;
     TTime time(TTimeDomain(format, m_engine ? m_engine->getSampleRate() : 44100.0), frames);
-    if (m_device && !m_device->removeTimecodeOffset(time))
+    // The offset taken when started: the device's own value is the user-interface thread's.
+    const double offset = m_timecodeOffset.load();
+    if (!std::isfinite(frames) || !std::isfinite(offset))
         return false;
+    (void)time.subtract(TTime(gSecondsDomain, offset));
+    if (!std::isfinite(time.getValue()))
+        return false;
+    // Wrapped below a timecode day (at 29.97 fps the frames of a 30 fps day).
+    constexpr double kReaderDaySeconds = 86400.0;
+    const TTimeDomain& domain = time.getDomain();
+    const double day = domain.getFormat() == TTimeDomain::kFrames2997
+                           ? gSecondsDomain.convert(TTimeDomain(TTimeDomain::kFrames30, 44100.0), kReaderDaySeconds)
+                           : gSecondsDomain.convert(domain, kReaderDaySeconds);
+    if (day > 0.0 && std::isfinite(day) && time.getValue() >= day)
+        time.setValue(std::fmod(time.getValue(), day));
     seconds = time.getSeconds();
     return std::isfinite(seconds);
 }

@@ -109,6 +109,7 @@ private:
     std::atomic<int32_t> m_lockFrames{8};
     std::atomic<int32_t> m_dropOutFrames{10};
     std::atomic<int32_t> m_inhibitMilliseconds{500};
+    std::atomic<double> m_timecodeOffset{0.0}; // seconds
 
     // Quarter-frame assembly: input thread only.
     int32_t m_currentPiece = -1;

@@ -213,6 +213,7 @@ TransportDevice::TransportDevice(const TransportDevice& other)
       m_timeDomain(other.m_timeDomain),
       m_timeDomain2(other.m_timeDomain2),
       m_timecodeOffset(other.m_timecodeOffset),
+      m_timecodeOffsetSeconds(other.getTimecodeOffsetSeconds()),
       m_displayOffset(other.m_displayOffset),
       m_barOffset(other.m_barOffset),
       m_startPosition(other.m_startPosition),
@@ -634,6 +635,7 @@ bool TransportDevice::setTimecodeOffset(const TTime& offset)
         return true;
     m_timeFormat.changed(UValue::kMessageChanged);
     m_timecodeOffset = offset;
+    m_timecodeOffsetSeconds.store(m_timecodeOffset.getSeconds(), std::memory_order_relaxed);
     if (m_syncActive.getValue()) {
         setSyncActive(false);
         setSyncActive(true);

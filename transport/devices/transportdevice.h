@@ -175,6 +175,9 @@ public:
     // synchronisation switched off and on again. True.
     bool setTimecodeOffset(const TTime& offset);
     const TTime& getTimecodeOffset() const { return m_timecodeOffset; }
+    // The offset in seconds for other threads (the timecode generator's timer); the UI thread's
+    // setTimecodeOffset keeps it in step.
+    double getTimecodeOffsetSeconds() const { return m_timecodeOffsetSeconds.load(std::memory_order_relaxed); }
     void addTimecodeOffset(TTime& time) const;
     // Subtracts the offset and wraps the result below 24 hours (29.97 fps counts a day of 30 fps
     // frames). False, the time unchanged, when it is not finite.
@@ -489,6 +492,7 @@ private:
     UValue m_prerolling;
 
     TTime m_timecodeOffset;
+    std::atomic<double> m_timecodeOffsetSeconds{0.0};
     TTime m_displayOffset;
     int32_t m_barOffset = 0;
     std::atomic<int32_t> m_detectedFrameRate{-1};

@@ -8,6 +8,11 @@
 #include "platform/clock.h"
 #include "transport/devices/tests/midicapture.h"
 #include "transport/devices/tmtcgenerator.h"
+#include "transport/devices/transportdevice.h"
+#include "platform/settings.h"
+#include "platform/tests/tempfolder.h"
+#include "foundation/message/fdependencies.h"
+#include "transport/devices/tsyncdialogswitches.h"
 #include "transport/time/tgtransport.h"
 #include "transport/time/ttime.h"
 #include "transport/time/ttimedomain.h"
@@ -195,6 +200,124 @@ TEST_F(MtcOutput, QuarterFramesGoUpToALeadAheadOnTheClock)
             EXPECT_NEAR(events[i].stamp - events[i - 1].stamp, 0.01, 1e-9); // a quarter of 40 ms
         }
     }
+}
+
+
+// A cycle from 0.5 s to 1 s at 25 fps. Following the song, each return sends a full frame of the
+// cycle start (frame 12) stamped at the return, after the quarter frames of the old lap still
+// queued, and the quarter frames after it start the new code at piece 0; otherwise nothing but
+// quarter frames goes out while running.
+TEST_F(MtcOutput, FollowingTheSongACycleReturnSendsAFullFrameAtTheReturn)
+{
+    const Bytes cycleStart = {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x20, 0x00, 0x00, 0x0C, 0xF7};
+    engine->setFrameRateFormat(TTimeDomain::kFrames25);
+    ASSERT_TRUE(engine->cycleRangeChanged(TTime(gSecondsDomain, 0.5), TTime(gSecondsDomain, 1.0)));
+    engine->setCycle(true);
+    auto* output = castTo<PMidiOutput>(generator->getOutput());
+    ASSERT_TRUE(output);
+    for (const bool follows : {false, true}) {
+        SCOPED_TRACE(follows);
+        TSyncDialogSwitches::mtcFollowsSong.store(follows);
+        ASSERT_TRUE(engine->positionSet(TTime(gSecondsDomain, 0.5)));
+        clock.advance(10'000'000);
+        engine->stepClock();
+        ASSERT_TRUE(engine->transportStarted());
+        for (int32_t i = 0; i < 100 && engine->getEngineState() != TGTransport::EngineState::kRunning; ++i) {
+            clock.advance(10'000'000);
+            engine->stepClock();
+        }
+        ASSERT_EQ(engine->getEngineState(), TGTransport::EngineState::kRunning);
+        s_nowMs += 5000;
+        ASSERT_TRUE(generator->positionSet(TTime(gSecondsDomain, 0.5)));
+        (void)output->dispatchDue(1e12);
+        (void)capture->take();
+        ASSERT_TRUE(generator->transportStarted());
+        for (int32_t i = 0; i < 150; ++i) {
+            clock.advance(10'000'000);
+            engine->stepClock();
+            if (i % 10 == 0)
+                generator->wakeup(1, 0.0);
+        }
+        (void)output->dispatchDue(1e12);
+        const auto events = capture->take();
+        std::vector<size_t> fullFrames;
+        for (size_t i = 0; i < events.size(); ++i) {
+            if (i > 0) {
+                EXPECT_GE(events[i].stamp, events[i - 1].stamp) << i;
+            }
+            if (events[i].bytes[0] == 0xF0)
+                fullFrames.push_back(i);
+        }
+        if (!follows) {
+            EXPECT_TRUE(fullFrames.empty());
+        } else {
+            ASSERT_GE(fullFrames.size(), 2u);
+            for (size_t n = 0; n < fullFrames.size(); ++n) {
+                const size_t at = fullFrames[n];
+                EXPECT_EQ(events[at].bytes, cycleStart);
+                ASSERT_GT(at, 0u);
+                EXPECT_GT(events[at].stamp, events[at - 1].stamp) << "after the old lap's quarter frames";
+                if (n > 0) {
+                    EXPECT_NEAR(events[at].stamp - events[fullFrames[n - 1]].stamp, 0.5, 1e-6) << "a lap apart";
+                }
+                if (at + 1 < events.size()) {
+                    EXPECT_EQ(events[at + 1].bytes, (Bytes{0xF1, 0x0C})) << "piece 0 of frame 12";
+                }
+            }
+        }
+        ASSERT_TRUE(engine->transportStopped());
+        clock.advance(10'000'000);
+        engine->stepClock();
+    }
+    TSyncDialogSwitches::mtcFollowsSong.store(false);
+    engine->setCycle(false);
+}
+
+// While the transport device winds, quarter frames are held back and each position shown goes out
+// as a full frame; once the wind ends they flow again.
+TEST_F(MtcOutput, WindingHoldsQuarterFramesAndShowsPositionsAsFullFrames)
+{
+    TempFolder folder;
+    platform::Settings settings(folder.file("settings.conf"));
+    engine->setFrameRateFormat(TTimeDomain::kFrames25);
+    auto* device = new TransportDevice(engine.get(), &settings);
+    device->setCommandWait([this] {
+        clock.advance(10'000'000);
+        engine->stepClock();
+    });
+    ASSERT_TRUE(device->activate());
+    UValue* forward = device->parameterQuery(PDeviceNode::kQueryValueByKey, 0, "forward").value;
+    ASSERT_NE(forward, nullptr);
+    auto* output = castTo<PMidiOutput>(generator->getOutput());
+    ASSERT_TRUE(output);
+    ASSERT_TRUE(generator->positionSet(TTime(gSecondsDomain, 0.0)));
+    (void)capture->take();
+
+    forward->getInterface()->setValue(1);
+    ASSERT_TRUE(device->isWindingForward());
+    generator->wakeup(1, 0.0);
+    (void)output->dispatchDue(1e12);
+    EXPECT_TRUE(capture->take().empty()) << "no quarter frames while winding";
+    generator->setDisplayPosition(2.0);
+    generator->setDisplayPosition(3.0);
+    (void)output->dispatchDue(1e12);
+    const auto shown = capture->take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].bytes, (Bytes{0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x20, 0x00, 0x02, 0x00, 0xF7}));
+    EXPECT_EQ(shown[1].bytes, (Bytes{0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x20, 0x00, 0x03, 0x00, 0xF7}));
+
+    forward->getInterface()->setValue(0);
+    ASSERT_FALSE(device->isWindingForward());
+    generator->wakeup(1, 0.0);
+    (void)output->dispatchDue(1e12);
+    const auto after = capture->take();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front().bytes[0], 0xF1);
+
+    device->deactivate();
+    device->release();
+    if (FDependencies* dependencies = FDependencies::instance())
+        dependencies->deliverDeferredChanges();
 }
 
 } // namespace

@@ -224,6 +224,28 @@ TEST_F(MtcReaderScript, TimeMessagesPositionWhileNotLocked)
     }
 }
 
+// The offset the device holds when sync starts is taken off the code; the device restarts sync when
+// it changes, so the reader follows without reading the device's value on the input thread.
+TEST_F(MtcReaderScript, TheTimecodeOffsetIsTakenOffTheCode)
+{
+    m_device->setLength(TTime(gSecondsDomain, 24 * 3600.0));
+    const Bytes oneHour = {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x21, 0x00, 0x00, 0x00, 0xF7};
+    struct Case {
+        double offset, shown;
+    };
+    // Code less a negative offset beyond the day wraps round it.
+    const Case cases[] = {{0.0, 3600.0}, {600.0, 3000.0}, {-84600.0, 1800.0}};
+    for (const Case& c : cases) {
+        FMessage off("SyncDeactivate");
+        (void)m_reader->notify(off);
+        ASSERT_TRUE(m_device->setTimecodeOffset(TTime(gSecondsDomain, c.offset)));
+        FMessage on("SyncActivate");
+        EXPECT_EQ(m_reader->notify(on), 1);
+        sysex(oneHour);
+        EXPECT_NEAR(shownSeconds(), c.shown, 1e-6) << c.offset;
+    }
+}
+
 TEST_F(MtcReaderScript, BadTimeMessagesChangeNothing)
 {
     const Bytes full = {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x21, 0x02, 0x03, 0x04, 0xF7};
