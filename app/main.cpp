@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 #include "ui/app/uapplication.h"
 #include "ui/app/ucrashhandler.h"
+#include "ui/window/ustudiohost.h"
 
 namespace {
 
@@ -18,8 +19,9 @@ constexpr const char* kBuild = "1";
 
 } // namespace
 
-// The program entry in its first form: the crash handler, the display, the frame with its default
-// menus, and the message loop until the user quits. The application shell replaces the plain
+// The program entry in its first form: the crash handler, the display (which puts the system
+// clipboard behind platform::clipboard while it is open), the frame with its default menus, the
+// studio's host services, and the message loop until the user quits. The application shell replaces the plain
 // UApplication with the program's own.
 int main(int argc, char** argv)
 {
@@ -53,7 +55,10 @@ int main(int argc, char** argv)
             exitCode = 1;
         } else {
             (void)UCrashHandler::tellAboutNewReports(store, "Software\\Orvantide\\" + std::string(kProgramName));
+            UStudioHost host(application.controller());
+            IStudioHost* previousHost = setStudioHost(&host);
             application.run();
+            (void)setStudioHost(previousHost);
         }
     }
     UCrashHandler::remove();

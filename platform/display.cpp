@@ -88,20 +88,13 @@ DisplayEvent Display::stamped(EventType type, WindowId window) const
 void Display::queueEvent(const DisplayEvent& event)
 {
     DisplayEvent queued = event;
-    if ((queued.type == EventType::KeyDown || queued.type == EventType::KeyUp) && queued.key.character == 0 &&
-        queued.key.keyCode == 0) {
-        KeyRecord record;
-        const int32_t keySym = queued.key.code > 0 && queued.key.code < key::kKeySpecial ? queued.key.code : 0;
+    if ((queued.type == EventType::KeyDown || queued.type == EventType::KeyUp) && queued.key.record.isEmpty()) {
         queued.text[sizeof(queued.text) - 1] = 0;
-        if (translateKey(queued.key.scancode, keySym, queued.key.numLock, queued.key.modifiers,
-                         queued.type == EventType::KeyDown ? std::string_view(queued.text) : std::string_view(),
-                         record)) {
-            queued.key.character = record.character;
-            queued.key.keyCode = record.keyCode;
-        }
+        translateKey(queued.key.scancode, queued.key.keySym, queued.key.numLock, queued.key.modifiers,
+                     queued.type == EventType::KeyDown ? std::string_view(queued.text) : std::string_view(),
+                     queued.key.record);
     }
-    if (queued.type == EventType::KeyDown && !queued.key.repeat &&
-        (queued.key.code == key::kEscape || queued.key.keyCode == keycode::kEscape))
+    if (queued.type == EventType::KeyDown && !queued.key.repeat && queued.key.record.keyIndex == UKeyCode::kEscape)
         m_escapeLatch.store(true, std::memory_order_release);
     if (queued.type == EventType::MouseWheel) {
         if (queued.mouse.wheelDeltaY == 0)
@@ -184,6 +177,8 @@ bool Display::acceptInput(DisplayEvent& event)
             event.mouse.position = {event.mouse.screen.x - capture->rect.x, event.mouse.screen.y - capture->rect.y};
         }
     }
+    if (event.type == EventType::KeyDown || event.type == EventType::KeyUp)
+        m_heldKeys.set(event.key.record.keyIndex, event.type == EventType::KeyDown);
     const WindowRecord* target = record(event.window);
     if (target && !target->enabled)
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -37,7 +38,7 @@
 //   topmost, opacity, enabling; mouse capture (CaptureLost), warp, held buttons, the window at a
 //   point by our own stacking; monitors with work areas; the double-click time (clicks are
 //   counted here for every backend); the Escape latch; key records on key events
-//   (KeyInfo::character, keyCode); wheel deltas in 120ths; cursors (platform/cursor.h); the
+//   (KeyInfo::record, the one UKeyCode); wheel deltas in 120ths; cursors (platform/cursor.h); the
 //   screen-saver inhibition; the X11 handles of a window.
 namespace platform {
 
@@ -144,6 +145,8 @@ public:
     std::vector<Monitor> monitors() const;
     Point mousePosition() const;   // screen coordinates
     uint32_t modifiers() const;    // kMod… held now
+    // Whether the key of that index (platform/keys.h) is held, as the taken events left it.
+    bool isKeyHeld(uint8_t keyIndex) const { return keyIndex != 0 && m_heldKeys.test(keyIndex); }
     // Mouse buttons held now, bit (button − 1). Headless: as the taken events left them.
     uint32_t mouseButtons() const;
     // Moves the pointer (screen coordinates).
@@ -294,6 +297,7 @@ private:
     WindowId m_capture = 0;
     ShowActivation m_pendingActivation = ShowActivation::Activate;
     uint32_t m_heldButtons = 0;
+    std::bitset<256> m_heldKeys;
     int32_t m_doubleClickMs = 500;
     struct LastPress {
         WindowId window = 0;

@@ -60,43 +60,10 @@ uint32_t modifiersOf(uint16_t sdlMods)
     return mods;
 }
 
-int32_t keyOf(SDL_Keycode code)
+// The layout's character of a key; SDL marks keys that type none with bit 30.
+int32_t keySymOf(SDL_Keycode code)
 {
-    if (code >= SDLK_F1 && code <= SDLK_F12)
-        return key::kF1 + (code - SDLK_F1);
-    if (code >= SDLK_F13 && code <= SDLK_F24)
-        return key::kF1 + 12 + (code - SDLK_F13);
-    if (code >= SDLK_KP_1 && code <= SDLK_KP_9)
-        return key::kKeypad0 + 1 + (code - SDLK_KP_1);
-    struct Pair {
-        SDL_Keycode sdl;
-        int32_t ours;
-    };
-    static constexpr Pair kSpecial[] = {
-        {SDLK_LEFT, key::kLeft},         {SDLK_RIGHT, key::kRight},
-        {SDLK_UP, key::kUp},             {SDLK_DOWN, key::kDown},
-        {SDLK_HOME, key::kHome},         {SDLK_END, key::kEnd},
-        {SDLK_PAGEUP, key::kPageUp},     {SDLK_PAGEDOWN, key::kPageDown},
-        {SDLK_INSERT, key::kInsert},     {SDLK_LSHIFT, key::kShift},
-        {SDLK_RSHIFT, key::kShift},      {SDLK_LCTRL, key::kCtrl},
-        {SDLK_RCTRL, key::kCtrl},        {SDLK_LALT, key::kAlt},
-        {SDLK_RALT, key::kAlt},          {SDLK_LGUI, key::kMeta},
-        {SDLK_RGUI, key::kMeta},         {SDLK_CAPSLOCK, key::kCapsLock},
-        {SDLK_NUMLOCKCLEAR, key::kNumLock}, {SDLK_SCROLLLOCK, key::kScrollLock},
-        {SDLK_PAUSE, key::kPause},       {SDLK_PRINTSCREEN, key::kPrintScreen},
-        {SDLK_APPLICATION, key::kMenu},  {SDLK_MENU, key::kMenu},
-        {SDLK_KP_0, key::kKeypad0},      {SDLK_KP_PERIOD, key::kKeypadDecimal},
-        {SDLK_KP_DIVIDE, key::kKeypadDivide}, {SDLK_KP_MULTIPLY, key::kKeypadMultiply},
-        {SDLK_KP_MINUS, key::kKeypadMinus}, {SDLK_KP_PLUS, key::kKeypadPlus},
-        {SDLK_KP_ENTER, key::kKeypadEnter},
-    };
-    for (const Pair& pair : kSpecial)
-        if (pair.sdl == code)
-            return pair.ours;
-    // Keys that type a character keep its code point; SDL marks the others with bit 30.
-    if ((code & SDLK_SCANCODE_MASK) == 0 && code > 0)
-        return code;
-    return key::kUnknown;
+    return (code & SDLK_SCANCODE_MASK) == 0 && code > 0 ? int32_t(code) : 0;
 }
 
 MouseButton buttonOf(uint8_t button)
@@ -695,7 +662,7 @@ private:
         case SDL_KEYUP: {
             DisplayEvent event = make(sdl.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp,
                                idOf(sdl.key.windowID));
-            event.key.code = keyOf(sdl.key.keysym.sym);
+            event.key.keySym = keySymOf(sdl.key.keysym.sym);
             event.key.scancode = int32_t(sdl.key.keysym.scancode);
             event.key.modifiers = modifiersOf(sdl.key.keysym.mod);
             event.key.repeat = sdl.key.repeat != 0;
@@ -708,12 +675,7 @@ private:
                 std::memcpy(event.text, next.text.text, std::min(sizeof(event.text), sizeof(next.text.text)));
                 event.text[sizeof(event.text) - 1] = 0;
             }
-            KeyRecord record;
-            if (translateKey(event.key.scancode, int32_t(sdl.key.keysym.sym), event.key.numLock, event.key.modifiers,
-                             sdl.type == SDL_KEYDOWN ? std::string_view(event.text) : std::string_view(), record)) {
-                event.key.character = record.character;
-                event.key.keyCode = record.keyCode;
-            }
+            // queueEvent makes the record from the scancode and the text.
             queueEvent(event);
             break;
         }

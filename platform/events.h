@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/draw.h"
+#include "platform/keys.h"
 
 // The events a display hands to its UI thread: plain values, copied freely.
 namespace platform {
@@ -42,67 +43,25 @@ enum class EventType : uint8_t {
     Timer,   // `timer`
 };
 
-// Modifier bits, the same as the framework's key records.
+// Modifier bits, the same as the key record's.
 enum : uint32_t {
-    kModShift = 1,
-    kModAlt = 2,
-    kModCtrl = 4,
-    kModMeta = 8,
+    kModShift = UKeyCode::kShift,
+    kModAlt = UKeyCode::kAlt,
+    kModCtrl = UKeyCode::kCtrl,
+    kModMeta = UKeyCode::kMeta,
 };
-
-// Key codes: a key that types a character has that character's code point (letters lower case);
-// the others have codes from kKeySpecial up.
-namespace key {
-constexpr int32_t kBackspace = 8;
-constexpr int32_t kTab = 9;
-constexpr int32_t kReturn = 13;
-constexpr int32_t kEscape = 27;
-constexpr int32_t kSpace = 32;
-constexpr int32_t kDelete = 127;
-constexpr int32_t kKeySpecial = 0x40000000;
-constexpr int32_t kF1 = kKeySpecial + 1;   // F1 to F24 follow in order
-constexpr int32_t kF24 = kF1 + 23;
-constexpr int32_t kLeft = kKeySpecial + 40;
-constexpr int32_t kRight = kKeySpecial + 41;
-constexpr int32_t kUp = kKeySpecial + 42;
-constexpr int32_t kDown = kKeySpecial + 43;
-constexpr int32_t kHome = kKeySpecial + 44;
-constexpr int32_t kEnd = kKeySpecial + 45;
-constexpr int32_t kPageUp = kKeySpecial + 46;
-constexpr int32_t kPageDown = kKeySpecial + 47;
-constexpr int32_t kInsert = kKeySpecial + 48;
-constexpr int32_t kShift = kKeySpecial + 60;
-constexpr int32_t kCtrl = kKeySpecial + 61;
-constexpr int32_t kAlt = kKeySpecial + 62;
-constexpr int32_t kMeta = kKeySpecial + 63;
-constexpr int32_t kCapsLock = kKeySpecial + 64;
-constexpr int32_t kNumLock = kKeySpecial + 65;
-constexpr int32_t kScrollLock = kKeySpecial + 66;
-constexpr int32_t kPause = kKeySpecial + 67;
-constexpr int32_t kPrintScreen = kKeySpecial + 68;
-constexpr int32_t kMenu = kKeySpecial + 69;
-constexpr int32_t kKeypad0 = kKeySpecial + 80;   // keypad 0 to 9 follow in order
-constexpr int32_t kKeypadDecimal = kKeySpecial + 90;
-constexpr int32_t kKeypadDivide = kKeySpecial + 91;
-constexpr int32_t kKeypadMultiply = kKeySpecial + 92;
-constexpr int32_t kKeypadMinus = kKeySpecial + 93;
-constexpr int32_t kKeypadPlus = kKeySpecial + 94;
-constexpr int32_t kKeypadEnter = kKeySpecial + 95;
-constexpr int32_t kUnknown = kKeySpecial + 0xffff;
-} // namespace key
 
 enum class MouseButton : uint8_t { None = 0, Left = 1, Middle = 2, Right = 3, X1 = 4, X2 = 5 };
 
 struct KeyInfo {
-    int32_t code = 0;         // key::…
+    // The framework's key record (platform/keys.h). The display fills it as the event is queued
+    // when it comes empty; test input may give it whole.
+    UKeyCode record;
     int32_t scancode = 0;     // the physical key (the SDL scancode number); 0 when unknown
+    int32_t keySym = 0;       // the layout's unshifted character of the key; 0 when unknown
     uint32_t modifiers = 0;   // kMod… held with this key (after it for a modifier key)
     bool repeat = false;
     bool numLock = false;     // Num Lock was on
-    // The framework's record of the key (platform/keys.h), filled by the display when queued:
-    // the Windows-1252 character (0 for none) and the key's number in the key-name list (0 for none).
-    uint8_t character = 0;
-    uint8_t keyCode = 0;
 };
 
 struct MouseInfo {

@@ -50,18 +50,50 @@ void MdiLayer::setMaximumClientSize(Size size)
 
 MdiLayer::Window* MdiLayer::find(MdiWindowId window)
 {
-    for (Window& w : m_windows)
-        if (w.id == window)
-            return &w;
+    for (std::vector<Window>* list : {&m_windows, &m_hidden})
+        for (Window& w : *list)
+            if (w.id == window)
+                return &w;
     return nullptr;
 }
 
 const MdiLayer::Window* MdiLayer::find(MdiWindowId window) const
 {
-    for (const Window& w : m_windows)
-        if (w.id == window)
-            return &w;
+    for (const std::vector<Window>* list : {&m_windows, &m_hidden})
+        for (const Window& w : *list)
+            if (w.id == window)
+                return &w;
     return nullptr;
+}
+
+bool MdiLayer::isShown(MdiWindowId window) const
+{
+    return std::any_of(m_windows.begin(), m_windows.end(), [window](const Window& w) { return w.id == window; });
+}
+
+bool MdiLayer::setShown(MdiWindowId window, bool shown)
+{
+    std::vector<Window>& from = shown ? m_hidden : m_windows;
+    std::vector<Window>& to = shown ? m_windows : m_hidden;
+    auto it = std::find_if(from.begin(), from.end(), [window](const Window& w) { return w.id == window; });
+    if (it == from.end())
+        return find(window) != nullptr;
+    if (!shown) {
+        damage(frameOf(*it));
+        if (m_track.window == window)
+            m_track = {};
+    }
+    Window moved = std::move(*it);
+    from.erase(it);
+    to.push_back(std::move(moved));
+    layoutMinimized();
+    if (shown) {
+        damage(frameOf(m_windows.back()));
+        setActive(window);
+    } else if (m_active == window) {
+        setActive(m_windows.empty() ? 0 : m_windows.back().id);
+    }
+    return true;
 }
 
 bool MdiLayer::isWindow(MdiWindowId window) const
@@ -96,7 +128,7 @@ bool MdiLayer::place(Window& window, Rect client)
     return true;
 }
 
-MdiWindowId MdiLayer::createWindow(Rect client, std::string_view title, uint32_t styleFlags)
+MdiWindowId MdiLayer::createWindow(Rect client, std::string_view title, uint32_t styleFlags, bool shown)
 {
     if (client.isEmpty())
         client = {50, 50, 450, 350};
@@ -111,6 +143,10 @@ MdiWindowId MdiLayer::createWindow(Rect client, std::string_view title, uint32_t
         return 0;
     window.restored = client;
     ++m_next;
+    if (!shown) {
+        m_hidden.push_back(std::move(window));
+        return m_hidden.back().id;
+    }
     const MdiWindowId maximized = maximizedWindow();
     m_windows.push_back(std::move(window));
     damage(frameOf(m_windows.back()));
@@ -125,6 +161,11 @@ MdiWindowId MdiLayer::createWindow(Rect client, std::string_view title, uint32_t
 
 void MdiLayer::destroyWindow(MdiWindowId window)
 {
+    auto hidden = std::find_if(m_hidden.begin(), m_hidden.end(), [window](const Window& w) { return w.id == window; });
+    if (hidden != m_hidden.end()) {
+        m_hidden.erase(hidden);
+        return;
+    }
     auto it = std::find_if(m_windows.begin(), m_windows.end(), [window](const Window& w) { return w.id == window; });
     if (it == m_windows.end())
         return;
@@ -440,7 +481,7 @@ void MdiLayer::notifyPlacement(MdiWindowId window)
 
 bool MdiLayer::activate(MdiWindowId window)
 {
-    if (!find(window))
+    if (!isShown(window))
         return false;
     raise(window);
     setActive(window);
@@ -760,12 +801,12 @@ bool MdiLayer::handleKey(uint8_t keyCode, uint32_t modifiers)
 {
     if ((modifiers & (kModCtrl | kModAlt | kModMeta)) != kModCtrl || m_active == 0)
         return false;
-    if (keyCode == keycode::kF1 + 3) {
+    if (keyCode == UKeyCode::kF1 + 3) {
         if (m_listener)
             m_listener->mdiCloseRequested(m_active);
         return true;
     }
-    if (keyCode == keycode::kF1 + 5)
+    if (keyCode == UKeyCode::kF1 + 5)
         return activateNext();
     return false;
 }

@@ -103,12 +103,17 @@ public:
     void setMaximumClientSize(Size size);
     static MdiBorders borders();
 
-    // A window at the client rectangle, shown, on top and active. An empty or negative-sized
-    // rectangle gives (50, 50) with 450 × 350. 0 when the size cannot be had.
-    MdiWindowId createWindow(Rect client, std::string_view title, uint32_t styleFlags);
+    // A window at the client rectangle, shown, on top and active (or hidden: `shown` false). An
+    // empty or negative-sized rectangle gives (50, 50) with 450 × 350. 0 when the size cannot be
+    // had.
+    MdiWindowId createWindow(Rect client, std::string_view title, uint32_t styleFlags, bool shown = true);
     void destroyWindow(MdiWindowId window);
     bool isWindow(MdiWindowId window) const;
-    std::vector<MdiWindowId> windows() const;   // front first
+    std::vector<MdiWindowId> windows() const;   // front first; shown ones only
+    // A hidden window keeps its placement and back buffer but is neither drawn, hit, arranged nor
+    // active; shown again it comes to the front, active.
+    bool setShown(MdiWindowId window, bool shown);
+    bool isShown(MdiWindowId window) const;
 
     bool setTitle(MdiWindowId window, std::string_view title);
     std::string title(MdiWindowId window) const;
@@ -214,6 +219,7 @@ private:
     MdiListener* m_listener;
     Size m_maxClient{Surface::kMaxSurfaceSide, Surface::kMaxSurfaceSide};
     std::vector<Window> m_windows;   // back first
+    std::vector<Window> m_hidden;
     MdiWindowId m_next = 1;
     MdiWindowId m_active = 0;
     Track m_track;

@@ -19,7 +19,7 @@ DisplayEvent keyDown(WindowId window, int32_t code)
     DisplayEvent event;
     event.type = EventType::KeyDown;
     event.window = window;
-    event.key.code = code;
+    event.key.keySym = code;
     return event;
 }
 
@@ -69,7 +69,7 @@ TEST(DisplayQueue, InputComesBeforePaintAndTimers)
     ASSERT_EQ(rest.size(), 4u);
     EXPECT_EQ(rest[0].type, EventType::Wakeup);
     EXPECT_EQ(rest[1].type, EventType::KeyDown);
-    EXPECT_EQ(rest[1].key.code, 'b');
+    EXPECT_EQ(rest[1].key.keySym, 'b');
     EXPECT_EQ(rest[2].type, EventType::Paint);
     EXPECT_EQ(rest[3].type, EventType::Timer);
     EXPECT_EQ(rest[3].timer, timer);
@@ -241,8 +241,8 @@ TEST(DisplayThreads, InjectedEventsKeepEachThreadsOrder)
     int received = 0;
     DisplayEvent event;
     while (received < kThreads * kEach && display.waitEvent(event, 10000)) {
-        const int32_t thread = event.key.code / kEach;
-        ASSERT_EQ(event.key.code % kEach, next[size_t(thread)]);
+        const int32_t thread = event.key.keySym / kEach;
+        ASSERT_EQ(event.key.keySym % kEach, next[size_t(thread)]);
         ++next[size_t(thread)];
         ++received;
     }

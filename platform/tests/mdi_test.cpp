@@ -202,27 +202,57 @@ TEST(MdiInput, ActivationOrderWithoutRepeats)
     EXPECT_EQ(f.recorder.activations, (Pairs{{ids[2], 0}}));
 }
 
+TEST(MdiInput, HiddenWindowsAreLeftOutUntilShown)
+{
+    Frame f;
+    const auto shown = f.open(2);
+    f.recorder.activations.clear();
+    const MdiWindowId hidden = f.layer.createWindow({0, 0, 300, 200}, "Later", kFull, false);
+    ASSERT_NE(hidden, 0u);
+    EXPECT_TRUE(f.layer.isWindow(hidden));
+    EXPECT_FALSE(f.layer.isShown(hidden));
+    EXPECT_TRUE(f.recorder.activations.empty());
+    EXPECT_EQ(f.layer.windows(), (std::vector<MdiWindowId>{shown[1], shown[0]}));
+    EXPECT_FALSE(f.layer.activate(hidden));
+    EXPECT_EQ(f.layer.hitTest({250, 150}).window, 0u);
+    EXPECT_EQ(f.layer.tile(false), 2);
+    // Placement still applies while hidden.
+    EXPECT_TRUE(f.layer.setClientRect(hidden, {400, 100, 300, 200}));
+
+    using Pairs = std::vector<std::pair<MdiWindowId, MdiWindowId>>;
+    EXPECT_TRUE(f.layer.setShown(hidden, true));
+    EXPECT_EQ(f.layer.windows().front(), hidden);
+    EXPECT_EQ(f.layer.hitTest({450, 150}).window, hidden);
+    EXPECT_EQ(f.recorder.activations, (Pairs{{hidden, shown[1]}}));
+    f.recorder.activations.clear();
+    EXPECT_TRUE(f.layer.setShown(hidden, false));
+    EXPECT_EQ(f.recorder.activations, (Pairs{{shown[1], hidden}}));
+    f.layer.destroyWindow(hidden);
+    EXPECT_FALSE(f.layer.isWindow(hidden));
+    EXPECT_FALSE(f.layer.setShown(hidden, true));
+}
+
 TEST(MdiInput, CtrlF6AndCtrlF4)
 {
     Frame f;
     const auto ids = f.open(3);
     f.recorder.activations.clear();
-    EXPECT_TRUE(f.layer.handleKey(keycode::kF1 + 5, kModCtrl));
+    EXPECT_TRUE(f.layer.handleKey(UKeyCode::kF1 + 5, kModCtrl));
     EXPECT_EQ(f.layer.activeWindow(), ids[1]);
     EXPECT_EQ(f.layer.windows(), (std::vector<MdiWindowId>{ids[1], ids[0], ids[2]}));
-    EXPECT_TRUE(f.layer.handleKey(keycode::kF1 + 5, kModCtrl));
+    EXPECT_TRUE(f.layer.handleKey(UKeyCode::kF1 + 5, kModCtrl));
     EXPECT_EQ(f.layer.activeWindow(), ids[0]);
     EXPECT_EQ(f.recorder.activations.size(), 2u);
     // A maximised window hands its state on.
     ASSERT_TRUE(f.layer.maximize(ids[0]));
-    EXPECT_TRUE(f.layer.handleKey(keycode::kF1 + 5, kModCtrl));
+    EXPECT_TRUE(f.layer.handleKey(UKeyCode::kF1 + 5, kModCtrl));
     EXPECT_EQ(f.layer.maximizedWindow(), f.layer.activeWindow());
     EXPECT_EQ(f.layer.state(ids[0]), ShowState::Normal);
 
-    EXPECT_TRUE(f.layer.handleKey(keycode::kF1 + 3, kModCtrl));
+    EXPECT_TRUE(f.layer.handleKey(UKeyCode::kF1 + 3, kModCtrl));
     EXPECT_EQ(f.recorder.closes, std::vector<MdiWindowId>{f.layer.activeWindow()});
-    EXPECT_FALSE(f.layer.handleKey(keycode::kF1 + 3, kModCtrl | kModAlt));
-    EXPECT_FALSE(f.layer.handleKey(keycode::kF1 + 5, 0));
+    EXPECT_FALSE(f.layer.handleKey(UKeyCode::kF1 + 3, kModCtrl | kModAlt));
+    EXPECT_FALSE(f.layer.handleKey(UKeyCode::kF1 + 5, 0));
 }
 
 TEST(MdiInput, HitTestParts)

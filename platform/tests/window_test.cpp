@@ -176,7 +176,7 @@ TEST(WindowInput, DisabledWindowsGetNoInput)
     DisplayEvent key;
     key.type = EventType::KeyDown;
     key.window = w;
-    key.key.code = 'a';
+    key.key.keySym = 'a';
     d.display.injectEvent(key);
     d.display.injectEvent(mouse(EventType::MouseDown, w, {5, 5}));
     DisplayEvent close;
@@ -333,7 +333,7 @@ TEST(WindowInput, EscapeLatchIsTakenOnceFromAnyThread)
     DisplayEvent key;
     key.type = EventType::KeyDown;
     key.window = w;
-    key.key.code = key::kEscape;
+    key.key.record = UKeyCode{0, UKeyCode::kEscape, 0};
     std::thread injector([&] { d.display.injectEvent(key); });
     injector.join();
     // Latched when queued, before the UI thread takes the event.

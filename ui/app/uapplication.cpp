@@ -155,7 +155,7 @@ void UApplication::createMenuBar()
     edit->addItem(kCut, translateText("Cut"), 'X', ctrl, this);
     edit->addItem(kCopy, translateText("Copy"), 'C', ctrl, this);
     edit->addItem(kPaste, translateText("Paste"), 'V', ctrl, this);
-    edit->addItem(kDelete, translateText("Delete"), platform::key::kDelete, 0, this);
+    edit->addItem(kDelete, translateText("Delete"), UKeyCode::kDelete, 0, this);
     edit->addSeparator();
     edit->addItem(kSelectAll, translateText("Select All"), 'A', ctrl, this);
     edit->addItem(kSelectNone, translateText("Select None"), 0, 0, this);
@@ -183,7 +183,7 @@ bool UApplication::openDocument(const std::string& path, int32_t flags)
 
 bool UApplication::handleKey(const UKey& key)
 {
-    if (key.character != 0 || key.code == platform::key::kDelete) {
+    if (key.character != 0 || key.keyIndex == UKeyCode::kDelete) {
         UMenuBar* bar = m_controller->getMenuBar();
         if (bar && bar->handleShortcut(key))
             return true;

@@ -27,8 +27,10 @@ UMenu* UMenuBar::menuAt(int32_t index) const
 
 bool UMenuBar::handleShortcut(const UKey& key)
 {
-    // Shortcuts are written with upper-case letters; keys arrive with the lower-case code.
-    const int32_t code = key.code >= 'a' && key.code <= 'z' ? key.code - 'a' + 'A' : key.code;
+    // Shortcuts name letters and digits by their upper-case character, other keys by their index.
+    int32_t code = key.keyIndex >= UKeyCode::kDigit0 ? key.keyIndex - 80 : key.keyIndex;
+    if (code == 0)
+        code = key.character >= 'a' && key.character <= 'z' ? key.character - 'a' + 'A' : key.character;
     for (UMenu* menu : m_menus) {
         const UMenu::Item* item = menu->findShortcut(code, key.modifiers & 7u);
         if (!item || !item->target)

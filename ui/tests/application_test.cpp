@@ -234,7 +234,7 @@ TEST_F(ApplicationTest, DefaultMenusCarryTheirTagsAndShortcuts)
         {file, 4, "Save", 'S', 4},       {file, 5, "Save As...", 0, 0}, {file, 6, "Revert", 0, 0},
         {file, 7, "Quit", 'Q', 4},       {edit, 8, "Undo", 'Z', 4},     {edit, 9, "Redo", 'Y', 4},
         {edit, 10, "Cut", 'X', 4},       {edit, 11, "Copy", 'C', 4},    {edit, 12, "Paste", 'V', 4},
-        {edit, 13, "Delete", platform::key::kDelete, 0},                {edit, 14, "Select All", 'A', 4},
+        {edit, 13, "Delete", UKeyCode::kDelete, 0},                {edit, 14, "Select All", 'A', 4},
         {edit, 15, "Select None", 0, 0},
     };
     for (const auto& c : cases) {

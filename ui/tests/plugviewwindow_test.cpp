@@ -203,7 +203,7 @@ TEST_F(PlugViewWindow, ClickFocusesAndWheelArrivesInNotches)
     while (controller.hasPendingMessages())
         (void)controller.processMessage(0);
     EXPECT_EQ(plug.wheels, std::vector<float>{1.0f});
-    EXPECT_TRUE(view->keyDown(UKey{'a', 'a', 0}));
+    EXPECT_TRUE(view->keyDown(UKey{'a', UKeyCode::kLetterA, 0}));
     EXPECT_EQ(plug.keys, std::vector<char16_t>{u'a'});
     view->focusChanged(true);
     EXPECT_EQ(plug.focus, std::vector<bool>{true});

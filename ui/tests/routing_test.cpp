@@ -43,7 +43,7 @@ public:
     bool keyDown(const UKey&) override { return offer(m_name); }
     bool navigateFocus(const UKey& key) override
     {
-        return key.code == platform::key::kTab && offer(m_name + " navigation");
+        return key.keyIndex == UKeyCode::kTab && offer(m_name + " navigation");
     }
     UView* viewAt(platform::Point) const override { return view; }
     UMenuBar* menuBar() const override { return bar; }
@@ -156,9 +156,9 @@ TEST_F(RoutingTest, KeyDownStationsFirstTakerWins)
     desktop.add(&full, UDesktop::kFullScreen);
     controller().setFocusView(&focus);
 
-    const UKey ctrlKey{0, platform::key::kCtrl, 4};
-    const UKey tab{9, platform::key::kTab, 0};
-    const UKey ctrlT{'t', 't', 4};
+    const UKey ctrlKey{0, UKeyCode::kCtrlKey, 4};
+    const UKey tab{9, UKeyCode::kTab, 0};
+    const UKey ctrlT{'t', UKeyCode::kLetterA + 19, 4};
     struct Case {
         UKey key;
         std::string taker;
@@ -199,7 +199,7 @@ TEST_F(RoutingTest, MenuShortcutOfTheApplicationQuits)
 {
     application.createMenuBar();
     EXPECT_FALSE(controller().isQuitRequested());
-    EXPECT_TRUE(controller().keyDown(UKey{'q', 'q', 4}));
+    EXPECT_TRUE(controller().keyDown(UKey{'q', UKeyCode::kLetterA + 16, 4}));
     EXPECT_TRUE(controller().isQuitRequested());
 }
 
@@ -210,7 +210,7 @@ TEST_F(RoutingTest, KeysOfForeignWindowsAreNotRouted)
     const platform::WindowId foreign = display.createWindow(options);
     platform::DisplayEvent key;
     key.type = platform::EventType::KeyDown;
-    key.key.code = 'a';
+    key.key.keySym = 'a';
     key.window = foreign;
     ASSERT_TRUE(display.injectEvent(key));
     (void)controller().processMessage(0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/component/iplugview.h"
 #include "foundation/message/fmessage.h"
 #include "foundation/startup/fapplicationidentity.h"
 #include "platform/clock.h"
@@ -17,6 +19,10 @@
 #include "platform/process.h"
 #include "platform/settings.h"
 #include "ui/app/uapplication.h"
+#include "ui/draw/udrawport.h"
+#include "ui/window/udocwindow.h"
+#include "ui/window/umdiclient.h"
+#include "ui/window/uplugview.h"
 #include "ui/window/uframeplacement.h"
 
 namespace xvfb_test {
@@ -28,6 +34,9 @@ constexpr const char* kXwd = "/usr/bin/xwd";
 constexpr const char* kPython = "/usr/bin/python3";
 const std::string kHelper = std::string(WS_TEST_DATA) + "/xwindow.py";
 constexpr const char* kTitle = "XvfbCheck";
+constexpr const char* kXdotool = "/usr/bin/xdotool";
+constexpr const char* kXwininfo = "/usr/bin/xwininfo";
+constexpr const char* kDocTitle = "XvfbDocuments";
 
 bool haveTools()
 {
@@ -149,7 +158,311 @@ private:
     UController* m_controller;
 };
 
+class ColourView : public UView {
+public:
+    ColourView(const platform::Rect& frame, platform::Color colour) : UView(frame), m_colour(colour) {}
+    void draw(UDrawPort& port, const platform::Rect& update) override { port.fillRect(update, m_colour); }
+
+private:
+    platform::Color m_colour;
+};
+
+// A plug-in view that only keeps the parent it was given.
+class ParentKeepingPlugView : public Orvantide::IPlugView {
+public:
+    Orvantide::tresult queryInterface(const Orvantide::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Orvantide::kNoInterface;
+    }
+    uint32_t addRef() override { return ++refs; }
+    uint32_t release() override { return --refs; }
+    Orvantide::tresult checkPlatformType(const char*) override { return Orvantide::kResultOk; }
+    Orvantide::tresult attachToParent(void* p, const char*) override
+    {
+        parent = p;
+        return Orvantide::kResultOk;
+    }
+    Orvantide::tresult detachFromParent() override
+    {
+        parent = nullptr;
+        return Orvantide::kResultOk;
+    }
+    Orvantide::tresult wheelTurned(float) override { return Orvantide::kResultOk; }
+    Orvantide::tresult keyPressed(char16_t, int16_t, int16_t) override { return Orvantide::kResultFalse; }
+    Orvantide::tresult keyReleased(char16_t, int16_t, int16_t) override { return Orvantide::kResultFalse; }
+    Orvantide::tresult getViewSize(Orvantide::ViewRect* size) override
+    {
+        *size = {0, 0, 100, 80};
+        return Orvantide::kResultOk;
+    }
+    Orvantide::tresult viewSizeChanged(Orvantide::ViewRect*) override { return Orvantide::kResultOk; }
+    Orvantide::tresult focusChanged(bool) override { return Orvantide::kResultOk; }
+    Orvantide::tresult setHostFrame(Orvantide::IPlugFrame*) override { return Orvantide::kResultOk; }
+    Orvantide::tresult canResizeView() override { return Orvantide::kResultFalse; }
+    Orvantide::tresult checkViewSize(Orvantide::ViewRect*) override { return Orvantide::kResultFalse; }
+    uint32_t refs = 1;
+    void* parent = nullptr;
+};
+
+// The same two document windows on any display: a red one with a grip behind a blue one.
+struct TwoDocuments {
+    std::unique_ptr<UDocWindow> red;
+    std::unique_ptr<UDocWindow> blue;
+
+    void open()
+    {
+        const uint32_t style = UWindow::kStyleSizeStored | UWindow::kStyleSizeGrip;
+        red = std::make_unique<UDocWindow>(platform::Rect{40, 40, 300, 200}, style, "Red");
+        blue = std::make_unique<UDocWindow>(platform::Rect{200, 120, 300, 200}, style, "Blue");
+        for (auto [window, colour] : {std::pair{red.get(), platform::rgb(200, 0, 0)}, std::pair{blue.get(), platform::rgb(0, 0, 200)}}) {
+            auto* view = new ColourView({0, 0, 1000, 1000}, colour);
+            window->addSubview(view);
+            view->releaseReference();
+            (void)window->open();
+            window->setUpdateSuspended(false);
+            window->paint();
+        }
+    }
+};
+
+void pump(UController& controller, int times)
+{
+    for (int i = 0; i < times; ++i)
+        (void)controller.processMessage(10);
+}
+
+bool xdotool(const std::vector<std::string>& arguments)
+{
+    int32_t code = -1;
+    return platform::runProgram(kXdotool, arguments, code) && code == 0;
+}
+
+class KeyLog : public UView {
+public:
+    KeyLog() : UView({0, 0, 10, 10}) {}
+    // The modifier keys' own presses (xdotool presses Shift before "B") are left out.
+    bool keyDown(const UKey& key) override
+    {
+        if (!key.isModifierKey())
+            keys.push_back(key.toWord());
+        return true;
+    }
+    std::vector<uint32_t> keys;
+};
+
+// Keys typed through xdotool, with the SDL scancode, the unshifted key symbol, the modifiers and
+// the text the same press gives, for the injector.
+struct TypedKey {
+    const char* xdotool;
+    int32_t scancode;
+    int32_t keySym;
+    uint32_t modifiers;
+    const char* text;
+};
+const TypedKey kTypedKeys[] = {
+    {"a", 4, 'a', 0, "a"},
+    {"shift+b", 5, 'b', platform::kModShift, "B"},
+    {"ctrl+c", 6, 'c', platform::kModCtrl, ""},
+    {"F5", 62, 0x4000003e, 0, ""},
+    {"Return", 40, '\r', 0, ""},
+    {"Left", 80, 0x40000050, 0, ""},
+};
+
 } // namespace
+
+TEST(XvfbKeys, TypedKeysGiveTheInjectorsRecords)
+{
+    if (!haveTools() || !std::filesystem::exists(kXdotool))
+        GTEST_SKIP() << "Xvfb, xwd, xdotool or python3-xlib is not installed";
+    VirtualScreen screen;
+    ASSERT_TRUE(screen.start());
+    ScopedVariable displayVariable("DISPLAY", screen.name());
+    UController::Setup setup;
+    setup.displayName = kDocTitle;
+    std::vector<uint32_t> typed;
+    {
+        std::string error;
+        std::unique_ptr<platform::Display> display = platform::openSdlDisplay(error);
+        ASSERT_TRUE(display) << error;
+        UController controller(*display, UController::kMdi);
+        ASSERT_TRUE(controller.initWindowSystem(setup)) << controller.abortReason();
+        pump(controller, 30);
+        KeyLog log;
+        controller.setFocusView(&log);
+        std::ostringstream id;
+        id << display->x11Handles(controller.getFrameWindow()).window;
+        ASSERT_TRUE(xdotool({"windowfocus", "--sync", id.str()}));
+        pump(controller, 10);
+        for (const TypedKey& key : kTypedKeys) {
+            ASSERT_TRUE(xdotool({"key", "--window", id.str(), key.xdotool}));
+            pump(controller, 10);
+        }
+        controller.setFocusView(nullptr);
+        typed = log.keys;
+        controller.shutdownWindowSystem();
+    }
+    platform::ManualClock clock{0};
+    platform::HeadlessDisplay headless(clock, {{0, 0, 1280, 1024}});
+    UController controller(headless, UController::kMdi);
+    ASSERT_TRUE(controller.initWindowSystem(setup));
+    KeyLog log;
+    controller.setFocusView(&log);
+    for (const TypedKey& key : kTypedKeys) {
+        platform::DisplayEvent event;
+        event.type = platform::EventType::KeyDown;
+        event.window = controller.getFrameWindow();
+        event.key.scancode = key.scancode;
+        event.key.keySym = key.keySym;
+        event.key.modifiers = key.modifiers;
+        std::snprintf(event.text, sizeof(event.text), "%s", key.text);
+        ASSERT_TRUE(headless.injectEvent(event));
+    }
+    while (controller.hasPendingMessages())
+        (void)controller.processMessage(0);
+    controller.setFocusView(nullptr);
+    EXPECT_EQ(log.keys.size(), std::size(kTypedKeys));
+    EXPECT_EQ(typed, log.keys);
+}
+
+TEST(XvfbDocuments, CaptionMovesGripStopsPixelsMatchHeadlessAndPlugInChildSitsAtItsView)
+{
+    if (!haveTools() || !std::filesystem::exists(kXdotool) || !std::filesystem::exists(kXwininfo))
+        GTEST_SKIP() << "Xvfb, xwd, xdotool, xwininfo or python3-xlib is not installed";
+    char pattern[] = "/tmp/ws-xvfbdoc-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::string folder = pattern;
+    VirtualScreen screen;
+    ASSERT_TRUE(screen.start());
+    ScopedVariable displayVariable("DISPLAY", screen.name());
+
+    UController::Setup setup;
+    setup.displayName = kDocTitle;
+    platform::Rect frameRect;
+    platform::Rect blueFrame;
+    std::vector<uint32_t> shown;
+    int32_t dumpWidth = 0;
+    {
+        std::string error;
+        std::unique_ptr<platform::Display> display = platform::openSdlDisplay(error);
+        ASSERT_TRUE(display) << error;
+        UController controller(*display, UController::kMdi);
+        ASSERT_TRUE(controller.initWindowSystem(setup)) << controller.abortReason();
+        pump(controller, 30);
+        TwoDocuments documents;
+        documents.open();
+        controller.paintFrame();
+        pump(controller, 10);
+        UMdiClient* mdi = controller.desktop().existingMdiClient();
+        ASSERT_NE(mdi, nullptr);
+
+        int32_t code = -1;
+        const std::string geometry = folder + "/geometry";
+        ASSERT_TRUE(platform::runProgram(kPython, {kHelper, "geometry", kDocTitle, geometry}, code));
+        ASSERT_EQ(code, 0) << "no window titled " << kDocTitle;
+        std::ifstream in(geometry);
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        in >> x >> y >> w >> h;
+        frameRect = display->windowRect(controller.getFrameWindow());
+        ASSERT_EQ(w, frameRect.width);
+        const platform::Rect area = mdi->area();
+        auto onScreen = [&](platform::Point inArea) {
+            return std::vector<std::string>{std::to_string(x + area.x + inArea.x), std::to_string(y + area.y + inArea.y)};
+        };
+        auto drag = [&](platform::Point from, platform::Point to) {
+            std::vector<std::string> arguments{"mousemove"};
+            for (const std::string& part : onScreen(from))
+                arguments.push_back(part);
+            arguments.insert(arguments.end(), {"sleep", "0.1", "mousedown", "1", "sleep", "0.1", "mousemove"});
+            for (const std::string& part : onScreen(to))
+                arguments.push_back(part);
+            arguments.insert(arguments.end(), {"sleep", "0.1", "mouseup", "1", "sleep", "0.1"});
+            ASSERT_TRUE(xdotool(arguments));
+            pump(controller, 30);
+        };
+
+        // Moved by its caption.
+        const platform::Rect before = documents.blue->frame();
+        const platform::Rect caption = mdi->layer().frameRect(documents.blue->mdiWindow());
+        const platform::Point grab{caption.right() - 60, caption.y + platform::MdiLayer::kBorder + 8};
+        drag(grab, {grab.x + 60, grab.y + 40});
+        EXPECT_EQ(documents.blue->frame(), (platform::Rect{before.x + 60, before.y + 40, before.width, before.height}));
+        // Its grip stops at the smallest size.
+        const platform::Rect client = documents.blue->frame();
+        const platform::Point grip{client.right() - 3, client.bottom() - 3};
+        drag(grip, {client.x + 10, client.y + 5});
+        EXPECT_EQ(documents.blue->frame(), (platform::Rect{client.x, client.y, 80, 20}));
+        blueFrame = documents.blue->frame();
+
+        // A plug-in's child window sits at its view inside the frame.
+        ParentKeepingPlugView plug;
+        plug.addRef();
+        auto* view = new UPlugView({10, 10, 100, 80}, "", &plug);
+        documents.red->addSubview(view);
+        view->releaseReference();
+        view->attached(*documents.red);
+        ASSERT_NE(view->childWindowHandle(), 0u);
+        EXPECT_EQ(plug.parent, reinterpret_cast<void*>(static_cast<uintptr_t>(view->childWindowHandle())));
+        const platform::Display::X11Handles handles = display->x11Handles(controller.getFrameWindow());
+        std::ostringstream id;
+        id << "0x" << std::hex << handles.window;
+        const std::string children = folder + "/children";
+        ASSERT_TRUE(platform::runProgram("/bin/sh", {"-c", std::string(kXwininfo) + " -children -id " + id.str() + " > " + children}, code));
+        ASSERT_EQ(code, 0);
+        std::ifstream listing(children);
+        std::stringstream text;
+        text << listing.rdbuf();
+        std::ostringstream childId;
+        childId << "0x" << std::hex << view->childWindowHandle();
+        const platform::Rect redClient = documents.red->frame();
+        const std::string placement = "100x80+" + std::to_string(area.x + redClient.x + 10) + "+" +
+                                      std::to_string(area.y + redClient.y + 10);
+        bool found = false;
+        std::string line;
+        while (std::getline(text, line))
+            if (line.find(childId.str() + " ") != std::string::npos && line.find(placement) != std::string::npos)
+                found = true;
+        EXPECT_TRUE(found) << "no child " << childId.str() << " at " << placement << " in:\n" << text.str();
+        documents.red->removeSubview(view);
+        EXPECT_EQ(plug.parent, nullptr);
+        controller.paintFrame();
+        pump(controller, 10);
+
+        const std::string dumpPath = folder + "/documents.xwd";
+        ASSERT_TRUE(platform::runProgram(kXwd, {"-name", kDocTitle, "-silent", "-out", dumpPath}, code));
+        ASSERT_EQ(code, 0);
+        const auto dump = readXwd(dumpPath);
+        ASSERT_TRUE(dump);
+        ASSERT_EQ(dump->width, frameRect.width);
+        ASSERT_EQ(dump->height, frameRect.height);
+        dumpWidth = dump->width;
+        shown = dump->pixels;
+        controller.shutdownWindowSystem();
+    }
+
+    // The same script headless gives the same pixels.
+    platform::ManualClock clock{0};
+    platform::HeadlessDisplay headless(clock, {{0, 0, 1280, 1024}});
+    UController controller(headless, UController::kMdi);
+    ASSERT_TRUE(controller.initWindowSystem(setup));
+    (void)headless.showWindow(controller.getFrameWindow(), platform::ShowState::Normal);
+    (void)headless.setWindowRect(controller.getFrameWindow(), frameRect);
+    controller.paintFrame();
+    TwoDocuments documents;
+    documents.open();
+    documents.blue->moveTo({blueFrame.x, blueFrame.y});
+    documents.blue->setSize({blueFrame.width, blueFrame.height});
+    controller.paintFrame();
+    const platform::Surface* image = headless.screenImage(controller.getFrameWindow());
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width(), frameRect.width);
+    int32_t differing = 0;
+    for (int32_t py = 0; py < image->height(); ++py)
+        for (int32_t px = 0; px < image->width(); ++px)
+            differing += (image->pixel(px, py) | 0xff000000u) != shown[size_t(py) * size_t(dumpWidth) + size_t(px)] ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    std::filesystem::remove_all(folder);
+}
 
 TEST(XvfbFrame, ShowsAtItsPlacementDrawsLikeHeadlessAndClosesOnRequest)
 {

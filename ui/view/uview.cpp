@@ -46,6 +46,14 @@ bool UView::removeSubview(UView* view)
     return true;
 }
 
+bool UView::isShown() const
+{
+    for (const UView* walk = this; walk; walk = walk->m_parent)
+        if (!walk->m_visible)
+            return false;
+    return true;
+}
+
 platform::Point UView::rootOffset() const
 {
     platform::Point offset;

@@ -42,6 +42,10 @@ public:
     virtual void setTitle(const char* title) { m_title = title ? title : ""; }
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
+    // Visible, and so are all its ancestors.
+    bool isShown() const;
+    bool wantsFocus() const { return m_wantsFocus; }
+    void setWantsFocus(bool wants) { m_wantsFocus = wants; }
 
     // The view's origin in the coordinates of the tree's root.
     platform::Point rootOffset() const;
@@ -56,6 +60,15 @@ public:
     // Whether the view took the key.
     virtual bool keyDown(const UKey& key) { (void)key; return false; }
     virtual bool keyUp(const UKey& key) { (void)key; return false; }
+    // The window system's focus moved to (gained) or away from (lost) this view.
+    virtual void focusGained() {}
+    virtual void focusLost() {}
+    // Hover: the mouse moved over the view or left it (points in this view's coordinates); true
+    // when the view consumed it. updateCursor answers true when the view takes the hover (and
+    // sets its cursor).
+    virtual bool onMouseMove(platform::Point point) { (void)point; return false; }
+    virtual bool onMouseLeave(platform::Point point) { (void)point; return false; }
+    virtual bool updateCursor(platform::Point point) { (void)point; return false; }
     // Called at every idle step while registered with UController::setIdleView.
     virtual void idle() {}
     // Draws the view, then its subviews; `update` is in this view's coordinates.
@@ -69,4 +82,5 @@ private:
     platform::Rect m_frame;
     std::string m_title;
     bool m_visible = true;
+    bool m_wantsFocus = false;
 };

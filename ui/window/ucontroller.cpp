@@ -13,9 +13,11 @@
 #include "foundation/value/uvalueproxy.h"
 #include "platform/instance.h"
 #include "platform/settings.h"
+#include "platform/system.h"
 #include "studio/studio/icommandmanager.h"
 #include "platform/text.h"
 #include "ui/dialog/ualerthandler.h"
+#include "ui/draw/ucursor.h"
 #include "ui/menu/umenu.h"
 #include "ui/menu/umenubar.h"
 #include "ui/view/uscheme.h"
@@ -51,16 +53,6 @@ bool isMouseButtonMoveOrWheel(const platform::DisplayEvent& event)
     default:
         return false;
     }
-}
-
-UKey keyOf(const platform::DisplayEvent& event)
-{
-    UKey key;
-    key.code = event.key.code;
-    key.modifiers = event.key.modifiers;
-    if (key.code > 0 && key.code < platform::key::kKeySpecial)
-        key.character = static_cast<uint32_t>(key.code);
-    return key;
 }
 
 class CommandChain : public CmObject {
@@ -116,6 +108,11 @@ UController::~UController()
     if (m_menuBar)
         m_menuBar->releaseReference();
     m_instance.reset();
+    if (m_cursor) {
+        m_display.setCursor(nullptr);
+        m_cursor->releaseReference();
+        m_cursor = nullptr;
+    }
     if (FMessenger* messenger = FMessenger::instance())
         messenger->cancelPosted(this);
     if (getAlertHandler() == m_alerts.get())
@@ -240,6 +237,7 @@ void UController::paintFrame()
             x += font.measure(title) + 16;
         }
     }
+    m_desktop.drawFrameClient(*surface, strip);
     (void)m_display.present(m_frame);
 }
 
@@ -308,17 +306,21 @@ void UController::run(IUIApplication* application)
 bool UController::processMessage(int32_t timeoutMs)
 {
     platform::DisplayEvent event;
-    if (m_display.waitEvent(event, timeoutMs)) {
-        const bool isKey = event.type == platform::EventType::KeyDown || event.type == platform::EventType::KeyUp;
-        if (isKey) {
-            if (!routeKey(event) && !m_mouseSuspended)
-                dispatch(event);
-        } else if (passesModalFilter(event)) {
-            dispatch(event);
-        }
-    }
+    if (m_display.waitEvent(event, timeoutMs))
+        process(event);
     deliverAfterMessage();
     return !m_quit;
+}
+
+void UController::process(const platform::DisplayEvent& event)
+{
+    const bool isKey = event.type == platform::EventType::KeyDown || event.type == platform::EventType::KeyUp;
+    if (isKey) {
+        if (!routeKey(event) && !m_mouseSuspended)
+            dispatch(event);
+    } else if (passesModalFilter(event)) {
+        dispatch(event);
+    }
 }
 
 bool UController::processPendingMessage()
@@ -479,9 +481,14 @@ void UController::dispatch(const platform::DisplayEvent& event)
                 m_application->setActive(m_applicationActive);
         }
         break;
+    case EventType::MouseMove:
+        (void)trackMouse(event.mouse.screen);
+        break;
     default:
         break;
     }
+    if (event.window == m_frame && m_desktop.handleFrameEvent(event))
+        return;
     if (UWindow* window = m_desktop.findNative(event.window)) {
         if (event.type == EventType::CloseRequest)
             (void)window->close();
@@ -527,7 +534,10 @@ bool UController::routeKey(const platform::DisplayEvent& event)
 {
     if (!mayRouteKeysOf(event.window))
         return false;
-    const UKey key = keyOf(event);
+    // A key that gives neither character nor key index is not routed.
+    const UKey key = event.key.record;
+    if (key.isEmpty())
+        return false;
     return event.type == platform::EventType::KeyDown ? keyDown(key) : keyUp(key);
 }
 
@@ -551,6 +561,8 @@ bool UController::keyDown(const UKey& key)
     if (m_focusView && m_focusView->keyDown(key))
         return true;
     if (UWindow* front = m_desktop.front(UDesktop::kDocument); front && front->navigateFocus(key))
+        return true;
+    if (navigateKey(key))
         return true;
     if (UWindow* modal = m_desktop.front(UDesktop::kModal); modal && modal->keyDown(key))
         return true;
@@ -581,6 +593,274 @@ bool UController::keyUp(const UKey& key)
         return true;
     UWindow* document = m_desktop.front(UDesktop::kDocument);
     return document && document->keyUp(key);
+}
+
+bool UController::waitForKeyRelease(const UKey& key)
+{
+    if (key.keyIndex == 0)
+        return false;
+    const UKey bare{key.character, key.keyIndex, 0};
+    auto sameKey = [&bare](const platform::DisplayEvent& event) {
+        UKey taken = event.key.record;
+        taken.modifiers = 0;
+        return taken.matches(bare);
+    };
+    while (m_display.isKeyHeld(key.keyIndex) && !m_quit) {
+        const int64_t before = m_display.clock().nanoseconds();
+        platform::DisplayEvent event;
+        if (!m_display.waitEvent(event, 10)) {
+            // A clock that does not move (tests) with nothing queued would wait for ever.
+            if (m_display.clock().nanoseconds() == before)
+                break;
+            continue;
+        }
+        if (event.type == platform::EventType::KeyDown && sameKey(event))
+            continue;   // auto-repeat
+        process(event);
+        deliverAfterMessage();
+        if (event.type == platform::EventType::KeyDown)
+            break;
+    }
+    return true;
+}
+
+// --- focus
+
+namespace {
+
+UWindow* windowOfView(UView* view)
+{
+    while (view && view->parent())
+        view = view->parent();
+    return dynamic_cast<UWindow*>(view);
+}
+
+bool isFocusable(const UView* view)
+{
+    return view->wantsFocus() && view->isShown();
+}
+
+// The window's focusable views in view order (the window itself not counted).
+void collectFocusable(UView* root, std::vector<UView*>& views)
+{
+    for (UView* view : root->subviews()) {
+        if (isFocusable(view))
+            views.push_back(view);
+        collectFocusable(view, views);
+    }
+}
+
+platform::Rect rectInWindow(const UView* view)
+{
+    const platform::Point at = view->rootOffset();
+    return {at.x, at.y, view->frame().width, view->frame().height};
+}
+
+} // namespace
+
+void UController::setFocusView(UView* view)
+{
+    if (view == m_focusView)
+        return;
+    UView* old = m_focusView;
+    m_focusView = view;
+    if (old)
+        old->focusLost();
+    if (view && m_focusView == view) {
+        if (UWindow* window = windowOfView(view); window && window != view)
+            window->setFocusView(view);
+        view->focusGained();
+    }
+}
+
+UWindow* UController::focusWindow() const
+{
+    if (UWindow* modal = m_desktop.front(UDesktop::kModal))
+        return modal;
+    return m_desktop.front(UDesktop::kDocument);
+}
+
+bool UController::navigateKey(const UKey& key)
+{
+    if (key.modifiers & (UKeyCode::kAlt | UKeyCode::kCtrl | UKeyCode::kMeta))
+        return false;
+    switch (key.keyIndex) {
+    case UKeyCode::kTab: return moveFocus((key.modifiers & UKeyCode::kShift) != 0, false, 0);
+    case UKeyCode::kLeft: return moveFocus(true, true, 0);
+    case UKeyCode::kRight: return moveFocus(false, true, 0);
+    default: return false;
+    }
+}
+
+bool UController::moveFocus(bool backward, bool controlsOnly, int32_t mode)
+{
+    if (!m_focusView) {
+        UWindow* window = focusWindow();
+        if (!window || controlsOnly)
+            return false;
+        std::vector<UView*> views;
+        collectFocusable(window, views);
+        if (views.empty())
+            return false;
+        setFocusView(views.front());
+        return true;
+    }
+    if (controlsOnly && !m_focusView->isA("UControl") && !m_focusView->isA("UMatrixClient"))
+        return false;
+    UWindow* window = windowOfView(m_focusView);
+    if (!window)
+        return false;
+    std::vector<UView*> views;
+    collectFocusable(window, views);
+    UView* next = nullptr;
+    if (mode == 0) {
+        const auto at = std::find(views.begin(), views.end(), m_focusView);
+        if (at == views.end()) {
+            if (!views.empty())
+                next = backward ? views.back() : views.front();
+        } else {
+            const size_t count = views.size();
+            const size_t index = size_t(at - views.begin());
+            next = views[backward ? (index + count - 1) % count : (index + 1) % count];
+        }
+    } else if (mode == 1 || mode == 2) {
+        const platform::Rect focus = rectInWindow(m_focusView);
+        const platform::Point corner{focus.x + focus.width, focus.y + focus.height};
+        double best = 0;
+        for (UView* view : views) {
+            if (view == m_focusView)
+                continue;
+            const platform::Rect rect = rectInWindow(view);
+            const bool qualifies =
+                mode == 1 ? (backward ? rect.x + rect.width <= focus.x + focus.width : rect.x >= focus.x)
+                          : (backward ? rect.y + rect.height <= focus.y + focus.height : rect.y >= focus.y);
+            if (!qualifies)
+                continue;
+            const double dx = rect.x - corner.x;
+            const double dy = rect.y - corner.y;
+            const double distance = dx * dx + dy * dy;
+            if (!next || distance < best) {
+                next = view;
+                best = distance;
+            }
+        }
+    }
+    if (!next || next == m_focusView)
+        return false;
+    setFocusView(next);
+    return true;
+}
+
+// --- hover and cursor
+
+bool UController::setMouseSuspended(bool suspended)
+{
+    const bool was = m_mouseSuspended;
+    m_mouseSuspended = suspended;
+    if (was && !suspended)
+        (void)trackMouse(m_display.mousePosition());
+    return was;
+}
+
+bool UController::trackMouse(platform::Point screen)
+{
+    if (m_mouseSuspended || m_busy || m_modalWindow)
+        return true;
+    UWindow* window = m_desktop.findNative(m_display.windowAt(screen));
+    auto local = [this, screen](UView* view) {
+        const platform::Rect client = m_display.windowRect(windowOfView(view)->nativeWindow());
+        const platform::Point offset = view->rootOffset();
+        return platform::Point{screen.x - client.x - offset.x, screen.y - client.y - offset.y};
+    };
+    if (UView* hover = m_hoverView; hover && windowOfView(hover) && hover->isShown()) {
+        const platform::Point at = local(hover);
+        if (hover->bounds().contains(at) && windowOfView(hover) == window) {
+            if (hover->onMouseMove(at))
+                return true;
+        } else {
+            m_hoverView = nullptr;
+            const bool consumed = hover->onMouseLeave(at) || hover->onMouseMove(at);
+            if (m_cursorOwner == hover || !m_cursorOwner)
+                (void)setCursor(nullptr, nullptr);
+            if (consumed)
+                return true;
+        }
+    }
+    if (!window)
+        return true;
+    const platform::Rect client = m_display.windowRect(window->nativeWindow());
+    const platform::Point inWindow{screen.x - client.x, screen.y - client.y};
+    if (window->updateCursor(inWindow)) {
+        m_hoverView = window;
+        return true;
+    }
+    // From the window down, the topmost subview under the point first at each level; one that
+    // declines but has subviews is searched in turn.
+    UView* level = window;
+    platform::Point at = inWindow;
+    while (level) {
+        UView* descend = nullptr;
+        const auto& subviews = level->subviews();
+        for (auto it = subviews.rbegin(); it != subviews.rend() && !descend; ++it) {
+            UView* view = *it;
+            const platform::Point inView{at.x - view->frame().x, at.y - view->frame().y};
+            if (!view->isVisible() || !view->bounds().contains(inView))
+                continue;
+            if (view->updateCursor(inView)) {
+                m_hoverView = view;
+                return true;
+            }
+            if (!view->subviews().empty()) {
+                descend = view;
+                at = inView;
+            }
+        }
+        level = descend;
+    }
+    if (m_cursorOwner && !m_busy && window->bounds().contains(inWindow))
+        (void)setCursor(nullptr, nullptr);
+    return true;
+}
+
+bool UController::setCursor(UCursor* cursor, UView* view)
+{
+    if (m_busy || (cursor == m_cursor && view == m_cursorOwner)) {
+        // The handed-over reference is not kept.
+        if (cursor)
+            cursor->releaseReference();
+        return true;
+    }
+    if (cursor)
+        cursor->set(m_display);
+    else
+        m_display.setCursor(nullptr);
+    if (m_cursor)
+        m_cursor->releaseReference();
+    m_cursor = cursor;
+    m_cursorOwner = cursor || view ? view : nullptr;
+    return true;
+}
+
+// --- system queries
+
+int32_t UController::getWindowsVersion()
+{
+    return platform::windowsVersionClass();
+}
+
+bool UController::getUserName(std::string& name)
+{
+    return platform::userName(name);
+}
+
+bool UController::getComputerName(std::string& name)
+{
+    return platform::computerName(name);
+}
+
+bool UController::readShellFolder(const char* name, std::string& path)
+{
+    return name && platform::shellFolder(name, path);
 }
 
 // --- modal loops
@@ -838,8 +1118,23 @@ UMenuBar* UController::queueMenuBarUpdate(UMenuBar* menuBar)
 
 void UController::viewDestroyed(UView* view)
 {
+    if (m_hoverView == view)
+        m_hoverView = nullptr;
+    if (m_cursorOwner == view) {
+        m_cursorOwner = nullptr;
+        if (!m_busy)
+            m_display.setCursor(nullptr);
+        if (m_cursor)
+            m_cursor->releaseReference();
+        m_cursor = nullptr;
+    }
     if (m_focusView == view)
         m_focusView = nullptr;
+    // A view that goes has left its parent already: the windows are asked, not its root.
+    for (int32_t plane = 0; plane < UDesktop::kPlaneCount; ++plane)
+        for (UWindow* window : m_desktop.windows(plane))
+            if (window != view && window->isFocusView(view))
+                window->setFocusView(nullptr);
     std::erase(m_idleViews, view);
 }
 
@@ -854,6 +1149,10 @@ void UController::windowDestroyed(UWindow* window)
 
 void UController::windowClosed(UWindow* window)
 {
+    if (window && m_focusView && window->contains(m_focusView))
+        m_focusView = nullptr;
+    if (window && m_hoverView && window->contains(m_hoverView))
+        m_hoverView = nullptr;
     const int32_t plane = m_desktop.planeOf(window);
     if (plane >= 0)
         m_closedPlane = plane;

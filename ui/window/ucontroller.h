@@ -21,6 +21,7 @@ class SingleInstance;
 class IAlertHandler;
 class IPeriodicCallback;
 class UAlertHandler;
+class UCursor;
 class IUIApplication;
 class UMenuBar;
 class UTimer;
@@ -37,7 +38,7 @@ class UWindow;
 // one. Times are the display clock's 64-bit milliseconds; no 32-bit tick wraps.
 //
 // Threads: the UI thread (the one that made it), except deferRelease, addIdleHandler,
-// removeIdleHandler, the periodic callbacks, isUIThread and postWakeup, which any thread may call.
+// removeIdleHandler, the periodic callbacks, isUIThread, isEscapePressed and postWakeup, which any thread may call.
 // The idle lock guards the handlers and callbacks (recursive: handlers may add and remove handlers
 // during the pass); the release lock guards the deferred releases and is a leaf: nothing is called
 // and no other lock is taken under it.
@@ -123,8 +124,34 @@ public:
     // --- keys
     bool keyDown(const UKey& key);
     bool keyUp(const UKey& key);
-    void setFocusView(UView* view) { m_focusView = view; }
+    // Any thread: whether Escape was pressed since the last call (the display's latch).
+    bool isEscapePressed() { return m_display.takeEscapePressed(); }
+    // While the key stays held, the loop goes on and the key's auto-repeat presses are dropped; a
+    // different key ends the wait. False for a record without a key index.
+    bool waitForKeyRelease(const UKey& key);
+    // Tab moves the focus forward (Shift: backward) among all focusable views, Left and Right among
+    // controls only; keys with Alt, Ctrl or Meta do not navigate. True when the focus moved.
+    bool navigateKey(const UKey& key);
+    // Mode 0: the view order, wrapping at the window's ends. Mode 1 (horizontal) and 2 (vertical):
+    // the nearest focusable view on that side, measured from the focus view's bottom-right corner
+    // to the candidates' top-left corners. True when another view took the focus.
+    bool moveFocus(bool backward, bool controlsOnly, int32_t mode);
+    // The old focus view loses the focus, the new one gains it and its window remembers it; null
+    // clears the focus.
+    void setFocusView(UView* view);
     UView* focusView() const { return m_focusView; }
+
+    // --- hover and cursor
+    // Hover tracking at a screen point (Algorithms of the mouse moves); nothing while the mouse
+    // is suspended, busy or a modal window is set. Always true.
+    bool trackMouse(platform::Point screen);
+    UView* hoverView() const { return m_hoverView; }
+    // Answers the previous value; turning it off tracks the mouse where it is.
+    bool setMouseSuspended(bool suspended);
+    // Takes over one reference to the cursor (null: the arrow) and shows it for the view; the same
+    // pair again changes nothing. Ignored while busy.
+    bool setCursor(UCursor* cursor, UView* view);
+    UView* cursorOwner() const { return m_cursorOwner; }
 
     // --- menus
     bool setMenuBar(UMenuBar* menuBar); // held
@@ -170,6 +197,13 @@ public:
     platform::Point lastPressPosition() const { return m_lastPress; }
     platform::Point lastMousePosition() const { return m_lastMouse; }
 
+    // --- system queries (platform/system.h)
+    static int32_t getWindowsVersion();
+    static bool getUserName(std::string& name);
+    static bool getComputerName(std::string& name);
+    // False for an unknown or empty folder.
+    static bool readShellFolder(const char* name, std::string& path);
+
     // The window that was activated last (activation is not repeated for it); null for none.
     void setLastActivatedWindow(UWindow* window) { m_lastActivated = window; }
     UWindow* lastActivatedWindow() const { return m_lastActivated; }
@@ -192,6 +226,8 @@ public:
 
 private:
     void dispatch(const platform::DisplayEvent& event);
+    void process(const platform::DisplayEvent& event);
+    UWindow* focusWindow() const;
     void noteMouse(const platform::DisplayEvent& event);
     // One message of a nested loop; false when the loop must stop (quit, or nothing came while
     // the clock stood still).
@@ -232,6 +268,9 @@ private:
     platform::TimerId m_idleTimer = 0;
     UMenuBar* m_menuBar = nullptr;
     UView* m_focusView = nullptr;
+    UView* m_hoverView = nullptr;
+    UView* m_cursorOwner = nullptr;
+    UCursor* m_cursor = nullptr;   // held
     UWindow* m_modalWindow = nullptr;
     UWindow* m_lastActivated = nullptr;
     platform::Point m_lastPress;

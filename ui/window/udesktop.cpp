@@ -2,7 +2,38 @@
 
 #include <algorithm>
 
+#include "ui/window/ucontroller.h"
+#include "ui/window/umdiclient.h"
 #include "ui/window/uwindow.h"
+
+UDesktop::UDesktop() = default;
+UDesktop::~UDesktop() = default;
+
+UMdiClient* UDesktop::mdiClient()
+{
+    UController* controller = UController::instance();
+    if (!controller || &controller->desktop() != this || controller->startMode() != UController::kMdi)
+        return nullptr;
+    const platform::WindowId frame = controller->getFrameWindow();
+    if (frame == 0 || !controller->display().isWindow(frame))
+        return nullptr;
+    if (!m_mdi || m_mdi->frameWindow() != frame)
+        m_mdi = std::make_unique<UMdiClient>(controller->display(), frame, controller->stripHeight());
+    return m_mdi.get();
+}
+
+bool UDesktop::handleFrameEvent(const platform::DisplayEvent& event)
+{
+    return m_mdi && m_mdi->handleFrameEvent(event);
+}
+
+void UDesktop::drawFrameClient(platform::Surface& frame, int32_t stripHeight)
+{
+    if (!m_mdi)
+        return;
+    m_mdi->updateArea(stripHeight);
+    m_mdi->drawInto(frame);
+}
 
 void UDesktop::add(UWindow* window, int32_t plane)
 {

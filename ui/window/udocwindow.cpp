@@ -3,6 +3,7 @@
 #include "foundation/object/cmclassinfo.h"
 #include "platform/mdi.h"
 #include "ui/window/ucontroller.h"
+#include "ui/window/umdiclient.h"
 
 CM_REGISTER_CLASS(UDocWindow, 0)
 
@@ -32,6 +33,11 @@ UDocWindow::~UDocWindow()
         if (controller->lastActivatedWindow() == this)
             controller->setLastActivatedWindow(nullptr);
         controller->desktop().remove(this);
+        if (UMdiClient* mdi = controller->desktop().existingMdiClient(); mdi && mdiWindow()) {
+            const platform::MdiWindowId id = mdiWindow();
+            setMdiWindow(0);
+            mdi->remove(id);
+        }
     }
     if (controller && native && controller->display().isWindow(native)) {
         setNativeWindow(0);
@@ -47,6 +53,17 @@ bool UDocWindow::createNativeWindow()
     UController* controller = UController::instance();
     if (!controller)
         return false;
+    if (controller->startMode() == UController::kMdi) {
+        if (UMdiClient* mdi = controller->desktop().mdiClient()) {
+            const platform::MdiWindowId id = mdi->add(*this, frame(), getWindowFlags(), title());
+            if (!id)
+                return false;
+            setMdiWindow(id);
+            (void)toolTips();
+            (void)systemMenu();
+            return true;
+        }
+    }
     platform::WindowOptions options;
     options.kind = platform::WindowKind::Normal;
     options.rect = frame();
@@ -59,6 +76,18 @@ bool UDocWindow::createNativeWindow()
     (void)toolTips();
     (void)systemMenu();
     return true;
+}
+
+bool UDocWindow::keyDown(const UKey& key)
+{
+    // Ctrl+F4 closes and Ctrl+F6 cycles the document windows of the frame.
+    if (mdiWindow())
+        if (UController* controller = UController::instance())
+            if (UMdiClient* mdi = controller->desktop().existingMdiClient(); mdi && mdi->layer().handleKey(key.keyIndex, key.modifiers)) {
+                mdi->update();
+                return true;
+            }
+    return UWindow::keyDown(key);
 }
 
 void UDocWindow::activated()

@@ -4,9 +4,10 @@
 
 #include "ui/window/uwindow.h"
 
-// The window kind of documents and editors. It makes its native window from its style (0x1
-// sizable, 0x4 maximise box, 0x8 minimise box, 0x800 with 0x1 a size grip), keeps tool tips and,
-// with an opacity, the opacity submenu, and joins the desktop's document plane. UI thread.
+// The window kind of documents and editors. It makes its window from its style (0x1 sizable, 0x4
+// maximise box, 0x8 minimise box, 0x800 with 0x1 a size grip): in start mode 0 a window of the
+// frame's MDI layer, otherwise a top-level native window. It keeps tool tips and, with an opacity,
+// the opacity submenu, and joins the desktop's document plane. UI thread.
 class UDocWindow : public UWindow {
     CM_DECLARE_CLASS(UDocWindow, UWindow)
 public:
@@ -17,6 +18,7 @@ public:
 
     // Moves to the front of the document plane; nothing again for the last activated window.
     void activated() override;
+    bool keyDown(const UKey& key) override;
 
     // The frame drawn around a document window's client area: left, top, right, bottom.
     struct Borders {

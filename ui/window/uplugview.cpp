@@ -1,10 +1,13 @@
 #include "ui/window/uplugview.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
+#include "platform/windowx11.h"
 #include "ui/window/ucontroller.h"
+#include "ui/window/umdiclient.h"
 #include "ui/window/uwindow.h"
 
 CM_REGISTER_CLASS(UPlugView, 0)
@@ -20,6 +23,51 @@ namespace {
 void* parentHandle(platform::WindowId native)
 {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(native));
+}
+
+std::unordered_set<UPlugView*>& viewsWithChildWindows()
+{
+    static std::unordered_set<UPlugView*> s_views;
+    return s_views;
+}
+
+// The native window that holds the view and the view's rectangle in that window's client
+// coordinates; for a document window inside the frame also the visible part of the view (frame
+// client coordinates), cut by the window's client area and the windows in front.
+struct PlugPlacement {
+    platform::WindowId native = 0;
+    platform::Rect rect;
+    bool clipped = false;
+    std::vector<platform::Rect> visible;
+};
+
+bool plugPlacement(const UView& view, UWindow& window, PlugPlacement& placement)
+{
+    UController* controller = UController::instance();
+    if (!controller)
+        return false;
+    platform::Rect rect = view.frame();
+    for (const UView* up = view.parent(); up && up != &window; up = up->parent()) {
+        rect.x += up->frame().x;
+        rect.y += up->frame().y;
+    }
+    if (window.nativeWindow()) {
+        placement.native = window.nativeWindow();
+        placement.rect = rect;
+        return true;
+    }
+    UMdiClient* mdi = controller->desktop().existingMdiClient();
+    if (!mdi || !window.mdiWindow() || !mdi->layer().isWindow(window.mdiWindow()))
+        return false;
+    const platform::Rect area = mdi->area();
+    const platform::Rect client = mdi->layer().clientRect(window.mdiWindow());
+    const platform::Rect inArea{client.x + rect.x, client.y + rect.y, rect.width, rect.height};
+    placement.native = mdi->frameWindow();
+    placement.rect = {inArea.x + area.x, inArea.y + area.y, rect.width, rect.height};
+    placement.clipped = true;
+    for (const platform::Rect& part : mdi->visiblePart(window.mdiWindow(), inArea))
+        placement.visible.push_back({part.x - inArea.x, part.y - inArea.y, part.width, part.height});
+    return true;
 }
 
 } // namespace
@@ -68,10 +116,49 @@ void UPlugView::attached(UWindow& window)
     if (!window.getFocusView())
         window.setFocusView(this);
     void* parent = parentHandle(window.nativeWindow());
-    if (m_plugView->attachToParent(parent, Orvantide::kPlatformTypeXWindow) == kResultOk)
+    PlugPlacement placement;
+    if (UController* controller = UController::instance(); controller && plugPlacement(*this, window, placement)) {
+        std::string error;
+        m_child = platform::ChildWindow::create(controller->display(), placement.native, placement.rect, error);
+        if (m_child) {
+            parent = reinterpret_cast<void*>(static_cast<uintptr_t>(m_child->handle()));
+            viewsWithChildWindows().insert(this);
+            updateChildWindow();
+        }
+    }
+    if (m_plugView->attachToParent(parent, Orvantide::kPlatformTypeXWindow) == kResultOk) {
         m_parent = parent;
-    else
+    } else {
         m_plugView->setHostFrame(nullptr);
+        viewsWithChildWindows().erase(this);
+        m_child.reset();
+    }
+}
+
+unsigned long UPlugView::childWindowHandle() const
+{
+    return m_child ? m_child->handle() : 0;
+}
+
+void UPlugView::updateChildWindow()
+{
+    UWindow* owner = window();
+    PlugPlacement placement;
+    if (!m_child || !owner || !plugPlacement(*this, *owner, placement))
+        return;
+    (void)m_child->setRect(placement.rect);
+    if (!placement.clipped)
+        return;
+    // Nothing visible is one empty rectangle: an empty list would show the whole window.
+    if (placement.visible.empty())
+        placement.visible.push_back({});
+    (void)m_child->setVisibleRects(placement.visible);
+}
+
+void UPlugView::updateChildWindows()
+{
+    for (UPlugView* view : viewsWithChildWindows())
+        view->updateChildWindow();
 }
 
 void UPlugView::removed()
@@ -81,6 +168,8 @@ void UPlugView::removed()
     m_plugView->detachFromParent();
     m_plugView->setHostFrame(nullptr);
     m_parent = nullptr;
+    viewsWithChildWindows().erase(this);
+    m_child.reset();
 }
 
 void UPlugView::setFrame(const platform::Rect& frame)
@@ -88,6 +177,7 @@ void UPlugView::setFrame(const platform::Rect& frame)
     if (m_resizing)
         return;
     UView::setFrame(frame);
+    updateChildWindow();
 }
 
 int32_t UPlugView::notify(FMessage& message)
@@ -99,13 +189,13 @@ int32_t UPlugView::notify(FMessage& message)
 
 bool UPlugView::keyDown(const UKey& key)
 {
-    return m_plugView && m_plugView->keyPressed(static_cast<char16_t>(key.character), static_cast<int16_t>(key.code),
+    return m_plugView && m_plugView->keyPressed(static_cast<char16_t>(key.character), static_cast<int16_t>(key.keyIndex),
                                                 static_cast<int16_t>(key.modifiers)) == kResultOk;
 }
 
 bool UPlugView::keyUp(const UKey& key)
 {
-    return m_plugView && m_plugView->keyReleased(static_cast<char16_t>(key.character), static_cast<int16_t>(key.code),
+    return m_plugView && m_plugView->keyReleased(static_cast<char16_t>(key.character), static_cast<int16_t>(key.keyIndex),
                                                  static_cast<int16_t>(key.modifiers)) == kResultOk;
 }
 
@@ -260,7 +350,7 @@ Orvantide::tresult UHostPlugView::Part::keyPressed(char16_t character, int16_t k
 {
     if (!m_owner.m_window)
         return kResultFalse;
-    const UKey key{static_cast<uint32_t>(character & 0xff), keyCode, static_cast<uint32_t>(modifiers)};
+    const UKey key{static_cast<uint8_t>(character & 0xff), static_cast<uint8_t>(keyCode), static_cast<uint8_t>(modifiers)};
     return m_owner.m_view->keyDown(key) ? kResultOk : kResultFalse;
 }
 
@@ -268,7 +358,7 @@ Orvantide::tresult UHostPlugView::Part::keyReleased(char16_t character, int16_t 
 {
     if (!m_owner.m_window)
         return kResultFalse;
-    const UKey key{static_cast<uint32_t>(character & 0xff), keyCode, static_cast<uint32_t>(modifiers)};
+    const UKey key{static_cast<uint8_t>(character & 0xff), static_cast<uint8_t>(keyCode), static_cast<uint8_t>(modifiers)};
     return m_owner.m_view->keyUp(key) ? kResultOk : kResultFalse;
 }
 

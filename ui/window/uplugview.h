@@ -7,6 +7,10 @@
 #include "foundation/object/cmobject.h"
 #include "ui/view/uview.h"
 
+namespace platform {
+class ChildWindow;
+}
+
 class UWindow;
 
 // A framework view that shows a plug-in's view: the plug-in draws into the view's place in its
@@ -31,6 +35,12 @@ public:
     void removed();
 
     void setFrame(const platform::Rect& frame) override;
+    // The X11 window the plug-in draws into (0 on displays without one): placed at the view in
+    // its window and cut to the part that windows in front leave visible.
+    unsigned long childWindowHandle() const;
+    void updateChildWindow();
+    // Every attached view's child window follows its window (moves, stacking, show states).
+    static void updateChildWindows();
     // "Wheel" with "Distance": handled when the plug-in takes it.
     int32_t notify(FMessage& message) override;
     bool keyDown(const UKey& key) override;
@@ -64,6 +74,7 @@ private:
     HostFrame m_hostFrame{*this};
     Orvantide::IPlugView* m_plugView = nullptr;
     void* m_parent = nullptr;   // the native parent the plug-in is attached to; null while detached
+    std::unique_ptr<platform::ChildWindow> m_child;
     bool m_resizing = false;
 };
 

@@ -15,6 +15,7 @@
 #include "ui/view/uscheme.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/udesktop.h"
+#include "ui/window/umdiclient.h"
 #include "ui/window/utooltips.h"
 #include "ui/window/uwindowmessages.h"
 
@@ -42,6 +43,22 @@ platform::Display* displayOf(platform::WindowId native)
     if (!controller || native == 0 || !controller->display().isWindow(native))
         return nullptr;
     return &controller->display();
+}
+
+// Windows of the frame's MDI layer, which have no native window to be found by.
+std::unordered_set<UWindow*>& mdiChildren()
+{
+    static std::unordered_set<UWindow*> s_children;
+    return s_children;
+}
+
+UMdiClient* mdiOf(platform::MdiWindowId window)
+{
+    UController* controller = UController::instance();
+    if (!controller || window == 0)
+        return nullptr;
+    UMdiClient* client = controller->desktop().existingMdiClient();
+    return client && client->layer().isWindow(window) ? client : nullptr;
 }
 
 float clampedOpacity(float opacity)
@@ -81,6 +98,7 @@ UWindow::UWindow(const platform::Rect& frame, uint32_t style, const char* title)
 UWindow::~UWindow()
 {
     frozenWindows().erase(this);
+    mdiChildren().erase(this);
     if (m_native) {
         auto it = nativeOwners().find(m_native);
         if (it != nativeOwners().end() && it->second == this)
@@ -117,6 +135,53 @@ void UWindow::setNativeWindow(platform::WindowId window)
         UView::setFrame(display->windowRect(window));
         if (m_sizeLimits.width > 0)
             display->setSizeLimits(window, {m_sizeLimits.x, m_sizeLimits.y}, {m_sizeLimits.width, m_sizeLimits.height});
+    }
+}
+
+void UWindow::setMdiWindow(platform::MdiWindowId window)
+{
+    m_mdi = window;
+    if (window)
+        mdiChildren().insert(this);
+    else
+        mdiChildren().erase(this);
+    if (UMdiClient* mdi = mdiOf(window)) {
+        platform::MdiLayer& layer = mdi->layer();
+        if (m_sizeLimits.width > 0)
+            (void)layer.setSizeLimits(window, {m_sizeLimits.x, m_sizeLimits.y}, {m_sizeLimits.width, m_sizeLimits.height});
+        UView::setFrame(layer.clientRect(window));
+    }
+}
+
+void UWindow::mdiPlacementChanged()
+{
+    UMdiClient* mdi = mdiOf(m_mdi);
+    if (!mdi)
+        return;
+    const platform::ShowState state = mdi->layer().state(m_mdi);
+    if (state == platform::ShowState::Minimized && !isMinimized()) {
+        onMinimized(true);
+    } else if (state == platform::ShowState::Maximized && !isMaximized()) {
+        if (isMinimized())
+            m_state &= ~kStateMinimized;
+        onMaximized(true);
+    } else if (state == platform::ShowState::Normal && (isMinimized() || isMaximized())) {
+        if (isMinimized())
+            onMinimized(false);
+        if (isMaximized())
+            onMaximized(false);
+    }
+    if (isMinimized())
+        return;
+    const platform::Rect old = bounds();
+    UView::setFrame(mdi->layer().clientRect(m_mdi));
+    if (old.width != frame().width || old.height != frame().height) {
+        FMessage sized("MsgWindowSized");
+        sized.setObjectArg("Window", this);
+        sized.setInt64Arg("OldWidth", old.width);
+        sized.setInt64Arg("OldHeight", old.height);
+        (void)sendToController(sized);
+        paint();
     }
 }
 
@@ -217,9 +282,9 @@ bool UWindow::keyDown(const UKey& key)
 {
     if ((m_style & kStyleCloseKeys) && m_controller && key.modifiers == 0) {
         const char* name = nullptr;
-        if (key.code == platform::key::kReturn || key.code == platform::key::kKeypadEnter)
+        if (key.keyIndex == UKeyCode::kReturn || key.keyIndex == UKeyCode::kEnter)
             name = "MsgCloseEnter";
-        else if (key.code == platform::key::kEscape)
+        else if (key.keyIndex == UKeyCode::kEscape)
             name = "MsgCloseEscape";
         if (name) {
             FMessage message(name);
@@ -254,7 +319,8 @@ void UWindow::handleEvent(const platform::DisplayEvent& event)
 
 bool UWindow::open()
 {
-    if (!displayOf(m_native))
+    UMdiClient* mdi = mdiOf(m_mdi);
+    if (!displayOf(m_native) && !mdi)
         return false;
     m_state |= kStateOpened | kStateOpening;
     if (!isVisible()) {
@@ -263,13 +329,25 @@ bool UWindow::open()
         setVisible(true);
         if (!(m_style & kStyleMinimizable))
             m_state &= ~(kStateMinimized | kStateMaximized);
-        platform::Display& display = *displayOf(m_native);
         platform::ShowState show = platform::ShowState::Normal;
         if (isMinimized())
             show = platform::ShowState::Minimized;
         else if (isMaximized())
             show = platform::ShowState::Maximized;
-        (void)display.showWindow(m_native, show);
+        if (mdi) {
+            // Stored states come in as flags; the layer takes them as it shows the window.
+            const uint32_t flags = m_state & (kStateMinimized | kStateMaximized);
+            m_state &= ~(kStateMinimized | kStateMaximized);
+            (void)mdi->layer().setShown(m_mdi, true);
+            if (flags & kStateMaximized)
+                (void)mdi->layer().maximize(m_mdi);
+            if (flags & kStateMinimized)
+                (void)mdi->layer().minimize(m_mdi);
+            mdiPlacementChanged();
+            paint();
+        } else {
+            (void)displayOf(m_native)->showWindow(m_native, show);
+        }
         syncFromNative();
         activated();
     }
@@ -313,6 +391,10 @@ void UWindow::performClose()
             removeSubWindow(first);
     }
     setVisible(false);
+    if (UMdiClient* mdi = mdiOf(m_mdi)) {
+        (void)mdi->layer().setShown(m_mdi, false);
+        mdi->update();
+    }
     if (UController* controller = UController::instance()) {
         if (controller->focusView() && contains(controller->focusView()))
             controller->setFocusView(nullptr);
@@ -345,7 +427,11 @@ platform::Rect UWindow::desktopRect() const
 
 void UWindow::applyNativeRect(const platform::Rect& rect)
 {
-    if (platform::Display* display = displayOf(m_native)) {
+    if (UMdiClient* mdi = mdiOf(m_mdi)) {
+        (void)mdi->layer().setClientRect(m_mdi, rect);
+        syncFromNative();
+        mdi->update();
+    } else if (platform::Display* display = displayOf(m_native)) {
         (void)display->setWindowRect(m_native, rect);
         syncFromNative();
     } else {
@@ -355,14 +441,33 @@ void UWindow::applyNativeRect(const platform::Rect& rect)
 
 void UWindow::syncFromNative()
 {
+    if (isMinimized())
+        return;
+    if (UMdiClient* mdi = mdiOf(m_mdi)) {
+        UView::setFrame(mdi->layer().clientRect(m_mdi));
+        return;
+    }
     platform::Display* display = displayOf(m_native);
-    if (!display || isMinimized())
+    if (!display)
         return;
     UView::setFrame(display->windowRect(m_native));
 }
 
 void UWindow::moveTo(platform::Point position)
 {
+    if (UMdiClient* mdi = mdiOf(m_mdi)) {
+        // The layer keeps 50 pixels of the frame inside the client area.
+        const platform::MdiBorders borders = platform::MdiLayer::borders();
+        if (isMinimized() || isMaximized()) {
+            m_restored.x = position.x;
+            m_restored.y = position.y;
+            return;
+        }
+        (void)mdi->layer().moveTo(m_mdi, {position.x - borders.left, position.y - borders.top});
+        syncFromNative();
+        mdi->update();
+        return;
+    }
     if (!displayOf(m_native)) {
         platform::Rect moved = frame();
         moved.x = position.x;
@@ -417,7 +522,7 @@ void UWindow::setSize(platform::Size size)
 {
     int32_t width = std::max(std::min(size.width, m_sizeLimits.width), m_sizeLimits.x);
     int32_t height = std::max(std::min(size.height, m_sizeLimits.height), m_sizeLimits.y);
-    if (displayOf(m_native)) {
+    if (displayOf(m_native) || mdiOf(m_mdi)) {
         // A back buffer never grows beyond what the screens can show.
         const platform::Rect desktop = desktopRect();
         width = std::clamp(width, 1, std::max(1, desktop.width));
@@ -455,6 +560,8 @@ void UWindow::setSizeLimits(const platform::Rect& limits)
         m_sizeLimits.height = limits.height;
     if (platform::Display* display = displayOf(m_native))
         display->setSizeLimits(m_native, {m_sizeLimits.x, m_sizeLimits.y}, {m_sizeLimits.width, m_sizeLimits.height});
+    if (UMdiClient* mdi = mdiOf(m_mdi))
+        (void)mdi->layer().setSizeLimits(m_mdi, {m_sizeLimits.x, m_sizeLimits.y}, {m_sizeLimits.width, m_sizeLimits.height});
     setSize(getNormalSize());
 }
 
@@ -462,7 +569,7 @@ void UWindow::setFrame(const platform::Rect& rect)
 {
     if (rect == frame())
         return;
-    if (!displayOf(m_native)) {
+    if (!displayOf(m_native) && !mdiOf(m_mdi)) {
         UView::setFrame(rect);
         return;
     }
@@ -491,6 +598,10 @@ void UWindow::centerOnScreen()
 void UWindow::show()
 {
     setVisible(true);
+    if (UMdiClient* mdi = mdiOf(m_mdi)) {
+        (void)mdi->layer().setShown(m_mdi, true);
+        mdi->update();
+    }
     if (platform::Display* display = displayOf(m_native))
         (void)display->showWindow(m_native, isMaximized() ? platform::ShowState::Maximized : platform::ShowState::Normal);
 }
@@ -498,6 +609,10 @@ void UWindow::show()
 void UWindow::hide()
 {
     setVisible(false);
+    if (UMdiClient* mdi = mdiOf(m_mdi)) {
+        (void)mdi->layer().setShown(m_mdi, false);
+        mdi->update();
+    }
     if (platform::Display* display = displayOf(m_native))
         (void)display->showWindow(m_native, platform::ShowState::Hidden);
 }
@@ -505,7 +620,8 @@ void UWindow::hide()
 void UWindow::minimize(bool flag)
 {
     platform::Display* display = displayOf(m_native);
-    if (!display || isMinimized() == flag)
+    UMdiClient* mdi = mdiOf(m_mdi);
+    if ((!display && !mdi) || isMinimized() == flag)
         return;
     if (!(m_style & kStyleMinimizable)) {
         // Without a native minimise the window hides.
@@ -518,6 +634,21 @@ void UWindow::minimize(bool flag)
             show();
         }
         onMinimized(flag);
+        return;
+    }
+    if (mdi) {
+        if (flag && !isMaximized())
+            m_restored = frame();
+        if (isVisible()) {
+            if (flag)
+                (void)mdi->layer().minimize(m_mdi);
+            else if (isMaximized())
+                (void)mdi->layer().maximize(m_mdi);
+            else
+                (void)mdi->layer().restore(m_mdi);
+        }
+        if (isMinimized() != flag)
+            onMinimized(flag);
         return;
     }
     if (isVisible()) {
@@ -534,11 +665,23 @@ void UWindow::maximize(bool flag)
     if (isMaximized() == flag)
         return;
     platform::Display* display = displayOf(m_native);
-    if (!display || !isVisible()) {
+    UMdiClient* mdi = mdiOf(m_mdi);
+    if ((!display && !mdi) || !isVisible()) {
         if (flag)
             m_state |= kStateMaximized;
         else
             m_state &= ~kStateMaximized;
+        return;
+    }
+    if (mdi) {
+        if (flag && !isMinimized())
+            m_restored = frame();
+        if (flag)
+            (void)mdi->layer().maximize(m_mdi);
+        else if (!isMinimized())
+            (void)mdi->layer().restore(m_mdi);
+        if (isMaximized() != flag && !(isMinimized() && !flag))
+            onMaximized(flag);
         return;
     }
     if (flag) {
@@ -600,6 +743,10 @@ void UWindow::activate()
         minimize(false);
     if (platform::Display* display = displayOf(m_native))
         (void)display->raiseWindow(m_native);
+    if (UMdiClient* mdi = mdiOf(m_mdi)) {
+        (void)mdi->layer().activate(m_mdi);
+        mdi->update();
+    }
     activated();
 }
 
@@ -670,6 +817,21 @@ void UWindow::setBackground(platform::Color color)
 void UWindow::paint(bool allowOffscreen)
 {
     (void)allowOffscreen; // every window draws into its back buffer, which is the offscreen
+    if (UMdiClient* mdi = mdiOf(m_mdi)) {
+        if (!isVisible() || (m_state & kStateUpdateSuspended))
+            return;
+        platform::Surface* buffer = mdi->layer().backBuffer(m_mdi);
+        if (!buffer || buffer->isEmpty()) {
+            m_state |= kStatePainted;
+            return;
+        }
+        UDrawPort port(*buffer);
+        drawContents(port, buffer->bounds());
+        if (mdi->layer().isShown(m_mdi) && mdi->layer().state(m_mdi) != platform::ShowState::Minimized)
+            mdi->update(mdi->layer().clientRect(m_mdi));
+        ++m_paintCount;
+        return;
+    }
     platform::Display* display = displayOf(m_native);
     if (!display || !isVisible() || display->showState(m_native) == platform::ShowState::Hidden)
         return;
@@ -717,7 +879,11 @@ void UWindow::freezeWindows(bool freeze)
         return;
     s_freeze = freeze;
     if (freeze) {
+        std::vector<UWindow*> windows;
         for (const auto& [native, window] : nativeOwners())
+            windows.push_back(window);
+        windows.insert(windows.end(), mdiChildren().begin(), mdiChildren().end());
+        for (UWindow* window : windows)
             if (!window->isUpdateSuspended()) {
                 window->setUpdateSuspended(true);
                 frozenWindows().insert(window);
@@ -803,7 +969,7 @@ UMenu& UWindow::systemMenu()
         m_systemMenu->addItem(kCommandMinimize, "Minimize", 0, 0, this);
         m_systemMenu->addItem(kCommandMaximize, "Maximize", 0, 0, this);
         m_systemMenu->addSeparator();
-        m_systemMenu->addItem(kCommandClose, "Close", platform::key::kF1 + 3, platform::kModCtrl, this);
+        m_systemMenu->addItem(kCommandClose, "Close", UKeyCode::kF1 + 3, platform::kModCtrl, this);
         if (hasOpacity())
             appendOpacityMenu(*m_systemMenu);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/mdi.h"
 #include "ui/view/ukey.h"
 #include "ui/menu/umenu.h"
 #include "ui/view/uview.h"
@@ -69,6 +70,12 @@ public:
     platform::WindowId nativeWindow() const { return m_native; }
     // Registers the window as the native window's owner and takes the native placement.
     void setNativeWindow(platform::WindowId window);
+    // A document window inside the frame (start mode 0) lives in the frame's MDI layer instead of
+    // a native window of its own: placement, show states, stacking and painting go there.
+    platform::MdiWindowId mdiWindow() const { return m_mdi; }
+    void setMdiWindow(platform::MdiWindowId window);
+    // The layer moved, sized, minimised, maximised or restored the window.
+    void mdiPlacementChanged();
 
     uint32_t getWindowFlags() const { return m_style; }
     uint32_t stateFlags() const { return m_state; }
@@ -211,6 +218,7 @@ private:
     static inline bool s_freeze = false;
 
     platform::WindowId m_native = 0;
+    platform::MdiWindowId m_mdi = 0;
     IController* m_controller = nullptr;
     UWindow* m_owner = nullptr;
     std::vector<UWindow*> m_subWindows;

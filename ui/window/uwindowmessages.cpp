@@ -153,7 +153,12 @@ bool handleWheel(UWindow& window, platform::Point screen, int32_t delta)
         if (UWindow* under = UWindow::fromNative(controller->display().windowAt(screen)))
             target = under;
     }
-    const platform::Point local{screen.x - target->frame().x, screen.y - target->frame().y};
+    return wheelAt(*target, {screen.x - target->frame().x, screen.y - target->frame().y}, delta);
+}
+
+bool wheelAt(UWindow& window, platform::Point local, int32_t delta)
+{
+    UWindow* target = &window;
     std::vector<UView*> views;
     views.reserve(10);
     target->collectViewsAt(local, views);

@@ -19,6 +19,8 @@ inline int32_t wheelDistance(int32_t delta) { return delta / 120; }
 // Gives every view under the screen point "Wheel" with "Distance", deepest first, until one takes
 // it; true when one did.
 bool handleWheel(UWindow& window, platform::Point screen, int32_t delta);
+// The same for a point in the window's client coordinates.
+bool wheelAt(UWindow& window, platform::Point local, int32_t delta);
 
 struct TrackingSize {
     platform::Size minimum;
