@@ -61,12 +61,13 @@ private:
     MDataNode* m_parent = nullptr;
 };
 
-// The media pool lives above the model; the root needs one of the class "PPool" to be stored.
-class ProjectPlayerPool : public MRootPool {
-    CM_DECLARE_CLASS(ProjectPlayerPool, MRootPool)
+// The media pool lives above the model; the root needs one of the class "PPool" to be stored, and
+// archives name classes by their own names.
+class PPool : public MRootPool {
+    CM_DECLARE_CLASS(PPool, MRootPool)
 public:
-    ProjectPlayerPool() = default;
-    ProjectPlayerPool(const ProjectPlayerPool&) = default;
+    PPool() = default;
+    PPool(const PPool&) = default;
     void attachRoot(MRoot*) override {}
     bool isModified() const override { return false; }
     void clearModified() override {}
@@ -78,10 +79,8 @@ public:
 
 CM_REGISTER_CLASS(ProjectPlayerNote, 0)
 CM_REGISTER_PERSISTENT(ProjectPlayerNote)
-CM_REGISTER_CLASS(ProjectPlayerPool, 0)
-static CmClassInfo s_projectPlayerPoolAsPool("PPool", ProjectPlayerPool::ownClassInfo(), &cmCreate<ProjectPlayerPool>,
-                                     static_cast<uint16_t>(sizeof(ProjectPlayerPool)), 0);
-static FPersistentClassEntry s_projectPlayerPoolPersistent("PPool");
+CM_REGISTER_CLASS(PPool, 0)
+CM_REGISTER_PERSISTENT(PPool)
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "project/mevent.h"
 #include "project/mlistnode.h"
 #include "project/mnodelock.h"
+#include "project/mroot.h"
 
 CM_REGISTER_ABSTRACT_CLASS(MElementCommand, 0)
 CM_REGISTER_CLASS(MRemoveCommand, 0)
@@ -250,6 +251,11 @@ void MInsertTrackCommand::execute()
         if (!list)
             setFlag(kFailed, true);
         return;
+    }
+    if (hasFlag(kUniqueName)) {
+        setFlag(kUniqueName, false);
+        if (MRoot* root = list->getRoot())
+            root->makeUniqueName(m_object);
     }
     const int32_t count = list->getCount();
     m_object->addReference();

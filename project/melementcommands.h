@@ -161,6 +161,9 @@ private:
 class MInsertTrackCommand : public MElementCommand {
     CM_DECLARE_CLASS(MInsertTrackCommand, MElementCommand)
 public:
+    // Once: the list's project root first gives the track a name no other track holds.
+    static constexpr uint16_t kUniqueName = 0x0008;
+
     MInsertTrackCommand() = default;
     MInsertTrackCommand(MEvent* track, MDataNode* trackList, int32_t index)
         : MElementCommand(track, trackList), m_index(index) {}

@@ -1,5 +1,7 @@
 #include "project/mmarkerevent.h"
 
+#include <atomic>
+
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fintidattributelist.h"
 #include "foundation/archive/fobjectarchivebase.h"
@@ -13,6 +15,7 @@
 #include "project/meditcontext.h"
 #include "project/mmarkeridcommand.h"
 #include "project/mmarkertrackevent.h"
+#include "transport/time/ttime.h"
 
 CM_REGISTER_CLASS(MMarkerEvent, 0)
 CM_REGISTER_PERSISTENT(MMarkerEvent)
@@ -145,9 +148,81 @@ MRangeMarkerEvent::MRangeMarkerEvent(const MRangeMarkerEvent& other) : MMarkerEv
 {
 }
 
+namespace {
+std::atomic<MLocatorLink*> s_locatorLink{nullptr};
+} // namespace
+
+MCycleEvent::MCycleEvent() = default;
+
+MCycleEvent::MCycleEvent(const MCycleEvent& other)
+    : MMarkerEvent(other), m_start(other.getStart()), m_domain(other.m_domain)
+{
+}
+
+void MCycleEvent::setLocatorLink(MLocatorLink* link)
+{
+    s_locatorLink.store(link);
+}
+
 const char* MCycleEvent::getName() const
 {
     return translateText(getMarkerId() == 1 ? "Left Locator" : "Right Locator");
+}
+
+void MCycleEvent::setStart(double position)
+{
+    m_start = position;
+    MLocatorLink* link = s_locatorLink.load();
+    if (!m_bound || !link)
+        return;
+    const TTime time(m_domain, position);
+    TTime current;
+    if (!link->getLocator(whichLocator(), current) || !(current == time))
+        link->setLocator(whichLocator(), time);
+}
+
+double MCycleEvent::getStart() const
+{
+    MLocatorLink* link = s_locatorLink.load();
+    TTime current;
+    if (m_bound && link && link->getLocator(whichLocator(), current))
+        m_start = current.getValueIn(m_domain);
+    return m_start;
+}
+
+const TTimeDomain& MCycleEvent::getContentDomain() const
+{
+    return m_domain;
+}
+
+void MCycleEvent::setContentDomain(const TTimeDomain& domain)
+{
+    m_domain = domain;
+}
+
+void MCycleEvent::bind()
+{
+    if (m_bound)
+        return;
+    m_bound = true;
+    setStart(m_start);
+}
+
+void MCycleEvent::unbind()
+{
+    if (!m_bound)
+        return;
+    (void)getStart();
+    m_bound = false;
+}
+
+void MCycleEvent::setParentNode(MDataNode* node)
+{
+    if (node && castTo<MMarkerTrackEvent>(node->getFirstOwner()))
+        bind();
+    else if (!node)
+        unbind();
+    MMarkerEvent::setParentNode(node);
 }
 
 bool MCycleEvent::readObject(FObjectArchiveBase& archive)

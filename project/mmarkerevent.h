@@ -5,6 +5,9 @@
 
 #include "foundation/object/funknown.h"
 #include "project/mevent.h"
+#include "transport/time/ttimedomain.h"
+
+class TTime;
 
 namespace Orvantide {
 
@@ -94,14 +97,29 @@ private:
     double m_length = 0.0;
 };
 
-// A marker bound to the transport's left (ID 1) or right locator. Its name and number are fixed; the
-// marker track drops such markers when it reads a binary archive. (The binding to the locators comes
-// with the transport device's locator values.)
+// What locator markers use of the transport's left (0) and right (1) locators. The transport device
+// installs one; without it locator markers keep their own start. User-interface thread.
+class MLocatorLink {
+public:
+    static constexpr int32_t kLeft = 0;
+    static constexpr int32_t kRight = 1;
+
+    virtual ~MLocatorLink() = default;
+    // False when the locator cannot be read.
+    virtual bool getLocator(int32_t which, TTime& time) = 0;
+    virtual void setLocator(int32_t which, const TTime& time) = 0;
+};
+
+// A marker bound to the transport's left (ID 1) or right (any other ID) locator while it lies on a
+// marker track of a project: its start is then the locator's. Its name and number are fixed; its start
+// is in a time domain of its own (seconds when new). The marker track drops such markers when it
+// reads a binary archive.
 class MCycleEvent : public MMarkerEvent {
     CM_DECLARE_CLASS(MCycleEvent, MMarkerEvent)
 public:
-    MCycleEvent() = default;
-    MCycleEvent(const MCycleEvent& other) = default;
+    MCycleEvent();
+    // The same start, number and domain; unbound.
+    MCycleEvent(const MCycleEvent& other);
 
     void setName(const char* name) override { (void)name; }
     const char* getName() const override;
@@ -110,5 +128,26 @@ public:
         (void)context, (void)id, (void)edit;
         return Orvantide::kResultOk;
     }
+    // Bound: the locator follows a start that differs from it, and the start read is the locator's.
+    void setStart(double position) override;
+    double getStart() const override;
+    const TTimeDomain& getContentDomain() const override;
+    void setContentDomain(const TTimeDomain& domain) override;
+    // Bound on a marker track's node, unbound off it.
+    void setParentNode(MDataNode* node) override;
     bool readObject(FObjectArchiveBase& archive) override;
+
+    // Binding writes the stored start into the locator; unbinding keeps the locator's last time.
+    void bind();
+    void unbind();
+    bool isBound() const { return m_bound; }
+    int32_t whichLocator() const { return getMarkerId() == 1 ? MLocatorLink::kLeft : MLocatorLink::kRight; }
+
+    // Null removes it.
+    static void setLocatorLink(MLocatorLink* link);
+
+private:
+    mutable double m_start = 0.0;
+    TTimeDomain m_domain;
+    bool m_bound = false;
 };

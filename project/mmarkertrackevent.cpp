@@ -8,6 +8,7 @@
 
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
+#include "foundation/component/fcomponentregistry.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
@@ -16,8 +17,12 @@
 #include "project/melementcommands.h"
 #include "project/minsertcommand.h"
 #include "project/mlistnode.h"
+#include "project/mmacrocommand.h"
+#include "project/mnodedomaincommand.h"
 #include "project/mmarkerevent.h"
 #include "project/mroot.h"
+#include "project/mtrack.h"
+#include "project/mtrackclasses.h"
 #include "project/msizecommand.h"
 #include "transport/time/ttimedomain.h"
 
@@ -46,6 +51,17 @@ void registerMarkerHostClasses()
 {
     (void)registerHostClass(FUID(Orvantide::IMarkerObject::iid), &createPositionMarker);
     (void)registerHostClass(FUID(kRangeMarkerClass), &createRangeMarker);
+    MMarkerTrackEvent::registerTrackClass(FComponentRegistry::global());
+}
+
+CmObject* createMarkerTrackFor(CmObject* owner, FComponentDescription* entry)
+{
+    (void)entry;
+    if (!castTo<MRoot>(owner))
+        return nullptr;
+    auto* track = new MMarkerTrackEvent;
+    track->setName(translateText("Marker"));
+    return track;
 }
 
 [[maybe_unused]] const int32_t s_markerHostClassToken = registerStartupFunction(0, &registerMarkerHostClasses);
@@ -69,9 +85,55 @@ bool nearlyEqual(double a, double b, double within)
 
 MMarkerTrackEvent::MMarkerTrackEvent()
 {
-    auto node = Orvantide::IPtr<MListNode>::adopt(new MListNode("Marker"));
+    auto node = Orvantide::IPtr<MListNode>::adopt(new MListNode(translateText("Marker")));
     attach(node.get());
+    // The track base stores and restores its height and settings only beside a device link.
+    auto link = Orvantide::IPtr<MTrack>::adopt(new MTrack);
+    setTrack(link.get());
     setTrackFlags(getTrackFlags() | kGlobalTrack);
+}
+
+MMarkerTrackEvent::~MMarkerTrackEvent()
+{
+    if (MDataNode* node = getNode())
+        node->removeDependent(this);
+}
+
+bool MMarkerTrackEvent::attach(MDataNode* node)
+{
+    MDataNode* old = getNode();
+    if (old == node)
+        return MTrackEvent::attach(node);
+    if (old)
+        old->removeDependent(this);
+    const bool attached = MTrackEvent::attach(node);
+    if (MDataNode* now = getNode())
+        now->addDependent(this);
+    return attached;
+}
+
+void MMarkerTrackEvent::update(CmObject* sender, int32_t message)
+{
+    if (sender && sender == getNode())
+        changed(message);
+}
+
+void MMarkerTrackEvent::registerTrackClass(FComponentRegistry& registry)
+{
+    if (!registry.findEntry(MTrackClasses::kCategory, kTrackClassName))
+        (void)registry.registerClass(MTrackClasses::kCategory, kTrackClassName, kTrackClassOrder,
+                                     &createMarkerTrackFor, nullptr);
+}
+
+void MMarkerTrackEvent::setRoot(MRoot* root)
+{
+    MTrackEvent::setRoot(root);
+    auto* node = castTo<MListNode>(getNode());
+    if (!node)
+        return;
+    for (CmIDLink* link = node->events().getFirst(); link; link = link->getNext())
+        if (auto* locator = castTo<MCycleEvent>(static_cast<MEvent*>(link)))
+            root ? locator->bind() : locator->unbind();
 }
 
 Orvantide::tresult MMarkerTrackEvent::queryInterface(const Orvantide::TUID iid, void** obj)
@@ -332,6 +394,37 @@ void MMarkerTrackEvent::openMarkerWindow()
 void MMarkerTrackEvent::setMarkerWindowHook(WindowHook hook)
 {
     s_windowHook.store(hook);
+}
+
+// ---- time domain
+
+bool MMarkerTrackEvent::changeContentDomain(MContext& context, MMacroCommand& macro, const TTimeDomain& domain,
+                                            std::vector<MDataNode*>& visited)
+{
+    (void)context;
+    MDataNode* node = getNode();
+    if (!node || node->getDomain() == domain)
+        return true;
+    visited.push_back(node);
+    const TTimeDomain from = node->getDomain();
+    const auto accessor = node->newAccessor(MLockMode::kRead);
+    for (int32_t i = 0; accessor && i < accessor->count(); ++i) {
+        MEvent* event = accessor->getAt(i);
+        MMarkerEvent* marker = markerOf(event);
+        if (!marker)
+            continue;
+        const double start = from.convert(domain, marker->getStart());
+        uint32_t changes = MSizeCommand::kStart;
+        double length = 0.0;
+        if (!marker->isZeroLength()) {
+            const double endSeconds = from.toSeconds(marker->getStart() + marker->getLength());
+            length = domain.fromSeconds(endSeconds) - start;
+            changes |= MSizeCommand::kLength;
+        }
+        (void)macro.addCommand(new MSizeCommand(marker, node, start, length, 0.0, changes));
+    }
+    (void)macro.addCommand(new MNodeDomainCommand(node, domain));
+    return true;
 }
 
 // ---- stored form

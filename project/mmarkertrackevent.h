@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "project/mmarkertrack.h"
 #include "project/mtrackevent.h"
 
+class FComponentRegistry;
+class MCommand;
 class MMarkerEvent;
 class MRangeMarkerEvent;
 
@@ -22,6 +25,12 @@ public:
     MMarkerTrackEvent();
     MMarkerTrackEvent(const MMarkerTrackEvent&) = delete;
     MMarkerTrackEvent& operator=(const MMarkerTrackEvent&) = delete;
+    ~MMarkerTrackEvent() override;
+
+    // Observers of the track hear every change of its markers: the node's notices are passed on as
+    // the track's own; notices of any other sender are ignored.
+    bool attach(MDataNode* node) override;
+    void update(CmObject* sender, int32_t message) override;
 
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
     uint32_t addRef() override { return CmObject::addRef(); }
@@ -60,10 +69,22 @@ public:
     // A new number for the marker when another of exactly its class on the track holds its number.
     void ensureUniqueMarkerId(MMarkerEvent* marker);
 
+    // A project's track binds its locator markers to the transport's locators; without one they
+    // are unbound.
+    void setRoot(MRoot* root) override;
     bool activate() override { return true; }
     bool deactivate() override { return true; }
+    // Every marker keeps its instant: sized into the domain, then the node takes the domain.
+    bool changeContentDomain(MContext& context, MMacroCommand& macro, const TTimeDomain& domain,
+                             std::vector<MDataNode*>& visited) override;
     // The track's record; locator markers read with it (at most two) are dropped.
     bool readObject(FObjectArchiveBase& archive) override;
+
+    // The component registry's kind "Marker" (category "Track Class"), ordered after every other
+    // kind; made only for a project root.
+    static constexpr const char* kTrackClassName = "Marker";
+    static constexpr int32_t kTrackClassOrder = 0x7fffffff;
+    static void registerTrackClass(FComponentRegistry& registry);
 
     using WindowHook = void (*)(MMarkerTrackEvent& track);
     // Installed by the window system; null removes it.

@@ -1,11 +1,21 @@
 #include "project/mnodedomaincommand.h"
 
+#include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
 #include "project/mdatanode.h"
+#include "project/mtrack.h"
+#include "project/mtrackevent.h"
 
-CM_REGISTER_ABSTRACT_CLASS(MNodeDomainCommand, 0)
+CM_REGISTER_CLASS(MNodeDomainCommand, 0)
 
 MNodeDomainCommand::MNodeDomainCommand(MDataNode* node, const TTimeDomain& domain) : m_node(node), m_domain(domain)
+{
+    if (m_node)
+        m_node->addReference();
+}
+
+MNodeDomainCommand::MNodeDomainCommand(const MNodeDomainCommand& other)
+    : MCommand(other), m_node(other.m_node), m_domain(other.m_domain)
 {
     if (m_node)
         m_node->addReference();
@@ -23,17 +33,22 @@ void MNodeDomainCommand::execute()
         setFlag(kUndoable, false);
         return;
     }
-    m_oldDomain = m_node->getDomain();
+    TTimeDomain previous = m_node->getDomain();
     m_node->setDomain(m_domain);
+    m_node->addFlags(MDataNode::kChangeAll);
+    m_domain = std::move(previous);
     m_node->markAllChanged(true);
-}
-
-void MNodeDomainCommand::undo()
-{
-    if (!m_node)
-        return;
-    m_node->setDomain(m_oldDomain);
-    m_node->markAllChanged(true);
+    m_node->deferChanged(1);
+    // Device links convert positions with the node's domain.
+    for (int32_t i = 0; i < m_node->countOwners(); ++i) {
+        MEvent* owner = m_node->getOwner(i);
+        auto* track = owner && owner->isTrack() ? static_cast<MTrackEvent*>(owner) : nullptr;
+        MTrack* link = track ? track->getTrack() : nullptr;
+        if (link && link->getDevice()) {
+            FMessage message(kDomainChangedMessage);
+            link->notify(message);
+        }
+    }
 }
 
 void MNodeDomainCommand::collectTargets(CmContainer* containers, CmContainer* objects) const

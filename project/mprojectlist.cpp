@@ -4,6 +4,8 @@
 #include <atomic>
 
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
+#include "project/iproject2.h"
 #include "project/meditcontext.h"
 #include "project/mroot.h"
 #include "project/mrootpool.h"
@@ -27,6 +29,95 @@ private:
 };
 
 } // namespace
+
+namespace Orvantide {
+
+const TUID IProjectNotification::iid = {0x52, 0x7B, 0x1D, 0x3C, 0x0F, 0x8E, 0x61, 0x4A,
+                                        0x9B, 0x27, 0xD4, 0xE3, 0x5A, 0x6C, 0x8F, 0x10};
+const TUID IProjectNotification2::iid = {0x44, 0x9C, 0x2A, 0x7E, 0x3D, 0x1B, 0x58, 0x4F,
+                                         0xA6, 0xC0, 0xE8, 0x12, 0x94, 0xD7, 0xB3, 0xF5};
+const TUID IProjectInformation::iid = {0x47, 0x8A, 0x5D, 0x65, 0xA3, 0x0A, 0x8F, 0x47,
+                                       0x82, 0xBB, 0xAA, 0x68, 0x66, 0xD7, 0xEC, 0x17};
+
+} // namespace Orvantide
+
+// Passes the list's notices on to a plug-in's listener, each root as its IProject2.
+class MProject::PluginListener final : public IProjectNotification {
+public:
+    explicit PluginListener(Orvantide::IProjectNotification* listener) : m_listener(listener)
+    {
+        void* second = nullptr;
+        if (listener->queryInterface(Orvantide::IProjectNotification2::iid, &second) == Orvantide::kResultOk &&
+            second) {
+            m_early = static_cast<Orvantide::IProjectNotification2*>(second);
+            m_early->release(); // held as long as the listener itself, which is not counted either
+        }
+    }
+    void projectActivated(MRoot* root) override { m_listener->projectActivated(faceOf(root)); }
+    void projectDeactivated(MRoot* root) override { m_listener->projectDeactivated(faceOf(root)); }
+    void projectOpened(MRoot* root) override { m_listener->projectOpened(faceOf(root)); }
+    void projectClosed(MRoot* root) override { m_listener->projectClosed(faceOf(root)); }
+    int32_t canCloseProject(MRoot* root) override { return m_listener->canCloseProject(faceOf(root)); }
+    void projectWillActivate(MRoot* root) override
+    {
+        if (m_early)
+            m_early->projectWillActivate(faceOf(root));
+    }
+    Orvantide::IProjectNotification* listener() const { return m_listener; }
+
+private:
+    static Orvantide::IProject2* faceOf(MRoot* root) { return root ? root->projectFace() : nullptr; }
+
+    Orvantide::IProjectNotification* m_listener;
+    Orvantide::IProjectNotification2* m_early = nullptr;
+};
+
+Orvantide::tresult MProject::InformationFace::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    if (Orvantide::offerInterface(iid, obj, this, {{Orvantide::IProjectInformation::iid, this}}))
+        return Orvantide::kResultOk;
+    return m_list.queryInterface(iid, obj);
+}
+
+Orvantide::IProject2* MProject::InformationFace::getProject(int32_t index)
+{
+    MRoot* root = m_list.getProject(index);
+    return root ? root->projectFace() : nullptr;
+}
+
+Orvantide::IProject2* MProject::InformationFace::getActiveProject()
+{
+    MRoot* root = m_list.getActiveRoot();
+    return root ? root->projectFace() : nullptr;
+}
+
+void MProject::InformationFace::addNotification(Orvantide::IProjectNotification* listener)
+{
+    if (!listener)
+        return;
+    m_list.m_pluginListeners.push_back(std::make_unique<PluginListener>(listener));
+    m_list.addNotification(m_list.m_pluginListeners.back().get());
+}
+
+void MProject::InformationFace::removeNotification(Orvantide::IProjectNotification* listener)
+{
+    auto& all = m_list.m_pluginListeners;
+    const auto found = std::find_if(all.begin(), all.end(), [listener](const auto& each) {
+        return each->listener() == listener;
+    });
+    if (found == all.end())
+        return;
+    m_list.removeNotification(found->get());
+    all.erase(found);
+}
+
+Orvantide::FUnknown* MProject::createInformation()
+{
+    MProject* list = instance();
+    return list ? list->getInformation() : nullptr;
+}
+
+MProject::MProject() = default;
 
 MProject::~MProject()
 {

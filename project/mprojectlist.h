@@ -1,15 +1,59 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/object/cmobject.h"
+#include "foundation/object/funknown.h"
 
 class GActionProcessor;
 class MEditContext;
 class MEvent;
 class MRoot;
 class MRootPool;
+
+namespace Orvantide {
+
+class IProject2;
+
+// A plug-in's listener of the project list; projects are passed as their roots' IProject2.
+class IProjectNotification : public FUnknown {
+public:
+    virtual void projectActivated(IProject2* project) = 0;
+    virtual void projectDeactivated(IProject2* project) = 0;
+    virtual void projectOpened(IProject2* project) = 0;
+    virtual void projectClosed(IProject2* project) = 0;
+    // 1 keeps the project open.
+    virtual int32_t canCloseProject(IProject2* project) = 0;
+
+    static const TUID iid; // 3C1D7B52 8E0F4A61 9B27D4E3 5A6C8F10
+};
+
+// What a listener may answer beside IProjectNotification to hear of an activation before it happens.
+class IProjectNotification2 : public FUnknown {
+public:
+    virtual void projectWillActivate(IProject2* project) = 0;
+
+    static const TUID iid; // 7E2A9C44 1B3D4F58 A6C0E812 94D7B3F5
+};
+
+// The project list as plug-ins and project filters see it; a host class of the program. The slot
+// order is fixed. No operation adds a reference to what it returns.
+class IProjectInformation : public FUnknown {
+public:
+    virtual int32_t getProjectCount() = 0;
+    // 0 is the one most recently added or activated; null outside.
+    virtual IProject2* getProject(int32_t index) = 0;
+    virtual IProject2* getActiveProject() = 0;
+    // The listener is not counted; it must remove itself before it goes.
+    virtual void addNotification(IProjectNotification* listener) = 0;
+    virtual void removeNotification(IProjectNotification* listener) = 0;
+
+    static const TUID iid; // 655D8A47 0AA3478F 82BBAA68 66D7EC17
+};
+
+} // namespace Orvantide
 
 // What a listener of the project list is told. The project is passed as its root.
 class IProjectNotification {
@@ -47,7 +91,7 @@ protected:
 class MProject : public CmObject {
     CM_DECLARE_CLASS(MProject, CmObject)
 public:
-    MProject() = default;
+    MProject();
     MProject(const MProject&) = delete;
     MProject& operator=(const MProject&) = delete;
     ~MProject() override;
@@ -87,8 +131,30 @@ public:
     void collectPools(std::vector<MRootPool*>& pools) const;
     bool isSwitching() const { return m_switching; }
 
+    // The list's plug-in face; it lives as long as the list and counts no references.
+    Orvantide::IProjectInformation* getInformation() { return &m_information; }
+    // What the host class answers: the program's list's face, or null before there is one.
+    static Orvantide::FUnknown* createInformation();
+
 private:
     template <typename Call> void tellAll(Call call);
+
+    class InformationFace final : public Orvantide::IProjectInformation {
+    public:
+        explicit InformationFace(MProject& list) : m_list(list) {}
+        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
+        uint32_t addRef() override { return 1; }
+        uint32_t release() override { return 1; }
+        int32_t getProjectCount() override { return m_list.getProjectCount(); }
+        Orvantide::IProject2* getProject(int32_t index) override;
+        Orvantide::IProject2* getActiveProject() override;
+        void addNotification(Orvantide::IProjectNotification* listener) override;
+        void removeNotification(Orvantide::IProjectNotification* listener) override;
+
+    private:
+        MProject& m_list;
+    };
+    class PluginListener;
 
     bool m_closing = false;
     bool m_switching = false;
@@ -98,4 +164,6 @@ private:
     MRoot* m_active = nullptr;
     MEditContext* m_rootContext = nullptr; // one reference
     IProjectShell* m_shell = nullptr;
+    InformationFace m_information{*this};
+    std::vector<std::unique_ptr<PluginListener>> m_pluginListeners;
 };

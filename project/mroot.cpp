@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/archive/fattributes.h"
@@ -19,10 +20,15 @@
 #include "project/gactionprocessor.h"
 #include "project/itrack2.h"
 #include "project/marchivemodes.h"
-#include "project/mchangecollector.h"
 #include "project/meditcontext.h"
 #include "project/mmarkertrack.h"
 #include "project/mcommand.h"
+#include "project/mmacrocommand.h"
+#include "project/mreplacecommand.h"
+#include "project/mrootupdater.h"
+#include "project/parrangement.h"
+#include "foundation/message/fdependencies.h"
+#include "transport/time/ttime.h"
 #include "project/meventfilter.h"
 #include "project/mnodelock.h"
 #include "project/mobjfilter.h"
@@ -35,11 +41,13 @@
 #include "transport/time/tgtransport.h"
 
 // Binary archives write the name of an object's own record, and roots are stored as "Root of
-// Engine": that record is the class's own; a second record keeps the class name creatable.
+// Engine": that record is the class's own. The record under the class name makes the class
+// creatable by that name too, and the alias gives it the stored name.
 static CmClassInfo s_MRootClassInfo(MRoot::kStoredClassName, MGroupEvent::ownClassInfo(), &cmCreate<MRoot>,
                                     static_cast<uint16_t>(sizeof(MRoot)), 5);
 static CmClassInfo s_MRootClassNameInfo(MRoot::kClassName, MGroupEvent::ownClassInfo(), &cmCreate<MRoot>,
                                         static_cast<uint16_t>(sizeof(MRoot)), 5);
+static CmClassInfo s_MRootStoredNameAlias(s_MRootClassNameInfo, MRoot::kStoredClassName);
 const CmClassInfo* MRoot::ownClassInfo()
 {
     return &s_MRootClassInfo;
@@ -72,6 +80,26 @@ public:
 private:
     const MEventIdTable* m_table;
     std::unordered_set<const MEvent*> m_seen;
+};
+
+// Visits the whole tree and accepts nothing, noting the names of the events of one class.
+class MClassNameCollector : public MEventFilter {
+    CM_DECLARE_CLASS(MClassNameCollector, MEventFilter)
+public:
+    explicit MClassNameCollector(const char* className = nullptr) : m_className(className ? className : "") {}
+    MClassNameCollector(const MClassNameCollector& other) = default;
+
+    bool accept(MEvent* event) override
+    {
+        if (event && m_className == event->getClassName())
+            m_names.emplace_back(event->getName() ? event->getName() : "");
+        return false;
+    }
+    const std::vector<std::string>& names() const { return m_names; }
+
+private:
+    std::string m_className;
+    std::vector<std::string> m_names;
 };
 
 template <class Face> Face* faceOf(CmObject* object, const Orvantide::TUID iid)
@@ -116,9 +144,10 @@ bool hasPathSeparator(const char* name)
 } // namespace
 
 CM_REGISTER_CLASS(MVerifyUIDFilter, 0)
+CM_REGISTER_CLASS(MClassNameCollector, 0)
 
 MRoot::MRoot(const char* name)
-    : MGroupEvent(name), m_collector(new MChangeCollector), m_processor(new GActionProcessor),
+    : MGroupEvent(name), m_updater(new MRootUpdater), m_processor(new GActionProcessor),
       m_tempoTrack(new MTempoTrackEvent(120.0f)), m_signatureTrack(new MSignatureTrackEvent(4, 4))
 {
     m_tempoFace = faceOf<Orvantide::ITempoTrack>(m_tempoTrack, Orvantide::ITempoTrack::iid);
@@ -128,12 +157,15 @@ MRoot::MRoot(const char* name)
     static_cast<MEvent*>(static_cast<MSignatureTrackEvent*>(m_signatureTrack))->setRoot(this);
     if (MDataNode* tracks = getNode())
         tracks->setRoot(this);
+    m_updater->addDependent(this);
 }
 
 MRoot::~MRoot()
 {
-    // The content and the global tracks leave the project before the collector goes; the global
+    // The content and the global tracks leave the project before the updater goes; the global
     // tracks' domains hold the tracks themselves, so they must leave before they are let go.
+    addFlags(kSuspended);
+    m_updater->removeDependent(this);
     if (MDataNode* content = getNode())
         content->setRoot(nullptr);
     attach(nullptr);
@@ -143,7 +175,13 @@ MRoot::~MRoot()
     replacePool(nullptr);
     replaceHeld(m_workingDirectory, static_cast<CmObject*>(nullptr));
     m_processor->releaseReference();
-    m_collector->releaseReference();
+    {
+        FScopedLock lock(&m_commandLock);
+        if (m_recordCommand)
+            m_recordCommand->releaseReference();
+        m_recordCommand = nullptr;
+    }
+    m_updater->releaseReference();
     m_tempoTrack->releaseReference();
     m_signatureTrack->releaseReference();
     replaceHeld(m_autoFadeSettings, static_cast<CmObject*>(nullptr));
@@ -153,6 +191,10 @@ Orvantide::IPtr<MRoot> MRoot::createForProject(IRootDocument* document)
 {
     auto root = Orvantide::IPtr<MRoot>::adopt(new MRoot);
     root->m_document = document;
+    // The document that makes a root is also its audio setup.
+    root->m_audioSetup = dynamic_cast<IAudioSetup*>(document);
+    // Changes go in directly, unqueued, until the project is first activated.
+    root->addFlags(kSuspended);
     root->replacePool(MRootPool::create(root.get()).get());
     auto marker = castTo<MTrackEvent>(createRegistered(kMarkerTrackClassName));
     if (marker) {
@@ -213,18 +255,69 @@ void MRoot::setWorkingDirectory(CmObject* path)
     replaceHeld(m_workingDirectory, path);
 }
 
-bool MRoot::deferNodeChange(MDataNode* node, int32_t code)
+bool MRoot::nodeChanged(MDataNode* node, int32_t arg)
 {
-    if (!node || !m_collectorEnabled || !m_collector || hasFlag(kOtherLocked))
+    if (!node || !m_collectorEnabled || !m_updater || hasFlag(kSuspended))
         return false;
-    m_collector->collect(node, code);
+    (void)m_updater->queueNode(node);
+    m_updater->scheduleDelivery(arg);
     return true;
 }
 
-void MRoot::forgetNode(MDataNode* node)
+void MRoot::nodeRemoved(MDataNode* node)
 {
-    if (node && m_collector)
-        m_collector->forget(node);
+    if (node && m_updater)
+        m_updater->unqueueNode(node);
+}
+
+void MRoot::setUpdaterAttached(bool attached)
+{
+    if (attached == isUpdaterAttached())
+        return;
+    if (attached) {
+        m_state &= ~kStateDetached;
+        m_updater->addDependent(this);
+        if (m_updater->countQueued() > 0)
+            m_updater->scheduleDelivery(1);
+    } else {
+        m_state |= kStateDetached;
+        m_updater->removeDependent(this);
+    }
+}
+
+void MRoot::flushUpdater()
+{
+    m_updater->cancelDelivery();
+    for (const Orvantide::IPtr<MDataNode>& node : m_updater->takeQueued())
+        node->onChanged();
+}
+
+MMacroCommand* MRoot::getRecordCommand(bool create)
+{
+    FScopedLock lock(&m_commandLock);
+    if (m_recordCommand) {
+        m_recordCommand->addReference();
+        return m_recordCommand;
+    }
+    if (create)
+        m_recordCommand = new MMacroCommand;
+    return m_recordCommand;
+}
+
+void MRoot::releaseRecordCommand(MMacroCommand* command)
+{
+    if (!command)
+        return;
+    FScopedLock lock(&m_commandLock);
+    if (command == m_recordCommand && command->getRefCount() == 1) {
+        m_recordCommand = nullptr;
+        if (command->count() == 0)
+            command->releaseReference();
+        else
+            m_updater->addRecordCommand(command);
+        return;
+    }
+    command->releaseReference();
 }
 
 MMacroCommand* MRoot::getPendingMacro() const
@@ -373,6 +466,52 @@ void MRoot::collectGlobalTracks(std::vector<CmObject*>& list) const
     list.push_back(m_signatureTrack);
     if (m_markerTrack && !m_markerTrack->getParentNode())
         list.push_back(m_markerTrack);
+}
+
+void MRoot::makeUniqueName(MEvent* event)
+{
+    if (!event || event == m_markerTrack)
+        return;
+    MClassNameCollector sameClass(event->getClassName());
+    (void)findFirstMatching(sameClass, true);
+    const std::string base = event->getName() ? event->getName() : "";
+    int32_t n = static_cast<int32_t>(sameClass.names().size()) + 1;
+    std::string candidate;
+    for (;;) {
+        char number[16];
+        std::snprintf(number, sizeof number, " %02d", n);
+        candidate = base + number;
+        if (std::find(sameClass.names().begin(), sameClass.names().end(), candidate) == sameClass.names().end())
+            break;
+        ++n;
+    }
+    event->setName(candidate.c_str());
+}
+
+Orvantide::IPtr<MEditContext> MRoot::getContextFor(MDataNode* node)
+{
+    if (!node)
+        return {};
+    if (MEditContext* existing = findEditContextForNode(node))
+        return Orvantide::IPtr<MEditContext>::share(existing);
+    if (node->getRoot() != this || !node->getFirstOwner())
+        return {};
+    return Orvantide::IPtr<MEditContext>::adopt(new MEditContext(this, node));
+}
+
+double MRoot::getSampleRate() const
+{
+    return m_audioSetup ? m_audioSetup->getEffectiveSampleRate() : kDefaultSampleRate;
+}
+
+float MRoot::getNominalSampleRate() const
+{
+    return static_cast<float>(m_audioSetup ? m_audioSetup->getSampleRate() : kDefaultSampleRate);
+}
+
+int32_t MRoot::getSampleSize() const
+{
+    return m_audioSetup ? m_audioSetup->getSampleSize() : kDefaultSampleSize;
 }
 
 Orvantide::IPtr<MTrackEvent> MRoot::createTrack(FComponentRegistry& registry, const char* name)
@@ -603,20 +742,44 @@ bool MRoot::restoreAttributes(FAttributes& attributes)
 
 bool MRoot::activate()
 {
+    const int32_t modified = m_state & kStateModified;
     m_state |= kStateActivating;
     if (TGTransport* transport = TGTransport::instance()) {
         transport->setTempoTrack(m_tempoFace);
         transport->setSignatureTrack(m_signatureFace);
+        // Their changes reach the transport through the root's update, once they are processed.
+        m_tempoTrack->removeDependent(transport);
+        m_signatureTrack->removeDependent(transport);
     }
     if (m_markerTrack && !m_markerTrack->getParentNode())
         m_markerTrack->activate();
+    std::vector<MTrackEvent*> tracks;
+    collectTracks(tracks, true, true);
+    std::vector<CmObject*> globals;
+    collectGlobalTracks(globals);
+    FMessage beforeActivate("Before Activate");
+    for (MTrackEvent* track : tracks)
+        (void)track->notify(beforeActivate);
+    for (CmObject* track : globals)
+        (void)track->notify(beforeActivate);
     const bool activated = MGroupEvent::activate();
-    m_state &= ~kStateActivating;
+    if (hasFlag(kSuspended)) {
+        if (MDataNode* content = getNode(); content && content->getUseCount() == 0) {
+            addUsage(nullptr);
+            if (m_markerTrack && m_markerTrack->getNode() && m_markerTrack->getNode()->getUseCount() == 0)
+                m_markerTrack->addUsage(nullptr);
+        }
+        if (FDependencies* dependencies = FDependencies::instance())
+            dependencies->deliverDeferredChanges();
+        clearFlags(kSuspended);
+    }
+    m_state = (m_state & ~(kStateModified | kStateActivating)) | modified;
     return activated;
 }
 
 bool MRoot::deactivate()
 {
+    const int32_t modified = m_state & kStateModified;
     if (m_markerTrack && !m_markerTrack->getParentNode())
         m_markerTrack->deactivate();
     if (TGTransport* transport = TGTransport::instance()) {
@@ -625,7 +788,12 @@ bool MRoot::deactivate()
         if (transport->getSignatureTrack().get() == m_signatureFace)
             transport->setSignatureTrack(nullptr);
     }
-    return MGroupEvent::deactivate();
+    const bool deactivated = MGroupEvent::deactivate();
+    m_state = (m_state & ~kStateModified) | modified;
+    if (isClosing())
+        if (FDependencies* dependencies = FDependencies::instance())
+            dependencies->deliverDeferredChanges();
+    return deactivated;
 }
 
 // ---- time
@@ -645,9 +813,200 @@ TTimeDomain MRoot::makeMusicalDomain() const
     return TTimeDomain(getTempoTrack(), getSignatureTrack());
 }
 
+// ---- change propagation
+
+MDataNode* MRoot::tempoNode() const
+{
+    auto* track = castTo<MEvent>(m_tempoTrack);
+    return track ? track->getNode() : nullptr;
+}
+
+MDataNode* MRoot::signatureNode() const
+{
+    auto* track = castTo<MEvent>(m_signatureTrack);
+    return track ? track->getNode() : nullptr;
+}
+
 void MRoot::update(CmObject* sender, int32_t message)
 {
+    if (sender && sender == m_updater) {
+        processChangedNodes(message);
+        return;
+    }
+    if (sender && (sender == tempoNode() || sender == signatureNode())) {
+        globalTrackChanged(static_cast<MDataNode*>(sender), message);
+        return;
+    }
     MGroupEvent::update(sender, message);
+}
+
+void MRoot::globalTrackChanged(MDataNode* node, int32_t arg)
+{
+    MEvent* track = node->getFirstOwner();
+    if (TGTransport* transport = TGTransport::instance(); transport && track)
+        transport->update(track, arg);
+    if (node == tempoNode()) {
+        // Copies: an update may open or close contexts.
+        const std::vector<MEditContext*> contexts = MEditContext::registered();
+        for (MEditContext* context : contexts)
+            if (context->getRoot() == this)
+                context->update(m_tempoTrack, arg);
+        // Folder tracks follow the tempo; so does every track kept in musical time.
+        std::vector<MTrackEvent*> tracks;
+        collectTracks(tracks, true, false);
+        for (MTrackEvent* each : tracks) {
+            MDataNode* content = each->getNode();
+            if (each->isFolderTrack())
+                each->update(m_tempoTrack, arg);
+            else if (content && content->getDomain().isMusical())
+                each->updateTrack();
+        }
+    }
+    m_state |= kStateModified;
+    changed(1);
+}
+
+void MRoot::propagateUp(std::vector<MDataNode*> level, std::vector<Orvantide::IPtr<MDataNode>>& reached)
+{
+    MDataNode* content = getNode();
+    std::vector<MDataNode*> next;
+    while (!level.empty()) {
+        next.clear();
+        for (MDataNode* node : level) {
+            for (int32_t i = 0; i < node->countOwners(); ++i) {
+                MEvent* user = node->getOwner(i);
+                if (!user || user->getNode() != node)
+                    continue;
+                auto* track = user->isTrack() ? static_cast<MTrackEvent*>(user) : nullptr;
+                if (track && track->isAutomationTrack()) {
+                    if (content && std::find(next.begin(), next.end(), content) == next.end())
+                        next.push_back(content);
+                    if (content && (node->getChangeFlags() & MDataNode::kChangeTrackInclude))
+                        content->addFlags(MDataNode::kChangeTrackInclude);
+                    continue;
+                }
+                (void)user->propagateChange(node, next);
+            }
+        }
+        for (MDataNode* node : next) {
+            const bool known = std::any_of(reached.begin(), reached.end(),
+                                           [node](const Orvantide::IPtr<MDataNode>& held) { return held.get() == node; });
+            if (!known)
+                reached.push_back(Orvantide::IPtr<MDataNode>::share(node));
+        }
+        level.swap(next);
+    }
+}
+
+void MRoot::processChangedNodes(int32_t arg)
+{
+    auto keep = Orvantide::IPtr<MRoot>::share(this);
+    std::vector<Orvantide::IPtr<MDataNode>> nodes;
+    m_lock.lockRead();
+    nodes = m_updater->takeQueued();
+    std::vector<MDataNode*> setAside;
+    const bool refreshRanges = (m_state & kStateSkipRangeRefresh) == 0;
+    if (refreshRanges) {
+        std::vector<MDataNode*> first;
+        for (const auto& node : nodes)
+            ((node->isModified() || (node->getChangeFlags() & MDataNode::kChangeEvents)) ? first : setAside)
+                .push_back(node.get());
+        propagateUp(first, nodes);
+        struct Refresh {
+            Orvantide::IPtr<MTrackEvent> track;
+            bool ranged;
+            double start;
+            double end;
+        };
+        std::vector<Refresh> refresh;
+        for (const auto& node : nodes) {
+            if (!node->isModified() || !(node->getChangeFlags() & MDataNode::kChangeEvents))
+                continue;
+            for (int32_t i = 0; i < node->countOwners(); ++i) {
+                MEvent* owner = node->getOwner(i);
+                if (!owner || !owner->isTrack() || owner->getNode() != node.get())
+                    continue;
+                auto* track = static_cast<MTrackEvent*>(owner);
+                if (!track->getTrack())
+                    continue;
+                Refresh entry{Orvantide::IPtr<MTrackEvent>::share(track), false, 0.0, 0.0};
+                entry.ranged = node->getRange(entry.start, entry.end);
+                refresh.push_back(std::move(entry));
+            }
+        }
+        // Tracks refresh their devices, which may read the tree again.
+        m_lock.unlockRead();
+        for (const Refresh& entry : refresh) {
+            if (entry.ranged) {
+                const TTimeDomain& domain = entry.track->getNode()->getDomain();
+                entry.track->invalidateRange(TTime(domain, entry.start), TTime(domain, entry.end));
+            } else {
+                entry.track->updateTrack();
+            }
+        }
+        m_lock.lockRead();
+    } else {
+        for (const auto& node : nodes)
+            setAside.push_back(node.get());
+    }
+    propagateUp(setAside, nodes);
+    m_lock.unlockRead();
+
+    const std::vector<MEditContext*> contexts = MEditContext::registered();
+    for (MEditContext* context : contexts)
+        if (context->getRoot() == this)
+            context->update(this, arg);
+    if (MDataNode* content = getNode(); content && content->isModified()) {
+        // Renumbering the mixer's channels after a membership change belongs to the mixer layer.
+        changed(1);
+    }
+    FDependencies* dependencies = FDependencies::instance();
+    MDataNode* tempo = tempoNode();
+    MDataNode* signature = signatureNode();
+    for (const auto& node : nodes) {
+        if (dependencies)
+            (void)dependencies->notifyChanged(node.get(), arg);
+        if (node.get() == tempo || node.get() == signature)
+            update(node.get(), 1);
+    }
+    for (const auto& node : nodes)
+        if (!(node->getState() & MDataNode::kStateQueued))
+            node->onChanged();
+    // Groups cut by a replacement settle once its changes have been delivered.
+    MReplaceCommand::finishPending();
+}
+
+void MRoot::deliverTestConstraints(FMessage& message)
+{
+    std::vector<Orvantide::IPtr<MDataNode>> copy = m_updater->copyQueued();
+    auto contains = [&copy](const MDataNode* node) {
+        return std::any_of(copy.begin(), copy.end(),
+                           [node](const Orvantide::IPtr<MDataNode>& held) { return held.get() == node; });
+    };
+    // The copy grows while it is walked: the message climbs from each node to the root.
+    for (size_t i = 0; i < copy.size(); ++i) {
+        Orvantide::IPtr<MDataNode> node = copy[i];
+        (void)node->notify(message);
+        for (int32_t k = 0; k < node->countOwners(); ++k) {
+            MEvent* user = node->getOwner(k);
+            if (!user || user == this || user->getNode() != node.get())
+                continue;
+            (void)user->notify(message);
+            MDataNode* parent = user->getParentNode();
+            if (parent && parent->isModified() && !contains(parent))
+                copy.push_back(Orvantide::IPtr<MDataNode>::share(parent));
+        }
+    }
+    // Edit listeners join the executed command once the project edit interface exists.
+    fitLengthToContent();
+}
+
+void MRoot::flushRecordCommands()
+{
+    FScopedLock lock(&m_commandLock);
+    const char* description = translateText("Record");
+    for (const Orvantide::IPtr<MMacroCommand>& macro : m_updater->takeRecordCommands())
+        (void)macro->submitPerformed(description, this, false);
 }
 
 int32_t MRoot::notify(FMessage& message)
@@ -659,13 +1018,27 @@ int32_t MRoot::notify(FMessage& message)
             if (getLength() < position + kRecordingMargin)
                 setLength(position + kRecordingGrowth);
         }
+        flushRecordCommands();
         return 1;
     }
     auto* action = castTo<GAction>(message.getObjectArg("Action"));
-    auto* command = action ? castTo<MCommand>(action->getObjectAttribute("Command")) : nullptr;
-    if (!command)
+    if (!action)
         return MGroupEvent::notify(message);
-    return command->notify(message);
+    // Keeps the action (and its command) alive while the message runs.
+    auto keepAction = Orvantide::IPtr<GAction>::share(action);
+    setUpdaterAttached(false);
+    int32_t answer = 0;
+    if (auto* command = castTo<MCommand>(action->getObjectAttribute("Command"))) {
+        answer = command->notify(message);
+        if (message.hasName("Execute") || message.hasName("SetPerformed")) {
+            FMessage constraints("TestConstraints");
+            constraints.setObjectArg("Action", action);
+            constraints.setObjectArg("Root", this);
+            deliverTestConstraints(constraints);
+        }
+    }
+    setUpdaterAttached(true);
+    return answer;
 }
 
 // ---- plug-in faces

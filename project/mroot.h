@@ -12,11 +12,13 @@
 #include "project/iproject2.h"
 #include "project/meventidtable.h"
 #include "project/mgroupevent.h"
+#include "project/mrootupdater.h"
 #include "transport/time/ttimedomain.h"
 
 class FComponentRegistry;
 class GActionProcessor;
-class MChangeCollector;
+class MEditContext;
+class IAudioSetup;
 class MRootPool;
 class MCommand;
 class MMacroCommand;
@@ -46,7 +48,7 @@ protected:
 };
 
 // The top of a project: the event whose content is the track list. It owns the reader/writer lock
-// that guards the content of every node of the project, the change collector through which nodes
+// that guards the content of every node of the project, the change updater through which nodes
 // announce their changes in batches, the pending macro command of an edit in preparation, the action
 // undo history (action processor) through which commands are performed, and the tempo and signature tracks
 // over which musical domains convert (a constant tempo and a fixed signature until the tempo map lands).
@@ -62,16 +64,24 @@ protected:
 // the project is unmodified while the history stands where it stood at the last save (or load) and
 // nobody marked it modified.
 //
-// Lock order: the root's FRwLock, then the collector's lock; the pending-macro lock alone.
+// Lock order: the root's FRwLock, then the updater's lock; the pending-macro lock alone; the command
+// lock before the updater's.
 // The user-interface thread edits; players read through read accessors on their own threads.
 class MRoot : public MGroupEvent {
     CM_DECLARE_CLASS(MRoot, MGroupEvent)
 public:
     // State word.
+    static constexpr int32_t kStateEditSolo = 0x01;
     static constexpr int32_t kStateModified = 0x02;
-    static constexpr int32_t kStateFolderData = 0x04;
+    // Node processing leaves the tracks' ranges alone.
+    static constexpr int32_t kStateSkipRangeRefresh = 0x04;
     static constexpr int32_t kStateActivating = 0x08;
+    // The root is not the updater's dependent (while a command runs).
+    static constexpr int32_t kStateDetached = 0x10;
     static constexpr int32_t kStateRemovingTracks = 0x20;
+    // MEvent flag on a root: change processing suspended and changes applied directly; set for a
+    // new project until its first activation.
+    static constexpr uint16_t kSuspended = kOtherLocked;
     // The longest project, in seconds (30 days).
     static constexpr double kMaxLength = 2592000.0;
     static constexpr const char* kStoredClassName = "Root of Engine";
@@ -87,7 +97,7 @@ public:
     // The attribute holding the document's path object while the document has no file of its own.
     static constexpr uint32_t kDocumentPathKey = 0x48544150;
 
-    // A group whose track list is named name, with a collector, an undo history and the tempo and
+    // A group whose track list is named name, with an updater, an undo history and the tempo and
     // signature tracks; the content is bound to this root. Without pool, working directory or
     // auto-fade settings: a reader supplies them.
     explicit MRoot(const char* name = nullptr);
@@ -108,14 +118,31 @@ public:
 
     FRwLock& getLock() const { return m_lock; }
 
-    // ---- change collector
-    // False, and nothing queued, without a collector or while flag 0x4000 is set; otherwise the node
-    // is queued once (state bit 0x2) and a deferred delivery requested.
-    [[nodiscard]] bool deferNodeChange(MDataNode* node, int32_t code);
-    void forgetNode(MDataNode* node);
-    MChangeCollector* getChangeCollector() const { return m_collector; }
-    // Without a collector every deferred node change is dropped.
+    // ---- change updater
+    // False without updater or while change processing is suspended (the node then drops its
+    // changes); otherwise the node is queued once and a deferred delivery requested with arg.
+    [[nodiscard]] bool nodeChanged(MDataNode* node, int32_t arg);
+    // The node leaves the queue (it leaves the root or goes away).
+    void nodeRemoved(MDataNode* node);
+    [[nodiscard]] bool deferNodeChange(MDataNode* node, int32_t code) { return nodeChanged(node, code); }
+    void forgetNode(MDataNode* node) { nodeRemoved(node); }
+    MRootUpdater* getUpdater() const { return m_updater; }
+    // The name data nodes knew it by.
+    MRootUpdater* getChangeCollector() const { return m_updater; }
+    // Without it every node change is dropped.
     void setCollectorEnabled(bool enabled) { m_collectorEnabled = enabled; }
+    // Detached, the updater's notices do not reach the root; attaching again asks for a delivery
+    // when nodes wait.
+    void setUpdaterAttached(bool attached);
+    bool isUpdaterAttached() const { return (m_state & kStateDetached) == 0; }
+    // Every queued node hears its change now, unprocessed; pending deliveries are cancelled.
+    void flushUpdater();
+    // The macro gathering the edits of a recording, with a reference added; with create, a new one
+    // when there is none, whose reference is the root's. Each get is balanced by one release.
+    MMacroCommand* getRecordCommand(bool create);
+    // The last release of the record macro hands it to the next idle step (an empty one is dropped);
+    // otherwise one reference goes.
+    void releaseRecordCommand(MMacroCommand* command);
 
     // ---- edits
     // The macro being prepared, or null; set and read under its own lock (not referenced here).
@@ -124,8 +151,10 @@ public:
     // The project's undo history; commands performed with this root reach it.
     GActionProcessor& getActionProcessor() const { return *m_processor; }
     // "Idle": while the transport records, the project grows to stay 30 seconds ahead of the
-    // position (to the position plus 330). The action messages of actions targeting the root go on
-    // to the command under "Command". Anything else answers 1.
+    // position (to the position plus 330), and the finished record macros become "Record" actions.
+    // An action message goes, with the updater detached, to the command under "Command"; after
+    // "Execute" and "SetPerformed" the changed nodes and their owners up to the root hear
+    // "TestConstraints" and the project grows to its content end plus 10 s. Anything else answers 1.
     int32_t notify(FMessage& message) override;
     // Takes the tracks out of their parent nodes, deactivates and releases them. Until the remove-track
     // command exists this is not undoable. False when a track lies in no node (it is left alone).
@@ -163,12 +192,22 @@ public:
     MTrackEvent* getMarkerTrack() const { return m_markerTrack; }
     // The tempo track, the signature track and the marker track while it has no parent node.
     void collectGlobalTracks(std::vector<CmObject*>& list) const;
+    // Gives the event its name followed by " %02d", numbered past the events of its class in the
+    // tree, so that none of them has that name. Not the marker track.
+    void makeUniqueName(MEvent* event);
+    // A live edit context of the node, else one made for its first owner; referenced, or null.
+    [[nodiscard]] Orvantide::IPtr<MEditContext> getContextFor(MDataNode* node);
     // A new track of the kind registered under name in the category "Track Class", for this root.
     [[nodiscard]] Orvantide::IPtr<MTrackEvent> createTrack(FComponentRegistry& registry, const char* name);
     bool isClosing() const { return hasFlag(kClosing); }
     void setClosing(bool closing) { changeFlags(kClosing, closing); }
-    // The nominal rate, its pull factor and the sample size come with the audio setup.
-    double getSampleRate() const { return kDefaultSampleRate; }
+    // The audio setup's nominal rate times its pull factor; 44,100 without audio setup.
+    double getSampleRate() const;
+    float getNominalSampleRate() const;
+    int32_t getSampleSize() const;
+    // Set by the document; not owned.
+    IAudioSetup* getAudioSetup() const { return m_audioSetup; }
+    void setAudioSetup(IAudioSetup* setup) { m_audioSetup = setup; }
 
     // ---- modified state
     // Set by setModified, else whenever the history stands elsewhere than at the last save or the
@@ -221,8 +260,8 @@ private:
         void setLength(double seconds) override { m_root.setLength(seconds); }
         void fitLengthToContent() override { m_root.fitLengthToContent(); }
         void setName(const char* name) override { m_root.setName(name); }
-        float getSampleRate() override { return static_cast<float>(kDefaultSampleRate); }
-        int32_t getSampleSize() override { return kDefaultSampleSize; }
+        float getSampleRate() override { return m_root.getNominalSampleRate(); }
+        int32_t getSampleSize() override { return m_root.getSampleSize(); }
         Orvantide::FUnknown* getWorkingDirectory() override;
         Orvantide::FUnknown* getProjectPath() override;
         Orvantide::FUnknown* getPool() override;
@@ -268,13 +307,25 @@ private:
     void replaceMarkerTrack(MTrackEvent* track);
     void replacePool(MRootPool* pool);
     void replaceAutoFadeSettings(CmObject* settings);
+    // The updater's deferred notice: every queued node once, changes climbing to the root.
+    void processChangedNodes(int32_t arg);
+    // One level at a time from level, each node reached joined to reached.
+    void propagateUp(std::vector<MDataNode*> level, std::vector<Orvantide::IPtr<MDataNode>>& reached);
+    void deliverTestConstraints(FMessage& message);
+    void flushRecordCommands();
+    // A change of the tempo or signature track's content node.
+    void globalTrackChanged(MDataNode* node, int32_t arg);
+    MDataNode* tempoNode() const;
+    MDataNode* signatureNode() const;
     // The events of the tree the identifier table holds.
     std::unordered_set<const MEvent*> eventsInTree();
 
     mutable FRwLock m_lock;
     mutable FLock m_pendingLock;
     MMacroCommand* m_pendingMacro = nullptr;               // guarded by m_pendingLock
-    MChangeCollector* m_collector = nullptr;               // one reference
+    mutable FLock m_commandLock;                           // the record macro and its flush
+    MMacroCommand* m_recordCommand = nullptr;              // one reference; guarded by m_commandLock
+    MRootUpdater* m_updater = nullptr;                     // one reference
     GActionProcessor* m_processor = nullptr;               // one reference
     CmObject* m_tempoTrack = nullptr;                      // one reference
     CmObject* m_signatureTrack = nullptr;                  // one reference
@@ -285,6 +336,7 @@ private:
     CmObject* m_workingDirectory = nullptr;                // one reference, or null
     CmObject* m_autoFadeSettings = nullptr;                // one reference, or null
     IRootDocument* m_document = nullptr;                   // not owned
+    IAudioSetup* m_audioSetup = nullptr;                   // not owned
     MEventIdTable m_eventIds;
     mutable std::string m_nameText; // what getName answered last
     std::string m_lastError;

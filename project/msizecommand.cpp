@@ -1,77 +1,93 @@
 #include "project/msizecommand.h"
 
 #include "foundation/object/cmclassinfo.h"
+#include "project/maccessor.h"
 #include "project/mdatanode.h"
 #include "project/mevent.h"
 
-CM_REGISTER_ABSTRACT_CLASS(MSizeCommand, 0)
+CM_REGISTER_CLASS(MSizeCommand, 0)
+CM_REGISTER_CLASS(MOffsetCommand, 0)
+CM_REGISTER_CLASS(MLengthCommand, 0)
 
 MSizeCommand::MSizeCommand(MEvent* event, MDataNode* node, double start, double length, double offset,
                            uint32_t changes)
-    : m_event(event), m_node(node), m_start(start), m_length(length), m_offset(offset), m_changes(changes)
+    : MElementCommand(event, node), m_start(start), m_length(length), m_offset(offset)
 {
-    if (m_event)
-        m_event->addReference();
-    if (m_node)
-        m_node->addReference();
+    setComponents(changes);
 }
 
-MSizeCommand::~MSizeCommand()
+void MSizeCommand::setComponents(uint32_t changes)
 {
-    if (m_event)
-        m_event->releaseReference();
-    if (m_node)
-        m_node->releaseReference();
-}
-
-bool MSizeCommand::apply(double start, double length, double offset)
-{
-    if (!m_event)
-        return false;
-    const bool moves = (m_changes & kStart) && start != m_event->getStart();
-    // A node sorted by start keeps the event in its place only when it leaves and comes back.
-    const bool reinsert = moves && m_node && m_node->remove(m_event);
-    if (m_node)
-        m_node->includeEvent(m_event, true);
-    if (m_changes & kStart)
-        m_event->setStart(start);
-    if (m_changes & kLength)
-        m_event->setLength(length);
-    if (m_changes & kOffset)
-        m_event->setOffset(offset);
-    if (reinsert && !m_node->insert(m_event))
-        return false;
-    if (m_node)
-        m_node->includeEvent(m_event, true);
-    return true;
+    for (const uint32_t component : {kStart, kLength, kOffset})
+        setFlag(static_cast<uint16_t>(component), (changes & component) != 0);
 }
 
 void MSizeCommand::execute()
 {
-    if (!m_event) {
+    if (!m_object) {
         setFlag(kUndoable, false);
         return;
     }
-    m_oldStart = m_event->getStart();
-    m_oldLength = m_event->getLength();
-    m_oldOffset = m_event->getOffset();
-    // An event its node would not take back is lost to the project: the macro must roll back.
-    if (!apply(m_start, m_length, m_offset))
-        setFlag(kFailed, true);
+    const uint32_t changes = getChanges();
+    const double start = m_object->getStart();
+    const double length = m_object->getLength();
+    const double offset = m_object->getOffset();
+    const bool differs = ((changes & kStart) && start != m_start) || ((changes & kLength) && length != m_length) ||
+                         ((changes & kOffset) && offset != m_offset);
+    if (!differs) {
+        setFlag(kUndoable, false);
+        return;
+    }
+    Orvantide::IPtr<MAccessor> accessor;
+    if (m_container) {
+        accessor = m_container->newAccessor(MLockMode::kWrite);
+        if (!accessor) {
+            setFlag(kUndoable, false);
+            return;
+        }
+    }
+    // A node sorted by start keeps the event in its place only when it leaves and comes back; the
+    // reference the node hands back goes in again with the event.
+    const bool out = (changes & kStart) && m_container && m_container->remove(m_object);
+    if (m_container && !out)
+        m_container->includeEvent(m_object, true);
+    if (changes & kStart) {
+        m_object->setStart(m_start);
+        if (m_shiftContent && getState() == kDone)
+            m_object->setEndTime(m_object->getStart() - start);
+    }
+    if (changes & kLength)
+        m_object->setLength(m_length);
+    if (changes & kOffset)
+        m_object->setOffset(m_offset);
+    m_start = start;
+    m_length = length;
+    m_offset = offset;
+    if (out) {
+        if (!m_container->insert(m_object)) {
+            // Lost to the project: the macro must roll back.
+            m_object->releaseReference();
+            setFlag(kFailed, true);
+            return;
+        }
+        m_container->includeEvent(m_object, true);
+    } else if (m_container && (changes & kLength)) {
+        m_container->includeEvent(m_object, true);
+    }
 }
 
-void MSizeCommand::undo()
+bool MSizeCommand::uniteWith(MCommand* later)
 {
-    (void)apply(m_oldStart, m_oldLength, m_oldOffset);
+    const auto* other = castTo<MSizeCommand>(later);
+    return other && sameTarget(later) && other->getChanges() == getChanges();
 }
 
-void MSizeCommand::redo()
+MOffsetCommand::MOffsetCommand(MEvent* event, MDataNode* node, double offset)
+    : MSizeCommand(event, node, 0.0, 0.0, offset, uint32_t{kOffset})
 {
-    (void)apply(m_start, m_length, m_offset);
 }
 
-void MSizeCommand::collectTargets(CmContainer* containers, CmContainer* objects) const
+MLengthCommand::MLengthCommand(MEvent* event, MDataNode* node, double length)
+    : MSizeCommand(event, node, 0.0, length, 0.0, uint32_t{kLength})
 {
-    addTarget(containers, m_node);
-    addTarget(objects, m_event);
 }

@@ -2,45 +2,59 @@
 
 #include <cstdint>
 
-#include "project/mcommand.h"
+#include "project/melementcommands.h"
 
 class MDataNode;
 class MEvent;
 
-// Changes an event's start, length and offset (as its flags choose); undo restores them. With a node,
-// the event is taken out and put back so that the node stays sorted, and the old and new ranges are
-// marked changed. Holds a reference to the event and the node.
-class MSizeCommand : public MCommand {
-    CM_DECLARE_CLASS(MSizeCommand, MCommand)
+// Sets an event's start, length and offset, as its component flags choose (kStart, kLength, kOffset,
+// which are also its command flags). Executing swaps the stored values with the event's, so undo and
+// redo execute again; a later command of the same event, node and components unites with it (the
+// earlier one's undo then takes both back). Nothing that would change records nothing. With a node,
+// an event whose start changes leaves the node and comes back, so that the node stays sorted.
+class MSizeCommand : public MElementCommand {
+    CM_DECLARE_CLASS(MSizeCommand, MElementCommand)
 public:
     enum Change : uint32_t { kStart = 0x08, kLength = 0x10, kOffset = 0x20 };
 
+    MSizeCommand() = default;
     MSizeCommand(MEvent* event, MDataNode* node, double start, double length, double offset, uint32_t changes);
-    MSizeCommand(const MSizeCommand&) = delete;
-    MSizeCommand& operator=(const MSizeCommand&) = delete;
-    ~MSizeCommand() override;
+    MSizeCommand(const MSizeCommand& other) = default;
 
     void execute() override;
-    void undo() override;
-    void redo() override;
-    void collectTargets(CmContainer* containers, CmContainer* objects) const override;
+    bool uniteWith(MCommand* later) override;
 
-    MEvent* getEvent() const { return m_event; }
-    uint32_t getChanges() const { return m_changes; }
+    // While undone, a move of the start is also handed to the event's setEndTime.
+    void setShiftContent(bool shift) { m_shiftContent = shift; }
+    MEvent* getEvent() const { return getObject(); }
+    uint32_t getChanges() const { return getFlags() & (kStart | kLength | kOffset); }
     double getStart() const { return m_start; }
     double getLength() const { return m_length; }
     double getOffset() const { return m_offset; }
 
-private:
-    bool apply(double start, double length, double offset);
+protected:
+    void setComponents(uint32_t changes);
 
-    MEvent* m_event;   // one reference
-    MDataNode* m_node; // one reference, or null
-    double m_start;
-    double m_length;
-    double m_offset;
-    uint32_t m_changes;
-    double m_oldStart = 0.0;
-    double m_oldLength = 0.0;
-    double m_oldOffset = 0.0;
+    double m_start = 0.0;
+    double m_length = 0.0;
+    double m_offset = 0.0;
+    bool m_shiftContent = false;
+};
+
+// Only the offset.
+class MOffsetCommand : public MSizeCommand {
+    CM_DECLARE_CLASS(MOffsetCommand, MSizeCommand)
+public:
+    MOffsetCommand() = default;
+    MOffsetCommand(MEvent* event, MDataNode* node, double offset);
+    MOffsetCommand(const MOffsetCommand& other) = default;
+};
+
+// Only the length.
+class MLengthCommand : public MSizeCommand {
+    CM_DECLARE_CLASS(MLengthCommand, MSizeCommand)
+public:
+    MLengthCommand() = default;
+    MLengthCommand(MEvent* event, MDataNode* node, double length);
+    MLengthCommand(const MLengthCommand& other) = default;
 };

@@ -6,6 +6,7 @@
 
 class MEvent;
 class PDeviceNode;
+class TTime;
 
 // A track's track object (its device link): the studio device node the track stands for, the
 // link's own time offset, which contexts add to the track's, and its mute. Made from a root and a
@@ -31,6 +32,14 @@ public:
         (void)part;
         (void)a;
         (void)b;
+    }
+
+    // The track's content changed as a whole, or between start and end; the device link reacts.
+    virtual void refresh() {}
+    virtual void rangeChanged(const TTime& start, const TTime& end)
+    {
+        (void)start;
+        (void)end;
     }
 
     // The link's connection keys come with the device link itself; an empty record until then.

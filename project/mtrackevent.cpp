@@ -21,6 +21,8 @@
 #include "project/mnodedomaincommand.h"
 #include "project/mroot.h"
 #include "project/mtrack.h"
+#include "project/mcontext.h"
+#include "transport/time/tgtransport.h"
 #include "transport/time/trackloophandler.h"
 #include "transport/time/ttime.h"
 
@@ -495,4 +497,80 @@ void MTrackEvent::setEditInPlace(bool on)
     else
         attributes().remove(kEditInPlaceKey);
     changed(1);
+}
+
+void MTrackEvent::updateTrack()
+{
+    if (m_track)
+        m_track->refresh();
+}
+
+void MTrackEvent::invalidateRange(const TTime& start, const TTime& end)
+{
+    if (m_track)
+        m_track->rangeChanged(start, end);
+}
+
+namespace {
+// User-interface thread.
+int32_t s_defaultTrackTimeType = MTrackEvent::kTimeMusical;
+} // namespace
+
+bool MTrackEvent::extendStartToCycle(MContext& context, MEvent* event)
+{
+    const TGTransport* transport = TGTransport::instance();
+    if (!event || !transport || !transport->isCycleOn())
+        return true;
+    const double left = transport->getLeftLocatorSeconds();
+    if (context.getEventStartSeconds(event) > left)
+        context.trimEventStartTo(event, left);
+    return true;
+}
+
+bool MTrackEvent::fitEndToCycle(MContext& context, MEvent* event)
+{
+    const TGTransport* transport = TGTransport::instance();
+    if (!event || !transport || !transport->isCycleOn())
+        return true;
+    const double excess = context.getEventEndSeconds(event) - transport->getRightLocatorSeconds();
+    if (std::fabs(excess) >= 1e-5)
+        context.shortenEventSeconds(event, excess);
+    return true;
+}
+
+int32_t MTrackEvent::getDefaultTimeType()
+{
+    return s_defaultTrackTimeType;
+}
+
+void MTrackEvent::setDefaultTimeType(int32_t type)
+{
+    if (type >= kTimeMusical && type <= kTimeFollowTransport)
+        s_defaultTrackTimeType = type;
+}
+
+void MTrackEvent::applyDefaultTimeDomain(MTrackEvent* track, MRoot* root)
+{
+    if (!track || !root)
+        return;
+    TTimeDomain domain = root->makeMusicalDomain();
+    switch (s_defaultTrackTimeType) {
+    case kTimeLinear:
+        domain = gSecondsDomain;
+        break;
+    case kTimeFollowTransport: {
+        const TGTransport* transport = TGTransport::instance();
+        if (!transport)
+            return;
+        if (!transport->getDisplayDomain().isMusical())
+            domain = gSecondsDomain;
+        break;
+    }
+    default:
+        break;
+    }
+    if (MDataNode* content = track->getNode())
+        content->setDomain(domain);
+    if (MDataNode* automation = track->getAutomationNode())
+        automation->setDomain(domain);
 }

@@ -10,6 +10,9 @@ class IAutomationNode;
 class MTrack;
 class PSoloHandler;
 class TrackLoopHandler;
+class TTime;
+class MContext;
+class MRoot;
 
 // The base of every kind of track: an event in a track list whose content node holds the track's
 // parts or events, with its device link (MTrack), an optional automation node (made and read by the
@@ -96,6 +99,25 @@ public:
     // The automation node, made from the class registered as "MAutomationNode" when the track has
     // none yet; null when no such class is registered.
     MDataNode* makeAutomationNode();
+
+    // ---- recording in cycle mode: both do nothing (true) unless the transport's cycle is on
+    // An event starting after the left locator is extended back to it, its end staying.
+    virtual bool extendStartToCycle(MContext& context, MEvent* event);
+    // An event whose end lies 1e-5 s or more off the right locator gets the length that ends it
+    // there (never below 0).
+    virtual bool fitEndToCycle(MContext& context, MEvent* event);
+
+    // ---- time domain of new tracks: the setting "Default Track Time Type"
+    enum DefaultTimeType : int32_t { kTimeMusical = 0, kTimeLinear = 1, kTimeFollowTransport = 2 };
+    static int32_t getDefaultTimeType();
+    static void setDefaultTimeType(int32_t type);
+    // Musical (the root's tempo and signature tracks), seconds, or as the transport displays; the
+    // content node and the automation node take it. Nothing without track or root.
+    static void applyDefaultTimeDomain(MTrackEvent* track, MRoot* root);
+
+    // The device link refreshes the whole track, or the range (in the content's domain).
+    virtual void updateTrack();
+    virtual void invalidateRange(const TTime& start, const TTime& end);
 
     // ---- kinds
     virtual bool isAutomationTrack() const { return false; }

@@ -1,4 +1,5 @@
 #include "project/mtracklist.h"
+#include "project/mtracklistaccessor.h"
 
 #include <memory>
 
@@ -33,6 +34,11 @@ bool MTrackList::insert(MEvent* event)
 {
     MNodeLock lock(getLock(), MLockMode::kWrite);
     return insertUnlocked(event, nullptr);
+}
+
+Orvantide::IPtr<MAccessor> MTrackList::newAccessor(MLockMode mode)
+{
+    return Orvantide::IPtr<MAccessor>::adopt(new MTrackListAccessor(this, mode));
 }
 
 bool MTrackList::activateContent()

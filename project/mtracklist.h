@@ -20,6 +20,8 @@ public:
 
     // Appends under the root's write lock.
     bool insert(MEvent* event) override;
+    // An MTrackListAccessor.
+    [[nodiscard]] Orvantide::IPtr<MAccessor> newAccessor(MLockMode mode) override;
     bool activateContent() override;
     bool deactivateContent() override;
 

@@ -38,7 +38,7 @@ MEvent* MVirtualGroup::getAt(int32_t index) const
 
 bool MVirtualGroup::contains(const MEvent* event) const
 {
-    return std::find(m_members.begin(), m_members.end(), event) != m_members.end();
+    return event && event->hasFlag(MEvent::kVirtualGroupMember) && std::find(m_members.begin(), m_members.end(), event) != m_members.end();
 }
 
 Orvantide::IPtr<MAccessor> MVirtualGroup::newAccessor(MLockMode mode)
@@ -46,14 +46,24 @@ Orvantide::IPtr<MAccessor> MVirtualGroup::newAccessor(MLockMode mode)
     return Orvantide::IPtr<MAccessor>::adopt(new MVirtualGroupAccessor(this, mode));
 }
 
+// The member mark on the event keeps it in one group at most.
 bool MVirtualGroup::insert(MEvent* event)
 {
-    if (!event || contains(event))
+    if (!event || event->hasFlag(MEvent::kVirtualGroupMember))
         return false;
+    adoptMember(event);
+    return true;
+}
+
+// Stored members are marked whatever flags they were stored with.
+void MVirtualGroup::adoptMember(MEvent* event)
+{
+    if (std::find(m_members.begin(), m_members.end(), event) != m_members.end())
+        return;
+    event->addFlags(MEvent::kVirtualGroupMember);
     m_members.push_back(event);
     event->addReference();
     addFlags(kChangeMembership);
-    return true;
 }
 
 bool MVirtualGroup::remove(MEvent* event)
@@ -62,6 +72,7 @@ bool MVirtualGroup::remove(MEvent* event)
     if (found == m_members.end())
         return false;
     m_members.erase(found);
+    event->clearFlags(MEvent::kVirtualGroupMember);
     addFlags(kChangeMembership);
     event->releaseReference();
     return true;
@@ -95,7 +106,7 @@ bool MVirtualGroup::readObject(FObjectArchiveBase& archive)
                 return false;
             continue;
         }
-        (void)insert(static_cast<MEvent*>(object.get()));
+        adoptMember(static_cast<MEvent*>(object.get()));
     }
     return true;
 }
@@ -115,7 +126,7 @@ bool MVirtualGroup::restoreAttributes(FAttributes& attributes)
     const bool ok = MDataNode::restoreAttributes(attributes);
     for (int32_t i = 0, n = attributes.getListCount(kMembersKey); i < n; ++i)
         if (const auto object = attributes.getNextListObject(kMembersKey, MEvent::kClassName))
-            (void)insert(static_cast<MEvent*>(object.get()));
+            adoptMember(static_cast<MEvent*>(object.get()));
     return ok;
 }
 

@@ -22,7 +22,8 @@ public:
     int32_t getCount() const override { return static_cast<int32_t>(m_members.size()); }
     MEvent* getAt(int32_t index) const override;
     [[nodiscard]] Orvantide::IPtr<MAccessor> newAccessor(MLockMode mode) override;
-    // Appends a member (a reference of its own); false when it is listed already.
+    // Appends a member (a reference of its own) and marks it; false when it is marked as a member
+    // of any group already. Removing clears the mark.
     bool insert(MEvent* event) override;
     bool remove(MEvent* event) override;
     bool contains(const MEvent* event) const;
@@ -36,6 +37,7 @@ public:
     bool restoreAttributes(FAttributes& attributes) override;
 
 private:
+    void adoptMember(MEvent* event);
     std::vector<MEvent*> m_members; // one reference each
 };
 

@@ -176,11 +176,11 @@ TEST(GroupEvents, VirtualGroupsMarkTheirMembersWhileListed)
     EXPECT_FALSE(tree.first->hasFlag(MEvent::kVirtualGroupMember)); // the refused add changed nothing
 
     ASSERT_TRUE(group->getGroup()->insert(tree.second)); // joins after the group was listed
-    EXPECT_FALSE(tree.second->hasFlag(MEvent::kVirtualGroupMember));
+    EXPECT_TRUE(tree.second->hasFlag(MEvent::kVirtualGroupMember)) << "a member is marked on joining";
+    EXPECT_FALSE(group->getGroup()->insert(tree.second)) << "a marked event joins no second group";
     EXPECT_EQ(tree.root->findVirtualGroup(tree.second), group);
     EXPECT_EQ(tree.root->findVirtualGroup(tree.part), nullptr);
 
-    tree.second->addFlags(MEvent::kVirtualGroupMember);
     EXPECT_TRUE(tree.root->removeVirtualGroup(group));
     EXPECT_FALSE(tree.second->hasFlag(MEvent::kVirtualGroupMember));
     EXPECT_FALSE(tree.root->removeVirtualGroup(group));

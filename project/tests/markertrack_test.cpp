@@ -1,12 +1,17 @@
 // The marker track: marker numbers, placing and moving markers through the history, number swaps,
-// the nearest boundary, copies that collide, and locator markers dropped from binary archives.
+// the nearest boundary, copies that collide, locator markers dropped from binary archives and bound
+// to the transport's locators, the height in the attribute form, and the track kind "Marker".
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "foundation/archive/fattributes.h"
+#include "foundation/archive/fattributesxmlarchive.h"
 #include "foundation/archive/fobjectarchive.h"
+#include "foundation/component/fcomponentregistry.h"
+#include "foundation/object/fhostclasses.h"
 #include "foundation/stream/fmemorystream.h"
 #include "platform/clock.h"
 #include "project/gaction.h"
@@ -16,7 +21,12 @@
 #include "project/mmarkerevent.h"
 #include "project/mmarkeridcommand.h"
 #include "project/mmarkertrackevent.h"
+#include "project/mcontext.h"
+#include "project/mlistnode.h"
+#include "project/mmacrocommand.h"
 #include "project/mroot.h"
+#include "project/mtrackclasses.h"
+#include "transport/time/ttime.h"
 
 namespace markertrack_test {
 namespace {
@@ -52,6 +62,26 @@ struct Project {
     platform::ManualClock clock{1000 * kMs};
     IPtr<MRoot> root;
     TrackPtr track;
+};
+
+// The transport's two locators, in seconds, counting the times they were set.
+class FakeLocators : public MLocatorLink {
+public:
+    FakeLocators() { MCycleEvent::setLocatorLink(this); }
+    ~FakeLocators() override { MCycleEvent::setLocatorLink(nullptr); }
+    bool getLocator(int32_t which, TTime& time) override
+    {
+        time.setTime(TTime(TTimeDomain(), seconds[which]));
+        return true;
+    }
+    void setLocator(int32_t which, const TTime& time) override
+    {
+        seconds[which] = time.getSeconds();
+        ++sets;
+    }
+
+    double seconds[2] = {0.0, 0.0};
+    int32_t sets = 0;
 };
 
 } // namespace
@@ -253,6 +283,170 @@ TEST(MarkerTrackArchives, BinaryReadKeepsOnlyTheLastOfThreeLocatorMarkers)
     ASSERT_NE(verse, nullptr);
     EXPECT_STREQ(verse->getName(), "Verse");
     EXPECT_DOUBLE_EQ(verse->getStart(), 15.0);
+}
+
+TEST(MarkerTrackArchives, AttributeFormKeepsHeightAndMarkers)
+{
+    // A height of 0 (never shown) and the default both read back as the default.
+    for (const int32_t height : {70, 0, MTrackEvent::kDefaultHeight}) {
+        auto track = makeTrack();
+        track->setHeight(height);
+        addMarker<MMarkerEvent>(*track, 2.0, 1, "Intro");
+        addMarker<MRangeMarkerEvent>(*track, 4.0, 2.0, 1);
+        auto tree = IPtr<FAttributes>::adopt(new FAttributes);
+        ASSERT_TRUE(tree->setPlainObject("Marker Track", track.get()));
+        FMemoryStream text;
+        {
+            FAttributesXmlArchive writer(&text, true);
+            ASSERT_TRUE(writer.writeAttributes("Project", *tree));
+        }
+        text.rewind();
+        auto read = IPtr<FAttributes>::adopt(new FAttributes);
+        FAttributesXmlArchive reader(&text, false);
+        ASSERT_TRUE(reader.readAttributes("Project", *read)) << reader.getErrorText();
+        auto back = castTo<MMarkerTrackEvent>(read->getObject("Marker Track", MTrackEvent::kClassName));
+        ASSERT_TRUE(back) << height;
+        EXPECT_EQ(back->getHeight(), height == 0 ? MTrackEvent::kDefaultHeight : height) << height;
+        EXPECT_EQ(back->getMarkerCount(), 1) << height;
+        EXPECT_EQ(back->getCycleMarkerCount(), 1) << height;
+        ASSERT_NE(back->findMarker(1), nullptr);
+        EXPECT_STREQ(back->findMarker(1)->getName(), "Intro");
+    }
+}
+
+TEST(MarkerTrackArchives, EveryCutOfTheBinaryFormIsRefused)
+{
+    auto track = makeTrack();
+    for (int32_t id = 1; id <= 3; ++id)
+        addMarker<MMarkerEvent>(*track, 1.0 * id, id, "M");
+    FMemoryStream whole;
+    {
+        FObjectArchive writer(&whole, true);
+        ASSERT_TRUE(writer.writeObject(track.get()));
+    }
+    const std::string bytes(reinterpret_cast<const char*>(whole.getData()), static_cast<size_t>(whole.getSize()));
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        FMemoryStream stream;
+        ASSERT_EQ(stream.write(bytes.data(), static_cast<int64_t>(cut)), static_cast<int64_t>(cut));
+        stream.rewind();
+        FObjectArchive reader(&stream, false);
+        auto back = reader.readObject(MMarkerTrackEvent::kClassName);
+        EXPECT_NE(reader.getError(), FObjectArchiveBase::kNoError) << cut;
+    }
+}
+
+TEST(MarkerTrackLocators, BoundOnAProjectsTrackTheyFollowTheLocators)
+{
+    FakeLocators locators;
+    locators.seconds[MLocatorLink::kRight] = 9.0;
+    Project project;
+    auto* left = new MCycleEvent;
+    left->setMarkerId(1);
+    left->setStart(4.0);
+    EXPECT_EQ(locators.sets, 0) << "unbound, the locators are left alone";
+    ASSERT_TRUE(project.track->getNode()->insert(left));
+    EXPECT_TRUE(left->isBound());
+    EXPECT_DOUBLE_EQ(locators.seconds[MLocatorLink::kLeft], 4.0) << "binding writes the start";
+    locators.seconds[MLocatorLink::kLeft] = 6.0;
+    EXPECT_DOUBLE_EQ(left->getStart(), 6.0);
+    const int32_t sets = locators.sets;
+    left->setStart(6.0);
+    EXPECT_EQ(locators.sets, sets) << "an equal time is not set again";
+    left->setStart(7.5);
+    EXPECT_DOUBLE_EQ(locators.seconds[MLocatorLink::kLeft], 7.5);
+    EXPECT_DOUBLE_EQ(locators.seconds[MLocatorLink::kRight], 9.0);
+
+    // A copy is unbound; taken off the track the marker keeps the locator's last time.
+    auto copy = IPtr<MCycleEvent>::adopt(new MCycleEvent(*left));
+    EXPECT_FALSE(copy->isBound());
+    EXPECT_DOUBLE_EQ(copy->getStart(), 7.5);
+    ASSERT_TRUE(project.track->getNode()->remove(left));
+    EXPECT_FALSE(left->isBound());
+    locators.seconds[MLocatorLink::kLeft] = 1.0;
+    EXPECT_DOUBLE_EQ(left->getStart(), 7.5);
+    left->releaseReference();
+
+    auto* right = new MCycleEvent;
+    right->setMarkerId(2);
+    ASSERT_TRUE(project.track->getNode()->insert(right));
+    right->setStart(12.0);
+    EXPECT_DOUBLE_EQ(locators.seconds[MLocatorLink::kRight], 12.0);
+    EXPECT_DOUBLE_EQ(locators.seconds[MLocatorLink::kLeft], 1.0);
+    EXPECT_STREQ(right->getName(), "Right Locator");
+}
+
+TEST(MarkerTrackDomain, MarkersKeepTheirInstantsWhenTheTrackTurnsMusical)
+{
+    Project project;
+    addMarker<MMarkerEvent>(*project.track, 2.0, 1, "A");
+    auto* range = addMarker<MRangeMarkerEvent>(*project.track, 4.0, 2.0, 1);
+    const TTimeDomain musical = project.root->makeMusicalDomain(); // 120 per minute: 960 ticks a second
+    MContext context(project.root.get(), project.track->getNode());
+    auto macro = IPtr<MMacroCommand>::adopt(new MMacroCommand);
+    std::vector<MDataNode*> visited;
+    ASSERT_TRUE(project.track->changeContentDomain(context, *macro, musical, visited));
+    EXPECT_EQ(visited, std::vector<MDataNode*>{project.track->getNode()});
+    ASSERT_EQ(macro->count(), 3) << "a size per marker and the node's domain";
+    macro->executeWithoutHistory();
+    EXPECT_TRUE(project.track->getNode()->getDomain() == musical);
+    EXPECT_DOUBLE_EQ(project.track->findMarker(1)->getStart(), 1920.0);
+    EXPECT_DOUBLE_EQ(range->getStart(), 3840.0);
+    EXPECT_DOUBLE_EQ(range->getLength(), 1920.0);
+    double seconds = 0.0;
+    ASSERT_TRUE(project.track->getMarkerPosition(1, seconds));
+    EXPECT_DOUBLE_EQ(seconds, 2.0);
+    macro->undo();
+    EXPECT_TRUE(project.track->getNode()->getDomain() == TTimeDomain());
+    EXPECT_DOUBLE_EQ(range->getStart(), 4.0);
+    EXPECT_DOUBLE_EQ(range->getLength(), 2.0);
+
+    auto again = IPtr<MMacroCommand>::adopt(new MMacroCommand);
+    ASSERT_TRUE(project.track->changeContentDomain(context, *again, TTimeDomain(), visited));
+    EXPECT_EQ(again->count(), 0) << "already in that domain";
+}
+
+TEST(MarkerTrackNotices, TheNodesNoticesReachTheTracksObservers)
+{
+    struct Observer : CmObject {
+        void update(CmObject* sender, int32_t message) override { heard.emplace_back(sender, message); }
+        std::vector<std::pair<CmObject*, int32_t>> heard;
+    };
+    auto track = makeTrack();
+    auto observer = IPtr<Observer>::adopt(new Observer);
+    track->addDependent(observer.get());
+    track->getNode()->changed(7);
+    track->update(observer.get(), 8); // another sender
+    EXPECT_EQ(observer->heard, (std::vector<std::pair<CmObject*, int32_t>>{{track.get(), 7}}));
+    // A node read in its place is followed instead.
+    auto other = IPtr<MListNode>::adopt(new MListNode("Marker"));
+    MDataNode* first = track->getNode();
+    first->addReference();
+    ASSERT_TRUE(track->attach(other.get()));
+    first->changed(9);
+    other->changed(10);
+    EXPECT_EQ(observer->heard.back(), (std::pair<CmObject*, int32_t>{track.get(), 10}));
+    EXPECT_EQ(observer->heard.size(), 2u);
+    first->releaseReference();
+    track->removeDependent(observer.get());
+}
+
+TEST(MarkerTrackRegistration, TheKindMarkerIsMadeOnlyForARoot)
+{
+    runStartupFunctions();
+    FComponentRegistry& registry = FComponentRegistry::global();
+    FComponentDescription* entry = registry.findEntry(MTrackClasses::kCategory, "Marker");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->getCardinality(), 0x7fffffff);
+    auto root = IPtr<MRoot>::adopt(new MRoot("Project"));
+    auto made = MTrackClasses::createTrack(registry, "Marker", root.get());
+    ASSERT_NE(castTo<MMarkerTrackEvent>(made.get()), nullptr);
+    EXPECT_STREQ(made->getName(), "Marker");
+    EXPECT_FALSE(MTrackClasses::createTrack(registry, "Marker", nullptr));
+    MMarkerTrackEvent::registerTrackClass(registry);
+    int32_t markers = 0;
+    for (int32_t i = 0; i < registry.countInCategory(MTrackClasses::kCategory); ++i)
+        markers += std::string(registry.getNameAt(MTrackClasses::kCategory, i)) == "Marker" ? 1 : 0;
+    EXPECT_EQ(markers, 1) << "registered once";
 }
 
 } // namespace markertrack_test

@@ -16,7 +16,9 @@
 #include "files/path/fnpath.h"
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fattributesxmlarchive.h"
+#include "foundation/message/fmessage.h"
 #include "foundation/message/fmessenger.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/settings/fdefaultpool.h"
 #include "foundation/settings/fdefaults.h"
 #include "foundation/stream/fmemorystream.h"
@@ -24,14 +26,22 @@
 #include "foundation/value/gdocument.h"
 #include "project/gactionprocessor.h"
 #include "project/mlistnode.h"
+#include "project/mmarkertrackevent.h"
 #include "project/mprojectlist.h"
 #include "project/mprojectsetup.h"
 #include "project/mroot.h"
 #include "project/mrootpool.h"
+#include "project/msignaturetrackevent.h"
+#include "project/mtempotrackevent.h"
 #include "project/mtrack.h"
 #include "project/mtrackevent.h"
 #include "project/mversionrecord.h"
+#include "project/mvirtualgroup.h"
+#include "project/mvirtualgroupevent.h"
+#include "project/parrangesetupcontroller.h"
 #include "project/parrangement.h"
+#include "transport/time/ttimedomainvalue.h"
+#include "transport/time/ttimevalue.h"
 
 namespace projectdocument_test {
 
@@ -168,6 +178,61 @@ TEST(ProjectList, AListenerCanKeepAProjectOpen)
     EXPECT_TRUE(projects.list.canCloseProject(projects.root(0)));
 }
 
+// A plug-in's listener: notices as "<what> <project face>", answering the early notice only when asked to.
+class PluginRecorder : public Orvantide::IProjectNotification, public Orvantide::IProjectNotification2 {
+public:
+    explicit PluginRecorder(bool early) : m_early(early) {}
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
+    {
+        if (m_early && std::memcmp(iid, Orvantide::IProjectNotification2::iid, sizeof(Orvantide::TUID)) == 0) {
+            *obj = static_cast<Orvantide::IProjectNotification2*>(this);
+            return Orvantide::kResultOk;
+        }
+        *obj = nullptr;
+        return Orvantide::kNoInterface;
+    }
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+    void projectActivated(Orvantide::IProject2* project) override { notes.emplace_back("activated", project); }
+    void projectDeactivated(Orvantide::IProject2* project) override { notes.emplace_back("deactivated", project); }
+    void projectOpened(Orvantide::IProject2* project) override { notes.emplace_back("opened", project); }
+    void projectClosed(Orvantide::IProject2* project) override { notes.emplace_back("closed", project); }
+    int32_t canCloseProject(Orvantide::IProject2* project) override { return project == vetoed ? 1 : 0; }
+    void projectWillActivate(Orvantide::IProject2* project) override { notes.emplace_back("will", project); }
+
+    std::vector<std::pair<std::string, Orvantide::IProject2*>> notes;
+    Orvantide::IProject2* vetoed = nullptr;
+
+private:
+    bool m_early;
+};
+
+TEST(ProjectList, PluginsSeeTheListThroughItsFace)
+{
+    ThreeProjects projects;
+    Orvantide::IProjectInformation* face = projects.list.getInformation();
+    PluginRecorder early(true);
+    PluginRecorder plain(false);
+    face->addNotification(&early);
+    face->addNotification(&plain);
+    Orvantide::IProject2* first = projects.root(0)->projectFace();
+    ASSERT_TRUE(projects.list.setActiveProject(projects.root(0)));
+    using Notes = std::vector<std::pair<std::string, Orvantide::IProject2*>>;
+    EXPECT_EQ(early.notes, (Notes{{"will", first}, {"activated", first}}));
+    EXPECT_EQ(plain.notes, (Notes{{"activated", first}})) << "the early notice only to who answers it";
+    EXPECT_EQ(face->getActiveProject(), first);
+    EXPECT_EQ(face->getProject(0), first);
+    EXPECT_EQ(face->getProjectCount(), 3);
+
+    plain.vetoed = projects.root(2)->projectFace();
+    EXPECT_FALSE(projects.list.canCloseProject(projects.root(2)));
+    face->removeNotification(&plain);
+    EXPECT_TRUE(projects.list.canCloseProject(projects.root(2))) << "a removed listener is not asked";
+    face->removeNotification(&early);
+    EXPECT_TRUE(projects.list.removeProject(projects.root(0)));
+    EXPECT_EQ(early.notes.size(), 2u);
+}
+
 TEST(ProjectList, PoolsComeExtraFirstThenByProject)
 {
     ThreeProjects projects;
@@ -243,8 +308,8 @@ IPtr<PArrangement> fromXmlBytes(const std::vector<uint8_t>& bytes)
     return castTo<PArrangement>(tree->getObject("Project", PArrangement::kClassName));
 }
 
-// A small project: two tracks with parts and notes, an identifier, a tempo change, texts and a setup
-// of its own.
+// A small project: two tracks with parts and notes, an identifier, a tempo ramp, a signature change,
+// a marker, a virtual group, texts and a setup of its own.
 // Binary roots are stored with their working directory.
 void giveFolder(PArrangement& document)
 {
@@ -271,6 +336,24 @@ void fill(PArrangement& document)
             for (int32_t n = 0; n < 3; ++n)
                 root->issueEventId(addCoreEvent(*part->getNode(), 1.0 + n));
         }
+    }
+    auto* tempo = castTo<MTempoTrackEvent>(cmObjectOf(root->getTempoTrack()));
+    ASSERT_NE(tempo, nullptr);
+    ASSERT_TRUE(tempo->setTempoAt(3840.0, 90.0f, 1));
+    auto* signature = castTo<MSignatureTrackEvent>(cmObjectOf(root->getSignatureTrack()));
+    ASSERT_NE(signature, nullptr);
+    signature->setSignatureAt(7680, 3, 4);
+    auto* markers = castTo<MMarkerTrackEvent>(root->getMarkerTrack());
+    ASSERT_NE(markers, nullptr);
+    markers->setMarker(4.0, 1);
+    ASSERT_EQ(markers->getMarkerCount(), 1);
+    MVirtualGroupEvent* group = root->createVirtualGroup("Pair");
+    ASSERT_NE(group, nullptr);
+    for (int32_t t = 0; t < 2; ++t) {
+        MEvent* track = root->getNode()->getAt(root->getNode()->getCount() - 1 - t);
+        MEvent* part = track->getNode()->getAt(0);
+        ASSERT_TRUE(group->getGroup()->insert(part));
+        part->addFlags(MEvent::kVirtualGroupMember);
     }
     document.setAuthor("Ann");
     document.setCompany("Studio B");
@@ -623,6 +706,62 @@ TEST(ProjectSetup, PanLawTexts)
         setup.getPanLawText(text);
         EXPECT_EQ(text, texts[code]) << code;
     }
+}
+
+TEST(ProjectSetup, FrameRateChoicesMapToTheirCodes)
+{
+    TFrameRateValue value(5);
+    EXPECT_EQ(value.getValue(), 4);
+    struct Case {
+        int32_t index;
+        int32_t code;
+    };
+    for (const Case& row : {Case{0, 2}, Case{1, 3}, Case{2, 4}, Case{3, 6}, Case{4, 5}, Case{5, 7}, Case{-1, 2},
+                            Case{9, 7}}) {
+        value.setValue(row.index);
+        EXPECT_EQ(value.getCode(), row.code) << row.index;
+    }
+    TFrameRateValue unlisted(10);
+    EXPECT_EQ(unlisted.getValue(), 2) << "a code without an entry";
+}
+
+TEST_F(ProjectDocument, SetupControllerShowsAndAppliesTheSetup)
+{
+    PArrangement document(nullptr);
+    PArrangeSetup& setup = *document.getSetup();
+    setup.setBarOffset(3);
+    setup.setPanLaw(5);
+    setup.setSampleSize(24);
+    setup.setFrameType(5);
+    document.clearModified();
+    PArrangeSetupController controller(document);
+    EXPECT_EQ(controller.findValue("baroffset")->getValue(), -3);
+    EXPECT_EQ(controller.findValue("panlaw")->getValue(), 1) << "-4.5dB";
+    EXPECT_EQ(controller.findValue("samplesize")->getValue(), 1);
+    EXPECT_EQ(controller.findValue("framerate")->getValue(), 4) << "30 fps";
+    EXPECT_EQ(controller.findValue("usermodified")->getValue(), 0);
+    EXPECT_FALSE(controller.checkCondition("PROJECT_BAR_OFFSET"));
+
+    auto* length = castTo<TTimeValue>(controller.findValue("length"));
+    ASSERT_NE(length, nullptr);
+    length->setTime(TTime(gSecondsDomain, 10.0));
+    controller.findValue("baroffset")->setValue(-7);
+    controller.findValue("panlaw")->setValue(3);
+    controller.findValue("timeformat")->setValue(TTimeDomainValue::indexOfFormat(TTimeDomain::kFrames25));
+    FMessage apply("apply");
+    EXPECT_EQ(controller.handleMessage(apply), 1);
+    FDefaultPool::global().removeDefaults(PArrangeSetup::kDefaultsName, 0);
+    EXPECT_EQ(setup.getLength().getSeconds(), PArrangeSetupController::kMinLength) << "10 s becomes 15 s";
+    EXPECT_EQ(setup.getBarOffset(), 7);
+    EXPECT_EQ(setup.getPanLaw(), 4) << "0dB";
+    EXPECT_EQ(setup.getTimeType(), 5) << "a frame format follows the frame rate";
+    EXPECT_TRUE(document.isModified());
+
+    // A value sent by a control marks the values modified and offers to apply them.
+    controller.findValue("framerate")->setValue(1);
+    controller.findValue("framerate")->sendChange();
+    EXPECT_EQ(controller.findValue("usermodified")->getValue(), 1);
+    EXPECT_TRUE(controller.findValue("applychanges")->isEnabled());
 }
 
 // ---- version record

@@ -38,7 +38,9 @@
 #include "project/mlistnode.h"
 #include "project/mmarkertrackevent.h"
 #include "project/mrootpool.h"
+#include "project/meditcontext.h"
 #include "project/mtrack.h"
+#include "project/parrangement.h"
 #include "project/mtrackevent.h"
 #include "project/mtracklist.h"
 #include "project/mtempotrackevent.h"
@@ -1112,6 +1114,67 @@ TEST(ListNodeIndex, PartsStoreTheirVerticalPositionOnlyWhenSet)
         ASSERT_TRUE(back);
         EXPECT_EQ(back->getVerticalPosition(), vertical);
         EXPECT_TRUE(!back->getAttributes() || !back->getAttributes()->hasKey(MPartEvent::kVerticalKey));
+    }
+}
+
+TEST(RootProject, UniqueNamesNumberPastTheEventsOfTheClass)
+{
+    Project project;
+    project.track(1)->setName("Bass 03"); // two tracks: numbering starts at 3, which is taken
+    project.root->makeUniqueName(project.track(0));
+    EXPECT_STREQ(project.track(0)->getName(), "Bass 04");
+    project.root->makeUniqueName(project.track(0));
+    EXPECT_STREQ(project.track(0)->getName(), "Bass 04 03");
+    MTrackEvent* marker = project.root->getMarkerTrack();
+    if (marker) {
+        const std::string before = marker->getName() ? marker->getName() : "";
+        project.root->makeUniqueName(marker);
+        EXPECT_EQ(before, marker->getName() ? marker->getName() : "") << "the marker track keeps its name";
+    }
+    project.root->makeUniqueName(nullptr);
+}
+
+TEST(RootProject, ContextsForANodeAreSharedWhileTheyLive)
+{
+    Project project;
+    MDataNode* content = project.track(0)->getNode();
+    IPtr<MEditContext> first = project.root->getContextFor(content);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->getNode(), content);
+    EXPECT_EQ(project.root->getContextFor(content).get(), first.get()) << "the live one is handed out again";
+    auto stranger = NodePtr::adopt(new MArrayNode);
+    EXPECT_FALSE(project.root->getContextFor(stranger.get())) << "a node of no project";
+    EXPECT_FALSE(project.root->getContextFor(nullptr));
+}
+
+// A document that is also the project's audio setup.
+class SetupDocument : public IRootDocument, public IAudioSetup {
+public:
+    std::string getFilePath() const override { return {}; }
+    std::string getDocumentName() const override { return "Setup"; }
+    void setDocumentName(const char* name) override { (void)name; }
+    void filePathChanged(const std::string& path) override { (void)path; }
+    double getEffectiveSampleRate() const override { return 48000.0 * 1.001; }
+    double getSampleRate() const override { return 48000.0; }
+    int32_t getSampleSize() const override { return 24; }
+    bool applySetup() override { return true; }
+};
+
+TEST(RootProject, SampleFormatComesFromTheAudioSetup)
+{
+    SetupDocument document;
+    struct Case {
+        IRootDocument* document;
+        double effective;
+        float nominal;
+        int32_t size;
+    };
+    for (const Case& c : {Case{nullptr, 44100.0, 44100.0f, 16}, Case{&document, 48048.0, 48000.0f, 24}}) {
+        IPtr<MRoot> root = MRoot::createForProject(c.document);
+        EXPECT_DOUBLE_EQ(root->getSampleRate(), c.effective);
+        EXPECT_EQ(root->projectFace()->getSampleRate(), c.nominal);
+        EXPECT_EQ(root->projectFace()->getSampleSize(), c.size);
+        root->setDocument(nullptr);
     }
 }
 

@@ -30,6 +30,9 @@
 #include "project/mtrackclasses.h"
 #include "project/mtrackevent.h"
 #include "project/mtracklist.h"
+#include "project/mtracklistaccessor.h"
+#include "project/mtrackeventfromdevice.h"
+#include "transport/time/tgtransport.h"
 #include "transport/time/trackloophandler.h"
 #include "transport/time/ttime.h"
 
@@ -691,6 +694,141 @@ TEST(TrackWalks, CollectorsFindTracksAndFoldersAtAnyDepth)
     MTrackEventCollector none;
     EXPECT_TRUE(traverseNodeWithoutContext(none, nullptr));
     EXPECT_TRUE(none.tracks.empty());
+}
+
+// A track whose device link has a channel.
+class ChannelTrack : public MTrackEvent {
+public:
+    explicit ChannelTrack(Orvantide::FUnknown* channel) : m_channel(channel) {}
+    Orvantide::FUnknown* getChannel() override { return m_channel; }
+
+private:
+    Orvantide::FUnknown* m_channel;
+};
+
+TEST(TrackWalks, TheTrackOfAChannelIsFoundAtAnyDepth)
+{
+    WalkTree tree;
+    auto channel = IPtr<MTrack>::adopt(new MTrack);
+    auto other = IPtr<MTrack>::adopt(new MTrack);
+    auto inner = tree.root->getNode()->getAt(1)->getNode();
+    auto* wanted = new ChannelTrack(channel.get());
+    ASSERT_TRUE(inner->insert(wanted));
+    ASSERT_TRUE(tree.root->getNode()->insert(new ChannelTrack(channel.get()))); // a later one with it
+    struct Case {
+        Orvantide::FUnknown* channel;
+        MTrackEvent* found;
+    };
+    for (const Case c : {Case{channel.get(), wanted}, Case{other.get(), nullptr}, Case{nullptr, nullptr}}) {
+        MTrackEventFromDevice task(c.channel);
+        EXPECT_EQ(traverseNodeWithoutContext(task, tree.root->getNode()), c.found == nullptr);
+        EXPECT_EQ(task.found(), c.found);
+    }
+}
+
+TEST(TrackListAccessor, EditsKeepProjectOrderAndMarkTheMembership)
+{
+    auto root = IPtr<MRoot>::adopt(new MRoot("Project"));
+    auto* list = static_cast<MTrackList*>(root->getNode());
+    auto order = [list]() {
+        std::vector<MEvent*> tracks;
+        for (int32_t i = 0; i < list->getCount(); ++i)
+            tracks.push_back(list->getAt(i));
+        return tracks;
+    };
+    IPtr<MAccessor> accessor = list->newAccessor(MLockMode::kWrite);
+    auto* tracks = castTo<MTrackListAccessor>(accessor.get());
+    ASSERT_NE(tracks, nullptr);
+    MEvent* drums = makeTrack("drums").take();
+    drums->setStart(50.0); // a track list is not ordered by start
+    MEvent* bass = makeTrack("bass").take();
+    MEvent* keys = makeTrack("keys").take();
+    MEvent* pads = makeTrack("pads").take();
+    ASSERT_TRUE(tracks->append(drums));
+    ASSERT_TRUE(tracks->append(bass));
+    ASSERT_TRUE(tracks->insertBefore(drums, keys));
+    ASSERT_TRUE(tracks->insertAfter(drums, pads));
+    EXPECT_EQ(order(), (std::vector<MEvent*>{keys, drums, pads, bass}));
+    EXPECT_EQ(keys->getParentNode(), list);
+    EXPECT_EQ(keys->getProjectRoot(), root.get());
+    EXPECT_TRUE(list->getChangeFlags() & MDataNode::kChangeMembership);
+
+    auto stranger = IPtr<MTrackEvent>::adopt(new MTrackEvent);
+    auto loose = IPtr<MTrackEvent>::adopt(new MTrackEvent);
+    EXPECT_FALSE(tracks->insertBefore(stranger.get(), loose.get())) << "beside a track of another list";
+    EXPECT_FALSE(tracks->insertAfter(stranger.get(), loose.get()));
+    EXPECT_FALSE(tracks->append(keys)) << "already in the list";
+    EXPECT_EQ(order(), (std::vector<MEvent*>{keys, drums, pads, bass}));
+    EXPECT_EQ(loose->getParentNode(), nullptr);
+    accessor = {};
+}
+
+TEST(TrackDomains, NewTracksTakeTheDefaultTimeType)
+{
+    auto root = IPtr<MRoot>::adopt(new MRoot("Project"));
+    auto transport = IPtr<TGTransport>::adopt(new TGTransport);
+    struct Case {
+        int32_t type;
+        TTimeDomain::Format display;
+        bool musical;
+    };
+    const Case cases[] = {
+        {MTrackEvent::kTimeMusical, TTimeDomain::kSeconds, true},
+        {MTrackEvent::kTimeLinear, TTimeDomain::kMusical, false},
+        {MTrackEvent::kTimeFollowTransport, TTimeDomain::kMusical, true},
+        {MTrackEvent::kTimeFollowTransport, TTimeDomain::kSeconds, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        transport->setDisplayFormat(c.display);
+        MTrackEvent::setDefaultTimeType(c.type);
+        IPtr<MTrackEvent> track = makeTrack("New");
+        track->getNode()->setDomain(c.musical ? gSecondsDomain : root->makeMusicalDomain());
+        MTrackEvent::applyDefaultTimeDomain(track.get(), root.get());
+        EXPECT_EQ(track->getNode()->getDomain().isMusical(), c.musical);
+        EXPECT_EQ(track->isLinearTime(), !c.musical);
+    }
+    MTrackEvent::setDefaultTimeType(7);
+    EXPECT_EQ(MTrackEvent::getDefaultTimeType(), MTrackEvent::kTimeFollowTransport) << "unknown types refused";
+    MTrackEvent::setDefaultTimeType(MTrackEvent::kTimeMusical);
+}
+
+TEST(TrackCycle, RecordingsAlignToTheLocatorsOnlyWhileTheCycleIsOn)
+{
+    auto transport = IPtr<TGTransport>::adopt(new TGTransport);
+    ASSERT_TRUE(transport->cycleRangeChanged(TTime(gSecondsDomain, 4.0), TTime(gSecondsDomain, 12.0)));
+    auto root = IPtr<MRoot>::adopt(new MRoot("Project"));
+    IPtr<MTrackEvent> track = makeTrack("Take");
+    ASSERT_TRUE(root->getNode()->insert(track.get()));
+    MTrackEvent* take = track.take();
+    MContext context(root.get(), take->getNode());
+    struct Case {
+        bool cycle;
+        double start;
+        double length;
+        double alignedStart; // after extendStartToCycle
+        double fittedEnd;    // after fitEndToCycle
+    };
+    const Case cases[] = {
+        {true, 6.0, 10.0, 4.0, 12.0},             // starts late, ends late
+        {true, 2.0, 6.0, 2.0, 12.0},              // starts early: kept; ends early: reaches the locator
+        {true, 4.0, 8.000001, 4.0, 12.000001},    // within 1e-5 of the locator: left alone
+        {true, 2.0, 1.0, 2.0, 12.0},              // far before the locator
+        {false, 6.0, 10.0, 6.0, 16.0},            // no cycle, no change
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        transport->setCycle(c.cycle);
+        CoreEvent* event = addCoreEvent(*take->getNode(), c.start, c.length);
+        ASSERT_NE(event, nullptr);
+        const double end = c.start + c.length;
+        EXPECT_TRUE(take->extendStartToCycle(context, event));
+        EXPECT_DOUBLE_EQ(event->getStart(), c.alignedStart);
+        EXPECT_DOUBLE_EQ(event->getStart() + event->getLength(), end) << "the end stays";
+        EXPECT_TRUE(take->fitEndToCycle(context, event));
+        EXPECT_NEAR(event->getStart() + event->getLength(), c.fittedEnd, 1e-9);
+    }
+    transport->setCycle(false);
 }
 
 } // namespace
