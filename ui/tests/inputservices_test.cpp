@@ -388,4 +388,30 @@ TEST_F(InputViews, DestroyedHoverFocusAndCursorOwnerLeaveNothingBehind)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(InputViews, AWindowOutsideTheDesktopForgetsAFocusViewLeavingItsTree)
+{
+    // Run under AddressSanitizer: the window is on no plane, so only the tree can tell it.
+    UWindow loose({0, 0, 200, 200}, 0u, "Loose");
+    auto* box = new UView;
+    loose.addSubview(box);
+    box->releaseReference();
+    auto* inner = new UView;
+    box->addSubview(inner);
+    inner->releaseReference();
+    loose.setFocusView(inner);
+    ASSERT_EQ(loose.getFocusView(), inner);
+    ASSERT_TRUE(loose.removeSubview(box));   // the subtree and its focus view go
+    EXPECT_EQ(loose.getFocusView(), nullptr);
+
+    auto* kept = new UView;
+    loose.addSubview(kept);
+    kept->releaseReference();
+    auto* other = new UView;
+    loose.addSubview(other);
+    other->releaseReference();
+    loose.setFocusView(kept);
+    ASSERT_TRUE(loose.removeSubview(other));   // a neighbour leaving changes nothing
+    EXPECT_EQ(loose.getFocusView(), kept);
+}
+
 } // namespace inputservices_test

@@ -333,4 +333,44 @@ TEST_F(MdiDocWindows, HugeSizesStopAtTheScreen)
     EXPECT_EQ(window.frame().width, buffer->width());
 }
 
+// Modifier keys go first to the view under the mouse, also inside a document window of the frame.
+class ModifierView : public UView {
+public:
+    explicit ModifierView(const Rect& frame) : UView(frame) {}
+    bool keyDown(const UKey& key) override
+    {
+        if (!key.isModifierKey())
+            return false;
+        ++modifierDowns;
+        return true;
+    }
+    int32_t modifierDowns = 0;
+};
+
+TEST_F(MdiDocWindows, AModifierKeyReachesTheViewUnderTheMouse)
+{
+    Doc& window = open({0, 0, 0, 0}, 0, "Doc");
+    auto* left = new ModifierView({0, 0, 200, 350});
+    auto* right = new ModifierView({200, 0, 250, 350});
+    window.addSubview(left);
+    window.addSubview(right);
+    left->releaseReference();
+    right->releaseReference();
+    const Rect client = layer().clientRect(window.mdiWindow());
+    const Rect screenFrame = display.windowRect(frame);
+    const Point over = inFrame({client.x + 150, client.y + 100});
+    display.setMousePosition({screenFrame.x + over.x, screenFrame.y + over.y});
+
+    platform::DisplayEvent event;
+    event.type = platform::EventType::KeyDown;
+    event.window = frame;
+    event.key.record.keyIndex = UKeyCode::kShiftKey;
+    event.key.record.modifiers = UKeyCode::kShift;
+    event.key.modifiers = platform::kModShift;
+    ASSERT_TRUE(display.injectEvent(event));
+    drain();
+    EXPECT_EQ(left->modifierDowns, 1);
+    EXPECT_EQ(right->modifierDowns, 0);
+}
+
 } // namespace mdidocwindow_test

@@ -133,8 +133,8 @@ protected:
 // Each row: who takes the key; every station before it is offered the key, none after it.
 TEST_F(RoutingTest, KeyDownStationsFirstTakerWins)
 {
+    FakeView mouseParent(&log, "its parent"); // outlives its child
     FakeView mouseView(&log, "view at mouse");
-    FakeView mouseParent(&log, "its parent");
     mouseView.setParent(&mouseParent);
     FakeView focus(&log, "focus view");
     FakeWindow document(&log, "document");

@@ -14,8 +14,10 @@ UView::~UView()
     if (s_destroyedHook)
         s_destroyedHook(this);
     // A view that goes while still in a tree (not through its parent's release) leaves it.
-    if (m_parent)
+    if (m_parent) {
+        m_parent->subtreeLeaving(this);
         std::erase(m_parent->m_subviews, this);
+    }
     for (UView* view : m_subviews) {
         view->m_parent = nullptr;
         view->releaseReference();
@@ -40,10 +42,17 @@ bool UView::removeSubview(UView* view)
     auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (it == m_subviews.end())
         return false;
+    subtreeLeaving(view);
     m_subviews.erase(it);
     view->m_parent = nullptr;
     view->releaseReference();
     return true;
+}
+
+void UView::subtreeLeaving(UView* subtree)
+{
+    if (m_parent)
+        m_parent->subtreeLeaving(subtree);
 }
 
 bool UView::isShown() const

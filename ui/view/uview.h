@@ -31,6 +31,9 @@ public:
     void addSubview(UView* view);
     // Drops the parent's reference; false when it is not a subview.
     bool removeSubview(UView* view);
+    // Told up the tree before subtree leaves it, so that whoever remembers a view inside it (a
+    // window's focus view) lets go while the views are still alive.
+    virtual void subtreeLeaving(UView* subtree);
     const std::vector<UView*>& subviews() const { return m_subviews; }
     // The only subview, or null.
     UView* soleSubview() const { return m_subviews.size() == 1 ? m_subviews.front() : nullptr; }

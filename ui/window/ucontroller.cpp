@@ -1,4 +1,5 @@
 #include "ui/window/ucontroller.h"
+#include "ui/window/umdiclient.h"
 
 #include <algorithm>
 #include <chrono>
@@ -546,7 +547,18 @@ bool UController::offerToViewsAtMouse(const UKey& key, bool down)
     UWindow* front = m_desktop.front(UDesktop::kDocument);
     if (!front)
         return false;
-    const platform::Rect rect = m_display.windowRect(front->nativeWindow());
+    platform::Rect rect = m_display.windowRect(front->nativeWindow());
+    if (front->mdiWindow() != 0) {
+        // A document window inside the frame has no native window: its client lies in the layer.
+        UMdiClient* client = m_desktop.mdiClient();
+        if (!client)
+            return false;
+        const platform::Rect frame = m_display.windowRect(m_frame);
+        const platform::Rect area = client->area();
+        rect = client->layer().clientRect(front->mdiWindow());
+        rect.x += frame.x + area.x;
+        rect.y += frame.y + area.y;
+    }
     const platform::Point mouse = m_display.mousePosition();
     for (UView* view = front->viewAt({mouse.x - rect.x, mouse.y - rect.y}); view; view = view->parent())
         if (down ? view->keyDown(key) : view->keyUp(key))

@@ -902,6 +902,13 @@ void UWindow::freezeWindows(bool freeze)
 
 // --- focus
 
+void UWindow::subtreeLeaving(UView* subtree)
+{
+    if (m_focusView && subtree->contains(m_focusView))
+        m_focusView = nullptr;
+    UView::subtreeLeaving(subtree);
+}
+
 UView* UWindow::getFocusView()
 {
     if (m_focusView && (m_focusView == this || !contains(m_focusView)))

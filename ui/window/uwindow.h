@@ -182,6 +182,7 @@ public:
     UView* getFocusView();
     void setFocusView(UView* view) { m_focusView = view; }
     bool isFocusView(const UView* view) const { return m_focusView == view; }
+    void subtreeLeaving(UView* subtree) override;
 
     // --- stored state
     bool storeAttributes(FAttributes& attributes) override;
