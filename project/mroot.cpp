@@ -26,6 +26,10 @@
 #include "project/mmacrocommand.h"
 #include "project/mreplacecommand.h"
 #include "project/mrootupdater.h"
+#include "foundation/archive/fobjectarchive.h"
+#include "project/mmarkertrackevent.h"
+#include "project/mprojectlist.h"
+#include "studio/studio/pstudio.h"
 #include "project/parrangement.h"
 #include "foundation/message/fdependencies.h"
 #include "transport/time/ttime.h"
@@ -740,10 +744,75 @@ bool MRoot::restoreAttributes(FAttributes& attributes)
 
 // ---- activation
 
+namespace {
+IRootActivationHost* s_rootActivationHost = nullptr;
+}
+
+void MRoot::setActivationHost(IRootActivationHost* host)
+{
+    s_rootActivationHost = host;
+}
+
+IRootActivationHost* MRoot::getActivationHost()
+{
+    return s_rootActivationHost;
+}
+
+Orvantide::IPtr<FAttributes> MRoot::getStudioSettings()
+{
+    if (m_pendingStudioSettings)
+        return m_pendingStudioSettings;
+    PStudio* studio = PStudio::getStudio();
+    MProject* list = MProject::instance();
+    if (!studio || !list || !list->isActiveRoot(this))
+        return {};
+    auto settings = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+    if (!studio->writeProjectDevices(*settings))
+        return {};
+    return settings;
+}
+
+void MRoot::setStudioSettings(FAttributes* settings)
+{
+    m_pendingStudioSettings = Orvantide::IPtr<FAttributes>::share(settings);
+}
+
+void MRoot::setStudioSnapshot(FStream* stream)
+{
+    if (stream)
+        stream->rewind();
+    m_pendingStudioStream = Orvantide::IPtr<FStream>::share(stream);
+}
+
+// The studio takes the state kept with this project, or drops what belonged to the last one.
+bool MRoot::applyPendingStudioState()
+{
+    PStudio* studio = PStudio::getStudio();
+    bool result = true;
+    if (m_pendingStudioStream) {
+        Orvantide::IPtr<FStream> stream = std::move(m_pendingStudioStream);
+        if (studio) {
+            FObjectArchive archive(stream.get(), false);
+            result = studio->readProjectDevicesBinary(archive);
+        }
+    } else if (m_pendingStudioSettings) {
+        Orvantide::IPtr<FAttributes> settings = std::move(m_pendingStudioSettings);
+        if (studio)
+            result = studio->readProjectDevices(*settings);
+    } else if (studio) {
+        studio->resetProjectDevices();
+    }
+    return result;
+}
+
 bool MRoot::activate()
 {
     const int32_t modified = m_state & kStateModified;
     m_state |= kStateActivating;
+    IRootActivationHost* host = s_rootActivationHost;
+    if (host)
+        host->connectTransportDevice(getLength(), dynamic_cast<MMarkerTrackEvent*>(m_markerTrack));
+    const bool studioRestored = applyPendingStudioState();
     if (TGTransport* transport = TGTransport::instance()) {
         transport->setTempoTrack(m_tempoFace);
         transport->setSignatureTrack(m_signatureFace);
@@ -773,13 +842,25 @@ bool MRoot::activate()
             dependencies->deliverDeferredChanges();
         clearFlags(kSuspended);
     }
+    if (PStudio* studio = PStudio::getStudio())
+        studio->projectActivated();
+    if (host)
+        host->rootActivated(*this);
+    if (m_document)
+        m_document->rootActivationChanged(true);
     m_state = (m_state & ~(kStateModified | kStateActivating)) | modified;
-    return activated;
+    return activated && studioRestored;
 }
 
 bool MRoot::deactivate()
 {
     const int32_t modified = m_state & kStateModified;
+    if (m_document)
+        m_document->rootActivationChanged(false);
+    // A later activation brings the studio back as it is now; a closing project keeps nothing.
+    if (!isClosing() && !m_pendingStudioSettings)
+        m_pendingStudioSettings = getStudioSettings();
+    IRootActivationHost* host = s_rootActivationHost;
     if (m_markerTrack && !m_markerTrack->getParentNode())
         m_markerTrack->deactivate();
     if (TGTransport* transport = TGTransport::instance()) {
@@ -788,7 +869,13 @@ bool MRoot::deactivate()
         if (transport->getSignatureTrack().get() == m_signatureFace)
             transport->setSignatureTrack(nullptr);
     }
+    if (host)
+        host->connectTransportDevice(0.0, nullptr);
     const bool deactivated = MGroupEvent::deactivate();
+    if (host)
+        host->rootDeactivated(*this);
+    if (PStudio* studio = PStudio::getStudio())
+        studio->resetProjectDevices();
     m_state = (m_state & ~kStateModified) | modified;
     if (isClosing())
         if (FDependencies* dependencies = FDependencies::instance())

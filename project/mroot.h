@@ -42,9 +42,36 @@ public:
     virtual bool getDocumentText(std::string& text) const { (void)text; return false; }
     // The object naming the project file (an "FNPath"), or null while the project has no file.
     virtual CmObject* getFilePathObject() const { return nullptr; }
+    // The root became the active project (true) or stops being it (false).
+    virtual void rootActivationChanged(bool active) { (void)active; }
 
 protected:
     ~IRootDocument() = default;
+};
+
+namespace Orvantide {
+class IMarkerTrack;
+}
+class FAttributes;
+class FStream;
+class MRoot;
+
+// What activating a project asks of the layers above the model: the transport device, the mixer
+// and the window system's idle loop. Installed by them at start-up; without one those steps are
+// left out. User-interface thread.
+class IRootActivationHost {
+public:
+    // The transport device takes the project's length and marker track; null markers on
+    // deactivation.
+    virtual void connectTransportDevice(double lengthSeconds, Orvantide::IMarkerTrack* markers) = 0;
+    // After activation: the mixer renumbers its channels, the transport device locates to its own
+    // position (reason 7) and the root joins the idle handlers.
+    virtual void rootActivated(MRoot& root) = 0;
+    // After deactivation: the root leaves the idle handlers.
+    virtual void rootDeactivated(MRoot& root) = 0;
+
+protected:
+    ~IRootActivationHost() = default;
 };
 
 // The top of a project: the event whose content is the track list. It owns the reader/writer lock
@@ -183,6 +210,23 @@ public:
     // replaces an existing file (false, with getLastError saying why).
     [[nodiscard]] bool renameProject(const char* name);
     IRootDocument* getDocument() const { return m_document; }
+    static void setActivationHost(IRootActivationHost* host);
+    static IRootActivationHost* getActivationHost();
+
+    // ---- the studio's state kept with the project
+    // The pending settings with a reference added; without them, for the active project, the
+    // studio's current settings; otherwise null.
+    [[nodiscard]] Orvantide::IPtr<FAttributes> getStudioSettings();
+    // Replaces the pending settings (null clears them).
+    void setStudioSettings(FAttributes* settings);
+    // Replaces the pending binary state: the stream is rewound for reading (null clears it).
+    void setStudioSnapshot(FStream* stream);
+    bool hasPendingStudioState() const { return m_pendingStudioStream || m_pendingStudioSettings; }
+
+private:
+    bool applyPendingStudioState();
+
+public:
     void setDocument(IRootDocument* document) { m_document = document; }
     MRootPool* getPool() const { return m_pool; }
     CmObject* getWorkingDirectory() const { return m_workingDirectory; }
@@ -336,6 +380,8 @@ private:
     CmObject* m_workingDirectory = nullptr;                // one reference, or null
     CmObject* m_autoFadeSettings = nullptr;                // one reference, or null
     IRootDocument* m_document = nullptr;                   // not owned
+    Orvantide::IPtr<FStream> m_pendingStudioStream;        // applied at the next activation
+    Orvantide::IPtr<FAttributes> m_pendingStudioSettings;  // applied at the next activation
     IAudioSetup* m_audioSetup = nullptr;                   // not owned
     MEventIdTable m_eventIds;
     mutable std::string m_nameText; // what getName answered last
