@@ -745,17 +745,23 @@ bool MRoot::restoreAttributes(FAttributes& attributes)
 // ---- activation
 
 namespace {
-IRootActivationHost* s_rootActivationHost = nullptr;
+std::vector<IRootActivationHost*>& rootActivationHosts()
+{
+    static std::vector<IRootActivationHost*> hosts;
+    return hosts;
+}
+} // namespace
+
+void MRoot::addActivationHost(IRootActivationHost* host)
+{
+    auto& hosts = rootActivationHosts();
+    if (host && std::find(hosts.begin(), hosts.end(), host) == hosts.end())
+        hosts.push_back(host);
 }
 
-void MRoot::setActivationHost(IRootActivationHost* host)
+void MRoot::removeActivationHost(IRootActivationHost* host)
 {
-    s_rootActivationHost = host;
-}
-
-IRootActivationHost* MRoot::getActivationHost()
-{
-    return s_rootActivationHost;
+    std::erase(rootActivationHosts(), host);
 }
 
 Orvantide::IPtr<FAttributes> MRoot::getStudioSettings()
@@ -809,8 +815,8 @@ bool MRoot::activate()
 {
     const int32_t modified = m_state & kStateModified;
     m_state |= kStateActivating;
-    IRootActivationHost* host = s_rootActivationHost;
-    if (host)
+    const std::vector<IRootActivationHost*> hosts = rootActivationHosts();
+    for (IRootActivationHost* host : hosts)
         host->connectTransportDevice(getLength(), dynamic_cast<MMarkerTrackEvent*>(m_markerTrack));
     const bool studioRestored = applyPendingStudioState();
     if (TGTransport* transport = TGTransport::instance()) {
@@ -844,7 +850,7 @@ bool MRoot::activate()
     }
     if (PStudio* studio = PStudio::getStudio())
         studio->projectActivated();
-    if (host)
+    for (IRootActivationHost* host : hosts)
         host->rootActivated(*this);
     if (m_document)
         m_document->rootActivationChanged(true);
@@ -860,7 +866,7 @@ bool MRoot::deactivate()
     // A later activation brings the studio back as it is now; a closing project keeps nothing.
     if (!isClosing() && !m_pendingStudioSettings)
         m_pendingStudioSettings = getStudioSettings();
-    IRootActivationHost* host = s_rootActivationHost;
+    const std::vector<IRootActivationHost*> hosts = rootActivationHosts();
     if (m_markerTrack && !m_markerTrack->getParentNode())
         m_markerTrack->deactivate();
     if (TGTransport* transport = TGTransport::instance()) {
@@ -869,10 +875,10 @@ bool MRoot::deactivate()
         if (transport->getSignatureTrack().get() == m_signatureFace)
             transport->setSignatureTrack(nullptr);
     }
-    if (host)
-        host->connectTransportDevice(0.0, nullptr);
+    for (IRootActivationHost* host : hosts)
+        host->disconnectTransportDevice();
     const bool deactivated = MGroupEvent::deactivate();
-    if (host)
+    for (IRootActivationHost* host : hosts)
         host->rootDeactivated(*this);
     if (PStudio* studio = PStudio::getStudio())
         studio->resetProjectDevices();

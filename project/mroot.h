@@ -57,18 +57,23 @@ class FStream;
 class MRoot;
 
 // What activating a project asks of the layers above the model: the transport device, the mixer
-// and the window system's idle loop. Installed by them at start-up; without one those steps are
-// left out. User-interface thread.
+// and the window system's idle loop. Each installs its own at start-up and answers the calls that
+// concern it; without them those steps are left out. User-interface thread.
 class IRootActivationHost {
 public:
-    // The transport device takes the project's length and marker track; null markers on
-    // deactivation.
-    virtual void connectTransportDevice(double lengthSeconds, Orvantide::IMarkerTrack* markers) = 0;
+    // The transport device takes the project's length and marker track.
+    virtual void connectTransportDevice(double lengthSeconds, Orvantide::IMarkerTrack* markers)
+    {
+        (void)lengthSeconds;
+        (void)markers;
+    }
+    // Before deactivation: the transport device lets go of the marker track.
+    virtual void disconnectTransportDevice() {}
     // After activation: the mixer renumbers its channels, the transport device locates to its own
     // position (reason 7) and the root joins the idle handlers.
-    virtual void rootActivated(MRoot& root) = 0;
+    virtual void rootActivated(MRoot& root) { (void)root; }
     // After deactivation: the root leaves the idle handlers.
-    virtual void rootDeactivated(MRoot& root) = 0;
+    virtual void rootDeactivated(MRoot& root) { (void)root; }
 
 protected:
     ~IRootActivationHost() = default;
@@ -210,8 +215,9 @@ public:
     // replaces an existing file (false, with getLastError saying why).
     [[nodiscard]] bool renameProject(const char* name);
     IRootDocument* getDocument() const { return m_document; }
-    static void setActivationHost(IRootActivationHost* host);
-    static IRootActivationHost* getActivationHost();
+    // Hosts are told in the order they were added; adding one twice adds nothing.
+    static void addActivationHost(IRootActivationHost* host);
+    static void removeActivationHost(IRootActivationHost* host);
 
     // ---- the studio's state kept with the project
     // The pending settings with a reference added; without them, for the active project, the

@@ -28,6 +28,7 @@ public:
         log.push_back("activated");
         EXPECT_TRUE(root.isActivating()) << "told while the activation still runs";
     }
+    void disconnectTransportDevice() override { log.push_back("transport off"); }
     void rootDeactivated(MRoot&) override { log.push_back("deactivated"); }
     std::vector<std::string> log;
     Orvantide::IMarkerTrack* lastMarkers = nullptr;
@@ -45,8 +46,8 @@ public:
 
 class RootActivation : public ::testing::Test {
 protected:
-    RootActivation() { MRoot::setActivationHost(&host); }
-    ~RootActivation() override { MRoot::setActivationHost(nullptr); }
+    RootActivation() { MRoot::addActivationHost(&host); }
+    ~RootActivation() override { MRoot::removeActivationHost(&host); }
     RecordingHost host;
 };
 
@@ -68,7 +69,7 @@ TEST_F(RootActivation, TheHostAndTheDocumentHearBothWays)
 
     host.log.clear();
     EXPECT_TRUE(root->deactivate());
-    EXPECT_EQ(host.log, (std::vector<std::string>{"transport 0 none", "deactivated"}));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"transport off", "deactivated"}));
     EXPECT_EQ(document.changes, (std::vector<bool>{true, false}));
 }
 
