@@ -811,9 +811,6 @@ bool MdiLayer::handleKey(uint8_t keyCode, uint32_t modifiers)
     return false;
 }
 
-namespace {
-
-// The parts of the rectangles outside `cut`.
 void subtractRect(std::vector<Rect>& rects, const Rect& cut)
 {
     std::vector<Rect> kept;
@@ -835,7 +832,6 @@ void subtractRect(std::vector<Rect>& rects, const Rect& cut)
     rects = std::move(kept);
 }
 
-} // namespace
 
 void MdiLayer::drawWindow(Surface& target, const Window& w, const Rect& clip, const Font* font) const
 {

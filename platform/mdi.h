@@ -51,6 +51,9 @@ enum class MdiPart : uint8_t {
     BorderBottomRight,
 };
 
+// Cuts `cut` out of the rectangles: what stays is the parts of them outside it.
+void subtractRect(std::vector<Rect>& rects, const Rect& cut);
+
 struct MdiHit {
     MdiWindowId window = 0;
     MdiPart part = MdiPart::None;

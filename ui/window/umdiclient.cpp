@@ -80,32 +80,6 @@ UWindow* UMdiClient::windowOf(platform::MdiWindowId id) const
     return it == m_windows.end() ? nullptr : it->second;
 }
 
-namespace {
-
-// The parts of the rectangles outside `cut`.
-void cutAwayFromRects(std::vector<platform::Rect>& rects, const platform::Rect& cut)
-{
-    std::vector<platform::Rect> kept;
-    for (const platform::Rect& r : rects) {
-        const platform::Rect common = r.intersected(cut);
-        if (common.isEmpty()) {
-            kept.push_back(r);
-            continue;
-        }
-        if (common.y > r.y)
-            kept.push_back({r.x, r.y, r.width, common.y - r.y});
-        if (common.bottom() < r.bottom())
-            kept.push_back({r.x, common.bottom(), r.width, r.bottom() - common.bottom()});
-        if (common.x > r.x)
-            kept.push_back({r.x, common.y, common.x - r.x, common.height});
-        if (common.right() < r.right())
-            kept.push_back({common.right(), common.y, r.right() - common.right(), common.height});
-    }
-    rects = std::move(kept);
-}
-
-} // namespace
-
 std::vector<platform::Rect> UMdiClient::visiblePart(platform::MdiWindowId id, const platform::Rect& rect) const
 {
     if (!m_layer.isShown(id) || m_layer.state(id) == platform::ShowState::Minimized)
@@ -118,7 +92,7 @@ std::vector<platform::Rect> UMdiClient::visiblePart(platform::MdiWindowId id, co
     for (platform::MdiWindowId front : m_layer.windows()) {
         if (front == id)
             break;
-        cutAwayFromRects(parts, m_layer.frameRect(front));
+        platform::subtractRect(parts, m_layer.frameRect(front));
     }
     return parts;
 }
