@@ -4,8 +4,15 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <set>
+#include <unordered_map>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -68,7 +75,93 @@ bool initFontconfig()
     return ready;
 }
 
+// The code point of a well-formed sequence of `length` bytes.
+uint32_t textDecode(std::string_view text, size_t i, size_t length)
+{
+    const auto b = [&](size_t k) { return uint32_t(uint8_t(text[i + k])); };
+    switch (length) {
+    case 1:
+        return b(0);
+    case 2:
+        return ((b(0) & 0x1f) << 6) | (b(1) & 0x3f);
+    case 3:
+        return ((b(0) & 0x0f) << 12) | ((b(1) & 0x3f) << 6) | (b(2) & 0x3f);
+    default:
+        return ((b(0) & 0x07) << 18) | ((b(1) & 0x3f) << 12) | ((b(2) & 0x3f) << 6) | (b(3) & 0x3f);
+    }
+}
+
+// The families fontconfig holds, folded to lower case; rebuilt after a font folder is added.
+struct TextFamilyIndex {
+    std::mutex lock;
+    std::set<std::string> families;
+    bool built = false;
+    FcConfig* config = nullptr;   // the configuration the index was built from
+};
+
+TextFamilyIndex& textFamilyIndex()
+{
+    static TextFamilyIndex index;
+    return index;
+}
+
+std::string textFolded(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool textFamilyKnown(const std::string& family)
+{
+    static const std::set<std::string> generic = {"sans-serif", "sans", "serif", "monospace", "mono", "system-ui"};
+    const std::string folded = textFolded(family);
+    if (generic.count(folded))
+        return true;
+    TextFamilyIndex& index = textFamilyIndex();
+    std::lock_guard guard(index.lock);
+    FcConfig* current = FcConfigGetCurrent();
+    if (!index.built || index.config != current) {
+        index.config = current;
+        index.families.clear();
+        FcPattern* all = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+        FcFontSet* set = (all && objects) ? FcFontList(nullptr, all, objects) : nullptr;
+        if (set) {
+            for (int i = 0; i < set->nfont; ++i) {
+                FcChar8* name = nullptr;
+                for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k)
+                    index.families.insert(textFolded(reinterpret_cast<const char*>(name)));
+            }
+            FcFontSetDestroy(set);
+        }
+        if (objects)
+            FcObjectSetDestroy(objects);
+        if (all)
+            FcPatternDestroy(all);
+        index.built = true;
+    }
+    return index.families.count(folded) != 0;
+}
+
+constexpr const char* kTextFallbackFamily = "DejaVu Sans";
+
 } // namespace
+
+bool addFontFolder(const std::string& folder)
+{
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error) || !initFontconfig())
+        return false;
+    if (FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(folder.c_str())) != FcTrue)
+        return false;
+    TextFamilyIndex& index = textFamilyIndex();
+    std::lock_guard guard(index.lock);
+    index.built = false;
+    return true;
+}
 
 std::string sanitizedUtf8(std::string_view text)
 {
@@ -87,11 +180,47 @@ std::string sanitizedUtf8(std::string_view text)
     return out;
 }
 
+namespace {
+
+// One glyph's coverage at whole-pixel placement, rendered once by cairo.
+struct TextGlyphShape {
+    int32_t left = 0;   // from the pen position
+    int32_t top = 0;    // from the baseline
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> coverage;
+};
+
+struct TextGlyph {
+    unsigned long index = 0;
+    int32_t advance = 0;
+    const TextGlyphShape* shape = nullptr;
+    bool known = false;
+};
+
+struct TextPlaced {
+    const TextGlyphShape* shape;
+    int64_t x;
+};
+
+} // namespace
+
 struct Font::State {
     cairo_font_face_t* face = nullptr;
     cairo_scaled_font_t* scaled = nullptr;
     std::string family;
+    FontDescription description;
     FontMetrics metrics;
+    int32_t underlineOffset = 0;   // top of the line below the baseline
+    int32_t strikeOffset = 0;      // top of the line, negative above the baseline
+    int32_t lineThickness = 1;
+    // Glyphs by code point (the Latin ones in a table), shapes by glyph index.
+    std::array<TextGlyph, 256> latin{};
+    std::unordered_map<uint32_t, TextGlyph> others;
+    std::unordered_map<unsigned long, TextGlyphShape> shapes;
+    // Scratch kept between calls so that drawing allocates only when a text is larger than before.
+    std::vector<TextPlaced> placed;
+    std::vector<uint8_t> cover;
 
     ~State()
     {
@@ -99,6 +228,104 @@ struct Font::State {
             cairo_scaled_font_destroy(scaled);
         if (face)
             cairo_font_face_destroy(face);
+    }
+
+    const TextGlyphShape* shapeOf(unsigned long index)
+    {
+        auto found = shapes.find(index);
+        if (found != shapes.end())
+            return &found->second;
+        TextGlyphShape shape;
+        cairo_glyph_t glyph{index, 0, 0};
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(scaled, &glyph, 1, &extents);
+        if (extents.width > 0 && extents.height > 0 && extents.width < 4096 && extents.height < 4096) {
+            const int32_t left = int32_t(std::floor(extents.x_bearing)) - 1;
+            const int32_t top = int32_t(std::floor(extents.y_bearing)) - 1;
+            const int32_t right = int32_t(std::ceil(extents.x_bearing + extents.width)) + 1;
+            const int32_t bottom = int32_t(std::ceil(extents.y_bearing + extents.height)) + 1;
+            cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top);
+            cairo_t* cr = cairo_create(mask);
+            cairo_set_scaled_font(cr, scaled);
+            cairo_set_source_rgba(cr, 0, 0, 0, 1);
+            glyph.x = -left;
+            glyph.y = -top;
+            cairo_show_glyphs(cr, &glyph, 1);
+            const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+            cairo_destroy(cr);
+            cairo_surface_flush(mask);
+            if (ok) {
+                shape.left = left;
+                shape.top = top;
+                shape.width = right - left;
+                shape.height = bottom - top;
+                shape.coverage.resize(size_t(shape.width) * size_t(shape.height));
+                const unsigned char* bits = cairo_image_surface_get_data(mask);
+                const int stride = cairo_image_surface_get_stride(mask);
+                for (int32_t y = 0; y < shape.height; ++y)
+                    std::memcpy(shape.coverage.data() + size_t(y) * size_t(shape.width), bits + ptrdiff_t(y) * stride,
+                                size_t(shape.width));
+            }
+            cairo_surface_destroy(mask);
+        }
+        return &shapes.emplace(index, std::move(shape)).first->second;
+    }
+
+    const TextGlyph& glyphOf(uint32_t codePoint)
+    {
+        TextGlyph* slot = nullptr;
+        if (codePoint < latin.size())
+            slot = &latin[codePoint];
+        else
+            slot = &others[codePoint];
+        if (slot->known)
+            return *slot;
+        char utf8[5] = {};
+        if (codePoint < 0x80)
+            utf8[0] = char(codePoint);
+        else if (codePoint < 0x800) {
+            utf8[0] = char(0xc0 | (codePoint >> 6));
+            utf8[1] = char(0x80 | (codePoint & 0x3f));
+        } else if (codePoint < 0x10000) {
+            utf8[0] = char(0xe0 | (codePoint >> 12));
+            utf8[1] = char(0x80 | ((codePoint >> 6) & 0x3f));
+            utf8[2] = char(0x80 | (codePoint & 0x3f));
+        } else {
+            utf8[0] = char(0xf0 | (codePoint >> 18));
+            utf8[1] = char(0x80 | ((codePoint >> 12) & 0x3f));
+            utf8[2] = char(0x80 | ((codePoint >> 6) & 0x3f));
+            utf8[3] = char(0x80 | (codePoint & 0x3f));
+        }
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8, -1, &glyphs, &count, nullptr, nullptr, nullptr) ==
+                CAIRO_STATUS_SUCCESS &&
+            count >= 1) {
+            cairo_text_extents_t extents;
+            cairo_scaled_font_glyph_extents(scaled, glyphs, 1, &extents);
+            slot->index = glyphs[0].index;
+            slot->advance = int32_t(std::lround(extents.x_advance));
+            slot->shape = shapeOf(slot->index);
+        }
+        cairo_glyph_free(glyphs);
+        slot->known = true;
+        return *slot;
+    }
+
+    // Walks the text as code points, malformed sequences and NULs as U+FFFD.
+    template <typename Fn>
+    static void forEachCodePoint(std::string_view text, Fn fn)
+    {
+        for (size_t i = 0; i < text.size();) {
+            const size_t length = sequenceLength(text, i);
+            if (length == 0) {
+                fn(uint32_t(0xfffd));
+                ++i;
+            } else {
+                fn(textDecode(text, i, length));
+                i += length;
+            }
+        }
     }
 };
 
@@ -109,16 +336,30 @@ Font& Font::operator=(Font&&) noexcept = default;
 
 bool Font::open(std::string_view family, double pixelSize, bool bold, bool italic)
 {
+    FontDescription description;
+    description.face = std::string(family);
+    description.pixelSize = pixelSize;
+    description.weight = bold ? 700 : 400;
+    description.italic = italic;
+    return open(description);
+}
+
+bool Font::open(const FontDescription& description)
+{
     m_state.reset();
+    const double pixelSize = description.pixelSize;
     if (!(pixelSize >= 1.0 && pixelSize <= 1000.0) || !initFontconfig())
         return false;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
         return false;
-    const std::string name = sanitizedUtf8(family);
+    std::string name = sanitizedUtf8(description.face);
+    if (!textFamilyKnown(name))
+        name = kTextFallbackFamily;
+    const int weight = std::clamp(description.weight, 1, 1000);
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, description.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -132,7 +373,19 @@ bool Font::open(std::string_view family, double pixelSize, bool bold, bool itali
         FcPatternDestroy(match);
         return false;
     }
+    // A face without the slant or weight asked for gets cairo's synthetic forms.
+    int matchedSlant = FC_SLANT_ROMAN;
+    int matchedWeight = FC_WEIGHT_REGULAR;
+    (void)FcPatternGetInteger(match, FC_SLANT, 0, &matchedSlant);
+    (void)FcPatternGetInteger(match, FC_WEIGHT, 0, &matchedWeight);
+    const bool slantMissing = description.italic && matchedSlant == FC_SLANT_ROMAN;
+    if (weight >= 600 && matchedWeight < FC_WEIGHT_DEMIBOLD) {
+        FcPatternDel(match, FC_EMBOLDEN);
+        FcPatternAddBool(match, FC_EMBOLDEN, FcTrue);
+    }
     auto state = std::make_unique<State>();
+    state->description = description;
+    state->description.pixelSize = pixelSize;
     FcChar8* matched = nullptr;
     if (FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch)
         state->family = reinterpret_cast<const char*>(matched);
@@ -145,6 +398,8 @@ bool Font::open(std::string_view family, double pixelSize, bool bold, bool itali
     cairo_matrix_t size;
     cairo_matrix_t identity;
     cairo_matrix_init_scale(&size, pixelSize, pixelSize);
+    if (slantMissing)
+        size.xy = -0.2 * pixelSize;
     cairo_matrix_init_identity(&identity);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -159,8 +414,33 @@ bool Font::open(std::string_view family, double pixelSize, bool bold, bool itali
     state->metrics.ascent = int32_t(std::ceil(extents.ascent));
     state->metrics.descent = int32_t(std::ceil(extents.descent));
     state->metrics.height = int32_t(std::ceil(extents.height));
+    state->metrics.externalLeading =
+        std::max(0, state->metrics.height - state->metrics.ascent - state->metrics.descent);
+
+    // The face's own underline; a face without one (or a bitmap face) gets lines from its size.
+    double underlinePosition = -pixelSize / 10.0;
+    double thickness = std::max(1.0, pixelSize / 14.0);
+    if (FT_Face ft = cairo_ft_scaled_font_lock_face(state->scaled)) {
+        if (FT_IS_SCALABLE(ft) && ft->units_per_EM > 0 && ft->underline_thickness > 0) {
+            underlinePosition = double(ft->underline_position) * pixelSize / ft->units_per_EM;
+            thickness = double(ft->underline_thickness) * pixelSize / ft->units_per_EM;
+        }
+        cairo_ft_scaled_font_unlock_face(state->scaled);
+    }
+    state->lineThickness = std::max(1, int32_t(std::lround(thickness)));
+    state->underlineOffset = std::max(1, int32_t(std::lround(-underlinePosition - thickness / 2)));
+    cairo_text_extents_t x;
+    cairo_scaled_font_text_extents(state->scaled, "x", &x);
+    const double xHeight = x.height > 0 ? -x.y_bearing : pixelSize / 2;
+    state->strikeOffset = -int32_t(std::lround(xHeight / 2 + thickness / 2));
     m_state = std::move(state);
     return true;
+}
+
+const FontDescription& Font::description() const
+{
+    static const FontDescription none;
+    return m_state ? m_state->description : none;
 }
 
 const std::string& Font::familyName() const
@@ -178,40 +458,94 @@ int32_t Font::measure(std::string_view utf8) const
 {
     if (!m_state || utf8.empty())
         return 0;
-    const std::string text = sanitizedUtf8(utf8);
-    cairo_text_extents_t extents;
-    cairo_scaled_font_text_extents(m_state->scaled, text.c_str(), &extents);
-    if (cairo_scaled_font_status(m_state->scaled) != CAIRO_STATUS_SUCCESS)
-        return 0;
-    return int32_t(std::ceil(extents.x_advance));
+    int64_t width = 0;
+    State& state = *m_state;
+    State::forEachCodePoint(utf8, [&](uint32_t c) { width += state.glyphOf(c).advance; });
+    return int32_t(std::clamp<int64_t>(width, 0, INT32_MAX));
 }
 
-bool Font::draw(Surface& target, int32_t x, int32_t baselineY, std::string_view utf8, Color color,
+bool Font::draw(PixelView target, int32_t x, int32_t baselineY, std::string_view utf8, Color color,
                 const Rect* clip) const
 {
     if (!m_state)
         return false;
     if (target.isEmpty() || utf8.empty())
         return true;
-    const std::string text = sanitizedUtf8(utf8);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(target.data()), CAIRO_FORMAT_ARGB32, target.width(), target.height(),
-        target.stride() * int32_t(sizeof(uint32_t)));
-    cairo_t* cr = cairo_create(surface);
-    if (clip) {
-        cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
-        cairo_clip(cr);
+    State& state = *m_state;
+    Rect area = target.bounds();
+    if (clip)
+        area = area.intersected(*clip);
+    if (area.isEmpty())
+        return true;
+
+    // Place the glyphs and find the box they touch inside the clip.
+    state.placed.clear();
+    int64_t pen = x;
+    int64_t left = INT64_MAX, right = INT64_MIN, top = INT64_MAX, bottom = INT64_MIN;
+    const auto add = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+        left = std::min(left, l);
+        top = std::min(top, t);
+        right = std::max(right, r);
+        bottom = std::max(bottom, b);
+    };
+    State::forEachCodePoint(utf8, [&](uint32_t c) {
+        const TextGlyph& glyph = state.glyphOf(c);
+        const TextGlyphShape* shape = glyph.shape;
+        if (shape && shape->width > 0 && pen + shape->left < area.right() && pen + shape->left + shape->width > area.x) {
+            state.placed.push_back({shape, pen});
+            add(pen + shape->left, int64_t(baselineY) + shape->top, pen + shape->left + shape->width,
+                int64_t(baselineY) + shape->top + shape->height);
+        }
+        pen += glyph.advance;
+    });
+    const FontDescription& d = state.description;
+    const int64_t lineLeft = x;
+    const int64_t lineRight = pen;
+    if ((d.underline || d.strikeOut) && lineRight > lineLeft) {
+        if (d.underline)
+            add(lineLeft, int64_t(baselineY) + state.underlineOffset, lineRight,
+                int64_t(baselineY) + state.underlineOffset + state.lineThickness);
+        if (d.strikeOut)
+            add(lineLeft, int64_t(baselineY) + state.strikeOffset, lineRight,
+                int64_t(baselineY) + state.strikeOffset + state.lineThickness);
     }
-    cairo_set_scaled_font(cr, m_state->scaled);
-    cairo_set_source_rgba(cr, ((color >> 16) & 0xff) / 255.0, ((color >> 8) & 0xff) / 255.0, (color & 0xff) / 255.0,
-                          ((color >> 24) & 0xff) / 255.0);
-    cairo_move_to(cr, x, baselineY);
-    cairo_show_text(cr, text.c_str());
-    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
-    return ok;
+    left = std::max<int64_t>(left, area.x);
+    top = std::max<int64_t>(top, area.y);
+    right = std::min<int64_t>(right, area.right());
+    bottom = std::min<int64_t>(bottom, area.bottom());
+    if (right <= left || bottom <= top)
+        return true;
+    const int32_t boxW = int32_t(right - left);
+    const int32_t boxH = int32_t(bottom - top);
+
+    // Coverage of the whole text first (overlapping glyphs add up), then one pass of colour.
+    state.cover.assign(size_t(boxW) * size_t(boxH), 0);
+    const auto addCover = [&](int64_t ox, int64_t oy, int32_t w, int32_t h, const uint8_t* bits) {
+        const int64_t x0 = std::max<int64_t>(ox, left);
+        const int64_t x1 = std::min<int64_t>(ox + w, right);
+        const int64_t y0 = std::max<int64_t>(oy, top);
+        const int64_t y1 = std::min<int64_t>(oy + h, bottom);
+        for (int64_t yy = y0; yy < y1; ++yy) {
+            uint8_t* out = state.cover.data() + size_t(yy - top) * size_t(boxW) + size_t(x0 - left);
+            for (int64_t xx = x0; xx < x1; ++xx, ++out) {
+                const uint32_t v = bits ? bits[size_t(yy - oy) * size_t(w) + size_t(xx - ox)] : 255u;
+                *out = uint8_t(std::min<uint32_t>(255u, *out + v));
+            }
+        }
+    };
+    for (const TextPlaced& p : state.placed)
+        addCover(p.x + p.shape->left, int64_t(baselineY) + p.shape->top, p.shape->width, p.shape->height,
+                 p.shape->coverage.data());
+    if (lineRight > lineLeft && lineRight - lineLeft < INT32_MAX) {
+        const int32_t lineW = int32_t(lineRight - lineLeft);
+        if (d.underline)
+            addCover(lineLeft, int64_t(baselineY) + state.underlineOffset, lineW, state.lineThickness, nullptr);
+        if (d.strikeOut)
+            addCover(lineLeft, int64_t(baselineY) + state.strikeOffset, lineW, state.lineThickness, nullptr);
+    }
+    Painter painter(target);
+    painter.fillCoverage({int32_t(left), int32_t(top)}, state.cover.data(), {boxW, boxH}, boxW, premultiplied(color));
+    return true;
 }
 
 } // namespace platform
