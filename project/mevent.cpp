@@ -18,6 +18,7 @@
 #include "project/mcontext.h"
 #include "project/mdatanode.h"
 #include "project/meditcontext.h"
+#include "project/meditmethods.h"
 #include "project/meventfilter.h"
 #include "project/minsertcommand.h"
 #include "project/mmacrocommand.h"
@@ -526,6 +527,11 @@ void MEvent::setContentDomain(const TTimeDomain& domain)
 {
     if (MDataNode* node = getNode())
         node->setDomain(domain);
+}
+
+MEditMethods* MEvent::editMethods() const
+{
+    return &MEditMethods::defaultMethods();
 }
 
 bool MEvent::split(MContext& context, double position, Orvantide::IPtr<MEvent>& left,

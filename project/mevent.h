@@ -182,8 +182,8 @@ public:
     virtual bool getMoveLimits(MContext& context, double& minimum, double& maximum);
     virtual void resizeStart(MContext& context, double seconds);
     virtual void resizeEnd(MContext& context, double seconds);
-    // The edit methods of the kind; none until the edit methods exist.
-    virtual MEditMethods* editMethods() const { return nullptr; }
+    // The edit methods of the kind; plain events answer the default table.
+    virtual MEditMethods* editMethods() const;
     virtual bool isTrack() const { return false; }
     virtual bool isPart() const { return false; }
     virtual bool isReservedKind() const { return false; }

@@ -17,6 +17,7 @@
 #include "project/melementcommands.h"
 #include "project/minsertcommand.h"
 #include "project/mlistnode.h"
+#include "project/mmarkertrackeditmethods.h"
 #include "project/mmacrocommand.h"
 #include "project/mnodedomaincommand.h"
 #include "project/mmarkerevent.h"
@@ -447,4 +448,9 @@ bool MMarkerTrackEvent::readObject(FObjectArchiveBase& archive)
         }
     }
     return archive.getError() == FObjectArchiveBase::kNoError;
+}
+
+MEditMethods* MMarkerTrackEvent::editMethods() const
+{
+    return &MMarkerTrackEditMethods::instance();
 }

@@ -77,6 +77,8 @@ public:
     // Every marker keeps its instant: sized into the domain, then the node takes the domain.
     bool changeContentDomain(MContext& context, MMacroCommand& macro, const TTimeDomain& domain,
                              std::vector<MDataNode*>& visited) override;
+    // The marker track's edit methods: markers only, numbered as they arrive.
+    MEditMethods* editMethods() const override;
     // The track's record; locator markers read with it (at most two) are dropped.
     bool readObject(FObjectArchiveBase& archive) override;
 

@@ -19,6 +19,7 @@
 #include "project/mroot.h"
 #include "project/msignaturecommand.h"
 #include "project/msignaturemap.h"
+#include "project/msignaturetrackeditmethods.h"
 #include "project/msignaturetracknode.h"
 #include "project/mtimesignatureevent.h"
 
@@ -479,4 +480,9 @@ void MSignatureTrackEvent::registerHostClass()
     (void)::registerHostClass(FUID(Orvantide::ISignatureTrack::iid), &createFreeSignatureTrack);
     (void)::registerHostClass(FUID(Orvantide::ISignatureTrack::obsoleteIid), &createFreeSignatureTrack);
     (void)::registerHostClass(FUID(Orvantide::ISignatureObject::iid), &createFreeSignatureObject);
+}
+
+MEditMethods* MSignatureTrackEvent::editMethods() const
+{
+    return &MSignatureTrackEditMethods::instance();
 }

@@ -85,6 +85,8 @@ public:
     const MSignatureMapPublisher& getPublisher() const { return m_publisher; }
 
     void setRoot(MRoot* root) override;
+    // The signature track's edit methods: time in whole bars, signatures kept on bar lines.
+    MEditMethods* editMethods() const override;
 
     // Registers the host class under both identifiers of Orvantide::ISignatureTrack (a 4/4 track) and
     // the signature event under Orvantide::ISignatureObject (all zero).

@@ -15,6 +15,7 @@
 #include "foundation/text/ftranslationtable.h"
 #include "project/maccessor.h"
 #include "project/minsertcommand.h"
+#include "project/mtempotrackeditmethods.h"
 #include "project/mmacrocommand.h"
 #include "project/mroot.h"
 #include "project/msettempocommand.h"
@@ -479,4 +480,9 @@ bool MTempoTrackEvent::restoreAttributes(FAttributes& attributes)
 void MTempoTrackEvent::registerHostClass()
 {
     (void)::registerHostClass(FUID(Orvantide::ITempoTrack::iid), &createFreeTempoTrack);
+}
+
+MEditMethods* MTempoTrackEvent::editMethods() const
+{
+    return &MTempoTrackEditMethods::instance();
 }

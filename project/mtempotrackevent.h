@@ -75,6 +75,8 @@ public:
 
     // The node's domain follows: musical over this track and the root's signature track, or seconds.
     void setRoot(MRoot* root) override;
+    // The tempo track's edit methods: its first event stays and cut ramps keep their shape.
+    MEditMethods* editMethods() const override;
 
     // A 32-bit count, then per event seconds per quarter (float), start time and position (doubles),
     // type (int16); the rehearsal tempo (float) and mode (int16); the attribute list. Reading refuses

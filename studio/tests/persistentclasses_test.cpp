@@ -235,6 +235,9 @@ const std::map<std::string, Maker>& rows()
              return Holder::adopt(track.take());
          }},
         {"MTrack", [] { return Holder::adopt(new MTrack); }},
+        // Its attribute form needs the track's device link in a project (round trips in the project's
+        // own folder-track tests).
+        {"MFolderTrack", [] { return Holder(); }},
         {"MMarkerEvent", [] { return Holder::adopt(new MMarkerEvent(2.5, 3, "Chorus")); }},
         {"MRangeMarkerEvent", [] { return Holder::adopt(new MRangeMarkerEvent(1.0, 4.0, 2)); }},
         {"MCycleEvent", [] {
