@@ -290,6 +290,27 @@ Orvantide::IPtr<UBitmap> UDIBitmap::copyRect(const URect& rect) const
     return copy;
 }
 
+bool UDIBitmap::resize(UPoint newSize)
+{
+    if (!hasPixels() || newSize.x <= 0 || newSize.y <= 0 || int64_t(newSize.x) * newSize.y > kMaxPixels)
+        return false;
+    UDIBitmap resized(newSize, 32, nullptr);
+    if (!resized.hasPixels())
+        return false;
+    {
+        Orvantide::IPtr<UDIBitmap> scratch;
+        platform::Painter into(bitmapPixelsForWriting(resized));
+        into.stretch(platform::Rect{0, 0, newSize.x, newSize.y}, bitmapPixels(*this, scratch),
+                     platform::Rect{0, 0, m_size.x, m_size.y});
+    }
+    m_size = newSize;
+    m_depth = 32;
+    m_colorTable.clear();
+    m_pixels.swap(resized.m_pixels);
+    markChanged();
+    return true;
+}
+
 void UDIBitmap::premultiplyAlpha()
 {
     if (m_depth != 32)

@@ -47,6 +47,13 @@ public:
     static int64_t rowStride(int32_t width, int32_t depth);
 
     int32_t getDepth() const override { return m_depth; }
+    // The bitmap is its own picture; null without pixels.
+    UDIBitmap* getHandle() override { return hasPixels() ? this : nullptr; }
+    bool createHandle() override { return true; }
+    int32_t getBitDepth() override { return m_depth; }
+    // Stretched with the good filter into a 32-bit block of the new size; false (nothing changed)
+    // without pixels or when the size cannot be held.
+    bool resize(UPoint newSize) override;
     void setTransparentColor(const UColor& color) override;
     void clearTransparentColor() override;
     bool hasTransparency() const override { return m_transparentColor != nullptr || m_depth == 32; }

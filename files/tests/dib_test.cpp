@@ -230,4 +230,24 @@ TEST(DibRotate, QuarterTurnsAndMirrorsPlacePixels)
     }
 }
 
+TEST(DibResize, StretchesIntoThirtyTwoBitsAndRefusesWhatItCannotHold)
+{
+    UDIBitmap flat(UPoint{2, 2}, 24, nullptr);
+    ASSERT_TRUE(flat.fill(UColor::fromRgb8(10, 200, 30)));
+    ASSERT_TRUE(flat.resize(UPoint{5, 3}));
+    EXPECT_EQ(flat.getDepth(), 32);
+    EXPECT_EQ(flat.getWidth(), 5);
+    EXPECT_EQ(flat.getHeight(), 3);
+    EXPECT_EQ(flat.getPixelArgb(2, 1), 0xFF0AC81Eu);
+    EXPECT_EQ(flat.getHandle(), &flat);
+
+    for (UPoint size : {UPoint{0, 4}, UPoint{4, -1}, UPoint{1 << 15, 1 << 14}}) {
+        EXPECT_FALSE(flat.resize(size));
+        EXPECT_EQ(flat.getWidth(), 5);
+    }
+    UDIBitmap none;
+    EXPECT_FALSE(none.resize(UPoint{2, 2}));
+    EXPECT_EQ(none.getHandle(), nullptr);
+}
+
 }  // namespace dib_test

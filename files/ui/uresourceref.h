@@ -1,8 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class FMemoryStream;
+class FStream;
+namespace platform {
+class Cursor;
+}
 struct FBuiltinResource;
 
 // Names one raw-data resource of a module and opens it. The program's resources are the files it
@@ -27,6 +32,16 @@ public:
     int32_t getNumber() const { return m_number; }
     const char* getName() const { return m_name; }
 
+    // Kind-1 references: the module's cursor file, by name, or by number as "cursor<number>.cur"
+    // (the number's low 16 bits). Null for other kinds, a missing resource or a bad file.
+    std::unique_ptr<platform::Cursor> loadCursor();
+    // The name of the cursor file of a resource number.
+    static void cursorFileName(int32_t number, char (&name)[24]);
+    // Reads a cursor file from the stream's position: the first 32 x 32 image with its hot spot.
+    // Null when the file is not a cursor file, its directory or an image lies past its end, or it
+    // has no 32 x 32 image.
+    static std::unique_ptr<platform::Cursor> readCursorFile(FStream& stream);
+
     // The size in bytes of a raw-data resource, looked up once; 0 for other kinds and for a resource
     // the module lacks.
     int32_t getSize();
@@ -36,6 +51,7 @@ public:
 
 private:
     const FBuiltinResource* find() const;
+    const FBuiltinResource* findNamed(const char* name) const;
 
     int16_t m_kind;
     int32_t m_number;

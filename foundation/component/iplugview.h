@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/component/ipluginfactory.h"
@@ -22,6 +23,24 @@ struct ViewRect {
 inline constexpr const char* kPlatformTypeXWindow = platform::kNativeWindowType;
 
 class IPlugView;
+
+// A loaded picture as the bitmap loader describes it to a plug-in: 64-bit handle and pixel address,
+// so that the record means the same to 64-bit modules. Fixed layout, little-endian.
+struct HostBitmapInfo {
+    int32_t width = 0;            // pixels
+    int32_t height = 0;
+    uint16_t bitsPerPixel = 0;
+    uint16_t reserved1 = 0;
+    uint32_t reserved2 = 0;
+    uint64_t handle = 0;          // the native picture, 0 when none
+    uint64_t pixels = 0;          // address of the pixel memory
+    int32_t rowStride = 0;        // bytes
+    uint32_t reserved3 = 0;
+};
+static_assert(sizeof(HostBitmapInfo) == 40, "HostBitmapInfo is part of the plug-in interface");
+static_assert(offsetof(HostBitmapInfo, handle) == 16 && offsetof(HostBitmapInfo, pixels) == 24 &&
+                  offsetof(HostBitmapInfo, rowStride) == 32,
+              "HostBitmapInfo field offsets are part of the plug-in interface");
 
 // What the host offers a plug-in view: a way to ask for another size.
 class IPlugFrame : public FUnknown {

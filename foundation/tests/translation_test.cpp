@@ -218,7 +218,7 @@ TEST_F(Translation, SystemLanguageComesFromTheLocale)
     };
     const Case cases[] = {
         {"de_DE.UTF-8", "de"}, {"en_US", "us"},   {"en_GB.UTF-8", "us"}, {"C", "us"},
-        {"POSIX", "us"},       {"", "us"},        {nullptr, "us"},       {"pt_BR.UTF-8", "bp"},
+        {"POSIX", "us"},       {"", "us"},        {nullptr, "us"},       {"pt_BR.UTF-8", "pt"},
         {"pt_PT", "pt"},       {"ja_JP.eucJP", "jp"}, {"nb_NO", "no"},   {"fr@euro", "fr"},
         {"german", "us"},      {"xx_YY", "us"},
     };

@@ -1,0 +1,97 @@
+// The skin generator: writes the program's code-drawn pictures (cursor files and icons) into a
+// folder, byte for byte the same on every run. A file whose bytes are already there is left
+// untouched, so that the build does not redo what depends on it.
+//
+//   skingen <output folder>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/draw.h"
+#include "platform/image.h"
+#include "ui/draw/ubuiltinpictures.h"
+
+namespace {
+
+bool writeIfChanged(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    {
+        std::ifstream existing(path, std::ios::binary);
+        if (existing) {
+            const std::vector<uint8_t> old((std::istreambuf_iterator<char>(existing)), std::istreambuf_iterator<char>());
+            if (old == bytes)
+                return true;
+        }
+    }
+    // A new name first, so that a failed write never leaves half a file under the real one.
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out.good()) {
+            std::fprintf(stderr, "skingen: cannot write %s\n", temporary.c_str());
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "skingen: cannot replace %s\n", path.c_str());
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool pngOf(const platform::Surface& surface, std::vector<uint8_t>& out)
+{
+    platform::Image image;
+    image.width = surface.width();
+    image.height = surface.height();
+    image.depth = 32;
+    image.pixels.reserve(size_t(image.width) * size_t(image.height) * 4);
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const platform::Color straight = platform::unpremultiplied(surface.pixel(x, y));
+            image.pixels.push_back(uint8_t(straight));
+            image.pixels.push_back(uint8_t(straight >> 8));
+            image.pixels.push_back(uint8_t(straight >> 16));
+            image.pixels.push_back(uint8_t(straight >> 24));
+        }
+    }
+    std::string error;
+    if (!platform::encodePng(image, true, out, error)) {
+        std::fprintf(stderr, "skingen: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: skingen <output folder>\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const std::vector<std::string> names = UBuiltinPictures::generatedFileNames();
+    size_t next = 0;
+    bool ok = true;
+    for (int32_t id = UBuiltinPictures::kFirstCursor; id <= UBuiltinPictures::kLastCursor; ++id)
+        ok = writeIfChanged(folder + "/" + names[next++], UBuiltinPictures::cursorFile(id)) && ok;
+    for (int32_t icon = 0; icon < UBuiltinPictures::kIconCount; ++icon) {
+        platform::Surface surface;
+        std::vector<uint8_t> png;
+        if (!UBuiltinPictures::drawIcon(icon, surface) || !pngOf(surface, png)) {
+            ok = false;
+            ++next;
+            continue;
+        }
+        ok = writeIfChanged(folder + "/" + names[next++], png) && ok;
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,214 @@
+#include "ui/draw/ubuiltinpictures.h"
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+struct GlyphStroke {
+    enum Kind : uint8_t { Line, Ellipse, Box, End } kind;
+    int8_t a, b, c, d;   // a line's ends, or a shape's left, top, right, bottom
+};
+
+struct CursorGlyph {
+    int8_t hotX, hotY;
+    std::array<GlyphStroke, 12> strokes;
+};
+
+using S = GlyphStroke;
+constexpr S kEnd{S::End, 0, 0, 0, 0};
+
+// Identifiers 1 .. 18 in order.
+const std::array<CursorGlyph, 18> kGlyphs = {{
+    {15, 15, {S{S::Line, 15, 1, 15, 30}, S{S::Line, 1, 15, 30, 15}, kEnd}},                         // thin-cross
+    {15, 15, {S{S::Line, 15, 5, 15, 26}, S{S::Line, 12, 4, 18, 4}, S{S::Line, 12, 27, 18, 27}, kEnd}}, // beam
+    {15, 15, {S{S::Line, 15, 3, 15, 28}, S{S::Line, 14, 3, 14, 28}, S{S::Line, 3, 15, 28, 15},
+              S{S::Line, 3, 14, 28, 14}, kEnd}},                                                      // cross
+    {12, 2, {S{S::Line, 12, 2, 12, 16}, S{S::Line, 15, 10, 15, 16}, S{S::Line, 18, 11, 18, 16},
+             S{S::Line, 21, 12, 21, 17}, S{S::Box, 9, 16, 23, 28}, kEnd}},                           // pointhand
+    {15, 15, {S{S::Box, 8, 10, 23, 26}, S{S::Line, 10, 4, 10, 10}, S{S::Line, 14, 2, 14, 10},
+              S{S::Line, 18, 3, 18, 10}, S{S::Line, 22, 5, 22, 10}, kEnd}},                          // movehand
+    {15, 15, {S{S::Line, 3, 15, 28, 15}, S{S::Line, 3, 15, 8, 10}, S{S::Line, 3, 15, 8, 20},
+              S{S::Line, 28, 15, 23, 10}, S{S::Line, 28, 15, 23, 20}, kEnd}},                        // size-horizontal
+    {15, 15, {S{S::Line, 15, 3, 15, 28}, S{S::Line, 15, 3, 10, 8}, S{S::Line, 15, 3, 20, 8},
+              S{S::Line, 15, 28, 10, 23}, S{S::Line, 15, 28, 20, 23}, kEnd}},                        // size-vertical
+    {15, 15, {S{S::Line, 13, 6, 13, 25}, S{S::Line, 17, 6, 17, 25}, S{S::Line, 3, 15, 11, 15},
+              S{S::Line, 19, 15, 28, 15}, S{S::Line, 3, 15, 7, 11}, S{S::Line, 3, 15, 7, 19},
+              S{S::Line, 28, 15, 24, 11}, S{S::Line, 28, 15, 24, 19}, kEnd}},                        // split-horizontal
+    {15, 15, {S{S::Line, 6, 13, 25, 13}, S{S::Line, 6, 17, 25, 17}, S{S::Line, 15, 3, 15, 11},
+              S{S::Line, 15, 19, 15, 28}, S{S::Line, 15, 3, 11, 7}, S{S::Line, 15, 3, 19, 7},
+              S{S::Line, 15, 28, 11, 24}, S{S::Line, 15, 28, 19, 24}, kEnd}},                        // split-vertical
+    {15, 15, {S{S::Line, 8, 3, 23, 3}, S{S::Line, 8, 28, 23, 28}, S{S::Line, 9, 4, 22, 27},
+              S{S::Line, 22, 4, 9, 27}, kEnd}},                                                       // wait
+    {2, 29, {S{S::Line, 2, 29, 24, 7}, S{S::Line, 5, 29, 27, 7}, S{S::Line, 24, 7, 27, 4},
+             S{S::Line, 27, 7, 30, 4}, kEnd}},                                                        // pencil
+    {4, 27, {S{S::Box, 4, 16, 20, 28}, S{S::Line, 4, 16, 14, 6}, S{S::Line, 20, 16, 30, 6},
+             S{S::Line, 14, 6, 30, 6}, S{S::Line, 20, 28, 30, 18}, S{S::Line, 30, 6, 30, 18}, kEnd}}, // erasor
+    {15, 4, {S{S::Line, 11, 2, 19, 18}, S{S::Line, 19, 2, 11, 18}, S{S::Ellipse, 5, 18, 13, 27},
+             S{S::Ellipse, 17, 18, 25, 27}, kEnd}},                                                   // scissor
+    {3, 28, {S{S::Line, 12, 19, 28, 3}, S{S::Line, 13, 20, 29, 4}, S{S::Ellipse, 3, 18, 13, 28}, kEnd}}, // brush
+    {11, 11, {S{S::Ellipse, 3, 3, 20, 20}, S{S::Line, 18, 18, 28, 28}, S{S::Line, 19, 18, 29, 28}, kEnd}}, // magnifier
+    {26, 26, {S{S::Box, 6, 10, 20, 26}, S{S::Line, 6, 10, 13, 3}, S{S::Line, 20, 10, 13, 3},
+              S{S::Line, 20, 14, 26, 20}, S{S::Line, 26, 20, 26, 26}, kEnd}},                        // paint
+    {4, 15, {S{S::Box, 4, 11, 10, 21}, S{S::Line, 10, 11, 16, 5}, S{S::Line, 10, 21, 16, 27},
+             S{S::Line, 16, 5, 16, 27}, S{S::Line, 20, 11, 28, 19}, S{S::Line, 28, 11, 20, 19}, kEnd}}, // mute
+    {4, 15, {S{S::Box, 4, 11, 10, 21}, S{S::Line, 10, 11, 16, 5}, S{S::Line, 10, 21, 16, 27},
+             S{S::Line, 16, 5, 16, 27}, S{S::Line, 20, 12, 20, 20}, S{S::Line, 24, 9, 24, 23},
+             S{S::Line, 28, 6, 28, 26}, kEnd}},                                                       // speaker
+}};
+
+void strokeGlyph(platform::Painter& painter, const CursorGlyph& glyph, const platform::Pen& pen)
+{
+    painter.setPen(pen);
+    for (const GlyphStroke& s : glyph.strokes) {
+        if (s.kind == S::End)
+            break;
+        switch (s.kind) {
+        case S::Line:
+            painter.drawLine({s.a, s.b}, {s.c, s.d});
+            break;
+        case S::Ellipse:
+            painter.frameEllipse({s.a, s.b, s.c - s.a, s.d - s.b});
+            break;
+        case S::Box:
+            painter.frameRect({s.a, s.b, s.c - s.a, s.d - s.b});
+            break;
+        case S::End:
+            break;
+        }
+    }
+}
+
+void putWord(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+void putLong(std::vector<uint8_t>& out, uint32_t value)
+{
+    putWord(out, value & 0xFFFF);
+    putWord(out, value >> 16);
+}
+
+} // namespace
+
+std::vector<uint8_t> UBuiltinPictures::cursorFile(int32_t identifier)
+{
+    if (identifier < kFirstCursor || identifier > kLastCursor)
+        return {};
+    const CursorGlyph& glyph = kGlyphs[size_t(identifier - kFirstCursor)];
+    constexpr int32_t side = kCursorSide;
+    platform::Surface surface(side, side);
+    {
+        platform::Painter painter(surface);
+        painter.setAntialias(false);
+        // A white rim under black strokes keeps the shape visible on any background.
+        strokeGlyph(painter, glyph, platform::Pen{platform::rgb(255, 255, 255), 3, false, platform::PenMode::Copy});
+        strokeGlyph(painter, glyph, platform::Pen{platform::rgb(0, 0, 0), 1, false, platform::PenMode::Copy});
+    }
+    // Masks bottom row first, as cursor files keep them.
+    std::vector<uint8_t> xorRows(side * 4, 0);
+    std::vector<uint8_t> andRows(side * 4, 0);
+    for (int32_t y = 0; y < side; ++y) {
+        const int32_t fileRow = side - 1 - y;
+        for (int32_t x = 0; x < side; ++x) {
+            const platform::Color pixel = surface.pixel(x, y);
+            const uint8_t bit = uint8_t(0x80 >> (x % 8));
+            if ((pixel >> 24) == 0)
+                andRows[size_t(fileRow * 4 + x / 8)] |= bit;                     // transparent
+            else if ((pixel & 0xFFFFFF) != 0)
+                xorRows[size_t(fileRow * 4 + x / 8)] |= bit;                     // white
+        }
+    }
+    std::vector<uint8_t> file;
+    putWord(file, 0);
+    putWord(file, 2);
+    putWord(file, 1);
+    constexpr uint32_t imageSize = 40 + 8 + 2 * 128;
+    file.push_back(uint8_t(side));
+    file.push_back(uint8_t(side));
+    file.push_back(2);
+    file.push_back(0);
+    putWord(file, uint32_t(glyph.hotX));
+    putWord(file, uint32_t(glyph.hotY));
+    putLong(file, imageSize);
+    putLong(file, 22);
+    putLong(file, 40);
+    putLong(file, side);
+    putLong(file, side * 2);
+    putWord(file, 1);
+    putWord(file, 1);
+    for (int i = 0; i < 6; ++i)
+        putLong(file, i == 1 ? 2 * 128 : 0);
+    putLong(file, 0x00000000);
+    putLong(file, 0x00FFFFFF);
+    file.insert(file.end(), xorRows.begin(), xorRows.end());
+    file.insert(file.end(), andRows.begin(), andRows.end());
+    return file;
+}
+
+bool UBuiltinPictures::drawIcon(int32_t icon, platform::Surface& into)
+{
+    if (icon < 0 || icon >= kIconCount || !into.resize(kIconSide, kIconSide))
+        return false;
+    platform::Painter painter(into);
+    painter.setAntialias(false);
+    const platform::Color white = platform::rgb(255, 255, 255);
+    platform::Pen mark{white, 3, false, platform::PenMode::Copy};
+    switch (icon) {
+    case kQuestion:
+        painter.fillEllipse({1, 1, 30, 30}, platform::rgb(40, 90, 200));
+        painter.setPen(mark);
+        painter.drawLine({11, 10}, {15, 7});
+        painter.drawLine({15, 7}, {20, 10});
+        painter.drawLine({20, 10}, {16, 16});
+        painter.drawLine({16, 16}, {16, 19});
+        painter.fillRect({15, 22, 3, 3}, white);
+        break;
+    case kWarning: {
+        const platform::Point triangle[] = {{16, 1}, {31, 29}, {1, 29}};
+        painter.fillPolygon(triangle, 3, platform::rgb(250, 200, 20));
+        painter.setPen(platform::Pen{platform::rgb(0, 0, 0), 3, false, platform::PenMode::Copy});
+        painter.drawLine({16, 10}, {16, 20});
+        painter.fillRect({15, 23, 3, 3}, platform::rgb(0, 0, 0));
+        break;
+    }
+    case kInformation:
+        painter.fillEllipse({1, 1, 30, 30}, platform::rgb(40, 90, 200));
+        painter.fillRect({15, 7, 3, 3}, white);
+        painter.setPen(mark);
+        painter.drawLine({16, 13}, {16, 24});
+        break;
+    case kProgram:
+        painter.fillRoundRect({1, 1, 30, 30}, 8, platform::rgb(30, 30, 40));
+        painter.setPen(platform::Pen{platform::rgb(80, 200, 120), 2, false, platform::PenMode::Copy});
+        for (int32_t x = 6; x <= 26; x += 4)
+            painter.drawLine({x, 16 - (x % 8)}, {x, 16 + (x % 8)});
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+const char* UBuiltinPictures::iconFileName(int32_t icon)
+{
+    static constexpr const char* kNames[] = {"iconquestion.png", "iconwarning.png", "iconinformation.png", "program.png"};
+    return icon >= 0 && icon < kIconCount ? kNames[icon] : "";
+}
+
+std::vector<std::string> UBuiltinPictures::generatedFileNames()
+{
+    std::vector<std::string> names;
+    for (int32_t id = kFirstCursor; id <= kLastCursor; ++id) {
+        // The names UResourceRef::loadCursor looks for; this file stays on platform alone, so that
+        // the generator builds before the libraries that embed its output.
+        char name[24];
+        std::snprintf(name, sizeof name, "cursor%d.cur", 1000 + id);
+        names.emplace_back(name);
+    }
+    for (int32_t icon = 0; icon < kIconCount; ++icon)
+        names.emplace_back(iconFileName(icon));
+    return names;
+}

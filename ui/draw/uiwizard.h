@@ -1,0 +1,78 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "files/image/ucolor.h"
+#include "foundation/object/cmobject.h"
+
+class UBitmap;
+class UBitmapCollection;
+
+// What follows skin changes: after a skin is loaded or reloaded the skin manager calls skinChanged
+// of every registered dependent.
+class ISkinDependent {
+public:
+    virtual void skinChanged() = 0;
+    // The second skin notification; nothing for most dependents.
+    virtual void skinNotified() {}
+
+protected:
+    ~ISkinDependent() = default;
+};
+
+// The pictures, picture collections and colours of one skin, by name. The least description: the
+// skin reader fills it (and completes this class). UI thread.
+class USkinDescription : public CmObject {
+    CM_DECLARE_CLASS(USkinDescription, CmObject)
+public:
+    USkinDescription() = default;
+    USkinDescription(const USkinDescription&) = delete;
+    ~USkinDescription() override;
+
+    // The description keeps a reference of its own.
+    void addBitmap(const char* name, UBitmap* bitmap);
+    void addBitmapCollection(const char* name, UBitmapCollection* collection);
+    void setColor(const char* name, const UColor& color);
+
+    // Null when the skin has no such picture (an empty name finds nothing). No reference is added.
+    UBitmap* getBitmap(const char* name, bool create);
+    UBitmapCollection* getBitmapCollection(const char* name);
+    // The colour of that name, or `fallback`.
+    UColor getColor(const char* name, const UColor& fallback) const;
+
+private:
+    std::map<std::string, UBitmap*> m_bitmaps;
+    std::map<std::string, UBitmapCollection*> m_collections;
+    std::map<std::string, UColor> m_colors;
+};
+
+// The skin manager as far as its dependents need it: the current description and the list of
+// dependents told of every skin change. The skin-loading work completes this class. UI thread.
+class UIWizard {
+public:
+    // Null until made.
+    static UIWizard* instance();
+    static UIWizard& getOrCreate();
+    // Ends the manager (tests and shut-down); dependents that remain are forgotten, not told.
+    static void destroy();
+
+    void addSkinDependent(ISkinDependent* dependent);
+    void removeSkinDependent(ISkinDependent* dependent);
+    size_t countSkinDependents() const { return m_dependents.size(); }
+
+    USkinDescription* getDescription() const { return m_description; }
+    // Takes a reference to the new skin (null: none) and tells every dependent.
+    void setDescription(USkinDescription* description);
+
+    UIWizard(const UIWizard&) = delete;
+    UIWizard& operator=(const UIWizard&) = delete;
+
+private:
+    UIWizard() = default;
+    ~UIWizard();
+
+    std::vector<ISkinDependent*> m_dependents;
+    USkinDescription* m_description = nullptr;   // one reference
+};

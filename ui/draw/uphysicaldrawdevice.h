@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "files/image/ubitmap.h"
+#include "ui/draw/udrawdevice.h"
+
+// Measures and draws 8-bit (CP1252) text for a native device. The standard engine uses the
+// platform's fonts; tests put in engines of their own. UI thread.
+class UFontEngine {
+public:
+    virtual ~UFontEngine() = default;
+    virtual platform::FontMetrics metrics(const UFont& font) = 0;
+    virtual int32_t measure(const UFont& font, std::string_view text) = 0;
+    virtual void draw(platform::PixelView target, const platform::Rect& clip, const UFont& font,
+                      platform::Point baseline, std::string_view text, platform::Color color) = 0;
+
+    static UFontEngine& standard();
+};
+
+// The native drawing device: draws into pixels it does not own (a window's back buffer, an
+// offscreen's surface) with the platform painter. Empty rectangles draw nothing; strings whose
+// start lies outside -32768..32767 are not drawn. UI thread.
+class UPhysicalDrawDevice : public UDrawDevice, public IBitmapDevice {
+    CM_DECLARE_CLASS(UPhysicalDrawDevice, UDrawDevice)
+public:
+    explicit UPhysicalDrawDevice(platform::PixelView target, UFontEngine* fonts = nullptr);
+    UPhysicalDrawDevice(const UPhysicalDrawDevice& other);
+    ~UPhysicalDrawDevice() override;
+
+    platform::PixelView target() const { return m_target; }
+    platform::Painter& painter() { return *m_painter; }
+    void setFontEngine(UFontEngine* fonts) { m_fonts = fonts ? fonts : &UFontEngine::standard(); }
+    // The colour table that colour indexes choose from; entries past its end are black.
+    void setColorTable(std::vector<platform::Color> table) { m_colorTable = std::move(table); }
+    platform::Color colorAt(int32_t entry) const;
+    // The colour eraseRect fills with.
+    void setViewColor(platform::Color color) { m_viewColor = color; }
+    // The text colour.
+    void setTextColor(platform::Color color) { m_textColor = color; }
+    platform::Color textColor() const { return m_textColor; }
+    // Hooks of a device that paints in sessions; nothing to do on plain pixels.
+    virtual void beginDrawing() {}
+    virtual void endDrawing() {}
+    void prepareFont() {}
+    void prepareFill() {}
+
+    // What bitmaps draw on.
+    platform::Painter* getPainter() override { return m_target.isEmpty() ? nullptr : m_painter.get(); }
+    UColor getDefaultTransparentColor() override;
+    platform::Color getOutlineColor() override { return colorAt(0); }
+
+    void lineTo(platform::Point point) override;
+    void moveTo(platform::Point point) override;
+    void moveBy(platform::Point distance) override;
+    void drawLineSegments(const int32_t* coordinates, int32_t count) override;
+    void eraseRect(const platform::Rect& rect) override;
+    void frameRect(const platform::Rect& rect) override;
+    void fillRect(const platform::Rect& rect) override;
+    void frameRoundRect(const platform::Rect& rect, int32_t corner) override;
+    void invertRect(const platform::Rect& rect) override;
+    void frameEllipse(const platform::Rect& rect) override;
+    void fillEllipse(const platform::Rect& rect) override;
+    void framePolygon(const std::vector<platform::Point>& points) override;
+    void fillPolygon(const std::vector<platform::Point>& points) override;
+    void drawPolyline(const std::vector<platform::Point>& points) override;
+    void setPenColorIndex(int32_t entry) override;
+    void setPen(const UPen& pen) override;
+    UPen getPen() const override { return m_painter->pen(); }
+    void setFillColorIndex(int32_t entry) override;
+    void setFill(const UBrush& brush) override { m_fill = brush; }
+    UBrush getFill() const override { return m_fill; }
+    void setFont(const UFont& font) override { m_font = font; }
+    UFont getFont() const override { return m_font; }
+    void drawString(std::string_view text, platform::Point point) override;
+    void drawStringInRect(std::string_view text, const platform::Rect& rect, int32_t alignment,
+                          int32_t margin) override;
+    void drawChar(char character, platform::Point point) override;
+    int32_t getStringWidth(std::string_view text) override;
+    void getStringBounds(std::string_view text, platform::Rect& bounds) override;
+    void getFontMetrics(int32_t& height, int32_t& ascent, int32_t& descent, int32_t& leading) override;
+    void drawBitmap(UBitmap* bitmap, const platform::Rect& source, const platform::Rect& rect, int32_t mode) override;
+    void drawBitmapAt(UBitmap* bitmap, platform::Point point, int32_t mode) override;
+    void scrollRect(const platform::Rect& rect, platform::Point distance) override;
+    void drawBitmapSection(UBitmap* bitmap, const platform::Rect& section, const platform::Rect& rect,
+                           int32_t mode, int32_t option) override;
+    void strokePath(const platform::Path& path, bool build) override;
+    void fillPath(const platform::Path& path, bool build) override;
+    void clipToPath(const platform::Path& path) override;
+    bool clipRect(const platform::Rect& rect) override;
+    void getClip(platform::Rect& clip) override { clip = m_painter->clip(); }
+
+protected:
+    // For a device whose pixels are made after it (an offscreen's own buffer).
+    void retarget(platform::PixelView target);
+
+private:
+    void fillWithBrush(const platform::Rect& rect);
+
+    platform::PixelView m_target;
+    std::unique_ptr<platform::Painter> m_painter;
+    UFontEngine* m_fonts;
+    UBrush m_fill;
+    UFont m_font;
+    std::vector<platform::Color> m_colorTable;
+    platform::Color m_viewColor = platform::rgb(240, 240, 240);
+    platform::Color m_textColor = platform::rgb(0, 0, 0);
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/object/cmobject.h"
+#include "platform/draw.h"
+
+// View to device coordinates: x' = x * zoom x + offset x, the same for y. Integer zoom, 1 = none.
+class UTransform2D : public CmObject {
+    CM_DECLARE_CLASS(UTransform2D, CmObject)
+public:
+    UTransform2D() = default;
+    explicit UTransform2D(platform::Point offset) : m_offset(offset) {}
+    UTransform2D(const UTransform2D& other) = default;
+    UTransform2D& operator=(const UTransform2D& other) = default;
+
+    void reset() { m_offset = {}; m_zoom = {1, 1}; }
+    void translate(platform::Point by) { m_offset.x += by.x; m_offset.y += by.y; }
+    void scale(platform::Point by) { m_zoom.x *= by.x; m_zoom.y *= by.y; }
+    platform::Point offset() const { return m_offset; }
+    void setOffset(platform::Point offset) { m_offset = offset; }
+    platform::Point zoom() const { return m_zoom; }
+
+    platform::Point map(platform::Point p) const
+    {
+        return {(m_zoom.x == 1 ? p.x : p.x * m_zoom.x) + m_offset.x, (m_zoom.y == 1 ? p.y : p.y * m_zoom.y) + m_offset.y};
+    }
+    // Both corners mapped.
+    platform::Rect map(const platform::Rect& r) const
+    {
+        const platform::Point a = map(platform::Point{r.x, r.y});
+        const platform::Point b = map(platform::Point{r.right(), r.bottom()});
+        return {a.x, a.y, b.x - a.x, b.y - a.y};
+    }
+    // A distance: scaled, not moved.
+    platform::Point scaleOnly(platform::Point d) const
+    {
+        return {m_zoom.x == 1 ? d.x : d.x * m_zoom.x, m_zoom.y == 1 ? d.y : d.y * m_zoom.y};
+    }
+    // Integer division; a zoom of 0 divides by nothing.
+    platform::Point inverse(platform::Point p) const
+    {
+        const int32_t x = p.x - m_offset.x;
+        const int32_t y = p.y - m_offset.y;
+        return {m_zoom.x == 1 || m_zoom.x == 0 ? x : x / m_zoom.x, m_zoom.y == 1 || m_zoom.y == 0 ? y : y / m_zoom.y};
+    }
+    platform::Rect inverse(const platform::Rect& r) const
+    {
+        const platform::Point a = inverse(platform::Point{r.x, r.y});
+        const platform::Point b = inverse(platform::Point{r.right(), r.bottom()});
+        return {a.x, a.y, b.x - a.x, b.y - a.y};
+    }
+
+private:
+    platform::Point m_offset;
+    platform::Point m_zoom{1, 1};
+};
