@@ -94,11 +94,90 @@ struct UKeyCode {
         return character == 0 && (keyIndex == kShiftKey || keyIndex == kCtrlKey || keyIndex == kAltKey);
     }
 
+    // The one form in which tables compare keys: the character upper-cased; a letter or digit
+    // moves into the key index (character 0); a named key drops its character; Shift alone on a
+    // character without case ("!") is dropped, since the character already says it.
+    constexpr void normalise()
+    {
+        character = upperCase(character);
+        if (keyIndex == 0 && ((character >= '0' && character <= '9') || (character >= 'A' && character <= 'Z'))) {
+            keyIndex = uint8_t(character + 80);
+            character = 0;
+        } else if (keyIndex != 0) {
+            character = 0;
+        }
+        if (modifiers == kShift && keyIndex == 0 && !hasCase(character))
+            modifiers = 0;
+    }
+    constexpr UKeyCode normalised() const
+    {
+        UKeyCode copy = *this;
+        copy.normalise();
+        return copy;
+    }
+    // modifiers << 24 | key index << 16 | character, as the code is (not normalised).
+    constexpr int32_t pack() const
+    {
+        return static_cast<int32_t>(static_cast<uint32_t>(modifiers) << 24 | static_cast<uint32_t>(keyIndex) << 16 |
+                                    character);
+    }
+    static constexpr UKeyCode unpack(int32_t packed)
+    {
+        const auto word = static_cast<uint32_t>(packed);
+        return UKeyCode{static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>((word >> 16) & 0xFF),
+                        static_cast<uint8_t>((word >> 24) & 0xFF)};
+    }
+    // The packed normalised form; 0 for an empty code.
+    constexpr int32_t packNormalised() const { return normalised().pack(); }
+    // Equal modifiers; then the same key index (not 0), else the same upper-case character.
+    constexpr bool equals(const UKeyCode& other) const
+    {
+        if (modifiers != other.modifiers)
+            return false;
+        if (keyIndex != 0 && keyIndex == other.keyIndex)
+            return true;
+        return upperCase(character) == upperCase(other.character);
+    }
+    // Windows-1252 upper case.
+    static constexpr uint8_t upperCase(uint8_t c)
+    {
+        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+            return uint8_t(c - 32);
+        if (c == 0x9A || c == 0x9C || c == 0x9E)
+            return uint8_t(c - 16);
+        if (c == 0xFF)
+            return 0x9F;
+        return c;
+    }
+    static constexpr bool hasCase(uint8_t c) { return upperCase(c) != c || lowerCase(c) != c; }
+    static constexpr uint8_t lowerCase(uint8_t c)
+    {
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+            return uint8_t(c + 32);
+        if (c == 0x8A || c == 0x8C || c == 0x8E)
+            return uint8_t(c + 16);
+        if (c == 0x9F)
+            return 0xFF;
+        return c;
+    }
+
     // The untranslated name of a named key ("Pad *", "F1"); null outside the list and for 0.
     static const char* keyName(int32_t index);
-    // The modifier names (in the order Ctrl, Meta, Alt, Shift) joined by "+", a "+", and the key's
-    // untranslated name or character ("Shift+Pad *", "Ctrl+Shift+F1", ","); empty for an empty code.
-    std::string toText() const;
+    // Of the normalised code: the modifier names (in the order Ctrl, Meta, Alt, Shift) joined by
+    // "+"; unless modifiersOnly, a "+" after them and the key's name or character
+    // ("Shift+Pad *", "Ctrl+Shift+F1", "Ctrl+S", ","). translated: the names in the user's language.
+    // Empty for an empty code.
+    void toText(std::string& text, bool translated, bool modifiersOnly) const;
+    std::string toText() const
+    {
+        std::string text;
+        toText(text, false, false);
+        return text;
+    }
+    // Reads what toText writes (either language): leading modifier names each followed by "+",
+    // then a key name, else the first character (a letter or digit with its key index). False,
+    // leaving the code empty, when the text names no key.
+    bool fromText(const char* text, bool translated);
 };
 
 namespace platform {

@@ -220,3 +220,37 @@ int32_t GActionProcessor::getStamp() const
 {
     return m_undo.empty() ? m_baseStamp : historyStampOf(m_stamps, m_undo.back(), m_baseStamp);
 }
+
+GAction* GActionProcessor::redoAt(int32_t index) const
+{
+    if (index < 0 || index >= countRedo())
+        return nullptr;
+    return m_redo[static_cast<size_t>(index)];
+}
+
+bool GActionProcessor::takeFromStack(GAction* action, bool undoStack)
+{
+    Stack& stack = undoStack ? m_undo : m_redo;
+    for (size_t i = stack.size(); i-- > 0;)
+        if (stack[i] == action) {
+            const bool beneathTop = i + 1 < stack.size();
+            stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(i));
+            // The state under the same top action is no longer the one its stamp names.
+            if (undoStack && beneathTop)
+                m_stamps[stack.back()] = ++m_lastStamp;
+            return true;
+        }
+    return false;
+}
+
+void GActionProcessor::pushOnStack(GAction* action, bool undoStack)
+{
+    if (!action)
+        return;
+    if (undoStack) {
+        m_undo.push_back(action);
+        m_stamps[action] = ++m_lastStamp;
+    } else {
+        m_redo.push_back(action);
+    }
+}

@@ -40,6 +40,12 @@ public:
     int32_t countRedo() const { return static_cast<int32_t>(m_redo.size()); }
     // Bottom (oldest) first; no reference added.
     GAction* undoAt(int32_t index) const;
+    GAction* redoAt(int32_t index) const;
+    // For views that undo an action beneath the top (GFilteredActionProcessor): takes the action
+    // off the undo or redo stack, handing the stack's reference to the caller, or pushes one on,
+    // adopting the caller's reference. Neither tells the dependents.
+    bool takeFromStack(GAction* action, bool undoStack);
+    void pushOnStack(GAction* action, bool undoStack);
     // Names the state the history has brought its target to: equal stamps mean the same state, so
     // undoing back to a saved state answers the stamp taken at the save. Every recording (a merge
     // too) makes a stamp never seen before; clearing the history keeps the stamp.

@@ -7,12 +7,14 @@
 #include "foundation/object/fstring.h"
 #include "project/ukeycode.h"
 
+class FAttributes;
 class FMessage;
+class GCommandManager;
 
 // One command of the key-command table: a category and a name ("Transport", "Start"), a title for
-// menus, the keys the program gives it by default, and its flags. Firing it sends the action to the
-// command handlers through the program's command manager. A value whose target it is fires it when
-// it changes to a value other than 0. User-interface thread.
+// menus, the keys the program gives it by default, and its flags. Firing it turns it into an action
+// that travels the dispatch chain of the program's command manager. A value whose target it is
+// fires it when it changes to a value other than 0. Its category owns it. User-interface thread.
 class GCommand : public CmObject {
     CM_DECLARE_CLASS(GCommand, CmObject)
 public:
@@ -25,12 +27,15 @@ public:
     // The title is the translated name; a key that is not empty becomes the first default key.
     GCommand(const char* category, const char* name, const UKeyCode& key);
     GCommand(const GCommand& other) = default;
+    // Category, name, title, default keys and flags.
+    void copyFrom(const GCommand& other);
 
-    // Runs the command through the command handlers; packedKey: the key that triggered it, or 0.
-    // The first handler's answer that is not 0 (positive: done, negative: refused); -1 while the
-    // command is disabled; 0 when nobody handled it.
+    // Runs the command along the dispatch chain; packedKey: the key that triggered it, or 0.
+    // The first answer that is not 0 (positive: done, negative: refused); -1 while the command is
+    // disabled; 0 when nobody handled it; 1 when it was posted because idle handlers run.
     virtual int32_t fire(int32_t packedKey);
-    // Whether a handler would run it now.
+    // Whether the chain would run it now; a "MenuItem" of the message joins the action as
+    // "CommandMenuItem".
     virtual bool canFire(FMessage* message);
     // False for commands of plug-ins and for the program's standard file and edit commands.
     virtual bool isOrdinary() const;
@@ -48,12 +53,17 @@ public:
     // Enabled := not ordinary, or on.
     void updateEnabled(bool on);
     void setOrdinary(bool on);
+    // The new text as name and title.
+    void rename(const char* name);
 
     // False for an empty code.
     bool addDefaultKey(const UKeyCode& key);
     int32_t countDefaultKeys() const { return static_cast<int32_t>(m_defaultKeys.size()); }
     // An empty code outside the list.
     UKeyCode getDefaultKey(int32_t index) const;
+    // The settings entry: "Name", and the key texts of the manager's assignments of this command
+    // under "Key" (one text) or as a "Key" text list (several).
+    void storeKeys(const GCommandManager& manager, FAttributes& attributes) const;
 
 private:
     FString m_category;

@@ -1,5 +1,9 @@
 #include "project/ukeycode.h"
 
+#include <cstring>
+
+#include "foundation/text/ftranslationtable.h"
+
 namespace {
 
 // The window system's key-name list; the index is the key index of a code.
@@ -16,6 +20,18 @@ constexpr const char* kKeyNames[UKeyCode::kKeyNameCount] = {
     "VolUp",      "VolDown",
 };
 
+struct ModifierName {
+    uint8_t bit;
+    const char* name;
+};
+constexpr ModifierName kModifierNames[] = {{UKeyCode::kCtrl, "Ctrl"}, {UKeyCode::kMeta, "Meta"},
+                                           {UKeyCode::kAlt, "Alt"}, {UKeyCode::kShift, "Shift"}};
+
+const char* displayName(const char* name, bool translated)
+{
+    return translated ? translateText(name) : name;
+}
+
 } // namespace
 
 const char* UKeyCode::keyName(int32_t index)
@@ -23,24 +39,63 @@ const char* UKeyCode::keyName(int32_t index)
     return index > 0 && index < kKeyNameCount ? kKeyNames[index] : nullptr;
 }
 
-std::string UKeyCode::toText() const
+void UKeyCode::toText(std::string& text, bool translated, bool modifiersOnly) const
 {
+    text.clear();
     if (isEmpty())
-        return {};
-    std::string text;
-    const struct {
-        uint8_t bit;
-        const char* name;
-    } modifierNames[] = {{kCtrl, "Ctrl"}, {kMeta, "Meta"}, {kAlt, "Alt"}, {kShift, "Shift"}};
-    for (const auto& m : modifierNames) {
-        if (modifiers & m.bit) {
-            text += m.name;
-            text += '+';
+        return;
+    const UKeyCode code = normalised();
+    for (const ModifierName& m : kModifierNames) {
+        if (code.modifiers & m.bit) {
+            if (!text.empty())
+                text += '+';
+            text += displayName(m.name, translated);
         }
     }
-    if (const char* name = keyName(keyIndex))
-        text += name;
-    else
-        text += static_cast<char>(character);
-    return text;
+    if (modifiersOnly)
+        return;
+    if (!text.empty())
+        text += '+';
+    if (code.keyIndex == 0)
+        text += static_cast<char>(code.character);
+    else if (code.keyIndex >= 128)
+        text += static_cast<char>(code.keyIndex - 80);
+    else if (const char* name = keyName(code.keyIndex))
+        text += displayName(name, translated);
+}
+
+bool UKeyCode::fromText(const char* text, bool translated)
+{
+    *this = {};
+    if (!text)
+        return false;
+    std::string_view rest(text);
+    // "Shift+Pad +" and "Ctrl++": a modifier is only a name followed by "+", so a key that is or
+    // holds "+" stays whole.
+    for (bool found = true; found;) {
+        found = false;
+        for (const ModifierName& m : kModifierNames) {
+            const std::string_view name = displayName(m.name, translated);
+            if (rest.size() > name.size() && rest.substr(0, name.size()) == name && rest[name.size()] == '+') {
+                modifiers |= m.bit;
+                rest.remove_prefix(name.size() + 1);
+                found = true;
+            }
+        }
+    }
+    if (rest.empty()) {
+        *this = {};
+        return false;
+    }
+    for (int32_t index = 1; index < kKeyNameCount; ++index) {
+        if (rest == displayName(kKeyNames[index], translated)) {
+            keyIndex = static_cast<uint8_t>(index);
+            return true;
+        }
+    }
+    character = static_cast<uint8_t>(rest.front());
+    const uint8_t upper = upperCase(character);
+    if ((upper >= '0' && upper <= '9') || (upper >= 'A' && upper <= 'Z'))
+        keyIndex = static_cast<uint8_t>(upper + 80);
+    return true;
 }
