@@ -1,10 +1,11 @@
 // One hour of MIDI clock at 120 bpm, and one hour of 30 fps timecode, each scheduled by the
-// transport's wake-ups on a manual clock into a capturing port, against computing the same stamps
+// transport's wake-ups on a manual clock into a port standing in for a driver, against computing the same stamps
 // (172800 clocks, 432000 quarter frames) in a plain loop.
 // Target: under 200 ms for each hour, within 10x of its plain loop.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "bench/warmheap.h"
@@ -13,10 +14,12 @@
 #include "platform/clock.h"
 #include "studio/devices/pdevice.h"
 #include "studio/ports/pportregistry.h"
-#include "transport/devices/tests/midicapture.h"
+#include "midi/events/pmidievent.h"
+#include "midi/ports/pmidiinput.h"
 #include "midi/ports/pmidioutput.h"
 #include "transport/devices/tmclgenerator.h"
 #include "transport/devices/tmtcgenerator.h"
+#include "transport/devices/zyklinkfilters.h"
 #include "transport/time/tgtransport.h"
 #include "transport/time/ttime.h"
 #include "transport/time/ttimedomain.h"
@@ -30,6 +33,36 @@ constexpr double kClock = 60.0 / 120.0 / 24.0;
 // Coarse ticks: the wake-ups still fire every sixteenth note; the engine walks the hour in slices.
 constexpr int64_t kTickNs = 100'000'000;
 
+// Stands in for a driver's output socket: it keeps each message's stamp and first two bytes in
+// room reserved beforehand, as a driver writes into its ring, and checks that stamps never go back.
+class DriverSink : public PMidiInput {
+public:
+    explicit DriverSink(PDeviceNode* owner) : PMidiInput(owner, "In", nullptr, 0) { m_log.reserve(500'000); }
+
+    bool sendDirect(PEvent* event) override
+    {
+        auto* midi = castTo<PMidiEvent>(event);
+        if (!midi)
+            return false;
+        const double stamp = midi->getTime();
+        if (!m_log.empty() && stamp >= 0.0 && stamp < m_log.back().stamp)
+            ++m_outOfOrder;
+        const int32_t status = midi->isSystem() ? midi->getStatus() : (midi->getStatus() | midi->getChannel());
+        m_log.push_back({stamp, static_cast<uint8_t>(status), static_cast<uint8_t>(midi->getData1())});
+        return true;
+    }
+    size_t count() const { return m_log.size(); }
+    int64_t outOfOrder() const { return m_outOfOrder; }
+
+private:
+    struct Entry {
+        double stamp;
+        uint8_t status, data;
+    };
+    std::vector<Entry> m_log;
+    int64_t m_outOfOrder = 0;
+};
+
 void BM_MidiClockHour_ours(benchmark::State& state)
 {
     int64_t clocks = 0;
@@ -40,7 +73,7 @@ void BM_MidiClockHour_ours(benchmark::State& state)
         engine->setTimeSource(&clock);
         engine->startClock(false);
         auto receiver = Orvantide::IPtr<PDevice>::adopt(new PDevice("Bench Receiver", "Bench Receiver"));
-        auto* capture = new midicapture::MidiCapturePort("In", receiver.get());
+        auto* capture = new DriverSink(receiver.get());
         (void)receiver->addInput(capture, true);
         CmArray ports;
         (void)ports.add(capture);
@@ -56,7 +89,9 @@ void BM_MidiClockHour_ours(benchmark::State& state)
         }
 
         state.PauseTiming();
-        clocks = static_cast<int64_t>(capture->events().size());
+        clocks = static_cast<int64_t>(capture->count());
+        if (capture->outOfOrder() != 0)
+            state.SkipWithError("stamps went back");
         generator = {};
         PPortRegistry::instance()->storePortList(CmArray(), "Transport", "MCLSendPorts");
         receiver = {};
@@ -96,7 +131,7 @@ void BM_TimecodeHour_ours(benchmark::State& state)
         engine->setFrameRateFormat(TTimeDomain::kFrames30);
         engine->startClock(false);
         auto receiver = Orvantide::IPtr<PDevice>::adopt(new PDevice("Bench Receiver", "Bench Receiver"));
-        auto* capture = new midicapture::MidiCapturePort("In", receiver.get());
+        auto* capture = new DriverSink(receiver.get());
         (void)receiver->addInput(capture, true);
         CmArray ports;
         (void)ports.add(capture);
@@ -115,7 +150,9 @@ void BM_TimecodeHour_ours(benchmark::State& state)
         }
 
         state.PauseTiming();
-        frames = static_cast<int64_t>(capture->events().size());
+        frames = static_cast<int64_t>(capture->count());
+        if (capture->outOfOrder() != 0)
+            state.SkipWithError("stamps went back");
         generator = {};
         PPortRegistry::instance()->storePortList(CmArray(), "Transport", "MTCSendPorts");
         receiver = {};
@@ -142,6 +179,72 @@ void BM_TimecodeHour_plainLoop(benchmark::State& state)
     state.counters["messages"] = static_cast<double>(stamps.size());
 }
 BENCHMARK(BM_TimecodeHour_plainLoop)->Unit(benchmark::kMillisecond);
+
+// The computer link's per-block work on the audio thread: encoding and decoding one 64-frame block of
+// 32-bit samples with the widest extended carrier, while every packet received is queued again (as
+// a ring passes foreign packets on), so the queues never run dry. Target: at most 27 us a block (2%
+// of the block at 48 kHz), against copying the block's samples.
+class LinkForwarder : public Orvantide::IZslPacketReceiver {
+public:
+    explicit LinkForwarder(Orvantide::ZslPacketSender& sender) : m_sender(sender) {}
+    void packetReceived(const uint8_t* packet, int64_t) override
+    {
+        ++packets;
+        if (Orvantide::Zsl::kindOf(packet) == Orvantide::Zsl::kKindMidi)
+            (void)m_sender.queueMidi(Orvantide::Zsl::readU32(packet + 4), packet + 8, packet[3], false);
+        else if (Orvantide::Zsl::kindOf(packet) == Orvantide::Zsl::kKindMessage)
+            (void)m_sender.queueMessage(static_cast<int32_t>(Orvantide::Zsl::readU32(packet + 24)), 1,
+                                        packet + 32, static_cast<int32_t>(Orvantide::Zsl::readU32(packet + 8)), 0);
+        else
+            (void)m_sender.queueTiming(0, Orvantide::Zsl::readU32(packet + 4), 0);
+    }
+    int64_t packets = 0;
+
+private:
+    Orvantide::ZslPacketSender& m_sender;
+};
+
+void BM_LinkBlock_ours(benchmark::State& state)
+{
+    auto* out = new Orvantide::ZykLinkOutputFilter;
+    LinkForwarder forwarder(out->sender());
+    auto* in = new Orvantide::ZykLinkInputFilter(&forwarder);
+    (void)out->setExtendedBits(31);
+    (void)in->setExtendedBits(31);
+    const uint8_t midi[4] = {0x90, 60, 100, 0};
+    const uint8_t payload[80] = {};
+    while (out->sender().queueMidi(0, midi, 0, false)) {
+    }
+    while (out->sender().queueMessage(257, 1, payload, 80, 0)) {
+    }
+    while (out->sender().queueTiming(0, 1, 0)) {
+    }
+    Orvantide::Wexil::PortSampleFormat f;
+    f.containerBits = 32;
+    std::vector<int32_t> block(64, 12345);
+    int64_t position = 0;
+    for (auto _ : state) {
+        (void)out->process(position, block.data(), 64, &f);
+        (void)in->process(position, block.data(), 64, &f);
+        position += 64;
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.counters["packets"] = static_cast<double>(forwarder.packets);
+    out->release();
+    in->release();
+}
+BENCHMARK(BM_LinkBlock_ours)->Unit(benchmark::kMicrosecond);
+
+void BM_LinkBlock_memcpy(benchmark::State& state)
+{
+    std::vector<int32_t> from(64, 12345), to(64);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), 64 * sizeof(int32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LinkBlock_memcpy)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -21,10 +21,12 @@ set(WS_THREADING_TESTS
   platform/tests/window_test.cpp
   transport/devices/tests/scrubthreads_test.cpp
   transport/devices/tests/tmtcreaderthreads_test.cpp
+  transport/devices/tests/zyklinkthreads_test.cpp
   transport/devices/tests/tmetronomethreads_test.cpp
   ui/tests/deferrelease_test.cpp
   project/audiofiles/tests/blockcachethreads_test.cpp
   project/audiofiles/tests/waveformimage_test.cpp
   project/tests/root_test.cpp
   project/tests/tempotrack_test.cpp
+  project/tests/plugincommands_test.cpp
 )

@@ -51,18 +51,29 @@ bool PMidiOutput::sendDirect(PEvent* event)
 
 int32_t PMidiOutput::dispatchDue(double time)
 {
-    std::vector<Orvantide::IPtr<PMidiEvent>> due;
-    {
-        std::lock_guard lock(m_queueLock);
-        auto end = std::find_if(m_queue.begin(), m_queue.end(),
-                                [time](const auto& event) { return event->getTime() > time; });
-        due.assign(std::make_move_iterator(m_queue.begin()), std::make_move_iterator(end));
-        m_queue.erase(m_queue.begin(), end);
+    // Taken in batches into a fixed array, so that dispatching allocates nothing.
+    constexpr size_t kBatch = 32;
+    Orvantide::IPtr<PMidiEvent> due[kBatch];
+    int32_t total = 0;
+    for (;;) {
+        size_t n = 0;
+        {
+            std::lock_guard lock(m_queueLock);
+            while (n < kBatch && n < m_queue.size() && !(m_queue[n]->getTime() > time)) {
+                due[n] = std::move(m_queue[n]);
+                ++n;
+            }
+            m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+        // Sent outside the lock: a receiver may send through this port again.
+        for (size_t i = 0; i < n; ++i) {
+            (void)sendDirect(due[i].get());
+            due[i] = nullptr;
+        }
+        total += static_cast<int32_t>(n);
+        if (n < kBatch)
+            return total;
     }
-    // Sent outside the lock: a receiver may send through this port again.
-    for (auto& event : due)
-        (void)sendDirect(event.get());
-    return static_cast<int32_t>(due.size());
 }
 
 int32_t PMidiOutput::dropEventsFrom(const CmObject* sender)
