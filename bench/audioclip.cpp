@@ -6,9 +6,11 @@
 
 #include "bench/sinestream.h"
 #include "project/audio/audiobufferpool.h"
+#include "project/audio/audiocurvestream.h"
 #include "project/audio/audiomemorystream.h"
 #include "project/audiofiles/paudioimage.h"
 #include "project/audiofiles/audioimage.h"
+#include "project/minterpolator.h"
 
 namespace audioclip {
 
@@ -113,5 +115,63 @@ BENCHMARK(BM_AudioImage_LevelsFromPeaks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AudioImage_LevelsFromPeaksAnchor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AudioImage_DirectLevels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AudioImage_DirectLevelsAnchor)->Unit(benchmark::kMicrosecond);
+
+// Curve-stream gain: at least 300 M samples/s and within 2x of a plain multiply loop over the same
+// buffer (stereo blocks of 4096 frames inside a window of 1 M frames).
+namespace {
+
+constexpr int32_t kGainFrames = 4096;
+constexpr int32_t kGainWindow = 1 << 20;
+
+AudioCurveStream& gainStream()
+{
+    static AudioCurveStream* s_stream = [] {
+        auto* curve = new MLinearInterpolator;
+        (void)curve->addPoint(MPoint(0.0, 0.0));
+        (void)curve->addPoint(MPoint(0.4, 0.9));
+        (void)curve->addPoint(MPoint(1.0, 0.3));
+        curve->computeBounds();
+        (void)curve->setXRange(0.0, kGainWindow);
+        curve->prepare();
+        AudioMemoryStream* source = makeSineStream(16);
+        auto* stream = new AudioCurveStream(source, 0, curve, kGainWindow);
+        source->release();
+        curve->release();
+        return stream;
+    }();
+    return *s_stream;
+}
+
+void BM_CurveStream_Gain(benchmark::State& state)
+{
+    AudioCurveStream& stream = gainStream();
+    std::vector<float> block(kGainFrames * 2, 0.5f);
+    int32_t position = 0;
+    for (auto _ : state) {
+        (void)stream.process(block.data(), kGainFrames, 2, position);
+        position = (position + kGainFrames) % (kGainWindow - kGainFrames);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kGainFrames * 2);
+}
+
+void BM_CurveStream_GainAnchor(benchmark::State& state)
+{
+    std::vector<float> block(kGainFrames * 2, 0.5f);
+    std::vector<float> gains(kGainFrames, 0.999f);
+    for (auto _ : state) {
+        for (size_t f = 0; f < size_t(kGainFrames); ++f) {
+            block[f * 2] *= gains[f];
+            block[f * 2 + 1] *= gains[f];
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kGainFrames * 2);
+}
+
+} // namespace
+
+BENCHMARK(BM_CurveStream_Gain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CurveStream_GainAnchor)->Unit(benchmark::kMicrosecond);
 
 } // namespace audioclip

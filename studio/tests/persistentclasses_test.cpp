@@ -27,6 +27,17 @@
 #include "project/audio/audioformat.h"
 #include "project/audio/audiomemorystream.h"
 #include "project/audio/mregionmarker.h"
+#include "project/audio/aiffrexdata.h"
+#include "project/audio/maudiopart.h"
+#include "project/audio/mfade.h"
+#include "project/audio/paudioeditdata.h"
+#include "project/audiofiles/maudioevent.h"
+#include "project/audiofiles/paudioclip.h"
+#include "project/minterpolator.h"
+#include "project/mparabolainterpolator.h"
+#include "project/mspline.h"
+#include "project/mwaveinterpolator.h"
+#include "project/pmediadescriptor.h"
 #include "project/audio/paudiowarpscale.h"
 #include "project/marraynode.h"
 #include "project/mdevicetrackevent.h"
@@ -59,6 +70,17 @@ using Maker = std::function<Holder()>;
 Holder byName(const char* name)
 {
     return CmClassDictionary::instance()->createObject(name);
+}
+
+// An interpolator of class T over three points, so that lost points would show.
+template <class T> Holder curveOf()
+{
+    auto curve = Holder::adopt(new T);
+    auto* c = static_cast<T*>(curve.get());
+    c->appendPoint(MPoint(0.0, 0.0));
+    c->appendPoint(MPoint(1.0, 0.5));
+    c->appendPoint(MPoint(2.0, 1.0));
+    return curve;
 }
 
 // Each persistent class with the object it is tested with: a sample with state where the default
@@ -209,6 +231,47 @@ const std::map<std::string, Maker>& rows()
         // project's own tests, with a stand-in pool).
         {"MRoot", [] { return Holder(); }},
         {"Root of Engine", [] { return Holder(); }},
+        {"MPoint", [] { return Holder::adopt(new MPoint(1.5, -0.25)); }},
+        {"MConstantInterpolator", [] { return curveOf<MConstantInterpolator>(); }},
+        {"MLinearInterpolator", [] { return curveOf<MLinearInterpolator>(); }},
+        {"MStepInterpolator", [] { return curveOf<MStepInterpolator>(); }},
+        {"MPowerInterpolator", [] { return curveOf<MPowerInterpolator>(); }},
+        // Its points are its curve's own (an equal-power law): the default stands for it.
+        {"MEqualPowerInterpolator", [] { return Holder::adopt(new MEqualPowerInterpolator); }},
+        {"MSpline", [] { return curveOf<MSpline>(); }},
+        {"MFramedSpline", [] { return curveOf<MFramedSpline>(); }},
+        {"MConstrainedSpline", [] { return curveOf<MConstrainedSpline>(); }},
+        {"MSineInterpolator", [] { return curveOf<MSineInterpolator>(); }},
+        {"MTriangleInterpolator", [] { return curveOf<MTriangleInterpolator>(); }},
+        {"MSquareInterpolator", [] { return curveOf<MSquareInterpolator>(); }},
+        {"MParabolaInterpolator", [] { return curveOf<MParabolaInterpolator>(); }},
+        {"PMediaDescriptor", [] {
+             auto d = Holder::adopt(new PMediaDescriptor);
+             (void)static_cast<PMediaDescriptor*>(d.get())->setOriginTime(2.5);
+             return d;
+         }},
+        {"PAudioEditData", [] { return Holder::adopt(new PAudioEditData); }},
+        {"AiffRexData", [] {
+             auto r = Holder::adopt(new AiffRexData);
+             static_cast<AiffRexData*>(r.get())->addSlice({0, 480, 0.0});
+             return r;
+         }},
+        {"PAudioClip", [] {
+             // A clip is read back only over a cluster: a memory stream stands in for the file.
+             auto m = Orvantide::IPtr<AudioMemoryStream>::adopt(new AudioMemoryStream(48000.0f, 16, 1, 1));
+             (void)m->setFrameCount(100);
+             return Holder::adopt(new PAudioClip(m.get()));
+         }},
+        {"MAudioEvent", [] { return Holder::adopt(new MAudioEvent); }},
+        {"MAudioPart", [] { return Holder::adopt(new MAudioPart("Part")); }},
+        {"MAudioPartEvent", [] { return Holder::adopt(new MAudioPartEvent); }},
+        {"MFadeIn", [] {
+             auto f = Holder::adopt(new MFadeIn);
+             static_cast<MFadeIn*>(f.get())->setLength(10.0);
+             return f;
+         }},
+        {"MFadeOut", [] { return Holder::adopt(new MFadeOut); }},
+        {"MCrossFade", [] { return Holder::adopt(new MCrossFade); }},
         {"MRegionMarker", [] {
              auto marker = Holder::adopt(new MRegionMarker("Take 1"));
              auto* r = static_cast<MRegionMarker*>(marker.get());

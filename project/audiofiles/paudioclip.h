@@ -1,0 +1,199 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/object/funknown.h"
+#include "project/audio/paudioeditdata.h"
+#include "project/pmediadescriptor.h"
+
+class AiffRexData;
+class AudioCluster;
+class AudioFile;
+class AudioStream;
+class FPath;
+class IStretchParameterDialog;
+class PAudioImage;
+namespace OvMedia {
+class PAttributes;
+}
+
+// The audio that audio events play: one pool medium over an audio source (an AudioCluster of file
+// segments), with the waveform overview of that source, the history of offline edits made to it
+// and its musical, warp and file attributes. Events use the clip as their data node.
+//
+// It lives beside the audio files and their images because it builds and reads both; the audio
+// streams below know nothing of clips.
+//
+// User-interface thread; the children (markers, hitpoints) under the root's lock. The count of open
+// clip accessors is atomic because mode-1 accessors may be opened and closed by worker code that
+// holds the root's lock.
+class PAudioClip : public PMediaDescriptor {
+    CM_DECLARE_CLASS(PAudioClip, PMediaDescriptor)
+public:
+    // Change bits ORed into the node's change word before a change is announced.
+    enum Change : uint32_t {
+        kChangeRex = 0x4,
+        kChangeRateReplaced = 0x80,
+        kChangeImageRange = 0x100,
+        kChangeImageRangeRemoved = 0x1100,
+        kChangeUsers = 0x200,
+        kChangeSource = 0x500,
+        kChangeHistory = 0x2000,
+        kChangeLengthOrImage = 0x4000,
+        kChangeLoop = 0x20000,
+        kChangeAdjustDomain = 0x40000,
+        kChangeGrid = 0x80000,
+        kChangeStretchPreset = 0x200000,
+        kChangeTransposeLock = 0x400000,
+    };
+    static constexpr double kDefaultSampleRate = 44100.0;
+
+    // No path, no cluster, empty history.
+    PAudioClip();
+    // Over the audio file at the path; samples at the file's rate (44100 without a file).
+    explicit PAudioClip(const FPath& path);
+    // Over the stream (a reference is taken); samples at its rate.
+    explicit PAudioClip(AudioStream* stream);
+    // The frames [start, start + length) of another clip: a clone of its cluster when that is the
+    // whole clip, else the range taken out of it; a given cluster is used as it is.
+    PAudioClip(PAudioClip& source, int64_t start, int64_t length, AudioCluster* cluster = nullptr);
+    // Descriptor, a clone of the cluster and an image sharing the source image's data; no history.
+    PAudioClip(const PAudioClip& other);
+    ~PAudioClip() override;
+
+    AudioCluster* getCluster() const { return m_cluster.get(); }
+    // Segment 0's audio file, or null.
+    AudioFile* getFirstFile() const;
+    // The first file's media attributes, or null.
+    OvMedia::PAttributes* getFileAttributes() const;
+
+    // ---- the medium
+    int64_t getLength() override;
+    double getSampleRate() override;
+    int32_t getChannelCount();
+    int32_t getSampleSize();
+    // Segments in the cluster; 1 without a cluster.
+    int32_t getFileCount() override;
+    // 0: the primary path; n > 0: the source of segment n's stream.
+    CmObject* getFilePath(int32_t index) override;
+    // -1 asks the cluster. A single segment reading past its file's present end is shortened to it;
+    // with more segments such a file counts as unavailable.
+    bool isFileAvailable(int32_t index) override;
+    bool isLocked();
+    // Available, no clip accessor open and the cluster not locked.
+    bool canEditAudio();
+    // Equal descriptors and clusters that report themselves equal.
+    bool isEqual(const CmObject* other) const override;
+
+    // ---- users
+    // The first event included stays the sole user until a different one is included.
+    void includeEvent(MEvent* event, bool mark) override;
+    MEvent* getSoleUser() const { return m_soleUser.get(); }
+    // The descriptor's after-change hook, then the sole user is let go.
+    void onChanged() override;
+
+    // ---- time domain
+    // Brings a sampled domain's rate up to date (the project's, else the cluster's) first.
+    const TTimeDomain& getTimeDomain();
+    // Writes "TempoSync" (1 for musical) into the first file's attributes, then takes the domain.
+    void setTimeDomain(const TTimeDomain& domain);
+    bool isMusicalTime() const { return getDomain().isMusical(); }
+
+    // ---- accessors over the children; each open accessor is counted, so that edits stay refused
+    // until the last one closes
+    [[nodiscard]] Orvantide::IPtr<MAccessor> newAccessor(MLockMode mode) override;
+    void accessorOpened() { m_openAccessors.fetch_add(1, std::memory_order_acq_rel); }
+    void accessorClosed() { m_openAccessors.fetch_sub(1, std::memory_order_acq_rel); }
+    int32_t countOpenAccessors() const { return m_openAccessors.load(std::memory_order_acquire); }
+
+    // ---- waveform image
+    // The image; made on the cluster when create is set, or when the cluster is not a plain
+    // whole-file cluster and all files are available. Borrowed.
+    PAudioImage* getAudioImage(bool create);
+    PAudioImage* peekAudioImage() const { return m_image.get(); }
+    // The image's recomputed data: the range grows to the whole clip, 0x4000, a change notice and
+    // the pool's display of an edited clip.
+    void update(CmObject* changed, int32_t message) override;
+    void cancelImageCalculation();
+
+    // ---- edit history, oldest first
+    const std::vector<Orvantide::IPtr<PAudioEditData>>& editHistory() const { return m_history; }
+    // Appends an entry for the command (a reference is taken) and points the command at this clip.
+    void appendEdit(PAudioCommand* command);
+    bool removeEdit(PAudioCommand* command);
+    // Each position from its command's start, then moved by every later edit that inserted frames
+    // before it.
+    void recomputeEditPositions();
+
+    // ---- sliced loops
+    // The clip's "RexAttribute", else built from the first file's "AudioREXSliceList"; borrowed.
+    AiffRexData* getRexData();
+    // Adopts rex (null or without slices: removes the slice data of clip and file).
+    void setRexData(Orvantide::IPtr<AiffRexData> rex);
+
+    // ---- musical and stretch attributes, kept in the attribute list; getters answer the defaults
+    // when a key is absent
+    double getHitpointThreshold() const;
+    void setHitpointThreshold(double threshold);
+    int32_t getStretchPreset() const;
+    // Loads preset index (0 to 6) over the clip's present values and stores them; false, nothing
+    // stored, when the table refuses (a cancelled dialog for 5).
+    bool setStretchPreset(int32_t index, IStretchParameterDialog* dialog = nullptr);
+    // Applies the category preset when "Stretch Preset" is absent or outside 0 to 6.
+    void ensureStretchPreset();
+    // From the first file's "MusicalCategory", "MusicalInstrument" and "MusicalCharacter".
+    int32_t getMusicalCategoryPreset() const;
+    int32_t getGrainSize() const;
+    void setGrainSize(int32_t size); // announces a change
+    int32_t getWarpPrecision() const;
+    double getWarpOverlap() const;
+    void setWarpOverlap(double overlap);
+    double getWarpVariance() const;
+    void setWarpVariance(double variance);
+    void getQuantize(int32_t& grid, float& swing) const;
+    // The defaults (grid 8, swing 0) are kept by removing their keys.
+    void setQuantize(int32_t grid, float swing);
+    bool isTransposeLocked() const;
+    void setTransposeLocked(bool locked); // change bit 0x400000, announced
+    bool isMusicalModeRequested() const;
+    void setMusicalModeRequested(bool requested);
+    // The first file's "MusicalRootKey" when the file has it, else the clip's "RootKey", else -1.
+    int32_t getRootKey() const;
+    void setRootKey(int32_t key);
+    // The first file's "MusicalTempo" (an integer value read as such), else 0.
+    double getTempo() const;
+    // The file's "MusicalSignature"; 4/4 and false without it.
+    bool getSignature(int32_t& numerator, int32_t& denominator) const;
+    // Takes over what the first file says about itself: the stretch preset, the origin time, the
+    // request for musical mode ("TempoSync") and the transpose lock of percussive files.
+    void readFileAttributes();
+
+    // ---- descriptive texts
+    bool getFormatText(Orvantide::String& out);
+    // False without a first file.
+    bool getTypeText(Orvantide::String& out);
+
+    // ---- messages: "PostRecord"
+    int32_t notify(FMessage& message) override;
+
+    // ---- stored forms: the descriptor, "Cluster" (required), "Edit History"; binary class
+    // version 4 (older forms read: 0 holds a spare path, 2 a hitpoint threshold and slice data)
+    bool writeObject(FObjectArchiveBase& archive) override;
+    bool readObject(FObjectArchiveBase& archive) override;
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
+
+private:
+    void adoptImage(Orvantide::IPtr<PAudioImage> image);
+    void dropImage();
+    void initDomainFromCluster();
+
+    Orvantide::IPtr<PAudioImage> m_image;      // the clip is its dependent
+    Orvantide::IPtr<AudioCluster> m_cluster;
+    std::vector<Orvantide::IPtr<PAudioEditData>> m_history;
+    Orvantide::IPtr<MEvent> m_soleUser;
+    bool m_soleUserCleared = false; // a second user was seen since the last change notice
+    std::atomic<int32_t> m_openAccessors{0};
+};
