@@ -29,4 +29,5 @@ set(WS_THREADING_TESTS
   project/tests/root_test.cpp
   project/tests/tempotrack_test.cpp
   project/tests/plugincommands_test.cpp
+  project/tests/devicelink_test.cpp
 )

@@ -8,6 +8,8 @@ const Orvantide::TUID IEffectControllerInfo::iid = {0xA1, 0x56, 0xF5, 0x32, 0xE7
                                                     0x9C, 0x73, 0x7A, 0x10, 0xFA, 0xC4, 0xC0, 0xA9};
 const Orvantide::TUID IMidiDeviceManagerInfo::iid = {0x89, 0x4C, 0x29, 0x89, 0xB1, 0xBB, 0x4C, 0x10,
                                                      0x89, 0xEF, 0x3D, 0xA8, 0x82, 0x42, 0x77, 0x8B};
+const Orvantide::TUID IMixerChannelIndex::iid = {0x6B, 0x2E, 0x51, 0x0D, 0x93, 0xA7, 0x4E, 0x1C,
+                                                 0x8F, 0x34, 0xC2, 0x77, 0x05, 0xDA, 0x19, 0xE6};
 
 namespace {
 
@@ -38,4 +40,9 @@ IEffectControllerInfo* effectControllerInfoOf(CmObject* object)
 bool isMidiDeviceManagerObject(CmObject* object)
 {
     return uncountedFace(object, IMidiDeviceManagerInfo::iid) != nullptr;
+}
+
+IMixerChannelIndex* mixerChannelIndexOf(CmObject* object)
+{
+    return static_cast<IMixerChannelIndex*>(uncountedFace(object, IMixerChannelIndex::iid));
 }

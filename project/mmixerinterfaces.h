@@ -40,8 +40,18 @@ public:
     static const Orvantide::TUID iid;
 };
 
+// A mixer channel's place in the mixer, read and set by a track's device link.
+class IMixerChannelIndex : public Orvantide::FUnknown {
+public:
+    virtual int32_t getMixerIndex() = 0;
+    virtual void setMixerIndex(int32_t index) = 0;
+
+    static const Orvantide::TUID iid;
+};
+
 // The faces of an object, without a reference (the object keeps them alive); null when the object
 // is null or does not answer them.
 IMixerChannelInfo* mixerChannelInfoOf(CmObject* object);
 IEffectControllerInfo* effectControllerInfoOf(CmObject* object);
 bool isMidiDeviceManagerObject(CmObject* object);
+IMixerChannelIndex* mixerChannelIndexOf(CmObject* object);

@@ -336,23 +336,6 @@ void MRoot::setPendingMacro(MMacroCommand* macro)
     m_pendingMacro = macro;
 }
 
-bool MRoot::removeTracks(const std::vector<MTrackEvent*>& tracks)
-{
-    bool all = true;
-    m_state |= kStateRemovingTracks;
-    for (MTrackEvent* track : tracks) {
-        MDataNode* parent = track ? track->getParentNode() : nullptr;
-        if (!parent || !parent->remove(track)) {
-            all = false;
-            continue;
-        }
-        track->deactivate();
-        track->releaseReference();
-    }
-    m_state &= ~kStateRemovingTracks;
-    return all;
-}
-
 // ---- event identifiers
 
 int32_t MRoot::issueEventId(MEvent* event)

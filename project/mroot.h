@@ -23,6 +23,8 @@ class MRootPool;
 class MCommand;
 class MMacroCommand;
 class MTrackEvent;
+class MTraversalTask;
+class MContext;
 namespace Orvantide {
 class ITempoTrack;
 class ISignatureTrack;
@@ -188,9 +190,22 @@ public:
     // "Execute" and "SetPerformed" the changed nodes and their owners up to the root hear
     // "TestConstraints" and the project grows to its content end plus 10 s. Anything else answers 1.
     int32_t notify(FMessage& message) override;
-    // Takes the tracks out of their parent nodes, deactivates and releases them. Until the remove-track
-    // command exists this is not undoable. False when a track lies in no node (it is left alone).
+    // Takes the tracks out of their parent nodes for good (outside the history) and deactivates them,
+    // first dropping every history entry that only works on them and stripping them from entries that
+    // also touch others. False when a track lies in no node (it is left alone).
     bool removeTracks(const std::vector<MTrackEvent*>& tracks);
+
+    // ---- whole-project walks
+    // The task over the content (with a root context when withContext), then, unless it stopped,
+    // over every global track when withGlobalTracks. False when the task stopped the walk.
+    bool walkTree(MTraversalTask& task, bool withContext, bool withGlobalTracks);
+    // Clears edit solo everywhere; when on, marks the contexts' content nodes (and solos their
+    // audio channels). Audio track links refresh when the state changed or solo is on.
+    void setEditSolo(bool on, const std::vector<MContext*>& contexts);
+    // Numbers the channel links of the visible tracks in track order from 1 (by track list, 9 down
+    // to 0, when tracks carry one), then the mixer channels' "mixerIndex" values in that order.
+    // Answers the next free number.
+    int32_t renumberMixerChannels();
 
     // ---- event identifiers
     // The event's identifier, issuing one when it has none; 0 for null.

@@ -1,0 +1,381 @@
+// A track's device link: the attribute and stream forms of its connection and channel state,
+// damaged records, copied channel states, connecting by kind, the saved state on disconnection and
+// while the project closes, and the queue read by an engine thread that never waits for the lock.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/archive/fattributes.h"
+#include "foundation/archive/fobjectarchive.h"
+#include "foundation/object/cmstring.h"
+#include "foundation/stream/fmemorystream.h"
+#include "project/mmixerinterfaces.h"
+#include "project/mroot.h"
+#include "project/mtrack.h"
+#include "studio/devices/pchannel.h"
+#include "studio/devices/pevent.h"
+
+namespace devicelink_test {
+namespace {
+
+using Orvantide::IPtr;
+
+// A mixer channel as the link sees it: settings it stores, and its place in the mixer.
+class DeviceLinkChannel : public PChannel, public IMixerChannelIndex {
+public:
+    DeviceLinkChannel() : PChannel("Ch1", "Audio 1", nullptr) {}
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
+    {
+        if (Orvantide::offerInterface(iid, obj, this, {{IMixerChannelIndex::iid, static_cast<IMixerChannelIndex*>(this)}}))
+            return Orvantide::kResultOk;
+        return PChannel::queryInterface(iid, obj);
+    }
+    uint32_t addRef() override { return CmObject::addRef(); }
+    uint32_t release() override { return CmObject::release(); }
+    bool applyMute(bool on) override { return on; }
+    bool storeAttributes(FAttributes& attributes) override
+    {
+        attributes.setInt64("Gain", 5);
+        return !refuses;
+    }
+    int32_t getMixerIndex() override { return mixerIndex; }
+    void setMixerIndex(int32_t index) override { mixerIndex = index; }
+
+    int32_t mixerIndex = 9;
+    bool refuses = false;
+};
+
+IPtr<MTrack> makeLink(uint16_t kind, const char* name = "", int32_t number = 0)
+{
+    PConnDesc connection;
+    connection.setKind(kind);
+    connection.setFirstName(name);
+    connection.setNumber(number);
+    return IPtr<MTrack>::adopt(new MTrack(nullptr, connection));
+}
+
+IPtr<FAttributes> stateWith(const char* key, int64_t value)
+{
+    auto state = IPtr<FAttributes>::adopt(new FAttributes);
+    state->setInt64(key, value);
+    return state;
+}
+
+TEST(DeviceLinkAttributes, KeysByKind)
+{
+    struct Row {
+        uint16_t kind;
+        const char* name;
+        int32_t number;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    };
+    const Row rows[] = {
+        {MTrack::kDeviceByName, "Stereo Out", 0, {"Connection Type", "Device Name"}, {"Channel ID", "Port Name"}},
+        {MTrack::kNoConnection, "", 0, {"Connection Type"}, {"Device Name", "Channel ID"}},
+        {MTrack::kOwnedChannel, "Mixer", 7, {"Device Name", "Channel ID"}, {"DeviceAttributes", "AllocData"}},
+        {MTrack::kPort, "MIDI", 0, {"Device Name", "Port Name"}, {"Channel ID"}},
+    };
+    for (const Row& row : rows) {
+        auto link = makeLink(row.kind, row.name, row.number);
+        FAttributes stored;
+        ASSERT_TRUE(link->storeAttributes(stored));
+        EXPECT_EQ(stored.getInt64Value("Connection Type"), row.kind);
+        for (const char* key : row.present)
+            EXPECT_TRUE(stored.contains(key)) << row.kind << " " << key;
+        for (const char* key : row.absent)
+            EXPECT_FALSE(stored.contains(key)) << row.kind << " " << key;
+        auto back = IPtr<MTrack>::adopt(new MTrack);
+        ASSERT_TRUE(back->restoreAttributes(stored));
+        EXPECT_TRUE(back->getConnection().isEqual(link->getConnection()) || row.kind == MTrack::kNoConnection);
+        EXPECT_EQ(back->getConnection().getNumber(), row.number);
+    }
+}
+
+TEST(DeviceLinkAttributes, MissingTypeFailsAndOlderKindsConvert)
+{
+    FAttributes noType;
+    noType.setText("Device Name", "Out");
+    auto link = IPtr<MTrack>::adopt(new MTrack);
+    EXPECT_FALSE(link->restoreAttributes(noType));
+
+    struct Row {
+        int64_t stored;
+        uint16_t expected;
+    };
+    for (const Row row : {Row{5, MTrack::kDeviceByName}, Row{6, MTrack::kFromOlderFile}}) {
+        FAttributes older;
+        older.setInt64("Connection Type", row.stored);
+        older.setText("DeviceID", "Synth 1");
+        ASSERT_TRUE(link->restoreAttributes(older));
+        EXPECT_EQ(link->getConnection().getKind(), row.expected);
+        EXPECT_STREQ(link->getConnection().getFirstName().getText(), "Synth 1");
+    }
+    EXPECT_TRUE(link->connect()) << "kind 7 connects to nothing";
+    EXPECT_EQ(link->getChannel(), nullptr);
+    EXPECT_TRUE(link->disconnect());
+}
+
+TEST(DeviceLinkAttributes, OwnedChannelStateWhileDisconnected)
+{
+    auto link = makeLink(MTrack::kOwnedChannel, "Mixer", 3);
+    link->setSavedChannelState(stateWith("Volume", 90));
+    FAttributes stored;
+    ASSERT_TRUE(link->storeAttributes(stored));
+    auto state = castTo<FAttributes>(stored.getObject("DeviceAttributes"));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->getInt64Value("Volume"), 90);
+
+    auto back = IPtr<MTrack>::adopt(new MTrack);
+    ASSERT_TRUE(back->restoreAttributes(stored));
+    ASSERT_NE(back->getSavedChannelState(), nullptr);
+    EXPECT_EQ(back->getSavedChannelState()->getInt64Value("Volume"), 90);
+
+    // Without a state, the attached allocation data with its byte order.
+    auto bare = makeLink(MTrack::kOwnedChannel, "Mixer", 3);
+    auto data = IPtr<FMemoryStream>::adopt(new FMemoryStream);
+    data->setSwap(1);
+    bare->setAttachedObject(IPtr<CmObject>(data));
+    FAttributes alloc;
+    ASSERT_TRUE(bare->storeAttributes(alloc));
+    EXPECT_TRUE(alloc.contains("AllocData"));
+    EXPECT_EQ(alloc.getInt64Value("AllocDataByteOrder"), 1);
+}
+
+TEST(DeviceLinkState, CopiedStateIsMarkedAsADuplicate)
+{
+    auto link = makeLink(MTrack::kOwnedChannel, "Mixer", 1);
+    EXPECT_FALSE(link->copyChannelState()) << "neither a channel nor a saved state";
+    link->setSavedChannelState(stateWith("Pan", -3));
+    IPtr<FAttributes> copy = link->copyChannelState();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getInt64Value(MTrack::kDuplicateKey), 1);
+    EXPECT_EQ(copy->getInt64Value("Pan"), -3);
+    EXPECT_FALSE(link->getSavedChannelState()->contains(MTrack::kDuplicateKey)) << "the original is unmarked";
+}
+
+// ---- stream form ----
+
+std::string archived(CmObject* object)
+{
+    FMemoryStream stream;
+    {
+        FObjectArchive writer(&stream, true);
+        EXPECT_TRUE(writer.writeObject(object));
+    }
+    return std::string(reinterpret_cast<const char*>(stream.getData()), static_cast<size_t>(stream.getSize()));
+}
+
+IPtr<MTrack> unarchived(const std::string& bytes)
+{
+    FMemoryStream stream;
+    (void)stream.write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.rewind();
+    FObjectArchive reader(&stream, false);
+    auto object = reader.readObject(MTrack::kClassName);
+    return reader.getError() == FObjectArchiveBase::kNoError ? castTo<MTrack>(std::move(object)) : IPtr<MTrack>();
+}
+
+TEST(DeviceLinkArchive, StreamFormRoundTripsAndRefusesDamage)
+{
+    auto owned = makeLink(MTrack::kOwnedChannel, "Mixer", 12);
+    owned->setSavedChannelState(stateWith("Volume", 64));
+    auto port = makeLink(MTrack::kPort, "MIDI In", 0);
+    PConnDesc withPort = port->getConnection();
+    withPort.setSecondName("Port 2");
+    port->setConnection(withPort);
+    auto attached = makeLink(MTrack::kOwnedChannel, "Mixer", 2);
+    auto data = IPtr<FMemoryStream>::adopt(new FMemoryStream);
+    data->setSwap(1);
+    attached->setAttachedObject(IPtr<CmObject>(data));
+
+    for (const auto& link : {owned, port, attached, makeLink(MTrack::kDeviceByName, "Out")}) {
+        const std::string bytes = archived(link.get());
+        auto back = unarchived(bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->getConnection().getKind(), link->getConnection().getKind());
+        EXPECT_STREQ(back->getConnection().getFirstName().getText(), link->getConnection().getFirstName().getText());
+        EXPECT_STREQ(back->getConnection().getSecondName().getText(),
+                     link->getConnection().getSecondName().getText());
+        EXPECT_EQ(back->getConnection().getNumber(), link->getConnection().getNumber());
+        EXPECT_EQ(archived(back.get()), bytes);
+        for (size_t cut = 0; cut < bytes.size(); ++cut)
+            EXPECT_FALSE(unarchived(bytes.substr(0, cut))) << "cut at " << cut;
+    }
+    auto back = unarchived(archived(owned.get()));
+    ASSERT_TRUE(back && back->getSavedChannelState());
+    EXPECT_EQ(back->getSavedChannelState()->getInt64Value("Volume"), 64);
+    auto withData = unarchived(archived(attached.get()));
+    ASSERT_TRUE(withData);
+    auto* stream = castTo<FMemoryStream>(withData->getAttachedObject());
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->getSwap(), 1);
+}
+
+TEST(DeviceLinkArchive, LengthsPastTheStreamAreRefused)
+{
+    // A kind-1 payload (as an archive of class version 0 reads it) whose embedded channel state
+    // claims more bytes than follow.
+    for (const int32_t length : {0x7FFFFF70, 64}) {
+        FMemoryStream payload;
+        ASSERT_TRUE(payload.writeInt16(MTrack::kOwnedChannel));
+        ASSERT_TRUE(payload.writeInt32(6) && payload.write("Mixer", 6) == 6);
+        ASSERT_TRUE(payload.writeInt16(1));
+        ASSERT_TRUE(payload.writeInt32(length));
+        ASSERT_TRUE(payload.writeInt32(0));
+        payload.rewind();
+        auto link = makeLink(MTrack::kNoConnection);
+        FObjectArchive reader(&payload, false);
+        EXPECT_FALSE(link->readObject(reader)) << length;
+        EXPECT_NE(reader.getError(), FObjectArchiveBase::kNoError) << length;
+        EXPECT_EQ(link->getConnection().getKind(), MTrack::kNoConnection) << "nothing taken from a refused record";
+    }
+}
+
+// ---- connecting ----
+
+TEST(DeviceLinkConnection, ConnectByKind)
+{
+    struct Row {
+        uint16_t kind;
+        bool result;
+    };
+    const Row rows[] = {
+        {MTrack::kNoConnection, true},   {MTrack::kFromOlderFile, true}, {MTrack::kMixerChannelId, false},
+        {MTrack::kOldDeviceId, false},   {MTrack::kOwnedChannel, true},  {MTrack::kPort, true},
+        {MTrack::kDeviceByName, false}, // no studio device of that name
+    };
+    const int32_t before = MTrack::countConnectedLinks();
+    for (const Row& row : rows) {
+        auto link = makeLink(row.kind, "No Such Device", 1);
+        EXPECT_EQ(link->connect(), row.result) << row.kind;
+        EXPECT_TRUE(link->isConnected()) << "marked connected all the same: " << row.kind;
+        EXPECT_EQ(MTrack::countConnectedLinks(), before + 1);
+        EXPECT_FALSE(link->connect()) << "already connected";
+        EXPECT_TRUE(link->disconnect());
+        EXPECT_FALSE(link->disconnect());
+        EXPECT_EQ(MTrack::countConnectedLinks(), before);
+    }
+    {
+        auto dropped = makeLink(MTrack::kNoConnection);
+        ASSERT_TRUE(dropped->connect());
+    }
+    EXPECT_EQ(MTrack::countConnectedLinks(), before) << "a destroyed link leaves the list";
+}
+
+TEST(DeviceLinkConnection, DisconnectKeepsTheChannelStateUnlessClosing)
+{
+    struct Row {
+        bool closing;
+        bool refuses;
+        bool expectMarker;
+        bool expectGain;
+    };
+    const Row rows[] = {{false, false, false, true}, {true, false, true, false}, {false, true, false, false}};
+    for (const Row& row : rows) {
+        auto channel = IPtr<DeviceLinkChannel>::adopt(new DeviceLinkChannel);
+        channel->refuses = row.refuses;
+        auto root = IPtr<MRoot>::adopt(new MRoot("Project"));
+        auto link = IPtr<MTrack>::adopt(new MTrack(root.get(), PConnDesc("Mixer", 4)));
+        link->setSavedChannelState(stateWith("Marker", 1));
+        ASSERT_TRUE(link->connect());
+        ASSERT_TRUE(link->setChannel(channel.get()));
+        EXPECT_EQ(link->getMixerIndex(), 9) << "the mixer channel's own index";
+        root->setClosing(row.closing);
+        ASSERT_TRUE(link->disconnect());
+        EXPECT_EQ(link->getChannel(), nullptr);
+        FAttributes* state = link->getSavedChannelState();
+        EXPECT_EQ(state && state->contains("Marker"), row.expectMarker) << row.closing << row.refuses;
+        EXPECT_EQ(state && state->contains("Gain"), row.expectGain) << row.closing << row.refuses;
+        if (row.refuses) {
+            EXPECT_EQ(state, nullptr) << "a refusing channel leaves no state behind";
+        }
+    }
+}
+
+TEST(DeviceLinkConnection, MixerIndexWithoutAMixerChannel)
+{
+    auto link = makeLink(MTrack::kOwnedChannel, "Mixer", 1);
+    link->setMixerIndex(17);
+    EXPECT_EQ(link->getMixerIndex(), 17);
+    EXPECT_EQ(link->getSecondNumber(), 17);
+    auto channel = IPtr<DeviceLinkChannel>::adopt(new DeviceLinkChannel);
+    ASSERT_TRUE(link->setChannel(channel.get()));
+    link->setMixerIndex(4);
+    EXPECT_EQ(channel->mixerIndex, 4);
+    EXPECT_EQ(link->getSecondNumber(), 17);
+    IPtr<FAttributes> copy = link->copyChannelState();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getInt64Value("Gain"), 5) << "the channel's current settings";
+    EXPECT_EQ(copy->getInt64Value(MTrack::kDuplicateKey), 1);
+}
+
+// ---- the queue ----
+
+IPtr<PEvent> eventAt(double time)
+{
+    auto event = IPtr<PEvent>::adopt(new PEvent);
+    event->setTime(time);
+    return event;
+}
+
+std::vector<double> timesOf(MEventQueueAccessor accessor)
+{
+    std::vector<double> times;
+    while (PEvent* event = accessor.next())
+        times.push_back(event->getTime());
+    return times;
+}
+
+TEST(DeviceLinkQueue, EventsInTimeOrder)
+{
+    auto link = makeLink(MTrack::kNoConnection);
+    for (const double time : {3.0, 1.0, 2.0, 1.0})
+        ASSERT_TRUE(link->queueEvent(eventAt(time).get()));
+    EXPECT_FALSE(link->queueEvent(nullptr));
+    EXPECT_EQ(timesOf(link->accessQueue()), (std::vector<double>{1, 1, 2, 3}));
+    auto accessor = link->accessQueue();
+    (void)accessor.next();
+    MEventQueueAccessor copy(accessor);
+    ASSERT_NE(copy.next(), nullptr);
+    EXPECT_EQ(copy.next()->getTime(), 2.0) << "a copy reads on from the same place";
+    accessor.first();
+    EXPECT_EQ(accessor.next()->getTime(), 1.0);
+    link->resetQueue();
+    EXPECT_EQ(link->countQueued(), 0);
+}
+
+TEST(DeviceLinkQueue, EngineThreadNeverWaitsForTheUserInterfacesLock)
+{
+    auto link = makeLink(MTrack::kNoConnection);
+    ASSERT_TRUE(link->queueEvent(eventAt(1.0).get()));
+    std::atomic<int32_t> locked{-1};
+    std::atomic<int32_t> seen{-1};
+    auto engineBlock = [&] {
+        MEventQueueAccessor accessor = link->tryAccessQueue();
+        locked = accessor.isLocked() ? 1 : 0;
+        int32_t count = 0;
+        while (accessor.next())
+            ++count;
+        seen = count;
+    };
+    {
+        // The user-interface thread holds the lock while it fills the queue.
+        MEventQueueAccessor filling = link->accessQueue();
+        std::thread engine(engineBlock);
+        engine.join(); // returns although the lock stays held: the engine only tried
+        EXPECT_EQ(locked.load(), 0);
+        EXPECT_EQ(seen.load(), 0) << "nothing read without the lock";
+    }
+    std::thread engine(engineBlock);
+    engine.join();
+    EXPECT_EQ(locked.load(), 1);
+    EXPECT_EQ(seen.load(), 1);
+}
+
+} // namespace
+} // namespace devicelink_test
