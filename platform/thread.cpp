@@ -128,7 +128,10 @@ int32_t Thread::id() const
 
 int32_t currentThreadId()
 {
-    return static_cast<int32_t>(gettid());
+    // Asked on every timer wake-up and lock check; a thread's id never changes, so one system
+    // call per thread is enough.
+    thread_local const int32_t id = static_cast<int32_t>(gettid());
+    return id;
 }
 
 std::string threadName(int32_t threadId)
