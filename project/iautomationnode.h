@@ -24,6 +24,14 @@ public:
     // Stored by tracks beside the node; negative when the node has none to store.
     virtual int32_t getDisplayFlags() const = 0;
     virtual void setDisplayFlags(int32_t flags) = 0;
+    // Whether the lanes are shown under the track. A node without the switch answers false and
+    // ignores the change; setExpanded answers false when nothing changed.
+    virtual bool isExpanded() const { return false; }
+    virtual bool setExpanded(bool on)
+    {
+        (void)on;
+        return false;
+    }
 
 protected:
     ~IAutomationNode() = default;

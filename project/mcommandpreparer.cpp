@@ -19,6 +19,7 @@
 #include "project/mmovecommand.h"
 #include "project/mroot.h"
 #include "project/mshufflecommands.h"
+#include "project/msizecommand.h"
 #include "project/msplitcommand.h"
 #include "project/mtrackevent.h"
 #include "project/mtracklist.h"
@@ -405,6 +406,46 @@ void MCommandPreparer::removeTrack(MTrackEvent* track)
         if (child->hasFlag(MEvent::kVirtualGroupMember))
             leaveVirtualGroup(child);
     }
+}
+
+void MCommandPreparer::sizeStart(MEvent* event, MContext* context, double start)
+{
+    if (!event || !context || !context->getNode())
+        return;
+    const double old = event->getStart();
+    addCommand(new MSizeStartCommand(event, context, start));
+    if (m_shuffle && !event->hasFlag(MEvent::kNoShuffle))
+        addToSubMacro(new MShuffleMoveCommand(context->getNode(), event, old - start, true));
+}
+
+void MCommandPreparer::sizeEnd(MEvent* event, MContext* context, double end, const double* startOrNull)
+{
+    if (!event || !context || !context->getNode())
+        return;
+    const double old = context->getEventEnd(event);
+    addCommand(new MSizeEndCommand(event, context, end, startOrNull));
+    if (m_shuffle && !event->hasFlag(MEvent::kNoShuffle))
+        addToSubMacro(new MShuffleMoveCommand(context->getNode(), event, end - old, false));
+}
+
+void MCommandPreparer::moveStart(MEvent* event, MContext* context, double start)
+{
+    if (!event || !context || !context->getNode())
+        return;
+    const double old = event->getStart();
+    addCommand(new MMoveStartCommand(event, context, start));
+    if (m_shuffle && !event->hasFlag(MEvent::kNoShuffle))
+        addToSubMacro(new MShuffleMoveCommand(context->getNode(), event, old - start, true));
+}
+
+void MCommandPreparer::moveEnd(MEvent* event, MContext* context, double end)
+{
+    if (!event || !context || !context->getNode())
+        return;
+    const double old = context->getEventEnd(event);
+    addCommand(new MMoveEndCommand(event, context, end));
+    if (m_shuffle && !event->hasFlag(MEvent::kNoShuffle))
+        addToSubMacro(new MShuffleMoveCommand(context->getNode(), event, end - old, false));
 }
 
 void MCommandPreparer::moveEventInside(MEvent* event, MContext* context, double start, bool newPriority,

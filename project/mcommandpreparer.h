@@ -73,6 +73,13 @@ public:
     virtual void moveEvent(MEvent* event, MContext* from, MContext* to, double start, int32_t priorityOffset);
     virtual void moveEventInside(MEvent* event, MContext* context, double start, bool newPriority,
                                  int32_t vertical);
+    // Resizes go to the macro; their shuffles (in shuffle mode) to the sub-macro, so that every
+    // resize of an edit runs before every shuffle. start and end: positions of the context;
+    // startOrNull: absolute seconds the length is measured from.
+    virtual void sizeStart(MEvent* event, MContext* context, double start);
+    virtual void sizeEnd(MEvent* event, MContext* context, double end, const double* startOrNull);
+    virtual void moveStart(MEvent* event, MContext* context, double start);
+    virtual void moveEnd(MEvent* event, MContext* context, double end);
     // position: absolute seconds. Null for an object whose "Other" lock is set.
     virtual MSplitCommand* split(MEvent* event, MContext* context, double position);
     virtual bool addSplitPosition(MSplitCommand* command, double position);

@@ -5,7 +5,8 @@
 class MDataNode;
 class MTrackEvent;
 
-// Hides an automation track instead of removing it; executing again shows it. The track must lie in
+// Hides an automation track instead of removing it; executing again shows it. Hiding the node's last
+// shown lane collapses the node, showing one expands it (IAutomationNode::setExpanded). The track must lie in
 // an automation node; elsewhere the command does nothing and stays in the history without effect.
 // No references held: the tree owns track and node while the command is in the history.
 class MHideAutoTrackCommand : public MCommand {

@@ -1,10 +1,19 @@
 #include "project/mmacrocommand.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cmcontainer.h"
 #include "foundation/object/cmlinkedlist.h"
 #include "foundation/object/cmstring.h"
 #include "project/gaction.h"
+#include "project/gactionprocessor.h"
+#include "project/mdatanode.h"
+#include "project/melementcommands.h"
+#include "project/minsertcommand.h"
+#include "project/mroot.h"
 #include "studio/studio/istudiohost.h"
 
 CM_REGISTER_CLASS(MMacroCommand, 0)
@@ -226,8 +235,10 @@ bool MMacroCommand::collectCommandsOf(const char* className, CmContainer& list)
 
 void MMacroCommand::execute()
 {
-    if (m_commands.empty())
+    if (m_commands.empty()) {
+        setFlag(kUndoable, false);
         return;
+    }
     StudioWaitCursor wait(count() > kWaitCursorAbove);
     for (size_t i = 0; i < m_commands.size();) {
         MCommand* child = m_commands[i];
@@ -291,4 +302,106 @@ void MMacroCommand::setState(int16_t state)
     MCommand::setState(state);
     for (MCommand* child : m_commands)
         child->setState(state);
+}
+
+namespace {
+
+struct CompactionRecord {
+    bool paired = false;
+    bool isInsert = false;
+    MMacroCommand* macro = nullptr;
+    MCommand* command = nullptr;
+    CmObject* object = nullptr;
+    CmObject* container = nullptr;
+};
+
+CompactionRecord compactionRecordOf(MMacroCommand* macro, MCommand* command)
+{
+    CmLinkedList containers;
+    CmLinkedList objects;
+    command->collectTargets(&containers, &objects);
+    CompactionRecord record;
+    record.macro = macro;
+    record.command = command;
+    record.object = objects.count() > 0 ? objects.at(0) : nullptr;
+    record.container = containers.count() > 0 ? containers.at(0) : nullptr;
+    return record;
+}
+
+void compactionNestedMacros(MMacroCommand* macro, std::vector<std::pair<MMacroCommand*, MMacroCommand*>>& out)
+{
+    for (int32_t i = 0; i < macro->count(); ++i) {
+        MCommand* child = macro->at(i);
+        if (child->isA(MMacroCommand::kClassName)) {
+            auto* nested = static_cast<MMacroCommand*>(child);
+            out.emplace_back(macro, nested);
+            compactionNestedMacros(nested, out);
+        }
+    }
+}
+
+} // namespace
+
+void compactMacro(MMacroCommand* macro)
+{
+    if (!macro)
+        return;
+    std::vector<CompactionRecord> changes;
+    std::vector<CompactionRecord> others;
+    changes.reserve(100);
+    others.reserve(50);
+    std::vector<MMacroCommand*> stack{macro};
+    while (!stack.empty()) {
+        MMacroCommand* current = stack.back();
+        stack.pop_back();
+        for (int32_t i = 0; i < current->count(); ++i) {
+            MCommand* child = current->at(i);
+            if (child->isA(MMacroCommand::kClassName)) {
+                stack.push_back(static_cast<MMacroCommand*>(child));
+                continue;
+            }
+            const bool insert = std::strcmp(child->getClassName(), MInsertCommand::kClassName) == 0;
+            const bool remove = std::strcmp(child->getClassName(), MRemoveCommand::kClassName) == 0;
+            if (!insert && !remove) {
+                others.push_back(compactionRecordOf(current, child));
+                continue;
+            }
+            CompactionRecord record = compactionRecordOf(current, child);
+            record.isInsert = insert;
+            for (CompactionRecord& earlier : changes) {
+                if (!earlier.paired && earlier.isInsert != insert && earlier.object == record.object &&
+                    earlier.container == record.container) {
+                    earlier.paired = true;
+                    record.paired = true;
+                    break;
+                }
+            }
+            changes.push_back(record);
+        }
+    }
+    MRoot* root = nullptr;
+    if (!changes.empty() && macro->getState() == MCommand::kDone)
+        if (auto* node = dynamic_cast<MDataNode*>(changes.front().container))
+            root = node->getRoot();
+    for (const CompactionRecord& other : others) {
+        const bool touched = std::any_of(changes.begin(), changes.end(), [&](const CompactionRecord& change) {
+            return change.paired && change.object == other.object && change.container == other.container;
+        });
+        if (touched)
+            other.macro->removeCommand(other.command);
+    }
+    for (const CompactionRecord& change : changes)
+        if (change.paired)
+            change.macro->removeCommand(change.command);
+    std::vector<std::pair<MMacroCommand*, MMacroCommand*>> nested;
+    compactionNestedMacros(macro, nested);
+    for (auto it = nested.rbegin(); it != nested.rend(); ++it)
+        if (it->second->count() == 0)
+            it->first->removeCommand(it->second);
+    if (macro->count() > 0 || !root)
+        return;
+    GActionProcessor& history = root->getActionProcessor();
+    GAction* last = history.topUndo();
+    if (last && last->getObjectAttribute("Command") == macro)
+        history.removeAction(last);
 }

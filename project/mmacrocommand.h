@@ -59,3 +59,10 @@ private:
 
     std::vector<MCommand*> m_commands; // one reference each
 };
+
+// Takes out of an executed macro (and its nested macros) every insertion and removal of an object
+// that a later removal or insertion of the same object in the same container cancels, with every
+// other command acting on that object there; nested macros left empty go. When nothing is left of a
+// done macro, its undo step goes too when it is the project's last. Every command keeps its own
+// reference to its object, so an object back in the project outlives the commands taken out.
+void compactMacro(MMacroCommand* macro);

@@ -58,3 +58,48 @@ public:
     MLengthCommand(MEvent* event, MDataNode* node, double length);
     MLengthCommand(const MLengthCommand& other) = default;
 };
+
+class MContext;
+
+// The start edge moves to a position of the context; the end and the content stay where they are.
+class MSizeStartCommand : public MSizeCommand {
+    CM_DECLARE_CLASS(MSizeStartCommand, MSizeCommand)
+public:
+    MSizeStartCommand() = default;
+    MSizeStartCommand(MEvent* event, MContext* context, double start);
+    MSizeStartCommand(const MSizeStartCommand& other) = default;
+
+protected:
+    MSizeStartCommand(MEvent* event, MContext* context, double start, bool keepContent);
+};
+
+// The start edge moves and the content moves with it; the end stays.
+class MMoveStartCommand : public MSizeStartCommand {
+    CM_DECLARE_CLASS(MMoveStartCommand, MSizeStartCommand)
+public:
+    MMoveStartCommand() = default;
+    MMoveStartCommand(MEvent* event, MContext* context, double start);
+    MMoveStartCommand(const MMoveStartCommand& other) = default;
+};
+
+// The end edge moves to a position of the context. The length is measured from startSeconds (absolute
+// seconds) when given, otherwise from the event's start.
+class MSizeEndCommand : public MSizeCommand {
+    CM_DECLARE_CLASS(MSizeEndCommand, MSizeCommand)
+public:
+    MSizeEndCommand() = default;
+    MSizeEndCommand(MEvent* event, MContext* context, double end, const double* startSeconds = nullptr);
+    MSizeEndCommand(const MSizeEndCommand& other) = default;
+
+protected:
+    MSizeEndCommand(MEvent* event, MContext* context, double end, const double* startSeconds, bool moveContent);
+};
+
+// The end edge moves and the content moves with it.
+class MMoveEndCommand : public MSizeEndCommand {
+    CM_DECLARE_CLASS(MMoveEndCommand, MSizeEndCommand)
+public:
+    MMoveEndCommand() = default;
+    MMoveEndCommand(MEvent* event, MContext* context, double end);
+    MMoveEndCommand(const MMoveEndCommand& other) = default;
+};

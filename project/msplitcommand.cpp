@@ -94,8 +94,13 @@ void MSplitCommand::execute()
             setFlag(kOwnsObject, false);
             return;
         }
-        for (const auto& piece : pieces)
+        MDataNode* parent = getOldObjects().front()->getParentNode();
+        for (const auto& piece : pieces) {
+            // A piece is new and lies in no node yet, whatever its copy took over.
+            if (parent && piece->getParentNode() == parent)
+                piece->setParentNode(nullptr);
             addNew(piece.get());
+        }
         if (selectAfter)
             selectAfter->setSelected(true);
     }
