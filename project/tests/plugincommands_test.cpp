@@ -9,6 +9,7 @@
 #include "foundation/message/fmessenger.h"
 #include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
+#include "project/gaction.h"
 #include "project/gcommandmanager.h"
 #include "project/gplugcommandmanager.h"
 
