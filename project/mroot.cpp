@@ -833,6 +833,7 @@ bool MRoot::activate()
     }
     if (PStudio* studio = PStudio::getStudio())
         studio->projectActivated();
+    (void)renumberMixerChannels();
     for (IRootActivationHost* host : hosts)
         host->rootActivated(*this);
     if (m_document)

@@ -202,6 +202,18 @@ TEST(MixerNumbering, FoldersLendTheirListAndChannelsGetMixerIndex)
     EXPECT_EQ(first->mixerIndex.getValue(), 2);
 }
 
+TEST(MixerNumbering, ActivationNumbersTheChannels)
+{
+    Project project;
+    MTrackEvent* first = project.addTrack();
+    MTrackEvent* second = project.addTrack();
+    ASSERT_TRUE(project.root->activate());
+    EXPECT_EQ(indexOf(first), 1);
+    EXPECT_EQ(indexOf(second), 2);
+
+    EXPECT_TRUE(project.root->deactivate());
+}
+
 TEST(TrackRemoval, DropsTheTracksHistoryAndKeepsTheRest)
 {
     Project project;
