@@ -63,41 +63,63 @@ private:
     int64_t m_outOfOrder = 0;
 };
 
+// One run's transport on a manual clock with a driver sink behind the generator's send-port list
+// (`portsKey`); both hour benchmarks build it outside the timed part.
+struct HourRig {
+    HourRig(const char* portsKey, int32_t frameFormat) : key(portsKey), clock(1'000'000'000'000)
+    {
+        engine = Orvantide::IPtr<TGTransport>::adopt(new TGTransport);
+        engine->setTimeSource(&clock);
+        if (frameFormat >= 0)
+            engine->setFrameRateFormat(static_cast<TTimeDomain::Format>(frameFormat));
+        engine->startClock(false);
+        receiver = Orvantide::IPtr<PDevice>::adopt(new PDevice("Bench Receiver", "Bench Receiver"));
+        capture = new DriverSink(receiver.get());
+        (void)receiver->addInput(capture, true);
+        CmArray ports;
+        (void)ports.add(capture);
+        PPortRegistry::instance()->storePortList(ports, "Transport", key);
+    }
+    // The messages the sink took; the run fails when a stamp went back.
+    int64_t finish(benchmark::State& state)
+    {
+        const auto count = static_cast<int64_t>(capture->count());
+        if (capture->outOfOrder() != 0)
+            state.SkipWithError("stamps went back");
+        PPortRegistry::instance()->storePortList(CmArray(), "Transport", key);
+        receiver = {};
+        engine = {};
+        if (FMessenger* messenger = FMessenger::instance())
+            messenger->dispatchPosted();
+        return count;
+    }
+
+    const char* key;
+    platform::ManualClock clock;
+    Orvantide::IPtr<TGTransport> engine;
+    Orvantide::IPtr<PDevice> receiver;
+    DriverSink* capture = nullptr;
+};
+
 void BM_MidiClockHour_ours(benchmark::State& state)
 {
     int64_t clocks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        platform::ManualClock clock(1'000'000'000'000);
-        auto engine = Orvantide::IPtr<TGTransport>::adopt(new TGTransport);
-        engine->setTimeSource(&clock);
-        engine->startClock(false);
-        auto receiver = Orvantide::IPtr<PDevice>::adopt(new PDevice("Bench Receiver", "Bench Receiver"));
-        auto* capture = new DriverSink(receiver.get());
-        (void)receiver->addInput(capture, true);
-        CmArray ports;
-        (void)ports.add(capture);
-        PPortRegistry::instance()->storePortList(ports, "Transport", "MCLSendPorts");
-        auto generator = Orvantide::IPtr<TMCLGenerator>::adopt(new TMCLGenerator(engine.get()));
+        HourRig rig("MCLSendPorts", -1);
+        auto generator = Orvantide::IPtr<TMCLGenerator>::adopt(new TMCLGenerator(rig.engine.get()));
         (void)generator->activate();
-        (void)engine->transportStarted();
+        (void)rig.engine->transportStarted();
         state.ResumeTiming();
 
-        while (engine->getEternalTime() < kHour) {
-            clock.advance(kTickNs);
-            engine->stepClock();
+        while (rig.engine->getEternalTime() < kHour) {
+            rig.clock.advance(kTickNs);
+            rig.engine->stepClock();
         }
 
         state.PauseTiming();
-        clocks = static_cast<int64_t>(capture->count());
-        if (capture->outOfOrder() != 0)
-            state.SkipWithError("stamps went back");
         generator = {};
-        PPortRegistry::instance()->storePortList(CmArray(), "Transport", "MCLSendPorts");
-        receiver = {};
-        engine = {};
-        if (FMessenger* messenger = FMessenger::instance())
-            messenger->dispatchPosted();
+        clocks = rig.finish(state);
         state.ResumeTiming();
     }
     state.counters["messages"] = static_cast<double>(clocks);
@@ -125,40 +147,23 @@ void BM_TimecodeHour_ours(benchmark::State& state)
     int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        platform::ManualClock clock(1'000'000'000'000);
-        auto engine = Orvantide::IPtr<TGTransport>::adopt(new TGTransport);
-        engine->setTimeSource(&clock);
-        engine->setFrameRateFormat(TTimeDomain::kFrames30);
-        engine->startClock(false);
-        auto receiver = Orvantide::IPtr<PDevice>::adopt(new PDevice("Bench Receiver", "Bench Receiver"));
-        auto* capture = new DriverSink(receiver.get());
-        (void)receiver->addInput(capture, true);
-        CmArray ports;
-        (void)ports.add(capture);
-        PPortRegistry::instance()->storePortList(ports, "Transport", "MTCSendPorts");
-        auto generator = Orvantide::IPtr<TMTCGenerator>::adopt(new TMTCGenerator(engine.get()));
+        HourRig rig("MTCSendPorts", static_cast<int32_t>(TTimeDomain::kFrames30));
+        auto generator = Orvantide::IPtr<TMTCGenerator>::adopt(new TMTCGenerator(rig.engine.get()));
         (void)generator->activate();
         auto* output = castTo<PMidiOutput>(generator->getOutput());
-        (void)engine->transportStarted();
+        (void)rig.engine->transportStarted();
         state.ResumeTiming();
 
-        while (engine->getEternalTime() < kHour) {
-            clock.advance(kTickNs);
-            engine->stepClock();
+        while (rig.engine->getEternalTime() < kHour) {
+            rig.clock.advance(kTickNs);
+            rig.engine->stepClock();
             if (output)
-                (void)output->dispatchDue(engine->getClockTime());
+                (void)output->dispatchDue(rig.engine->getClockTime());
         }
 
         state.PauseTiming();
-        frames = static_cast<int64_t>(capture->count());
-        if (capture->outOfOrder() != 0)
-            state.SkipWithError("stamps went back");
         generator = {};
-        PPortRegistry::instance()->storePortList(CmArray(), "Transport", "MTCSendPorts");
-        receiver = {};
-        engine = {};
-        if (FMessenger* messenger = FMessenger::instance())
-            messenger->dispatchPosted();
+        frames = rig.finish(state);
         state.ResumeTiming();
     }
     state.counters["messages"] = static_cast<double>(frames);
