@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/allocationcount.h"
 #include "bench/warmheap.h"
 #include "foundation/message/fmessenger.h"
 #include "foundation/object/cmarray.h"
@@ -228,13 +229,18 @@ void BM_LinkBlock_ours(benchmark::State& state)
     f.containerBits = 32;
     std::vector<int32_t> block(64, 12345);
     int64_t position = 0;
+    const int64_t before = benchAllocationCount();
     for (auto _ : state) {
         (void)out->process(position, block.data(), 64, &f);
         (void)in->process(position, block.data(), 64, &f);
         position += 64;
         benchmark::DoNotOptimize(block.data());
     }
+    const int64_t allocations = benchAllocationCount() - before;
     state.counters["packets"] = static_cast<double>(forwarder.packets);
+    state.counters["allocations"] = static_cast<double>(allocations);
+    if (allocations != 0)
+        state.SkipWithError("allocated on the audio path");
     out->release();
     in->release();
 }

@@ -28,6 +28,8 @@ set(WS_THREADING_TESTS
   project/audiofiles/tests/waveformimage_test.cpp
   project/tests/root_test.cpp
   project/tests/tempotrack_test.cpp
+  studio/tests/processtimer_test.cpp
+  foundation/tests/bufferpool_test.cpp
   project/tests/plugincommands_test.cpp
   project/tests/devicelink_test.cpp
 )

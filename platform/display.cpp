@@ -514,6 +514,22 @@ bool Display::setTitle(WindowId window, std::string_view utf8)
     return true;
 }
 
+bool Display::setWindowIcon(WindowId window, const Surface& icon)
+{
+    WindowRecord* w = record(window);
+    if (!w)
+        return false;
+    w->icon = icon;
+    nativeSetIcon(*w);
+    return true;
+}
+
+const Surface* Display::windowIcon(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w && !w->icon.isEmpty() ? &w->icon : nullptr;
+}
+
 std::string Display::title(WindowId window) const
 {
     const WindowRecord* w = record(window);

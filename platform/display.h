@@ -99,6 +99,11 @@ public:
     ShowState showState(WindowId window) const;
     bool setTitle(WindowId window, std::string_view utf8);
     std::string title(WindowId window) const;
+    // The picture the system shows for the window (task bar, switcher, title bar): premultiplied
+    // ARGB32 as every Surface; an empty surface takes it away. False for no window.
+    bool setWindowIcon(WindowId window, const Surface& icon);
+    // The window's icon; nullptr for no window or none set.
+    const Surface* windowIcon(WindowId window) const;
     // Brings the window to the front and gives it the keyboard focus.
     bool raiseWindow(WindowId window);
     WindowId focusedWindow() const;
@@ -208,6 +213,7 @@ protected:
         Rect restored;
         ShowState state = ShowState::Hidden;
         std::string title;
+        Surface icon;
         Surface backBuffer;
         std::unique_ptr<NativeWindow> native;
         Size minimum;
@@ -223,6 +229,7 @@ protected:
     virtual void nativeSetRect(WindowRecord& window) = 0;
     virtual void nativeShow(WindowRecord& window, ShowState state) = 0;
     virtual void nativeSetTitle(WindowRecord& window) = 0;
+    virtual void nativeSetIcon(WindowRecord&) {}
     virtual void nativeRaise(WindowId id, WindowRecord& window) = 0;
     virtual bool nativePresent(WindowRecord& window, const Rect& rect) = 0;
     virtual std::vector<Rect> nativeScreens() const = 0;

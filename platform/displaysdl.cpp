@@ -451,6 +451,24 @@ protected:
         SDL_SetWindowTitle(sdlWindow(window.native.get()), window.title.c_str());
     }
 
+    void nativeSetIcon(WindowRecord& window) override
+    {
+        SDL_Window* sdl = sdlWindow(window.native.get());
+        if (!sdl || window.icon.isEmpty())
+            return;
+        // SDL wants straight alpha; our surfaces keep it premultiplied.
+        Surface straight(window.icon.width(), window.icon.height());
+        for (int32_t y = 0; y < straight.height(); ++y)
+            for (int32_t x = 0; x < straight.width(); ++x)
+                straight.row(y)[x] = unpremultiplied(window.icon.row(y)[x]);
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), straight.width(), straight.height(),
+                                                                  32, straight.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!picture)
+            return;
+        SDL_SetWindowIcon(sdl, picture);   // SDL copies the pixels
+        SDL_FreeSurface(picture);
+    }
+
     void nativeRaise(WindowId, WindowRecord& window) override
     {
         SDL_RaiseWindow(sdlWindow(window.native.get()));

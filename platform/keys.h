@@ -129,13 +129,15 @@ struct UKeyCode {
     }
     // The packed normalised form; 0 for an empty code.
     constexpr int32_t packNormalised() const { return normalised().pack(); }
-    // Equal modifiers; then the same key index (not 0), else the same upper-case character.
+    // Equal modifiers; then, when this code has a key index, the same key index, else the same
+    // upper-case character.
     constexpr bool equals(const UKeyCode& other) const
     {
         if (modifiers != other.modifiers)
             return false;
-        if (keyIndex != 0 && keyIndex == other.keyIndex)
-            return true;
+        // Two named keys without characters (F1, F2) must never count as one.
+        if (keyIndex != 0)
+            return keyIndex == other.keyIndex;
         return upperCase(character) == upperCase(other.character);
     }
     // Windows-1252 upper case.

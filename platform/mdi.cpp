@@ -203,6 +203,12 @@ std::string MdiLayer::frameTitle(std::string_view displayName) const
     return text;
 }
 
+void MdiLayer::setIcon(const Surface& icon)
+{
+    m_icon = icon;
+    damageAll();
+}
+
 bool MdiLayer::setClientRect(MdiWindowId window, Rect client)
 {
     Window* w = find(window);
@@ -849,6 +855,12 @@ void MdiLayer::drawWindow(Surface& target, const Window& w, const Rect& clip, co
             if (box.isEmpty())
                 continue;
             fill(box, kMdiButtonFace);
+            if (part == MdiPart::SystemMenu && !m_icon.isEmpty()) {
+                Painter painter(target);
+                painter.setClip(clip);
+                painter.blend({box.x + m_area.x, box.y + m_area.y, box.width, box.height}, m_icon, m_icon.bounds(), 255);
+                continue;
+            }
             fill({box.x + 4, box.bottom() - 5, box.width - 8, 2}, kMdiButtonShadow);
         }
         if (font && font->isOpen() && !w.title.empty()) {

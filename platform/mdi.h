@@ -122,6 +122,10 @@ public:
     std::string title(MdiWindowId window) const;
     // The frame's title while a window is maximised: "<display name> - [<title>]", else the name.
     std::string frameTitle(std::string_view displayName) const;
+    // The program's icon, shown in every window's system-menu box (scaled to it); an empty
+    // surface shows the plain box. The whole area is damaged.
+    void setIcon(const Surface& icon);
+    const Surface& icon() const { return m_icon; }
 
     // Client rectangle in area coordinates, clamped to the size limits; false for no window.
     bool setClientRect(MdiWindowId window, Rect client);
@@ -220,6 +224,7 @@ private:
 
     Rect m_area;
     MdiListener* m_listener;
+    Surface m_icon;
     Size m_maxClient{Surface::kMaxSurfaceSide, Surface::kMaxSurfaceSide};
     std::vector<Window> m_windows;   // back first
     std::vector<Window> m_hidden;

@@ -18,9 +18,56 @@ const TUID IProjectIterator::iid = {0xAF, 0x44, 0x9D, 0xC8, 0x7D, 0x5B, 0xA6, 0x
 Orvantide::tresult MAccessor::queryInterface(const Orvantide::TUID iid, void** obj)
 {
     if (Orvantide::offerInterface(iid, obj, static_cast<CmObject*>(this),
-                                  {{Orvantide::IProjectIterator::iid, static_cast<Orvantide::IProjectIterator*>(this)}}))
+                                  {{Orvantide::IProjectIterator::iid, projectIterator()}}))
         return Orvantide::kResultOk;
     return CmObject::queryInterface(iid, obj);
+}
+
+Orvantide::tresult MAccessorIteratorFace::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    return m_accessor.queryInterface(iid, obj);
+}
+
+uint32_t MAccessorIteratorFace::addRef()
+{
+    return m_accessor.addRef();
+}
+
+uint32_t MAccessorIteratorFace::release()
+{
+    return m_accessor.release();
+}
+
+Orvantide::IProjectObject2* MAccessorIteratorFace::next()
+{
+    MEvent* event = m_accessor.next();
+    return event ? event->projectObject() : nullptr;
+}
+
+bool MAccessorIteratorFace::isDone()
+{
+    return m_accessor.isDone();
+}
+
+void MAccessorIteratorFace::first()
+{
+    m_accessor.first();
+}
+
+void MAccessorIteratorFace::last()
+{
+    m_accessor.last();
+}
+
+int32_t MAccessorIteratorFace::count()
+{
+    return m_accessor.count();
+}
+
+Orvantide::IProjectObject2* MAccessorIteratorFace::getAt(int32_t index)
+{
+    MEvent* event = m_accessor.getAt(index);
+    return event ? event->projectObject() : nullptr;
 }
 
 bool MAccessor::accepts(MEvent* event) const

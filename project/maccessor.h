@@ -7,7 +7,30 @@
 #include "project/mdatanode.h"
 #include "project/mevent.h"
 
+class MAccessor;
 class MEventFilter;
+
+// What plug-ins see of an accessor: a member of it, handing out the events' own faces. Queries and
+// references go to the accessor.
+class MAccessorIteratorFace final : public Orvantide::IProjectIterator {
+public:
+    explicit MAccessorIteratorFace(MAccessor& accessor) : m_accessor(accessor) {}
+    MAccessorIteratorFace(const MAccessorIteratorFace&) = delete;
+    MAccessorIteratorFace& operator=(const MAccessorIteratorFace&) = delete;
+
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
+    uint32_t addRef() override;
+    uint32_t release() override;
+    Orvantide::IProjectObject2* next() override;
+    bool isDone() override;
+    void first() override;
+    void last() override;
+    int32_t count() override;
+    Orvantide::IProjectObject2* getAt(int32_t index) override;
+
+private:
+    MAccessor& m_accessor;
+};
 
 // A cursor over the events of one data node (or, in subclasses, over several contexts merged by
 // time). Made by the node with a lock mode, it holds the project root's lock in that mode for its
@@ -17,7 +40,7 @@ class MEventFilter;
 //
 // Reference counted; used on one thread, the one that made it. The base walks nothing: it answers
 // done, null and 0, and implements the generic time search by walking.
-class MAccessor : public CmObject, public Orvantide::IProjectIterator {
+class MAccessor : public CmObject {
     CM_DECLARE_CLASS(MAccessor, CmObject)
 public:
     explicit MAccessor(MLockMode mode = MLockMode::kNone) : m_mode(mode) {}
@@ -26,16 +49,16 @@ public:
     ~MAccessor() override = default;
 
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
-    uint32_t addRef() override { return CmObject::addRef(); }
-    uint32_t release() override { return CmObject::release(); }
 
-    // ---- IProjectIterator (the events are handed out without a reference)
-    MEvent* next() override { return nullptr; }
-    bool isDone() override { return true; }
-    void first() override {}
-    void last() override {}
-    int32_t count() override { return 0; }
-    MEvent* getAt(int32_t index) override { (void)index; return nullptr; }
+    // ---- what plug-ins iterate with (the events are handed out without a reference)
+    virtual MEvent* next() { return nullptr; }
+    virtual bool isDone() { return true; }
+    virtual void first() {}
+    virtual void last() {}
+    virtual int32_t count() { return 0; }
+    virtual MEvent* getAt(int32_t index) { (void)index; return nullptr; }
+    // No reference added.
+    Orvantide::IProjectIterator* projectIterator() { return &m_iteratorFace; }
 
     // ---- virtual operations of accessors
     virtual MEvent* previous() { return nullptr; }
@@ -62,4 +85,7 @@ protected:
 
     MLockMode m_mode;
     MEventFilter* m_filter = nullptr;
+
+private:
+    MAccessorIteratorFace m_iteratorFace{*this}; // a copy gets a face of its own
 };

@@ -204,7 +204,7 @@ Orvantide::IProjectContext* MEditContext::Face::getParentContext()
 
 Orvantide::IProjectObject2* MEditContext::Face::getObject()
 {
-    return m_owner.m_event ? static_cast<Orvantide::IProjectObject2*>(m_owner.m_event) : nullptr;
+    return m_owner.m_event ? m_owner.m_event->projectObject() : nullptr;
 }
 
 // --- the sample editor's context

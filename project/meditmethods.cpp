@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/object/cmcontainer.h"
+#include "foundation/object/cmlinkedlist.h"
 #include "project/maccessor.h"
 #include "project/mcommandpreparer.h"
 #include "project/mcontext.h"
@@ -21,6 +22,8 @@
 #include "project/msizecommand.h"
 #include "project/msplitcommand.h"
 #include "project/mtrackevent.h"
+#include "project/mtransfermatrix.h"
+#include "project/mtransfertrack.h"
 #include "project/mvirtualgroup.h"
 #include "project/mvirtualgroupevent.h"
 
@@ -760,4 +763,128 @@ IPtr<MAccessor> MEditMethods::walkOf(MContext& context, IPtr<MAccessor> given)
         return given;
     MDataNode* node = context.getNode();
     return node ? node->newAccessor(MLockMode::kRead) : IPtr<MAccessor>();
+}
+
+// ---- transfer
+
+IPtr<MTransferTrack> MEditMethods::copyRange(MContext& context, double start, double length, int32_t flags,
+                                             int32_t cloneMode)
+{
+    const double s = start;
+    const double e = start + length;
+    if (!std::isfinite(s) || !std::isfinite(e) || length < 0.0)
+        return {};
+    IPtr<MAccessor> walk = walkOf(context, {});
+    if (!walk)
+        return {};
+    const bool inside = (flags & 0x2) != 0;
+    CmLinkedList taken;
+    for (MEvent* event : editEventsOf(*walk)) {
+        // Tracks inside a folder are copied by their own rows.
+        if (event->isTrack() || event->hasFlag(kRecordFlag))
+            continue;
+        const bool takeIt = (flags & 0x1) ? !event->hasFlag(kPositionLockedFlag) : event->isEditable();
+        if (!takeIt)
+            continue;
+        const double a = context.getEventStartSeconds(event);
+        const double b = context.getEventEndSeconds(event);
+        if (a > e)
+            break;
+        const bool wanted = event->isPointEvent() ? (s <= a && a <= e)
+                            : inside             ? (s <= a && b <= e)
+                                                 : (s < b && a < e);
+        if (wanted)
+            (void)taken.add(event);
+    }
+    if (taken.count() == 0)
+        return {};
+    CmLinkedList clones;
+    if (!clones.setOwnership(CmContainer::kCounted) || !cloneEvents(context.getRoot(), taken, clones, cloneMode))
+        return {};
+    auto row = IPtr<MTransferTrack>::adopt(new MTransferTrack(context, 0, (flags & 0x8) == 0));
+    row->setFlags(((static_cast<uint32_t>(flags) >> 11) << 8 & 0x1FFFFFFFu) | ((flags & 0x8) ? 0u : 1u));
+    const double origin = context.fromSeconds(s);
+    for (int32_t i = 0; i < clones.count(); ++i) {
+        auto* source = dynamic_cast<MEvent*>(taken.at(i));
+        auto* clone = dynamic_cast<MEvent*>(clones.at(i));
+        if (!source || !clone)
+            return {};
+        if (!(flags & 0x1))
+            clone->clearFlags(kPositionLockedFlag);
+        clone->clearFlags(MEvent::kNotCopiedFlags);
+        if (!inside && !clone->isPointEvent()) {
+            if (context.getEventStartSeconds(clone) < s)
+                context.setEventStartSeconds(clone, s, true);
+            if (context.getEventEndSeconds(clone) > e)
+                context.setEventEndSeconds(clone, e);
+        }
+        clone->setStart(clone->getStart() - origin);
+        row->addEvent(clone);
+    }
+    return row;
+}
+
+bool MEditMethods::pasteTransfer(MCommandPreparer& preparer, MContext& context, MTransferTrack* transfer,
+                                 const MRangePair& span, int32_t flags, int32_t cloneMode)
+{
+    MTrackEvent* track = context.getTrack();
+    if (!transfer || (track && track->isLocked()) || !context.getNode())
+        return false;
+    if (flags & 0x800)
+        return true;
+    const TTimeDomain& rowDomain = transfer->getDomain();
+    const bool sameDomain = rowDomain == context.getTimeFormat();
+    const bool musicalRow = rowDomain.isMusical();
+    // The span's length in the row's own units.
+    const double spanLength = musicalRow ? span.ticks.getEnd() - span.ticks.getStart()
+                                         : rowDomain.fromSeconds(span.seconds.getEnd()) -
+                                               rowDomain.fromSeconds(span.seconds.getStart());
+    CmLinkedList sources;
+    for (const auto& event : transfer->getEvents()) {
+        const double at = event->getStart();
+        if (at >= 0.0 && (at < spanLength || (at == 0.0 && spanLength == 0.0)) && acceptsEvent(event.get(), context))
+            (void)sources.add(event.get());
+    }
+    if (sources.count() == 0)
+        return false;
+    CmLinkedList clones;
+    if (!clones.setOwnership(CmContainer::kCounted) || !cloneEvents(context.getRoot(), sources, clones, cloneMode))
+        return false;
+    if (flags & 0x1) {
+        const MTimeSpan inserted(span.ticks.getStart(), span.ticks.getEnd(), span.seconds.getStart(),
+                                 span.seconds.getEnd());
+        if (!insertTime(preparer, context, inserted, false, false, {}, nullptr))
+            return false;
+    }
+    const double localStart = musicalRow && sameDomain ? context.fromTicks(span.ticks.getStart())
+                                                       : context.fromSeconds(span.seconds.getStart());
+    const double localEnd = musicalRow && sameDomain ? context.fromTicks(span.ticks.getEnd())
+                                                     : context.fromSeconds(span.seconds.getEnd());
+    // Absolute seconds of a position of the row, for rows of another domain.
+    const auto rowSeconds = [&](double position) {
+        if (musicalRow)
+            return context.ticksToSeconds(span.ticks.getStart() + position);
+        return rowDomain.toSeconds(rowDomain.fromSeconds(span.seconds.getStart()) + position);
+    };
+    for (int32_t i = 0; i < clones.count(); ++i) {
+        auto* clone = dynamic_cast<MEvent*>(clones.at(i));
+        if (!clone)
+            return false;
+        if (sameDomain) {
+            clone->setStart(clone->getStart() + localStart);
+        } else {
+            const double startSeconds = rowSeconds(clone->getStart());
+            const double endSeconds = rowSeconds(clone->getStart() + clone->getLength());
+            clone->setStart(context.fromSeconds(startSeconds));
+            if (!clone->isPointEvent())
+                clone->setLength(context.secondsToEventLength(clone, endSeconds - startSeconds));
+        }
+        if (!clone->isPointEvent() && clone->getStart() + clone->getLength() > localEnd)
+            clone->setLength(std::max(0.0, localEnd - clone->getStart()));
+        if (flags & 0x10)
+            clone->addFlags(MEvent::kSelected);
+        (void)prepareNewEvent(context, clone);
+        preparer.insertEvent(clone, &context, (flags & 0x4) == 0);
+    }
+    return true;
 }

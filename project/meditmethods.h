@@ -17,7 +17,9 @@ class MEvent;
 class MMacroCommand;
 class MProjectActionInterpreter;
 class MRoot;
+class MRangePair;
 class MTrackEvent;
+class MTransferTrack;
 class TTimeDomain;
 
 // The edit behaviour a kind of project object offers for the content it holds. Editors, tools, the
@@ -90,6 +92,18 @@ public:
     virtual bool splitRange(MCommandPreparer& preparer, MContext& context, double start, double length,
                             bool testOnly, bool selectedOnly, Orvantide::IPtr<MAccessor> accessor);
     virtual bool glueEvents(MCommandPreparer& preparer, const CmContainer& events, MContext* context);
+    // Copy flags: 0x1 take events without a position lock (else the editable ones) and keep that
+    // lock, 0x2 only events wholly inside, 0x4 cut the edges by splitting, 0x8 no copy of the track;
+    // bits from 0x800 on pass into the row's flags from bit 8 on. The clones start relative to the
+    // range; the clone mode is cloneEvents'. Null when nothing was copied.
+    [[nodiscard]] virtual Orvantide::IPtr<MTransferTrack> copyRange(MContext& context, double start, double length,
+                                                                    int32_t flags, int32_t cloneMode);
+    // Paste flags: 0x1 insert the span's time first, 0x4 keep priorities, 0x10 select the pasted
+    // events, 0x800 skip the events. The row's events that start inside the span are cloned and
+    // inserted at the span's start, cut back to its end; rows of another time domain are carried
+    // over through seconds. False for a locked track, a failed clone or nothing pasted.
+    virtual bool pasteTransfer(MCommandPreparer& preparer, MContext& context, MTransferTrack* transfer,
+                               const MRangePair& span, int32_t flags, int32_t cloneMode);
     [[nodiscard]] virtual Orvantide::IPtr<MCommand> createTransposeCommand(MEvent* event, MDataNode* node,
                                                                            int32_t semitones, bool& refused);
     virtual bool setRootKey(MCommandPreparer& preparer, MEvent* event, int32_t key);

@@ -40,6 +40,15 @@ int32_t indexIn(const MListNode& list, const MEvent* track)
     return -1;
 }
 
+// A track came into or left the list: as a track list's writer does, the list takes in the track's
+// span and hands its change on, so that the root's change processing sees the membership change.
+void membershipChanged(MListNode& list, MEvent* track)
+{
+    list.includeEvent(track, true);
+    list.addFlags(MDataNode::kChangeMembership);
+    list.commitChanges();
+}
+
 } // namespace
 
 MElementCommand::MElementCommand(MEvent* object, MDataNode* container)
@@ -266,6 +275,7 @@ void MInsertTrackCommand::execute()
     }
     m_object->addUsage(m_container);
     m_inserted = true;
+    membershipChanged(*list, m_object);
 }
 
 void MInsertTrackCommand::undo()
@@ -274,8 +284,10 @@ void MInsertTrackCommand::undo()
     if (!m_inserted || !list)
         return;
     m_object->removeUsage(m_container);
-    if (list->remove(m_object))
+    if (list->remove(m_object)) {
+        membershipChanged(*list, m_object);
         m_object->releaseReference();
+    }
     m_inserted = false;
 }
 
@@ -293,6 +305,7 @@ void MRemoveTrackCommand::execute()
         setFlag(kUndoable, false);
         return;
     }
+    membershipChanged(*list, m_object);
     // The list's reference: this command keeps its own.
     m_object->releaseReference();
     m_index = index;
@@ -309,6 +322,7 @@ void MRemoveTrackCommand::undo()
         return;
     }
     m_object->addUsage(m_container);
+    membershipChanged(*list, m_object);
 }
 
 void MMoveTrackCommand::execute()
@@ -330,8 +344,8 @@ void MMoveTrackCommand::execute()
         setFlag(kUndoable, false);
         return;
     }
-    source->addFlags(MDataNode::kChangeMembership);
-    target->addFlags(MDataNode::kChangeMembership);
+    membershipChanged(*source, m_object);
+    membershipChanged(*target, m_object);
     if (source != target) {
         m_object->removeUsage(source);
         m_object->addUsage(target);

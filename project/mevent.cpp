@@ -127,9 +127,9 @@ int32_t MEvent::compare(const CmObject* other) const
 
 Orvantide::tresult MEvent::queryInterface(const Orvantide::TUID iid, void** obj)
 {
-    auto* face = static_cast<Orvantide::IProjectObject2*>(this);
+    Orvantide::IProjectObject2* face = &m_projectFace;
     if (Orvantide::offerInterface(iid, obj, static_cast<CmObject*>(this),
-                                  {{kProjectObjectIid, face}, {kProjectObjectIid2, face}, {Orvantide::IProjectObject2::iid, face}}))
+                                  {{kProjectObjectIid, face}, {kProjectObjectIid2, face}}))
         return Orvantide::kResultOk;
     return CmIDLink::queryInterface(iid, obj);
 }

@@ -7,6 +7,7 @@
 #include "foundation/archive/fintidattributelist.h"
 #include "foundation/object/cmidlink.h"
 #include "foundation/object/funknown.h"
+#include "project/meventprojectface.h"
 #include "studio/devices/iprojectobject2.h"
 
 class CmContainer;
@@ -36,12 +37,12 @@ constexpr uint32_t mFourCC(char a, char b, char c, char d)
 //
 // An event is a link of intrusive lists (CmIDLink), carries a 16-bit flag word with a fixed meaning
 // per bit and an attribute list keyed by four-character codes (first character in the lowest byte),
-// and offers Orvantide::IProjectObject2 to project filter plug-ins. Start, length and offset are kept
+// and offers Orvantide::IProjectObject2 to project filter plug-ins through a member face. Start, length and offset are kept
 // by the subclasses; positions are 64-bit floats in the domain of the parent node.
 //
 // Reference counted; the node that holds an event and the containers that list it decide its life.
 // Used on the thread that holds the project root's lock (the user-interface thread for edits).
-class MEvent : public CmIDLink, public Orvantide::IProjectObject2 {
+class MEvent : public CmIDLink {
     CM_DECLARE_CLASS(MEvent, CmIDLink)
 public:
     // The flag word.
@@ -99,8 +100,9 @@ public:
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
-    uint32_t addRef() override { return CmObject::addRef(); }
-    uint32_t release() override { return CmObject::release(); }
+
+    // What plug-ins see of the event; no reference added.
+    Orvantide::IProjectObject2* projectObject() { return &m_projectFace; }
 
     // ---- virtual operations, in the order the project model defines them
     // Mode 0 a plain copy; 1 null for an event with content, else a plain copy; 2 the copy of mode 1
@@ -261,5 +263,6 @@ protected:
 
 private:
     std::unique_ptr<FIntIDAttributeList> m_attributes;
+    MEventProjectFace m_projectFace{*this}; // a copy gets a face of its own
     uint16_t m_flags = 0;
 };

@@ -15,6 +15,7 @@
 #include "project/meditcontext.h"
 #include "project/mmarkeridcommand.h"
 #include "project/mmarkertrackevent.h"
+#include "project/pprojectedit.h"
 #include "transport/time/ttime.h"
 
 CM_REGISTER_CLASS(MMarkerEvent, 0)
@@ -70,11 +71,12 @@ void MMarkerEvent::setParentNode(MDataNode* node)
 
 Orvantide::tresult MMarkerEvent::setId(Orvantide::FUnknown* context, int32_t id, Orvantide::FUnknown* edit)
 {
-    (void)edit;
     auto* editContext = context ? castTo<MEditContext>(cmObjectOf(context)) : nullptr;
     auto* track = editContext ? castTo<MMarkerTrackEvent>(editContext->getEvent()) : nullptr;
     if (!track)
         return Orvantide::kInvalidArgument;
+    if (PProjectEdit* open = PProjectEdit::openEditOf(edit))
+        return open->submit(new MMarkerIdCommand(this, track, id));
     auto command = Orvantide::IPtr<MMarkerIdCommand>::adopt(new MMarkerIdCommand(this, track, id));
     command->executeWithoutHistory();
     return Orvantide::kResultOk;

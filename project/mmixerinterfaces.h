@@ -55,3 +55,15 @@ IMixerChannelInfo* mixerChannelInfoOf(CmObject* object);
 IEffectControllerInfo* effectControllerInfoOf(CmObject* object);
 bool isMidiDeviceManagerObject(CmObject* object);
 IMixerChannelIndex* mixerChannelIndexOf(CmObject* object);
+
+// The mixer device's pan law, set when a project setup is applied.
+class IMixerPanSettings : public Orvantide::FUnknown {
+public:
+    virtual void setOldPanLaw(bool on) = 0;
+    // 0 to 4.
+    virtual void setPanMode(int32_t mode) = 0;
+
+    static const Orvantide::TUID iid;
+};
+
+IMixerPanSettings* mixerPanSettingsOf(CmObject* object);

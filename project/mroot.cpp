@@ -31,6 +31,7 @@
 #include "project/mprojectlist.h"
 #include "studio/studio/pstudio.h"
 #include "project/parrangement.h"
+#include "project/pprojectedit.h"
 #include "foundation/message/fdependencies.h"
 #include "transport/time/ttime.h"
 #include "project/meventfilter.h"
@@ -838,7 +839,7 @@ bool MRoot::activate()
         host->rootActivated(*this);
     if (m_document)
         m_document->rootActivationChanged(true);
-    m_state = (m_state & ~(kStateModified | kStateActivating)) | modified;
+    m_state = (m_state & ~(kStateModified | kStateActivating)) | modified | kStateActive;
     return activated && studioRestored;
 }
 
@@ -866,7 +867,7 @@ bool MRoot::deactivate()
         host->rootDeactivated(*this);
     if (PStudio* studio = PStudio::getStudio())
         studio->resetProjectDevices();
-    m_state = (m_state & ~kStateModified) | modified;
+    m_state = (m_state & ~(kStateModified | kStateActive)) | modified;
     if (isClosing())
         if (FDependencies* dependencies = FDependencies::instance())
             dependencies->deliverDeferredChanges();
@@ -928,19 +929,56 @@ void MRoot::globalTrackChanged(MDataNode* node, int32_t arg)
         for (MEditContext* context : contexts)
             if (context->getRoot() == this)
                 context->update(m_tempoTrack, arg);
-        // Folder tracks follow the tempo; so does every track kept in musical time.
+        // Folder tracks follow the tempo; so does every track kept in musical time, and every
+        // track that uses pool media kept in linear time.
         std::vector<MTrackEvent*> tracks;
         collectTracks(tracks, true, false);
+        std::vector<MTrackEvent*> refresh;
         for (MTrackEvent* each : tracks) {
             MDataNode* content = each->getNode();
             if (each->isFolderTrack())
                 each->update(m_tempoTrack, arg);
             else if (content && content->getDomain().isMusical())
-                each->updateTrack();
+                refresh.push_back(each);
         }
+        if (m_pool)
+            collectPoolUsers(refresh);
+        for (MTrackEvent* each : refresh)
+            each->updateTrack();
     }
     m_state |= kStateModified;
     changed(1);
+}
+
+void MRoot::collectPoolUsers(std::vector<MTrackEvent*>& tracks) const
+{
+    std::vector<MDataNode*> nodes;
+    m_pool->collectDataNodes(nodes);
+    std::vector<MDataNode*> level;
+    std::vector<MDataNode*> seen;
+    for (MDataNode* node : nodes)
+        if (node && node->getUseCount() > 0 && !node->getDomain().isMusical())
+            level.push_back(node);
+    // Up through the users: a part's parent node is used in turn, until the tracks are reached.
+    while (!level.empty()) {
+        MDataNode* node = level.back();
+        level.pop_back();
+        if (std::find(seen.begin(), seen.end(), node) != seen.end())
+            continue;
+        seen.push_back(node);
+        for (int32_t i = 0; i < node->countOwners(); ++i) {
+            MEvent* user = node->getOwner(i);
+            if (!user || user == this)
+                continue;
+            if (user->isTrack()) {
+                auto* track = static_cast<MTrackEvent*>(user);
+                if (std::find(tracks.begin(), tracks.end(), track) == tracks.end())
+                    tracks.push_back(track);
+            } else if (MDataNode* parent = user->getParentNode()) {
+                level.push_back(parent);
+            }
+        }
+    }
 }
 
 void MRoot::propagateUp(std::vector<MDataNode*> level, std::vector<Orvantide::IPtr<MDataNode>>& reached)
@@ -1034,7 +1072,10 @@ void MRoot::processChangedNodes(int32_t arg)
         if (context->getRoot() == this)
             context->update(this, arg);
     if (MDataNode* content = getNode(); content && content->isModified()) {
-        // Renumbering the mixer's channels after a membership change belongs to the mixer layer.
+        // Tracks came or went: the mixer shows the active project's tracks in project order (an
+        // inactive project is numbered when it is activated).
+        if ((m_state & kStateActive) && (content->getChangeFlags() & MDataNode::kChangeMembership))
+            (void)renumberMixerChannels();
         changed(1);
     }
     FDependencies* dependencies = FDependencies::instance();
@@ -1074,7 +1115,9 @@ void MRoot::deliverTestConstraints(FMessage& message)
                 copy.push_back(Orvantide::IPtr<MDataNode>::share(parent));
         }
     }
-    // Edit listeners join the executed command once the project edit interface exists.
+    auto* action = castTo<GAction>(message.getObjectArg("Action"));
+    MCommand* done = action ? castTo<MCommand>(action->getObjectAttribute("Command")) : nullptr;
+    PProjectEdit::offerToEditListeners(m_storageListeners, &m_projectFace, done, action);
     fitLengthToContent();
 }
 
@@ -1082,8 +1125,10 @@ void MRoot::flushRecordCommands()
 {
     FScopedLock lock(&m_commandLock);
     const char* description = translateText("Record");
-    for (const Orvantide::IPtr<MMacroCommand>& macro : m_updater->takeRecordCommands())
+    for (const Orvantide::IPtr<MMacroCommand>& macro : m_updater->takeRecordCommands()) {
         (void)macro->submitPerformed(description, this, false);
+        PProjectEdit::offerToEditListeners(m_storageListeners, &m_projectFace, macro.get(), nullptr);
+    }
 }
 
 int32_t MRoot::notify(FMessage& message)

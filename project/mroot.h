@@ -113,6 +113,8 @@ public:
     // The root is not the updater's dependent (while a command runs).
     static constexpr int32_t kStateDetached = 0x10;
     static constexpr int32_t kStateRemovingTracks = 0x20;
+    // Between activate and deactivate: the project whose tracks have mixer channels.
+    static constexpr int32_t kStateActive = 0x40;
     // MEvent flag on a root: change processing suspended and changes applied directly; set for a
     // new project until its first activation.
     static constexpr uint16_t kSuspended = kOtherLocked;
@@ -380,6 +382,9 @@ private:
     void flushRecordCommands();
     // A change of the tempo or signature track's content node.
     void globalTrackChanged(MDataNode* node, int32_t arg);
+    // Appends, each once, the tracks that use the pool's data nodes kept in linear time (use count
+    // above 0), directly or through the parts holding them.
+    void collectPoolUsers(std::vector<MTrackEvent*>& tracks) const;
     MDataNode* tempoNode() const;
     MDataNode* signatureNode() const;
     // The events of the tree the identifier table holds.

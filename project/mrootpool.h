@@ -1,8 +1,11 @@
 #pragma once
 
+#include <vector>
+
 #include "foundation/object/cmobject.h"
 
 class FPath;
+class MDataNode;
 class MRoot;
 class PMediaDescriptor;
 
@@ -46,4 +49,7 @@ public:
     virtual void refreshDisplay() {}
     // Shows one medium's entry again (its length, image or files changed).
     virtual void updateClip(PMediaDescriptor* clip) { (void)clip; }
+    // Appends the pool's data nodes (borrowed); a tempo change refreshes the tracks that use those
+    // kept in linear time.
+    virtual void collectDataNodes(std::vector<MDataNode*>& nodes) const { (void)nodes; }
 };

@@ -9,12 +9,29 @@
 
 CM_REGISTER_CLASS(MRootUpdater, 0)
 
+MRootUpdater::MRootUpdater(const MRootUpdater& other) : CmObject(other), m_holdsNodes(true)
+{
+    FScopedLock lock(&other.m_lock);
+    for (MDataNode* node : other.m_nodes) {
+        node->addReference();
+        m_nodes.push_back(node);
+    }
+    for (MMacroCommand* macro : other.m_records) {
+        macro->addReference();
+        m_records.push_back(macro);
+    }
+}
+
 MRootUpdater::~MRootUpdater()
 {
     cancelDelivery();
     FScopedLock lock(&m_lock);
-    for (MDataNode* node : m_nodes)
-        node->clearStateBits(MDataNode::kStateQueued);
+    for (MDataNode* node : m_nodes) {
+        if (m_holdsNodes)
+            node->releaseReference();
+        else
+            node->clearStateBits(MDataNode::kStateQueued);
+    }
     m_nodes.clear();
     for (MMacroCommand* macro : m_records)
         macro->releaseReference();
@@ -26,11 +43,22 @@ bool MRootUpdater::queueNode(MDataNode* node)
     if (!node)
         return false;
     FScopedLock lock(&m_lock);
-    if (node->getState() & MDataNode::kStateQueued)
-        return false;
-    node->setStateBits(MDataNode::kStateQueued);
+    if (m_holdsNodes) {
+        if (isQueuedHere(node))
+            return false;
+        node->addReference();
+    } else {
+        if (node->getState() & MDataNode::kStateQueued)
+            return false;
+        node->setStateBits(MDataNode::kStateQueued);
+    }
     m_nodes.push_back(node);
     return true;
+}
+
+bool MRootUpdater::isQueuedHere(const MDataNode* node) const
+{
+    return std::find(m_nodes.begin(), m_nodes.end(), node) != m_nodes.end();
 }
 
 void MRootUpdater::unqueueNode(MDataNode* node)
@@ -42,7 +70,10 @@ void MRootUpdater::unqueueNode(MDataNode* node)
     if (found == m_nodes.end())
         return;
     m_nodes.erase(found);
-    node->clearStateBits(MDataNode::kStateQueued);
+    if (m_holdsNodes)
+        node->releaseReference();
+    else
+        node->clearStateBits(MDataNode::kStateQueued);
 }
 
 int32_t MRootUpdater::countQueued() const
@@ -54,7 +85,7 @@ int32_t MRootUpdater::countQueued() const
 bool MRootUpdater::isQueued(const MDataNode* node) const
 {
     FScopedLock lock(&m_lock);
-    return std::find(m_nodes.begin(), m_nodes.end(), node) != m_nodes.end();
+    return isQueuedHere(node);
 }
 
 std::vector<Orvantide::IPtr<MDataNode>> MRootUpdater::takeQueued()
@@ -63,6 +94,10 @@ std::vector<Orvantide::IPtr<MDataNode>> MRootUpdater::takeQueued()
     FScopedLock lock(&m_lock);
     taken.reserve(m_nodes.size());
     for (MDataNode* node : m_nodes) {
+        if (m_holdsNodes) {
+            taken.push_back(Orvantide::IPtr<MDataNode>::adopt(node));
+            continue;
+        }
         node->clearStateBits(MDataNode::kStateQueued);
         taken.push_back(Orvantide::IPtr<MDataNode>::share(node));
     }

@@ -17,12 +17,14 @@ class MMacroCommand;
 //
 // The queue holds no references: a node takes itself out when it leaves its root or goes away, and
 // whoever processes the queue takes references for that time. The record macros are owned.
+// A clone lists the same nodes and record macros and holds a reference to each: no node takes
+// itself out of a clone, and the nodes' queued bit stays with their root's own updater.
 // Nodes may be queued from any thread; both lists are changed only under the updater's lock.
 class MRootUpdater : public CmObject {
     CM_DECLARE_CLASS(MRootUpdater, CmObject)
 public:
     MRootUpdater() = default;
-    MRootUpdater(const MRootUpdater&) = delete;
+    MRootUpdater(const MRootUpdater& other);
     MRootUpdater& operator=(const MRootUpdater&) = delete;
     // Queued nodes lose their state bit; waiting record macros are released.
     ~MRootUpdater() override;
@@ -50,7 +52,10 @@ public:
     void cancelDelivery();
 
 private:
+    bool isQueuedHere(const MDataNode* node) const;
+
     mutable FLock m_lock; // re-entrant
+    const bool m_holdsNodes = false;          // a clone: nodes referenced, their bits untouched
     std::vector<MDataNode*> m_nodes;          // guarded by m_lock; not referenced
     std::vector<MMacroCommand*> m_records;    // guarded by m_lock; owned
 };

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "project/barsoperation.h"
+#include "project/gaction.h"
 #include "project/maccessor.h"
 #include "project/mcommandpreparer.h"
+#include "project/mbaroperations.h"
 #include "project/mcontext.h"
 #include "project/mdatanode.h"
 #include "project/melementcommands.h"
@@ -79,6 +82,14 @@ MSignatureMap MSignatureTrackEditMethods::mapOf(const std::vector<Point>& points
     for (const Point& point : points)
         copy.push_back({point.position, point.numerator, point.denominator});
     return MSignatureMap(std::move(copy));
+}
+
+int32_t MSignatureTrackEditMethods::interpretAction(CmObject* target, GAction* action, int32_t argument)
+{
+    const char* name = action && !action->getName().isEmpty() ? action->getName().getText() : nullptr;
+    if (!name || std::strcmp(name, "Insert Bars") != 0)
+        return 0;
+    return MBarOperations::runProcessBarsDialog(target, argument != 0);
 }
 
 bool MSignatureTrackEditMethods::acceptsEvent(MEvent* event, MContext& context)

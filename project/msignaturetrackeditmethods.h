@@ -33,6 +33,8 @@ public:
     static MSignatureMap mapOf(const std::vector<Point>& points);
 
     bool acceptsEvent(MEvent* event, MContext& context) override;
+    // "Insert Bars" opens (or, with a non-zero argument, checks) the bar operations; anything else 0.
+    int32_t interpretAction(CmObject* target, GAction* action, int32_t argument) override;
     // Only whole bars: time inside one bar changes nothing. With a BarsOperation as extra (insert or
     // replace) the signatures from its first bar on are written anew: the new bars' signature, the
     // one in force before continuing after them, and the later ones moved by the span's length

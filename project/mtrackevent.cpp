@@ -12,8 +12,11 @@
 #include "foundation/object/cmclassdictionary.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cminterfaces.h"
+#include "foundation/settings/fpreferenceregistry.h"
+#include "foundation/value/uvalue.h"
 #include "foundation/stream/fstream.h"
 #include "project/iautomationnode.h"
+#include "project/itrackchannel.h"
 #include "project/marchivemodes.h"
 #include "project/maccessor.h"
 #include "project/mdatanode.h"
@@ -22,6 +25,8 @@
 #include "project/mroot.h"
 #include "project/mtrack.h"
 #include "project/mcontext.h"
+#include "project/mmixerinterfaces.h"
+#include "studio/devices/pdevicenode.h"
 #include "transport/time/tgtransport.h"
 #include "transport/time/trackloophandler.h"
 #include "transport/time/ttime.h"
@@ -31,24 +36,35 @@ CM_REGISTER_PERSISTENT(MTrackEvent)
 
 namespace {
 
-const MTrackEvent* loopTrack(const CmObject* track)
+MTrackEvent* loopTrack(const CmObject* track)
 {
     return castTo<MTrackEvent>(const_cast<CmObject*>(track));
 }
 
+// The loop handler reaches the track's flag word, device link and automation tracks through these.
 const TrackLoopHandler::TrackHooks s_loopHooks = {
-    [](const CmObject* track) {
+    [](const CmObject* track) -> uint32_t {
         const MTrackEvent* event = loopTrack(track);
-        return event && (event->getTrackFlags() & MTrackEvent::kLoopOn) != 0 &&
-               event->getLoopStart() < event->getLoopEnd();
+        return event ? event->getTrackFlags() : 0;
     },
-    [](const CmObject* track, TTime& start) {
-        if (const MTrackEvent* event = loopTrack(track))
-            start.setTime(TTime(gSecondsDomain, event->getLoopStart()));
+    [](CmObject* track, uint32_t flags) {
+        if (MTrackEvent* event = loopTrack(track))
+            event->setTrackFlags(flags);
     },
-    [](const CmObject* track, TTime& end) {
-        if (const MTrackEvent* event = loopTrack(track))
-            end.setTime(TTime(gSecondsDomain, event->getLoopEnd()));
+    [](CmObject* track) {
+        if (MTrackEvent* event = loopTrack(track))
+            event->updateTrack();
+    },
+    [](CmObject* track, void (*visit)(TrackLoopHandler&, void*), void* data) {
+        MTrackEvent* event = loopTrack(track);
+        MDataNode* node = event ? event->getAutomationNode() : nullptr;
+        if (!node)
+            return;
+        for (int32_t i = 0; i < node->getCount(); ++i) {
+            MTrackEvent* lane = castTo<MTrackEvent>(node->getAt(i));
+            if (lane && lane != event && lane->isAutomationTrack())
+                visit(*lane->getLoopHandler(), data);
+        }
     },
 };
 
@@ -61,6 +77,19 @@ int32_t usableHeight(int32_t height)
 {
     return height == 0 ? MTrackEvent::kDefaultHeight : height;
 }
+
+// User-interface thread.
+bool s_recordFollowsSelection = true;
+bool s_mixerSelectionFollows = true;
+MTrackEvent::ColorControllerFactory s_colorControllerFactory = nullptr;
+
+// The channel's selection value the track follows, or null.
+UValue* heldSelection(const MEvent& track)
+{
+    const FIntIDAttributeList* attributes = track.getAttributes();
+    return attributes ? castTo<UValue>(attributes->getObject(MTrackEvent::kChannelSelectionKey)) : nullptr;
+}
+
 
 } // namespace
 
@@ -85,13 +114,18 @@ MTrackEvent::MTrackEvent(MDataNode* node, MTrack* track) : MTrackEvent()
 MTrackEvent::MTrackEvent(const MTrackEvent& other)
     : MEvent(other), m_laneMode(other.m_laneMode), m_height(other.m_height), m_start(other.m_start),
       m_length(other.m_length), m_delay(other.m_delay), m_timeOffset(other.m_timeOffset),
-      m_loopStart(other.m_loopStart), m_loopEnd(other.m_loopEnd), m_trackFlags(other.m_trackFlags),
-      m_loopHandler(std::make_unique<TrackLoopHandler>(this))
+      m_trackFlags(other.m_trackFlags), m_loopHandler(std::make_unique<TrackLoopHandler>(this))
 {
+    m_loopHandler->copyRange(*other.m_loopHandler);
 }
 
 MTrackEvent::~MTrackEvent()
 {
+    // A track that goes while active leaves no dependency behind.
+    if (UValue* selection = heldSelection(*this))
+        selection->removeDependent(this);
+    if (m_colorRoot)
+        m_colorRoot->removeDependent(m_colorController.get());
     attach(nullptr);
     setTrack(nullptr);
     setAutomationNode(nullptr);
@@ -139,6 +173,11 @@ IAutomationNode* MTrackEvent::automation() const
     return m_automationNode ? IAutomationNode::of(m_automationNode) : nullptr;
 }
 
+double MTrackEvent::getTotalDelay() const
+{
+    return m_delay + (m_track ? m_track->getTimeOffset() : 0.0);
+}
+
 double MTrackEvent::getTimeOffset() const
 {
     return m_timeOffset + (m_track ? m_track->getTimeOffset() : 0.0);
@@ -146,12 +185,24 @@ double MTrackEvent::getTimeOffset() const
 
 void MTrackEvent::setLoopRange(double startSeconds, double endSeconds)
 {
-    m_loopStart = startSeconds;
-    m_loopEnd = endSeconds;
+    m_loopHandler->setLoopStart(startSeconds);
+    m_loopHandler->setLoopEnd(endSeconds);
+}
+
+double MTrackEvent::getLoopStart() const
+{
+    return m_loopHandler->getLoopStart();
+}
+
+double MTrackEvent::getLoopEnd() const
+{
+    return m_loopHandler->getLoopEnd();
 }
 
 bool MTrackEvent::isFrozen() const
 {
+    if (IMixerChannelInfo* channel = mixerChannelInfoOf(m_track ? m_track->getChannel() : nullptr))
+        return channel->isChannelFrozen();
     return getAttributes() && getAttributes()->hasKey(kFrozenKey);
 }
 
@@ -182,21 +233,154 @@ void MTrackEvent::setRoot(MRoot* root)
 bool MTrackEvent::activate()
 {
     MEvent::activate();
-    if (IAutomationNode* automation = this->automation())
+    if (m_track)
+        (void)m_track->connect();
+    PDeviceNode* channel = m_track ? m_track->getChannel() : nullptr;
+    if (IAutomationNode* automation = this->automation()) {
+        automation->bindChannel(channel);
         automation->activateAutomation();
+    }
     if (getAttributes())
         attributes().remove(kFrozenKey);
+    if (channel) {
+        if (ITrackChannel* face = trackChannelOf(channel)) {
+            face->setLoopHandler(m_loopHandler.get());
+            face->setColorController(ensureColorController());
+            face->setOwnerTrack(this);
+        }
+        MRoot* root = getProjectRoot();
+        if (m_colorController && root && !m_colorRoot) {
+            root->addDependent(m_colorController.get());
+            m_colorRoot = root;
+        }
+        UValue* selection = m_track->isConnected() ? channel->getParameter(kChannelSelectionTag) : nullptr;
+        if (selection && selection->getMode() == UValue::kModeTwoState && heldSelection(*this) != selection) {
+            selection->addDependent(this);
+            // Not stored and not copied: it belongs to this activation.
+            attributes().setObject(kChannelSelectionKey, selection, 0, 3);
+            const bool selected = hasFlag(kSelected);
+            if ((selection->getValue() > 0) != selected)
+                selection->setValue(selected ? 1 : 0);
+        }
+    }
+    if (s_recordFollowsSelection)
+        recordFollowsSelection(hasFlag(kSelected));
     return true;
 }
 
 bool MTrackEvent::deactivate()
 {
+    if (UValue* selection = heldSelection(*this)) {
+        selection->removeDependent(this);
+        attributes().remove(kChannelSelectionKey);
+    }
+    PDeviceNode* channel = m_track ? m_track->getChannel() : nullptr;
     if (IAutomationNode* automation = this->automation()) {
         automation->deactivateAutomation();
         automation->bindChannel(nullptr);
     }
+    if (channel) {
+        // The channel's frozen state outlives the connection.
+        if (isFrozen())
+            attributes().setInt64(kFrozenKey, 1);
+        if (ITrackChannel* face = trackChannelOf(channel)) {
+            face->setOwnerTrack(nullptr);
+            face->setColorController(nullptr);
+            face->setLoopHandler(nullptr);
+        }
+    }
+    if (m_track)
+        (void)m_track->disconnect();
     MEvent::deactivate();
+    if (m_colorRoot) {
+        m_colorRoot->removeDependent(m_colorController.get());
+        m_colorRoot = nullptr;
+    }
     return true;
+}
+
+void MTrackEvent::setSelected(bool selected)
+{
+    if (selected == hasFlag(kSelected))
+        return;
+    MEvent::setSelected(selected);
+    // Passing the selection to the mixer is the project window's, through its track list collection.
+    if (s_recordFollowsSelection)
+        recordFollowsSelection(selected);
+}
+
+void MTrackEvent::update(CmObject* sender, int32_t message)
+{
+    UValue* selection = heldSelection(*this);
+    if (sender && sender == selection) {
+        // A change (1) reaches the project's selection through the project window's track list.
+        if (message == UValue::kMessageDestroyed) {
+            selection->removeDependent(this);
+            attributes().remove(kChannelSelectionKey);
+        }
+        return;
+    }
+    MEvent::update(sender, message);
+}
+
+void MTrackEvent::recordFollowsSelection(bool selected)
+{
+    PDeviceNode* channel = m_track && m_track->isConnected() ? m_track->getChannel() : nullptr;
+    UValue* record = channel ? channel->getParameter(kChannelRecordTag) : nullptr;
+    if (record && record->isEnabled())
+        record->setValue(selected ? 1 : 0);
+}
+
+CmObject* MTrackEvent::ensureColorController()
+{
+    if (!m_colorController && s_colorControllerFactory)
+        m_colorController = s_colorControllerFactory(*this);
+    return m_colorController.get();
+}
+
+void MTrackEvent::setColorControllerFactory(ColorControllerFactory factory)
+{
+    s_colorControllerFactory = factory;
+}
+
+bool MTrackEvent::recordFollowsSelectionPreference()
+{
+    return s_recordFollowsSelection;
+}
+
+void MTrackEvent::setRecordFollowsSelectionPreference(bool on)
+{
+    s_recordFollowsSelection = on;
+}
+
+bool MTrackEvent::mixerSelectionFollowsPreference()
+{
+    return s_mixerSelectionFollows;
+}
+
+void MTrackEvent::setMixerSelectionFollowsPreference(bool on)
+{
+    s_mixerSelectionFollows = on;
+}
+
+void MTrackEvent::offerPreferences()
+{
+    FPreferenceOffer record;
+    record.label = "Enable Record on Selected Track";
+    record.page = "Editing/Project & Mixer";
+    record.owner = "Record";
+    record.key = "Enable Record on Select Track";
+    record.read = &recordFollowsSelectionPreference;
+    record.write = &setRecordFollowsSelectionPreference;
+    FPreferenceRegistry::offer(record);
+    FPreferenceOffer mixer;
+    mixer.label = "Sync Project and Mixer Selection";
+    mixer.page = "Editing/Project & Mixer";
+    mixer.owner = "Edit";
+    mixer.key = "Mixer Selection Follows Project";
+    mixer.read = &mixerSelectionFollowsPreference;
+    mixer.write = &setMixerSelectionFollowsPreference;
+    FPreferenceRegistry::offer(mixer);
 }
 
 // ---- stored forms

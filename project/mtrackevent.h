@@ -39,6 +39,11 @@ public:
     static constexpr uint32_t kDisplayFlagsKey = fourCC('D', 'r', 'p', 'C');
     static constexpr uint32_t kFrozenKey = fourCC('f', 'r', 'z', 'n');
     static constexpr uint32_t kEditInPlaceKey = fourCC('I', 'n', 'P', 'l');
+    // The channel's selection value while the track is active (never stored or copied).
+    static constexpr uint32_t kChannelSelectionKey = fourCC('S', 'l', 'c', 't');
+    // Channel parameters the track follows: its selection and its record switch.
+    static constexpr int32_t kChannelSelectionTag = 4000;
+    static constexpr int32_t kChannelRecordTag = 4002;
 
     MTrackEvent();
     // Attaches the node when one is given.
@@ -73,6 +78,10 @@ public:
     // Track flag 0x4, a frozen track, or any lock bit.
     bool isLocked() const override;
     void setMuted(bool muted) override;
+    // Nothing when unchanged; otherwise the record switch of the channel may follow.
+    void setSelected(bool selected) override;
+    // The channel's selection value going away is forgotten.
+    void update(CmObject* sender, int32_t message) override;
 
     bool attach(MDataNode* node) override;
     MDataNode* getNode() const override { return m_node; }
@@ -81,8 +90,28 @@ public:
     void setParentNode(MDataNode* node) override { m_parentNode = node; }
     // The content node, the automation node and the device link follow.
     void setRoot(MRoot* root) override;
+    // Connects the device link and hands the channel the track, its loop handler and its colour
+    // controller; the track follows the channel's selection value and, as the preference says, the
+    // channel's record switch follows the track's selection.
     bool activate() override;
+    // The reverse; a frozen channel leaves attribute "frzn" behind.
     bool deactivate() override;
+
+    // ---- the channel while active
+    // The connected channel's record switch (parameter 4002), when it may be edited, takes selected.
+    void recordFollowsSelection(bool selected);
+    // Made once, through the factory the colour layer installs; null without one.
+    CmObject* ensureColorController();
+    CmObject* getColorController() const { return m_colorController.get(); }
+    using ColorControllerFactory = Orvantide::IPtr<CmObject> (*)(MTrackEvent& track);
+    static void setColorControllerFactory(ColorControllerFactory factory);
+    // The preferences "Enable Record on Selected Track" and "Sync Project and Mixer Selection"
+    // (both on at start); offered to the preferences at start-up.
+    static bool recordFollowsSelectionPreference();
+    static void setRecordFollowsSelectionPreference(bool on);
+    static bool mixerSelectionFollowsPreference();
+    static void setMixerSelectionFollowsPreference(bool on);
+    static void offerPreferences();
 
     // ---- device link
     // The track object (referenced).
@@ -125,7 +154,7 @@ public:
     virtual bool isEditLocked() const { return isLocked(); }
     // False when not free for editing, frozen or locked.
     virtual bool acceptsEdits() const;
-    // True when attribute "frzn" is set (the channel's frozen bit comes with the device link).
+    // The channel's frozen state; without a channel, attribute "frzn".
     virtual bool isFrozen() const;
     // The solo handler of the track's channel, or null.
     virtual PSoloHandler* getSoloHandler() const { return nullptr; }
@@ -152,8 +181,8 @@ public:
     // Attribute "InPl"; a change notice with aspect 1 on a change.
     bool isEditInPlace() const;
     void setEditInPlace(bool on);
-    // The track's delay plus its device link's (none yet).
-    double getTotalDelay() const { return m_delay; }
+    // The track's delay plus its device link's.
+    double getTotalDelay() const;
     // The track's own offset plus its link's.
     double getTimeOffset() const;
     double getOwnTimeOffset() const { return m_timeOffset; }
@@ -162,8 +191,9 @@ public:
     // ---- loop: the handler the players read; valid while the loop is on
     TrackLoopHandler* getLoopHandler() const { return m_loopHandler.get(); }
     void setLoopRange(double startSeconds, double endSeconds);
-    double getLoopStart() const { return m_loopStart; }
-    double getLoopEnd() const { return m_loopEnd; }
+    // The handler's bounds, in seconds unless a bound was given another domain.
+    double getLoopStart() const;
+    double getLoopEnd() const;
 
     // ---- stored forms (class version 2)
     // Binary: the MEvent part (lane mode as "Auto", the automation's display flags as "DrpC"), the
@@ -183,12 +213,12 @@ private:
     double m_length = 0.0;
     double m_delay = 0.0;
     double m_timeOffset = 0.0;
-    double m_loopStart = 0.0;
-    double m_loopEnd = 0.0;
     uint32_t m_trackFlags = 0;
     MTrack* m_track = nullptr;             // one reference
     MDataNode* m_node = nullptr;           // one reference; the track is among its owners
     MDataNode* m_automationNode = nullptr; // one reference; the track is among its owners
     MDataNode* m_parentNode = nullptr;     // not referenced
     std::unique_ptr<TrackLoopHandler> m_loopHandler;
+    Orvantide::IPtr<CmObject> m_colorController;
+    MRoot* m_colorRoot = nullptr;          // the root the colour controller depends on while active
 };

@@ -124,16 +124,6 @@ void PArrangement::clearModified()
     GDocument::clearModified();
 }
 
-bool PArrangement::applySetup(bool fromDialog, bool askFlag)
-{
-    (void)fromDialog;
-    (void)askFlag;
-    if (!m_root || !m_setup)
-        return false;
-    m_root->setLength(m_setup->getLength().getSeconds());
-    return true;
-}
-
 double PArrangement::getEffectiveSampleRate() const
 {
     return m_setup ? m_setup->getEffectiveSampleRate() : kDefaultRate;

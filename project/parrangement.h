@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/value/gdocument.h"
 #include "project/mroot.h"
 
+class MMacroCommand;
 class PArrangeSetup;
 
 // The project's sample format as the audio engine asks for it.
@@ -59,9 +61,59 @@ public:
     void makeUniqueName();
     bool hasUnsavedChanges(bool ignoreAutoSave) const;
     void clearModified() override;
-    // Applies the setup to the project (the root's length here; the transport, audio device and
-    // mixer side joins with the setup dialog's work).
+    // Pushes the setup out to the mixer's pan law, the audio device and the transport (through the
+    // installed IProjectSetupHost). From the dialog the root takes the setup's length, changed offsets
+    // move the content (modifyProjectOffset, askFlag keeping timecode positions without asking) and a
+    // changed rate offers conversions; a running transport is stopped around it and restarted at its
+    // old position. A rate or sample size the device refuses is taken back into the setup, with an
+    // alert. False without root or setup.
     bool applySetup(bool fromDialog, bool askFlag);
+    // The active project's setup takes the transport's formats, the root's length and the device's
+    // sample size. False unless this is the active project.
+    bool syncSetupFromTransport();
+    // After the device's rate changed from oldRate (and oldPullFactor): offers to convert clips at
+    // another rate and to keep audio events at their sample positions ("Adjust Event Positions").
+    void changeSampleRate(float oldRate, double oldPullFactor);
+    // Moves the content after the offsets changed, keeping it at its timecode or bar positions as the
+    // user chooses, as one undo step "Modify project offset" that also records the offset change.
+    // timeShift: old timecode offset minus new (seconds); barShift: old bar offset minus new.
+    void modifyProjectOffset(double timeShift, int32_t barShift, bool keepTimecodeWithoutAsking);
+
+    // ---- device folders and the upgrade of older projects
+    // The 'DevF' code and the (untranslated) name of the folder for a device kind; false for kinds
+    // without a folder.
+    static bool deviceFolderInfo(int32_t kind, uint32_t& code, const char*& name);
+    // The first folder track of the root (folders inside folders included) marked for the kind, also
+    // by the older attribute named after the code itself, which becomes 'DevF'. The folder takes the
+    // current name. Null without root or for kinds without a folder.
+    MEvent* findDeviceFolder(int32_t kind);
+    // A new folder at the end of the root's tracks; with macro the insert joins it, otherwise it is
+    // executed at once, outside the undo history.
+    MEvent* createDeviceFolder(int32_t kind, MMacroCommand* macro);
+    static bool isDeviceFolder(const MEvent* track);
+    // Where a device track of the kind goes: the list of the kind's folder, found or created (through
+    // macro when given), else the root's own track list. Instrument sub-folders are not made here yet:
+    // kinds 4 and 5 get the instruments folder's list.
+    MDataNode* getDeviceFolderList(int32_t kind, MMacroCommand* macro);
+    // Renames the device links of an older project and marks the document for conversion.
+    void upgradeOldProject();
+    // Asks (through the pending-tracks question) before removing the tracks of the active project
+    // whose device could not be connected; false when nothing was removed.
+    bool removePendingTracks();
+    // The user's answer to "Remove tracks that could not be connected?" over the tracks' names; the
+    // window system installs the list dialog. Without one, the alert handler asks.
+    using PendingTracksQuestion = bool (*)(const std::vector<std::string>& trackNames);
+    static void setPendingTracksQuestion(PendingTracksQuestion question);
+    // The device tracks of the active project that found no device, after an upgrade: removed once
+    // the user agrees (kept when declined). True when tracks were removed.
+    bool convertDeviceTracks();
+    // "GetFreezeParams": "Start" and "End" (seconds) of what freezing the "Device" must render, "Path"
+    // (the working directory) and "MaxEnd" (the project's length); 1, or -1 without a root, working
+    // directory or anything to render. Without "Device" the end of the whole content.
+    // "CreateAutomation": a device track for the "DeviceNode" (an effect's: its channel's) in its kind's
+    // folder, mixer channels in index order; one undo step "Add Track" except for instruments (kinds 4
+    // and 5, inserted directly). 1 made, -1 for a node without a kind, 0 while the root activates.
+    int32_t notify(FMessage& message) override;
 
     // While set, saving writes a copy and leaves the modified state alone.
     static void setWritingCopy(bool on);
@@ -96,6 +148,7 @@ private:
     void beforeWriting(bool& hadUnsavedChanges);
     void afterWriting(bool hadUnsavedChanges);
     void leaveProjectList();
+    int32_t createAutomation(FMessage& message);
 
     std::string m_author;
     std::string m_company;

@@ -8,16 +8,19 @@
 #include "foundation/text/ftranslationtable.h"
 #include "project/mprojectactioninterpreter.h"
 #include "project/mprojectlist.h"
+#include "project/mtrackevent.h"
 
 namespace {
 
 // The texts of the tracks' time-base choice, translated once before the first menu shows them.
 TranslatedText s_trackTimeBaseTexts[] = {{"Editing"}, {"Musical"}, {"Time Linear"}, {"Follow Transport Main Display"}};
 
+// The track base's start-up: its texts, and its two preferences.
 bool prepareTrackTimeBaseTexts()
 {
     for (TranslatedText& text : s_trackTimeBaseTexts)
         (void)getTranslatedText(text);
+    MTrackEvent::offerPreferences();
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "project/ukeycode.h"
 
 #include <cstring>
+#include <vector>
 
+#include "foundation/startup/finitializer.h"
 #include "foundation/text/ftranslationtable.h"
 
 namespace {
@@ -27,12 +29,72 @@ struct ModifierName {
 constexpr ModifierName kModifierNames[] = {{UKeyCode::kCtrl, "Ctrl"}, {UKeyCode::kMeta, "Meta"},
                                            {UKeyCode::kAlt, "Alt"}, {UKeyCode::kShift, "Shift"}};
 
-const char* displayName(const char* name, bool translated)
+// The names in the user's language, filled at start-up before other threads run; read-only
+// afterwards, so any thread may read them. Until then the translation table is asked each time.
+struct TranslatedNames {
+    std::vector<std::string> keys;        // kKeyNames' order, without the empty index 0
+    std::vector<std::string> modifiers;   // kModifierNames' order
+};
+TranslatedNames& translatedNames()
 {
-    return translated ? translateText(name) : name;
+    static TranslatedNames names;
+    return names;
 }
 
+// The table's entry for "<name>[Key]", the marker and what follows it cut off; a name without
+// an entry comes back in English.
+std::string translatedName(const char* name)
+{
+    const std::string key = std::string(name) + "[Key]";
+    std::string text = translateText(key.c_str());
+    const size_t marker = text.find("[Key]");
+    if (marker != std::string::npos && marker > 0)
+        text.erase(marker);
+    return text;
+}
+
+const char* keyText(int32_t index, bool translated)
+{
+    const TranslatedNames& names = translatedNames();
+    if (!translated)
+        return kKeyNames[index];
+    if (names.keys.size() == size_t(UKeyCode::kKeyNameCount - 1))
+        return names.keys[size_t(index - 1)].c_str();
+    return translateText(kKeyNames[index]);
+}
+
+const char* modifierText(size_t position, bool translated)
+{
+    const TranslatedNames& names = translatedNames();
+    if (!translated)
+        return kModifierNames[position].name;
+    if (names.modifiers.size() == std::size(kModifierNames))
+        return names.modifiers[position].c_str();
+    return translateText(kModifierNames[position].name);
+}
+
+bool startKeyCodes()
+{
+    loadKeyCodeNames();
+    return true;
+}
+
+const FInitializer s_keyCodeStart(&startKeyCodes, "UKeyCode");
+
 } // namespace
+
+void loadKeyCodeNames()
+{
+    TranslatedNames& names = translatedNames();
+    std::vector<std::string> keys;
+    for (int32_t index = 1; index < UKeyCode::kKeyNameCount; ++index)
+        keys.push_back(translatedName(kKeyNames[index]));
+    std::vector<std::string> modifiers;
+    for (const ModifierName& m : kModifierNames)
+        modifiers.push_back(translatedName(m.name));
+    names.keys = std::move(keys);
+    names.modifiers = std::move(modifiers);
+}
 
 const char* UKeyCode::keyName(int32_t index)
 {
@@ -45,11 +107,11 @@ void UKeyCode::toText(std::string& text, bool translated, bool modifiersOnly) co
     if (isEmpty())
         return;
     const UKeyCode code = normalised();
-    for (const ModifierName& m : kModifierNames) {
-        if (code.modifiers & m.bit) {
+    for (size_t i = 0; i < std::size(kModifierNames); ++i) {
+        if (code.modifiers & kModifierNames[i].bit) {
             if (!text.empty())
                 text += '+';
-            text += displayName(m.name, translated);
+            text += modifierText(i, translated);
         }
     }
     if (modifiersOnly)
@@ -60,8 +122,8 @@ void UKeyCode::toText(std::string& text, bool translated, bool modifiersOnly) co
         text += static_cast<char>(code.character);
     else if (code.keyIndex >= 128)
         text += static_cast<char>(code.keyIndex - 80);
-    else if (const char* name = keyName(code.keyIndex))
-        text += displayName(name, translated);
+    else if (keyName(code.keyIndex))
+        text += keyText(code.keyIndex, translated);
 }
 
 bool UKeyCode::fromText(const char* text, bool translated)
@@ -74,10 +136,11 @@ bool UKeyCode::fromText(const char* text, bool translated)
     // holds "+" stays whole.
     for (bool found = true; found;) {
         found = false;
-        for (const ModifierName& m : kModifierNames) {
-            const std::string_view name = displayName(m.name, translated);
-            if (rest.size() > name.size() && rest.substr(0, name.size()) == name && rest[name.size()] == '+') {
-                modifiers |= m.bit;
+        for (size_t i = 0; i < std::size(kModifierNames); ++i) {
+            const std::string_view name = modifierText(i, translated);
+            if (!name.empty() && rest.size() > name.size() && rest.substr(0, name.size()) == name &&
+                rest[name.size()] == '+') {
+                modifiers |= kModifierNames[i].bit;
                 rest.remove_prefix(name.size() + 1);
                 found = true;
             }
@@ -88,7 +151,7 @@ bool UKeyCode::fromText(const char* text, bool translated)
         return false;
     }
     for (int32_t index = 1; index < kKeyNameCount; ++index) {
-        if (rest == displayName(kKeyNames[index], translated)) {
+        if (rest == keyText(index, translated)) {
             keyIndex = static_cast<uint8_t>(index);
             return true;
         }

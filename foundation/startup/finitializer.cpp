@@ -5,8 +5,7 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/startup/fstartuplist.h"
 
-// Registered by name, but never made from a name: a record is its function.
-CM_REGISTER_ABSTRACT_CLASS(FInitializer, 0)
+CM_REGISTER_CLASS(FInitializer, 0)
 
 namespace {
 

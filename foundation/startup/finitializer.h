@@ -13,6 +13,8 @@ public:
 
     // predecessor: the name of the step that must run first, or null.
     FInitializer(Function function, const char* name, const char* predecessor = nullptr);
+    // Made by class name: no function, no name, and joins no list, so it never runs.
+    FInitializer() : m_function(nullptr), m_name(nullptr), m_predecessor(nullptr) {}
     // A copy carries the fields but joins no list.
     FInitializer(const FInitializer& other);
     ~FInitializer() override;

@@ -4,8 +4,7 @@
 #include "foundation/startup/finitializer.h"
 #include "foundation/startup/fstartuplist.h"
 
-// Registered by name, but never made from a name: a record is its function.
-CM_REGISTER_ABSTRACT_CLASS(FTerminator, 0)
+CM_REGISTER_CLASS(FTerminator, 0)
 
 using TerminatorList = FStartupList<FTerminator>;
 

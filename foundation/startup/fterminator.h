@@ -10,6 +10,8 @@ public:
     using Function = bool (*)();
 
     FTerminator(Function function, const char* name);
+    // Made by class name: no function, no name, and joins no list, so it never runs.
+    FTerminator() : m_function(nullptr), m_name(nullptr) {}
     // A copy carries the fields but joins no list.
     FTerminator(const FTerminator& other);
     ~FTerminator() override;

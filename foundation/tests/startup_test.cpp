@@ -6,6 +6,7 @@
 
 #include "foundation/object/cmclassdictionary.h"
 #include "foundation/startup/finitializer.h"
+#include "foundation/startup/fpostinitializer.h"
 #include "foundation/startup/fpreinitializer.h"
 #include "foundation/startup/fterminator.h"
 
@@ -30,6 +31,7 @@ protected:
     static void clear()
     {
         FPreInitializer::discardAll();
+        FPostInitializer::discardAll();
         FInitializer::discardAll();
         FTerminator::discardAll();
         s_startupCalls.clear();
@@ -151,4 +153,43 @@ TEST_F(StartupRecords, RecordsAreNamedClassesAndLeaveTheListWhenTheyGo)
     EXPECT_EQ(joined(), "K") << "a destroyed record and a copy never run";
 }
 
-}  // namespace startup_test
+TEST_F(StartupRecords, PreInitialisersOfEqualOrderKeepRegistrationOrder)
+{
+    FPreInitializer a(&record<'A'>, "A", 5);
+    FPreInitializer b(&record<'B'>, "B", 0);
+    FPreInitializer c(&record<'C'>, "C", 5);
+    FPreInitializer d(&record<'D'>, "D", 0);
+    EXPECT_TRUE(FPreInitializer::runAll());
+    EXPECT_EQ(joined(), "BDAC");
+}
+
+TEST_F(StartupRecords, PostInitialisersRunOnceAndStopAtAFailure)
+{
+    FPostInitializer a(&record<'A'>, "A");
+    FPostInitializer f(&record<'F', false>, "F");
+    FPostInitializer b(&record<'B'>, "B");
+    EXPECT_FALSE(FPostInitializer::runAll());
+    EXPECT_EQ(joined(), "AF");
+    EXPECT_TRUE(FPostInitializer::runAll()) << "the list is gone";
+    EXPECT_EQ(joined(), "AF");
+    FPostInitializer late(&record<'L'>, "L");
+    FPostInitializer::discardAll();
+    EXPECT_TRUE(FPostInitializer::runAll());
+    EXPECT_EQ(joined(), "AF") << "a discarded list never runs";
+}
+
+TEST_F(StartupRecords, RecordsMadeByNameNeverRun)
+{
+    const auto initializer = CmClassDictionary::registry().findClass("FInitializer")->createInstance();
+    const auto terminator = CmClassDictionary::registry().findClass("FTerminator")->createInstance();
+    ASSERT_NE(initializer.get(), nullptr);
+    ASSERT_NE(terminator.get(), nullptr);
+    EXPECT_EQ(static_cast<FInitializer*>(initializer.get())->getName(), nullptr);
+    FInitializer real(&record<'R'>, "R");
+    FTerminator stop(&record<'T'>, "T");
+    EXPECT_TRUE(FInitializer::runAll());
+    EXPECT_TRUE(FTerminator::runAll());
+    EXPECT_EQ(joined(), "RT");
+}
+
+} // namespace startup_test

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "foundation/graphics/ucolor.h"
 #include "foundation/object/cmclassinfo.h"
 
 CM_REGISTER_CLASS(UColorValue, 0)
@@ -53,4 +54,14 @@ void UColorValue::setString(const char* text)
     if (!readColorNumber(text, number) || number == -1)
         return;
     setValueAndSend(number);
+}
+
+void UColorValue::setColor(const UColor& color)
+{
+    setValue(static_cast<int32_t>(color.toNative()));
+}
+
+void UColorValue::getColor(UColor& color) const
+{
+    color.setFromNative(static_cast<uint32_t>(getValue()));
 }

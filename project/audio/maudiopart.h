@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "foundation/object/funknown.h"
+#include "project/audio/iaudiopart.h"
 #include "project/mlistnode.h"
 #include "project/mpartevent.h"
 
@@ -16,7 +18,7 @@ public:
 
 // An audio part on a track: a part event whose contents are an MAudioPart, with its layer among
 // overlapping parts (the Z-order, the part's priority; -1 when new). User-interface thread.
-class MAudioPartEvent : public MPartEvent {
+class MAudioPartEvent : public MPartEvent, public Orvantide::IAudioPart {
     CM_DECLARE_CLASS(MAudioPartEvent, MPartEvent)
 public:
     MAudioPartEvent() { setPriority(-1); }
@@ -34,9 +36,26 @@ public:
 
     int32_t getZOrder() const { return getPriority(); }
 
+    // At a position in the context's seconds, strictly inside the part: two new parts of this one's
+    // name, domain, Z-order and lane. Events from the position on go right, events that end by it go
+    // left (both within 1e-05 s), events across it are split; crossfades to a straddling event's
+    // partner on the same side stay linked to the piece. Without contents the event split runs.
+    bool split(MContext& context, double position, Orvantide::IPtr<MEvent>& left,
+               Orvantide::IPtr<MEvent>& right) override;
+    // Another audio part: the part glue. An audio event (exactly of that class): a copy of this part
+    // that reaches over the event, with a copy of the event placed in it at its absolute start.
+    // Null for anything else; the sources are left to the caller.
+    [[nodiscard]] Orvantide::IPtr<MEvent> glue(MContext& context, MEvent* other) override;
+
     // Results of the plug-in interface: 0, 0x80070057 (no parent event), 0x8000FFFF (contents
     // exist already). The contents take the parent's content domain.
     int32_t initAudioPart(const char* name, CmObject* parent);
+
+    // ---- Orvantide::IAudioPart, answered beside the event's own faces
+    Orvantide::tresult initAudioPart(const char* name, Orvantide::FUnknown* parent) override;
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
+    uint32_t addRef() override { return CmObject::addRef(); }
+    uint32_t release() override { return CmObject::release(); }
 
     // The part form, then the Z-order (int32); attributes: the part form and "Z-Order".
     bool readObject(FObjectArchiveBase& archive) override;

@@ -61,6 +61,9 @@ public:
     PAudioWarpScale& operator=(const PAudioWarpScale&) = delete;
     ~PAudioWarpScale() override;
 
+    IAudioWarpScaleOwner* getOwner() const { return m_owner; }
+    void setOwner(IAudioWarpScaleOwner* owner) { m_owner = owner; }
+
     // Takes over the caller's reference; refuses null.
     bool insertTab(PWarpTab* tab);
     int32_t countTabs() const { return static_cast<int32_t>(m_tabs.size()); }

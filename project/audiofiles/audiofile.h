@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "files/path/fpath.h"
@@ -122,6 +123,10 @@ public:
     void setFrameCount(int64_t frames);
     void setOriginTime(double seconds);
     double getOriginTime();
+    // The identifier that names this file across moves (kept by the projects that use it, not in the
+    // file); empty when it has none.
+    const std::string& getUniqueId() const { return m_uniqueId; }
+    void setUniqueId(const char* id) { m_uniqueId = id ? id : ""; }
 
     // --- loops: pairs of (start, end) frames
     int32_t getLoopCount();
@@ -209,6 +214,7 @@ private:
     bool loopPair(int32_t index, int32_t& pair);
 
     Orvantide::IPtr<AudioFileHandler> m_handler;
+    std::string m_uniqueId;
     uint16_t m_fileFlags = 0;
     OvMedia::PAttributes m_attributes;
     Orvantide::IPtr<FPath> m_path;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "project/audio/iaudiocrossfadelink.h"
+#include "project/audio/iaudioevent.h"
 #include "project/audio/mfade.h"
 #include "project/mevent.h"
 
@@ -19,7 +21,7 @@ class PAudioClip;
 // clears the other side's link, so nobody follows a pointer to a gone event.
 //
 // User-interface thread; players read events under the root's lock.
-class MAudioEvent : public MEvent {
+class MAudioEvent : public MEvent, public IAudioCrossfadeLink {
     CM_DECLARE_CLASS(MAudioEvent, MEvent)
 public:
     static constexpr uint32_t kNextKey = fourCC('C', 'F', 'N', 't');
@@ -116,8 +118,17 @@ public:
     MAudioEvent* getCrossfadePrevious() const { return m_previous; }
     // Null unlinks both sides.
     void linkCrossfade(MAudioEvent* next);
+    // ---- IAudioCrossfadeLink, for the parts that split audio events
+    MEvent* getCrossfadeNextEvent() const override { return getCrossfadeNext(); }
+    MEvent* getCrossfadePreviousEvent() const override { return m_previous; }
+    // Events of other classes unlink.
+    void linkCrossfadeEvent(MEvent* next) override { linkCrossfade(castTo<MAudioEvent>(next)); }
     // End of this event minus start of the next, both in the parent's domain; 0 without a next.
     double getCrossfadeOverlap() const;
+
+    // ---- plug-in face: the IAudioEvent part of the event (references count on the event)
+    Orvantide::IAudioEvent* getEventInterface() { return &m_eventFace; }
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
 
     // Reading and writing of the audio events of old archives: the "Play Muted Events as if
     // Deleted" preference.
@@ -132,6 +143,34 @@ public:
     bool restoreAttributes(FAttributes& attributes) override;
 
 private:
+    // The event as plug-ins see it; a part of the event rather than a base, because its operations
+    // share names with the event's own.
+    class EventFace final : public Orvantide::IAudioEvent {
+    public:
+        explicit EventFace(MAudioEvent& event) : m_event(event) {}
+        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
+        uint32_t addRef() override;
+        uint32_t release() override;
+        Orvantide::IAudioClip* getAudioClip() override;
+        Orvantide::tresult setAudioClip(Orvantide::FUnknown* context, Orvantide::FUnknown* clip,
+                                        Orvantide::FUnknown* edit) override;
+        const char* getDescription() override;
+        Orvantide::tresult setDescription(Orvantide::FUnknown* context, const char* text, Orvantide::FUnknown* edit) override;
+        double getVolume() override;
+        Orvantide::tresult setVolume(Orvantide::FUnknown* context, float volume, Orvantide::FUnknown* edit) override;
+        double getFadeInLength(Orvantide::FUnknown* context) override;
+        Orvantide::tresult setFadeInLength(Orvantide::FUnknown* context, double seconds, Orvantide::FUnknown* edit) override;
+        double getFadeOutLength(Orvantide::FUnknown* context) override;
+        Orvantide::tresult setFadeOutLength(Orvantide::FUnknown* context, double seconds, Orvantide::FUnknown* edit) override;
+        Orvantide::IAudioEvent* getCrossfadeNext() override;
+        Orvantide::IAudioEvent* getCrossfadePrevious() override;
+        Orvantide::tresult setCrossfade(Orvantide::FUnknown* context, Orvantide::FUnknown* other,
+                                        Orvantide::FUnknown* edit) override;
+
+    private:
+        MAudioEvent& m_event;
+    };
+
     // Makes the two plain back-links of a crossfade point at each other.
     void bindNext(MAudioEvent* next);
     void unbindNext();
@@ -157,6 +196,8 @@ private:
     // earlier event whose next link is this one, and the later event this one told so.
     MAudioEvent* m_previous = nullptr;
     MAudioEvent* m_next = nullptr;
+
+    EventFace m_eventFace{*this};
 
     static inline std::atomic<bool> s_mutedAsDeleted{false};
 };

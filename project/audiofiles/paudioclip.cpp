@@ -13,6 +13,7 @@
 #include "foundation/stream/fstream.h"
 #include "project/audio/aclustersegment.h"
 #include "project/audio/aiffrexdata.h"
+#include "project/audio/pgriddefinition.h"
 #include "project/audio/audiocluster.h"
 #include "project/audiofiles/audiofile.h"
 #include "project/audiofiles/maudioclipaccessor.h"
@@ -28,6 +29,8 @@ CM_REGISTER_PERSISTENT(PAudioClip)
 namespace {
 
 constexpr const char* kClipRexAttributeKey = "RexAttribute";
+constexpr const char* kClipFileIdsKey = "UID";
+constexpr const char* kClipBinaryFileIdsKey = "AUID";
 constexpr const char* kClipThresholdKey = "HPThreshold";
 constexpr const char* kClipCheckMusicalModeKey = "CheckMusicalMode";
 constexpr const char* kClipRexSliceListKey = "AudioREXSliceList";
@@ -79,11 +82,13 @@ PAudioClip::PAudioClip(const PAudioClip& other) : PMediaDescriptor(other)
         m_cluster = Orvantide::IPtr<AudioCluster>::adopt(new AudioCluster(*other.m_cluster));
     if (m_cluster && other.m_image)
         adoptImage(Orvantide::IPtr<PAudioImage>::adopt(new PAudioImage(m_cluster.get(), *other.m_image, 0, -1)));
+    followGridDefinition();
 }
 
 PAudioClip::~PAudioClip()
 {
     dropImage();
+    stopFollowingGridDefinition();
 }
 
 void PAudioClip::initDomainFromCluster()
@@ -274,6 +279,10 @@ PAudioImage* PAudioClip::getAudioImage(bool create)
 void PAudioClip::update(CmObject* changed, int32_t message)
 {
     (void)message;
+    if (changed && changed == static_cast<CmObject*>(m_followedGrid.get())) {
+        updateFromGridDefinition();
+        return;
+    }
     if (!changed || changed != static_cast<CmObject*>(m_image.get()))
         return;
     extendRange(0.0, static_cast<double>(getLength()), false);
@@ -434,7 +443,17 @@ int32_t PAudioClip::notify(FMessage& message)
 
 bool PAudioClip::writeObject(FObjectArchiveBase& archive)
 {
-    if (!PMediaDescriptor::writeObject(archive) || !archive.writeObject(m_cluster.get()))
+    // The files' identifiers ride in the attribute list for the length of the write.
+    std::vector<std::string> ids;
+    if (collectFileIds(ids)) {
+        auto list = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
+        for (const std::string& id : ids)
+            (void)list->addListString(kClipFileIdsKey, id.c_str());
+        attributeList().setObject(kClipBinaryFileIdsKey, list.take(), 1);
+    }
+    const bool written = PMediaDescriptor::writeObject(archive);
+    attributeList().remove(kClipBinaryFileIdsKey);
+    if (!written || !archive.writeObject(m_cluster.get()))
         return false;
     FStream* stream = archive.getStream();
     if (!stream || !stream->writeInt32(static_cast<int32_t>(m_history.size()))) {
@@ -513,6 +532,10 @@ bool PAudioClip::readObject(FObjectArchiveBase& archive)
         if (rex)
             attributeList().setObject(kClipRexAttributeKey, rex.take(), 1);
     }
+    if (auto* ids = castTo<FAttributes>(attributeList().getObject(kClipBinaryFileIdsKey)))
+        giveFileIds(*ids, kClipFileIdsKey);
+    attributeList().remove(kClipBinaryFileIdsKey);
+    followGridDefinition();
     return true;
 }
 
@@ -525,6 +548,11 @@ bool PAudioClip::storeAttributes(FAttributes& attributes)
     for (auto& entry : m_history)
         if (PAudioCommand* command = entry->getCommand())
             if (!attributes.addListObject("Edit History", Orvantide::IPtr<CmObject>::share(command)))
+                return false;
+    std::vector<std::string> ids;
+    if (collectFileIds(ids))
+        for (const std::string& id : ids)
+            if (!attributes.addListString(kClipFileIdsKey, id.c_str()))
                 return false;
     return true;
 }
@@ -546,5 +574,35 @@ bool PAudioClip::restoreAttributes(FAttributes& attributes)
             appendEdit(command.get());
     clearFlags(kChangeHistory);
     recomputeEditPositions();
+    giveFileIds(attributes, kClipFileIdsKey);
+    followGridDefinition();
     return true;
+}
+
+bool PAudioClip::collectFileIds(std::vector<std::string>& ids) const
+{
+    ids.clear();
+    bool any = false;
+    for (int32_t i = 0, n = m_cluster ? m_cluster->countSegments() : 0; i < n; ++i) {
+        AClusterSegment* segment = m_cluster->getSegment(i);
+        AudioStream* stream = segment ? segment->getStream() : nullptr;
+        AudioFile* file = stream ? stream->getAudioFile() : nullptr;
+        ids.push_back(file ? file->getUniqueId() : std::string());
+        any = any || !ids.back().empty();
+    }
+    return any;
+}
+
+void PAudioClip::giveFileIds(FAttributes& attributes, const char* key)
+{
+    if (!m_cluster || !attributes.contains(key))
+        return;
+    (void)attributes.rewindList(key);
+    Orvantide::String id;
+    for (int32_t i = 0, n = m_cluster->countSegments(); i < n && attributes.getNextListString(key, id); ++i) {
+        AClusterSegment* segment = m_cluster->getSegment(i);
+        AudioStream* stream = segment ? segment->getStream() : nullptr;
+        if (AudioFile* file = stream ? stream->getAudioFile() : nullptr)
+            file->setUniqueId(id.isEmpty() ? "" : id.getText());
+    }
 }

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/object/funknown.h"
+#include "project/audio/iaudioclip.h"
 #include "project/audio/paudioeditdata.h"
+#include "project/audio/paudiowarpscale.h"
 #include "project/pmediadescriptor.h"
 
 class AiffRexData;
@@ -15,6 +18,8 @@ class AudioStream;
 class FPath;
 class IStretchParameterDialog;
 class PAudioImage;
+class PGridDefinition;
+class PRhythmInfo;
 namespace OvMedia {
 class PAttributes;
 }
@@ -29,7 +34,7 @@ class PAttributes;
 // User-interface thread; the children (markers, hitpoints) under the root's lock. The count of open
 // clip accessors is atomic because mode-1 accessors may be opened and closed by worker code that
 // holds the root's lock.
-class PAudioClip : public PMediaDescriptor {
+class PAudioClip : public PMediaDescriptor, public IAudioWarpScaleOwner {
     CM_DECLARE_CLASS(PAudioClip, PMediaDescriptor)
 public:
     // Change bits ORed into the node's change word before a change is announced.
@@ -115,6 +120,7 @@ public:
     PAudioImage* peekAudioImage() const { return m_image.get(); }
     // The image's recomputed data: the range grows to the whole clip, 0x4000, a change notice and
     // the pool's display of an edited clip.
+    // A change the grid definition announced is followed (updateFromGridDefinition).
     void update(CmObject* changed, int32_t message) override;
     void cancelImageCalculation();
 
@@ -162,10 +168,55 @@ public:
     // The first file's "MusicalRootKey" when the file has it, else the clip's "RootKey", else -1.
     int32_t getRootKey() const;
     void setRootKey(int32_t key);
-    // The first file's "MusicalTempo" (an integer value read as such), else 0.
+    // The grid definition's tempo, else the first file's "MusicalTempo" (an integer value read as
+    // such), else 0.
     double getTempo() const;
-    // The file's "MusicalSignature"; 4/4 and false without it.
+    // On the grid definition (made when missing), announced; tempos that are not finite and
+    // positive are refused.
+    bool setTempo(double tempo);
+    // The grid definition's, else the file's "MusicalSignature"; 4/4 and false without either.
     bool getSignature(int32_t& numerator, int32_t& denominator) const;
+    // On the grid definition (made when missing), announced; 0 stands for 4, negatives are refused.
+    bool setSignature(int32_t numerator, int32_t denominator);
+
+    // ---- grid definition, rhythm info and warp scale (kept in the attribute list)
+    // "GridDef"; when absent and create is set, a forced analysis of the audio, stored (0x80000).
+    // Borrowed.
+    PGridDefinition* getGridDefinition(bool create);
+    // Stops following the old definition, keeps the new one and follows it (null removes); 0x80000.
+    void setGridDefinition(Orvantide::IPtr<PGridDefinition> definition);
+    // The sample editor's analysis of the audio, kept on success; null when it finds nothing.
+    PGridDefinition* detectGridDefinition(bool force);
+    // "RHYI"; when absent and create is set, a new one with the grid definition's signature, bars,
+    // beats and tempo. Borrowed.
+    PRhythmInfo* getRhythmInfo(bool create);
+    void setRhythmInfo(Orvantide::IPtr<PRhythmInfo> rhythm);
+    // From the grid definition (beats split by its numerator), else from the first file's
+    // "MusicalSignature" and "MusicalBeats"; 0, 0 and false otherwise.
+    bool getBarsAndBeats(int32_t& bars, int32_t& beats) const;
+    // Beats plus bars times the numerator, 0 stored as 1, on the grid definition (made when
+    // missing); announced.
+    void setBarsAndBeats(int32_t bars, int32_t beats);
+    // Follows a change the grid definition announced: rhythm info, beats and tempo, then 0x80000.
+    void updateFromGridDefinition();
+    // "Warpscale", borrowed; null when absent.
+    PAudioWarpScale* getWarpScale() const;
+    // Keeps the scale (null removes it); its owner becomes this clip.
+    void setWarpScale(Orvantide::IPtr<PAudioWarpScale> scale);
+    // Warp tabs at every grid point of the grid definition (made when missing): grid 0 to 7 (8
+    // counts as 0) steps 1920 / 2^grid ticks; swing moves every odd point by step * swing / 3.
+    [[nodiscard]] Orvantide::IPtr<PAudioWarpScale> buildWarpScaleFromGrid(int32_t grid, float swing);
+    // With the stored quantize grid and swing.
+    [[nodiscard]] Orvantide::IPtr<PAudioWarpScale> buildWarpScaleFromQuantize();
+    // Asks the installed dialog for the audio's original tempo, proposing the project's tempo at the
+    // first used event, else the rhythm info's; the answer becomes the clip's tempo and is returned.
+    // 0, nothing changed, when cancelled or without a dialog.
+    double askFileTempo();
+    // The project's sample rate, else the clip's own.
+    double getProjectRate();
+    // ---- IAudioWarpScaleOwner: the project's rate (false without one) and the clip's domain
+    bool getWarpSourceRate(double& rate) const override;
+    TTimeDomain getWarpDomain() const override;
     // Takes over what the first file says about itself: the stretch preset, the origin time, the
     // request for musical mode ("TempoSync") and the transpose lock of percussive files.
     void readFileAttributes();
@@ -174,6 +225,10 @@ public:
     bool getFormatText(Orvantide::String& out);
     // False without a first file.
     bool getTypeText(Orvantide::String& out);
+
+    // ---- plug-in face: the IAudioClip part of the clip (references count on the clip)
+    Orvantide::IAudioClip* getClipInterface() { return &m_clipFace; }
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
 
     // ---- messages: "PostRecord"
     int32_t notify(FMessage& message) override;
@@ -186,9 +241,40 @@ public:
     bool restoreAttributes(FAttributes& attributes) override;
 
 private:
+    // The clip as plug-ins see it; a part of the clip rather than a base, because its operations
+    // share names with the clip's own.
+    class ClipFace final : public Orvantide::IAudioClip {
+    public:
+        explicit ClipFace(PAudioClip& clip) : m_clip(clip) {}
+        Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
+        uint32_t addRef() override;
+        uint32_t release() override;
+        Orvantide::IAudioStream* getAudioStream() override;
+        bool setAudioStream(Orvantide::FUnknown* source) override;
+        Orvantide::FUnknown* getAudioImage() override;
+        double getTempo() override;
+        void setTempo(double tempo) override;
+        bool getSignature(int32_t* numerator, int32_t* denominator) override;
+        void setSignature(int32_t numerator, int32_t denominator) override;
+        Orvantide::tresult replaceRange(int64_t start, int64_t frames, int64_t insertedFrames,
+                                        Orvantide::FUnknown* stream, Orvantide::FUnknown* projectEdit) override;
+
+    private:
+        PAudioClip& m_clip;
+    };
+
     void adoptImage(Orvantide::IPtr<PAudioImage> image);
     void dropImage();
     void initDomainFromCluster();
+    // Starts following the stored grid definition, or builds one from the rhythm info; the warp
+    // scale becomes this clip's.
+    void followGridDefinition();
+    // The unique identifiers of the segments' files, one per segment in order (empty for a file
+    // without one); false when no file has one.
+    bool collectFileIds(std::vector<std::string>& ids) const;
+    // Entry i to segment i's file while entries remain.
+    void giveFileIds(FAttributes& attributes, const char* key);
+    void stopFollowingGridDefinition();
 
     Orvantide::IPtr<PAudioImage> m_image;      // the clip is its dependent
     Orvantide::IPtr<AudioCluster> m_cluster;
@@ -196,4 +282,8 @@ private:
     Orvantide::IPtr<MEvent> m_soleUser;
     bool m_soleUserCleared = false; // a second user was seen since the last change notice
     std::atomic<int32_t> m_openAccessors{0};
+    // The definition this clip is a dependent of; held, so that leaving it is safe whatever happened
+    // to the attribute list meanwhile.
+    Orvantide::IPtr<PGridDefinition> m_followedGrid;
+    ClipFace m_clipFace{*this};
 };

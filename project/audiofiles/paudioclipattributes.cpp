@@ -190,29 +190,6 @@ void PAudioClip::setRootKey(int32_t key)
     attributeList().setInt64(kClipRootKeyKey, stored);
 }
 
-double PAudioClip::getTempo() const
-{
-    AudioFile* file = getFirstFile();
-    int64_t tempo = 0;
-    if (file && file->findIntAttribute("MusicalTempo", tempo))
-        return static_cast<double>(tempo);
-    return 0.0;
-}
-
-bool PAudioClip::getSignature(int32_t& numerator, int32_t& denominator) const
-{
-    numerator = 4;
-    denominator = 4;
-    AudioFile* file = getFirstFile();
-    const char* text = file ? file->findStringAttribute("MusicalSignature") : nullptr;
-    int n = 0, d = 0;
-    if (!text || std::sscanf(text, "%d/%d", &n, &d) != 2 || n <= 0 || d <= 0)
-        return false;
-    numerator = n;
-    denominator = d;
-    return true;
-}
-
 void PAudioClip::readFileAttributes()
 {
     AudioFile* file = getFirstFile();

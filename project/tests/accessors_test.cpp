@@ -260,8 +260,8 @@ TEST(ArrayAccessorLife, OffersTheProjectIterator)
               Orvantide::kResultOk);
     iterator->first();
     EXPECT_EQ(iterator->count(), 2);
-    EXPECT_EQ(iterator->getAt(1), static_cast<Orvantide::IProjectObject2*>(node->getAt(1)));
-    EXPECT_EQ(iterator->next(), static_cast<Orvantide::IProjectObject2*>(node->getAt(0)));
+    EXPECT_EQ(iterator->getAt(1), node->getAt(1)->projectObject());
+    EXPECT_EQ(iterator->next(), node->getAt(0)->projectObject());
     EXPECT_FALSE(iterator->isDone());
     iterator->release();
     EXPECT_EQ(FUID(Orvantide::IProjectIterator::iid), FUID(0xC89D44AF, 0x5B7D4DA6, 0xAA89C5D7, 0x869EA86B));

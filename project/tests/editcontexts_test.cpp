@@ -159,17 +159,17 @@ TEST(EditContexts, PlugInFaceMakesSubContextsOfEventsWithContent)
     EXPECT_EQ(asked, face);
     face->release();
 
-    EXPECT_EQ(face->getObject(), static_cast<Orvantide::IProjectObject2*>(tree.trackA));
+    EXPECT_EQ(face->getObject(), tree.trackA->projectObject());
     EXPECT_EQ(face->getParentContext(), rootContext.projectContext());
     EXPECT_EQ(rootContext.projectContext()->getParentContext(), nullptr);
     EXPECT_EQ(face->createSubContext(nullptr), nullptr);
-    EXPECT_EQ(face->createSubContext(static_cast<Orvantide::IProjectObject2*>(note)), nullptr);
+    EXPECT_EQ(face->createSubContext(note->projectObject()), nullptr);
 
     const size_t before = MEditContext::registered().size();
-    Orvantide::IProjectContext* sub = face->createSubContext(static_cast<Orvantide::IProjectObject2*>(tree.part));
+    Orvantide::IProjectContext* sub = face->createSubContext(tree.part->projectObject());
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->getParentContext(), face);
-    EXPECT_EQ(sub->getObject(), static_cast<Orvantide::IProjectObject2*>(tree.part));
+    EXPECT_EQ(sub->getObject(), tree.part->projectObject());
     EXPECT_DOUBLE_EQ(sub->ticksToSeconds(960.0), 1.0);
     EXPECT_EQ(MEditContext::registered().size(), before + 1);
     sub->release();

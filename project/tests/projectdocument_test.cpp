@@ -491,7 +491,7 @@ TEST_F(ProjectDocument, AudioSetupFallsBackWithoutASetup)
     ASSERT_TRUE(document.getSetup()->setPullFactor(1.001));
     EXPECT_DOUBLE_EQ(document.getEffectiveSampleRate(), 48048.0);
     document.getSetup()->setLength(1200.0);
-    EXPECT_TRUE(document.applySetup());
+    EXPECT_TRUE(document.applySetup(true, false));
     EXPECT_EQ(document.getRoot()->getLength(), 1200.0);
 }
 

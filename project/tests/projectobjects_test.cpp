@@ -614,7 +614,7 @@ TEST(ProjectObjectInterface, AnswersBothProjectObjectIdentifiers)
     for (const uint8_t* iid : {MEvent::kProjectObjectIid, MEvent::kProjectObjectIid2}) {
         void* face = nullptr;
         ASSERT_EQ(event->queryInterface(iid, &face), Orvantide::kResultOk);
-        EXPECT_EQ(face, static_cast<Orvantide::IProjectObject2*>(event.get()));
+        EXPECT_EQ(face, event->projectObject());
         static_cast<Orvantide::IProjectObject2*>(face)->release();
     }
     EXPECT_EQ(event->getRefCount(), 1);

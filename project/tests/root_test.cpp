@@ -21,6 +21,7 @@
 #include "foundation/archive/fattributesxmlarchive.h"
 #include "foundation/archive/fobjectarchive.h"
 #include "foundation/archive/fpersistentclasses.h"
+#include "foundation/message/fdependencies.h"
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassdictionary.h"
 #include "foundation/object/cmclassinfo.h"
@@ -37,6 +38,7 @@
 #include "project/mgroupevent.h"
 #include "project/mlistnode.h"
 #include "project/mmarkertrackevent.h"
+#include "project/audio/mautofadesetting.h"
 #include "project/mrootpool.h"
 #include "project/meditcontext.h"
 #include "project/mtrack.h"
@@ -48,8 +50,8 @@
 #include "transport/time/tgtransport.h"
 #include "transport/time/ttime.h"
 
-// The pool and the auto-fade settings belong to layers above the model; these stand in for them
-// under the class names the root makes and reads.
+// The pool belongs to a layer above the model; this stands in for it under the class name the root
+// makes and reads.
 namespace roottest {
 
 class PPool : public MRootPool {
@@ -61,6 +63,12 @@ public:
     bool isModified() const override { return modified; }
     void clearModified() override { modified = false; }
     MRoot* root() const { return m_root; }
+    void collectDataNodes(std::vector<MDataNode*>& into) const override
+    {
+        for (const auto& node : dataNodes)
+            into.push_back(node.get());
+    }
+    std::vector<Orvantide::IPtr<MDataNode>> dataNodes;
     int32_t media = 0;
     bool modified = false;
 
@@ -73,36 +81,8 @@ private:
     MRoot* m_root = nullptr;
 };
 
-class MAutoFadeSetting : public CmObject {
-    CM_DECLARE_CLASS(MAutoFadeSetting, CmObject)
-public:
-    MAutoFadeSetting() = default;
-    MAutoFadeSetting(const MAutoFadeSetting&) = default;
-    // 1 for the default settings.
-    int32_t fadeLength = 1;
-
-    bool writeObject(FObjectArchiveBase& archive) override
-    {
-        return archive.getStream()->writeInt32(fadeLength);
-    }
-    bool readObject(FObjectArchiveBase& archive) override
-    {
-        return archive.getStream()->readInt32(fadeLength);
-    }
-    bool storeAttributes(FAttributes& attributes) override
-    {
-        return attributes.setInt64("Length", fadeLength);
-    }
-    bool restoreAttributes(FAttributes& attributes) override
-    {
-        return attributes.getInt32("Length", fadeLength);
-    }
-};
-
 CM_REGISTER_CLASS(PPool, 0)
 CM_REGISTER_PERSISTENT(PPool)
-CM_REGISTER_CLASS(MAutoFadeSetting, 0)
-CM_REGISTER_PERSISTENT(MAutoFadeSetting)
 
 } // namespace roottest
 
@@ -111,7 +91,6 @@ namespace root_test {
 namespace {
 
 using Orvantide::IPtr;
-using roottest::MAutoFadeSetting;
 using roottest::PPool;
 
 // A root of two tracks, each with two parts of three notes; the notes 0.0.1 and 1.1.2 and the second
@@ -125,7 +104,7 @@ struct Project {
         auto path = IPtr<FNPath>::adopt(new FNPath("/projects/demo/", FNPath::kFolder));
         root->setWorkingDirectory(path.get());
         castTo<PPool>(root->getPool())->media = 7;
-        castTo<MAutoFadeSetting>(root->getAutoFadeSettings())->fadeLength = 12;
+        castTo<MAutoFadeSetting>(root->getAutoFadeSettings())->setFadeLength(12.0);
         EXPECT_TRUE(static_cast<MTempoTrackEvent*>(root->getTempoTrack())->setTempoAt(960.0, 133.0f, 0));
         for (int32_t t = 0; t < 2; ++t) {
             auto content = IPtr<MListNode>::adopt(new MPartNode(t == 0 ? "Bass" : "Drums"));
@@ -229,7 +208,7 @@ public:
         auto tempo = IPtr<MTempoTrackEvent>::adopt(new MTempoTrackEvent(90.0f));
         auto signature = IPtr<TFixedSignatureTrack>::adopt(new TFixedSignatureTrack);
         auto fades = IPtr<MAutoFadeSetting>::adopt(new MAutoFadeSetting);
-        fades->fadeLength = 40;
+        fades->setFadeLength(40.0);
         bool ok = MGroupEvent::writeObject(archive) && archive.writeObject(path.get()) &&
                   archive.writeObject(pool.get()) && archive.writeObject(nullptr) &&
                   archive.writeObject(tempo.get()) && archive.writeObject(signature.get());
@@ -367,7 +346,7 @@ TEST(RootArchives, BothFormsKeepTracksPartsIdentifiersAndGlobalObjects)
         EXPECT_EQ(pool->media, 7);
         EXPECT_EQ(pool->root(), back.get());
         ASSERT_NE(castTo<MAutoFadeSetting>(back->getAutoFadeSettings()), nullptr);
-        EXPECT_EQ(castTo<MAutoFadeSetting>(back->getAutoFadeSettings())->fadeLength, 12);
+        EXPECT_EQ(castTo<MAutoFadeSetting>(back->getAutoFadeSettings())->getFadeLength(), 12.0);
         ASSERT_NE(back->getWorkingDirectory(), nullptr);
         EXPECT_TRUE(back->getWorkingDirectory()->isA(FNPath::kClassName));
         ASSERT_NE(back->getTempoTrack(), nullptr);
@@ -399,17 +378,17 @@ TEST(RootArchives, ReadsEveryStoredVersion)
 {
     struct Case {
         int32_t version;
-        int32_t fadeLength; // 1: the default settings
+        double fadeLength; // 0.01: a new settings object
         int32_t ids;
     };
-    const Case cases[] = {{1, 1, 0}, {2, 40, 0}, {3, 40, 1}, {4, 40, 1}, {5, 40, 1}};
+    const Case cases[] = {{1, 0.01, 0}, {2, 40, 0}, {3, 40, 1}, {4, 40, 1}, {5, 40, 1}};
     for (const Case& c : cases) {
         auto root = castTo<MRoot>(readArchived(oldRootBytes(c.version), MRoot::kClassName));
         ASSERT_TRUE(root) << "version " << c.version;
         EXPECT_EQ(root->getNode()->getCount(), 1);
         EXPECT_FLOAT_EQ(root->getTempoTrack()->getTempoAtTicks(0.0), 90.0f) << c.version;
         ASSERT_NE(castTo<MAutoFadeSetting>(root->getAutoFadeSettings()), nullptr);
-        EXPECT_EQ(castTo<MAutoFadeSetting>(root->getAutoFadeSettings())->fadeLength, c.fadeLength)
+        EXPECT_EQ(castTo<MAutoFadeSetting>(root->getAutoFadeSettings())->getFadeLength(), c.fadeLength)
             << c.version;
         EXPECT_EQ(root->getEventIds().count(), c.ids) << c.version;
         if (c.ids) {
@@ -533,6 +512,66 @@ TEST(RootProject, TheActiveRootLendsItsTempoTrackToTheTransport)
     EXPECT_DOUBLE_EQ(transport->ticksToSeconds(480.0), 1.0);
     ASSERT_TRUE(project.root->deactivate());
     EXPECT_DOUBLE_EQ(transport->ticksToSeconds(480.0), 0.5);
+}
+
+// A device link counting whole refreshes.
+class RefreshCountingLink : public MTrack {
+public:
+    void refresh() override { ++refreshes; }
+    int32_t refreshes = 0;
+};
+
+TEST(RootProject, ATempoChangeRefreshesTracksUsingLinearPoolMediaOnce)
+{
+    auto transport = IPtr<TGTransport>::adopt(new TGTransport);
+    IPtr<MRoot> root = MRoot::createForProject(nullptr);
+    auto* pool = castTo<roottest::PPool>(root->getPool());
+    ASSERT_NE(pool, nullptr);
+    struct Lane {
+        IPtr<RefreshCountingLink> link = IPtr<RefreshCountingLink>::adopt(new RefreshCountingLink);
+        MTrackEvent* track = nullptr;
+    };
+    auto addTrack = [&root](Lane& lane, bool musical) {
+        auto content = IPtr<MListNode>::adopt(new MPartNode("Track"));
+        if (musical)
+            content->setDomain(root->makeMusicalDomain());
+        lane.track = new MTrackEvent(content.get(), lane.link.get());
+        EXPECT_TRUE(root->getNode()->insert(lane.track));
+    };
+    // Media in a part, with their own time domain, listed by the pool.
+    auto addMedia = [&root, pool](Lane& lane, bool musical, bool pooled) {
+        MPartEvent* part = addCorePart(*lane.track->getNode(), 0.0, 4.0);
+        ASSERT_NE(part, nullptr);
+        if (musical)
+            part->getNode()->setDomain(root->makeMusicalDomain());
+        if (pooled)
+            pool->dataNodes.push_back(IPtr<MDataNode>::share(part->getNode()));
+    };
+    Lane twoClips, musicalClip, unpooled, musicalTrack;
+    addTrack(twoClips, false);
+    addMedia(twoClips, false, true);
+    addMedia(twoClips, false, true);
+    addTrack(musicalClip, false);
+    addMedia(musicalClip, true, true);
+    addTrack(unpooled, false);
+    addMedia(unpooled, false, false);
+    addTrack(musicalTrack, true);
+    ASSERT_TRUE(root->activate());
+    FDependencies::instance()->deliverDeferredChanges();
+    ASSERT_GT(pool->dataNodes[0]->getUseCount(), 0);
+    std::vector<int32_t> before;
+    for (Lane* lane : {&twoClips, &musicalClip, &unpooled, &musicalTrack})
+        before.push_back(lane->link->refreshes);
+
+    ASSERT_TRUE(static_cast<MTempoTrackEvent*>(root->getTempoTrack())->setTempoAt(0.0, 90.0f, 0));
+    FDependencies::instance()->deliverDeferredChanges();
+    const int32_t tempoUpdates = musicalTrack.link->refreshes - before[3];
+    EXPECT_GE(tempoUpdates, 1) << "tracks in musical time follow the tempo";
+    EXPECT_EQ(twoClips.link->refreshes - before[0], tempoUpdates) << "once per tempo change, for both clips";
+    EXPECT_EQ(musicalClip.link->refreshes, before[1]) << "musical media follow the tempo by themselves";
+    EXPECT_EQ(unpooled.link->refreshes, before[2]);
+    EXPECT_TRUE(root->deactivate());
+    pool->dataNodes.clear();
 }
 
 // The modified state follows the undo history: a table of steps, each with the state it leaves.
@@ -794,12 +833,12 @@ TEST(RootFaces, ContextsAndTracksComeThroughTheFace)
     EXPECT_EQ(own->getParentContext(), nullptr);
     own->release();
     MEvent* part = project.track(0)->getNode()->getAt(1);
-    Orvantide::IProjectContext* context = face->createContext(part);
+    Orvantide::IProjectContext* context = face->createContext(part->projectObject());
     ASSERT_NE(context, nullptr);
     context->release();
     // An event of another project is not this project's.
     Project other;
-    EXPECT_EQ(face->createContext(other.track(0)), nullptr);
+    EXPECT_EQ(face->createContext(other.track(0)->projectObject()), nullptr);
     EXPECT_EQ(face->createTrack("No Such Track"), nullptr);
 }
 

@@ -14,7 +14,9 @@
 #include "foundation/message/fmessage.h"
 #include "project/gaction.h"
 #include "project/gactionprocessor.h"
+#include "foundation/object/cmclassdictionary.h"
 #include "project/marraynode.h"
+#include "project/melementcommands.h"
 #include "project/mlistnode.h"
 #include "project/mmacrocommand.h"
 #include "project/mrootupdater.h"
@@ -247,6 +249,85 @@ TEST(RootUpdater, ATempoEditReachesTheTransportAndMusicalTracks)
     EXPECT_GT(tree.link->refreshes, refreshes) << "the musical track was refreshed";
     EXPECT_TRUE(tree.root->getState() & MRoot::kStateModified);
     EXPECT_TRUE(tree.root->deactivate());
+}
+
+TEST(RootUpdater, InsertedOrRemovedTracksRenumberTheMixerChannelsOfTheActiveProject)
+{
+    Tree tree;
+    auto addTrack = [&tree](int32_t index) {
+        auto content = IPtr<MListNode>::adopt(new MPartNode("Track"));
+        auto link = IPtr<MTrack>::adopt(new MTrack);
+        auto track = IPtr<MTrackEvent>::adopt(new MTrackEvent(content.get(), link.get()));
+        auto* command = new MInsertTrackCommand(track.get(), tree.root->getNode(), index);
+        EXPECT_TRUE(command->perform("Add Track", tree.root.get()));
+        command->releaseReference();
+        deliver();
+        return track.get();
+    };
+    auto numbers = [&tree] {
+        std::vector<int32_t> got;
+        MDataNode* list = tree.root->getNode();
+        for (int32_t i = 0; i < list->getCount(); ++i)
+            got.push_back(static_cast<MTrackEvent*>(list->getAt(i))->getTrack()->getMixerIndex());
+        return got;
+    };
+    MTrackEvent* second = addTrack(-1);
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{0, 0})) << "an inactive project has no mixer channels";
+    ASSERT_TRUE(tree.root->activate());
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 2}));
+    second->getTrack()->setMixerIndex(5);
+    (void)addTrack(0);
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 2, 3})) << "the new first track pushes the others on";
+
+    // Edits inside a track leave the numbers alone.
+    tree.track->getTrack()->setMixerIndex(7);
+    tree.part->getNode()->extendRange(0.0, 1.0, true);
+    tree.part->getNode()->commitChanges();
+    deliver();
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 7, 3}));
+
+    auto* remove = new MRemoveTrackCommand(second, tree.root->getNode());
+    EXPECT_TRUE(remove->perform("Remove Track", tree.root.get()));
+    remove->releaseReference();
+    deliver();
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 2}));
+    tree.root->getActionProcessor().undo();
+    deliver();
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 2, 3})) << "undoing the removal numbers again";
+    EXPECT_TRUE(tree.root->deactivate());
+}
+
+TEST(RootUpdater, MadeByClassNameEmptyAndClonedWithBothLists)
+{
+    auto made = CmClassDictionary::instance()->createObject(MRootUpdater::kClassName);
+    auto* updater = castTo<MRootUpdater>(made.get());
+    ASSERT_NE(updater, nullptr);
+    EXPECT_EQ(updater->countQueued(), 0);
+    EXPECT_EQ(updater->countRecordCommands(), 0);
+
+    Tree tree;
+    MDataNode* partNode = tree.part->getNode();
+    tree.root->setUpdaterAttached(false);
+    partNode->extendRange(1.0, 2.0, true);
+    partNode->commitChanges();
+    auto* record = new MMacroCommand;
+    tree.root->getUpdater()->addRecordCommand(record);
+    {
+        auto copy = IPtr<MRootUpdater>::adopt(static_cast<MRootUpdater*>(tree.root->getUpdater()->clone()));
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(copy->isQueued(partNode));
+        EXPECT_EQ(copy->countRecordCommands(), 1);
+        EXPECT_FALSE(copy->queueNode(partNode)) << "each node once";
+        EXPECT_EQ(copy->takeQueued().size(), 1u);
+        EXPECT_TRUE(partNode->getState() & MDataNode::kStateQueued) << "the bit stays with the root's queue";
+        EXPECT_TRUE(copy->queueNode(partNode));
+    }
+    // The copy went with its references; the root's own lists are whole.
+    EXPECT_TRUE(tree.root->getUpdater()->isQueued(partNode));
+    auto records = tree.root->getUpdater()->takeRecordCommands();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].get(), record);
+    tree.root->setUpdaterAttached(true);
 }
 
 } // namespace

@@ -18,7 +18,10 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/stream/fstream.h"
+#include "foundation/settings/fpreferenceregistry.h"
+#include "foundation/value/uvalue.h"
 #include "project/iautomationnode.h"
+#include "project/itrackchannel.h"
 #include "project/gactionprocessor.h"
 #include "project/iprojectcontext.h"
 #include "project/itrack2.h"
@@ -26,12 +29,15 @@
 #include "project/mcontext.h"
 #include "project/meditcontext.h"
 #include "project/mlistnode.h"
+#include "project/mmixerinterfaces.h"
+#include "project/mroot.h"
 #include "project/mtrack.h"
 #include "project/mtrackclasses.h"
 #include "project/mtrackevent.h"
 #include "project/mtracklist.h"
 #include "project/mtracklistaccessor.h"
 #include "project/mtrackeventfromdevice.h"
+#include "studio/devices/pchannel.h"
 #include "transport/time/tgtransport.h"
 #include "transport/time/trackloophandler.h"
 #include "transport/time/ttime.h"
@@ -310,12 +316,238 @@ TEST(TrackBase, TheLoopHandlerAnswersTheTracksLoop)
     EXPECT_TRUE(handler->isValid());
     TTime start(gSecondsDomain, 0.0);
     TTime end(gSecondsDomain, 0.0);
-    handler->getLoopStart(start);
-    handler->getLoopEnd(end);
+    handler->getLoopStart(&start);
+    handler->getLoopEnd(&end);
     EXPECT_EQ(start.getSeconds(), 2.0);
     EXPECT_EQ(end.getSeconds(), 6.0);
     track->setLoopRange(6.0, 6.0);
     EXPECT_FALSE(handler->isValid());
+}
+
+// ---- the channel while the track is active
+
+// A mixer channel as an active track meets it: what the track hands over, its selection value and
+// record switch, and its frozen state.
+class ActivationChannel : public PChannel, public ITrackChannel, public IMixerChannelInfo {
+public:
+    ActivationChannel() : PChannel("Ch", "Audio 1", nullptr) {}
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
+    {
+        if (Orvantide::offerInterface(iid, obj, this,
+                                      {{ITrackChannel::iid, static_cast<ITrackChannel*>(this)},
+                                       {IMixerChannelInfo::iid, static_cast<IMixerChannelInfo*>(this)}}))
+            return Orvantide::kResultOk;
+        return PChannel::queryInterface(iid, obj);
+    }
+    uint32_t addRef() override { return CmObject::addRef(); }
+    uint32_t release() override { return CmObject::release(); }
+    bool applyMute(bool on) override { return on; }
+    UValue* getParameter(int32_t tag) override
+    {
+        if (tag == MTrackEvent::kChannelSelectionTag)
+            return &selection;
+        if (tag == MTrackEvent::kChannelRecordTag)
+            return &record;
+        return PChannel::getParameter(tag);
+    }
+    void setOwnerTrack(MTrackEvent* track) override { owner = track; }
+    void setLoopHandler(TrackLoopHandler* handler) override { loop = handler; }
+    void setColorController(CmObject* controller) override { color = controller; }
+    int32_t getChannelType() override { return 0; }
+    bool isChannelFrozen() override { return frozen; }
+    bool getInstrumentSlotFrozen(bool& slotFrozen) override
+    {
+        slotFrozen = false;
+        return false;
+    }
+
+    UValue selection;
+    UValue record;
+    MTrackEvent* owner = nullptr;
+    TrackLoopHandler* loop = nullptr;
+    CmObject* color = nullptr;
+    bool frozen = false;
+};
+
+// Stands in for the colour layer's controller: counts the root's change notices.
+class ActivationColorController : public CmObject {
+public:
+    void update(CmObject* sender, int32_t message) override
+    {
+        (void)sender;
+        if (message == 1)
+            ++rootChanges;
+    }
+    int32_t rootChanges = 0;
+};
+
+int32_t s_colorControllersMade = 0;
+
+IPtr<CmObject> makeActivationColorController(MTrackEvent& track)
+{
+    (void)track;
+    ++s_colorControllersMade;
+    return IPtr<CmObject>::adopt(new ActivationColorController);
+}
+
+// A root holding one track whose link owns the channel, with the colour factory installed.
+struct ActiveTrack {
+    IPtr<MRoot> root = IPtr<MRoot>::adopt(new MRoot("Project"));
+    IPtr<ActivationChannel> channel = IPtr<ActivationChannel>::adopt(new ActivationChannel);
+    MTrackEvent* track = nullptr;
+
+    explicit ActiveTrack(bool selected)
+    {
+        PConnDesc connection;
+        connection.setKind(MTrack::kOwnedChannel);
+        auto link = IPtr<MTrack>::adopt(new MTrack(root.get(), connection));
+        (void)link->setChannel(channel.get());
+        auto content = IPtr<MListNode>::adopt(new MPartNode("Vocals"));
+        track = new MTrackEvent(content.get(), link.get());
+        track->setSelected(selected);
+        EXPECT_TRUE(root->getNode()->insert(track));
+        MTrackEvent::setColorControllerFactory(&makeActivationColorController);
+    }
+    ~ActiveTrack() { MTrackEvent::setColorControllerFactory(nullptr); }
+    // Before deactivation: disconnecting lets the owned channel go.
+    void reconnect() { (void)track->getTrack()->setChannel(channel.get()); }
+};
+
+TEST(TrackBase, TotalDelayAddsTheDeviceLinks)
+{
+    IPtr<MTrackEvent> track = makeTrack("Delay");
+    track->setDelay(0.25);
+    track->getTrack()->setTimeOffset(0.5);
+    EXPECT_DOUBLE_EQ(track->getTotalDelay(), 0.75);
+    track->setTrack(nullptr);
+    EXPECT_DOUBLE_EQ(track->getTotalDelay(), 0.25);
+}
+
+TEST(TrackActivation, TheChannelHoldsTrackLoopAndColourOnlyWhileActive)
+{
+    ActiveTrack active(false);
+    ASSERT_TRUE(active.track->activate());
+    EXPECT_TRUE(active.track->getTrack()->isConnected()) << "activation connects the device link";
+    EXPECT_EQ(active.channel->owner, active.track);
+    EXPECT_EQ(active.channel->loop, active.track->getLoopHandler());
+    auto* color = static_cast<ActivationColorController*>(active.track->getColorController());
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(active.channel->color, color);
+    active.root->changed(1);
+    EXPECT_EQ(color->rootChanges, 1) << "the colour controller hears its project";
+
+    ASSERT_TRUE(active.track->deactivate());
+    EXPECT_FALSE(active.track->getTrack()->isConnected());
+    EXPECT_EQ(active.channel->owner, nullptr);
+    EXPECT_EQ(active.channel->loop, nullptr);
+    EXPECT_EQ(active.channel->color, nullptr);
+    active.root->changed(1);
+    EXPECT_EQ(color->rootChanges, 1) << "nor after deactivation";
+
+    const int32_t made = s_colorControllersMade;
+    active.reconnect();
+    ASSERT_TRUE(active.track->activate());
+    EXPECT_EQ(active.track->getColorController(), color) << "made once";
+    EXPECT_EQ(s_colorControllersMade, made);
+    ASSERT_TRUE(active.track->deactivate());
+}
+
+TEST(TrackActivation, TheChannelsSelectionValueTakesTheTracksSelection)
+{
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected);
+        ActiveTrack active(selected);
+        active.channel->selection.setValue(selected ? 0 : 1);
+        ASSERT_TRUE(active.track->activate());
+        EXPECT_EQ(active.channel->selection.getValue(), selected ? 1 : 0);
+        EXPECT_EQ(active.track->attributes().getObject(MTrackEvent::kChannelSelectionKey), &active.channel->selection);
+        auto copy = IPtr<MTrackEvent>::adopt(static_cast<MTrackEvent*>(active.track->clone()));
+        EXPECT_FALSE(copy->attributes().hasKey(MTrackEvent::kChannelSelectionKey)) << "never copied";
+        ASSERT_TRUE(active.track->deactivate());
+        EXPECT_FALSE(active.track->attributes().hasKey(MTrackEvent::kChannelSelectionKey));
+    }
+    // A value that goes away while the track is active is forgotten.
+    ActiveTrack active(false);
+    ASSERT_TRUE(active.track->activate());
+    active.track->update(&active.channel->selection, UValue::kMessageDestroyed);
+    EXPECT_FALSE(active.track->attributes().hasKey(MTrackEvent::kChannelSelectionKey));
+    ASSERT_TRUE(active.track->deactivate());
+}
+
+TEST(TrackActivation, RecordFollowsSelectionAsThePreferenceSays)
+{
+    struct Row {
+        const char* name;
+        bool preference;
+        bool editable;
+        int32_t afterActivation; // the record switch started at 0 on a selected track
+        int32_t afterDeselect;
+    };
+    const Row rows[] = {
+        {"follows", true, true, 1, 0},
+        {"preference off", false, true, 0, 0},
+        {"switch not editable", true, false, 0, 0},
+    };
+    for (const Row& row : rows) {
+        ActiveTrack active(true);
+        MTrackEvent::setRecordFollowsSelectionPreference(row.preference);
+        active.channel->record.setEnabled(row.editable);
+        ASSERT_TRUE(active.track->activate());
+        EXPECT_EQ(active.channel->record.getValue(), row.afterActivation) << row.name;
+        active.track->setSelected(false);
+        EXPECT_EQ(active.channel->record.getValue(), row.afterDeselect) << row.name;
+        ASSERT_TRUE(active.track->deactivate());
+    }
+    MTrackEvent::setRecordFollowsSelectionPreference(true);
+
+    // An unchanged selection leaves the record switch alone.
+    ActiveTrack active(false);
+    ASSERT_TRUE(active.track->activate());
+    active.channel->record.setValue(1);
+    active.track->setSelected(false);
+    EXPECT_EQ(active.channel->record.getValue(), 1);
+    ASSERT_TRUE(active.track->deactivate());
+}
+
+TEST(TrackActivation, AFrozenChannelIsRememberedWhileTheTrackIsInactive)
+{
+    ActiveTrack active(false);
+    active.channel->frozen = true;
+    ASSERT_TRUE(active.track->activate());
+    EXPECT_TRUE(active.track->isFrozen()) << "the channel tells";
+    EXPECT_FALSE(active.track->acceptsEdits());
+    ASSERT_TRUE(active.track->deactivate());
+    EXPECT_EQ(active.track->getTrack()->getChannel(), nullptr);
+    EXPECT_TRUE(active.track->isFrozen()) << "attribute \"frzn\" keeps it";
+    EXPECT_TRUE(throughBinary(*active.track)->isFrozen()) << "and is stored";
+
+    active.channel->frozen = false;
+    active.reconnect();
+    ASSERT_TRUE(active.track->activate());
+    EXPECT_FALSE(active.track->isFrozen());
+    EXPECT_FALSE(active.track->attributes().hasKey(MTrackEvent::kFrozenKey));
+    ASSERT_TRUE(active.track->deactivate());
+    EXPECT_FALSE(active.track->isFrozen());
+}
+
+TEST(TrackActivation, BothPreferencesAreOfferedUnderTheirKeys)
+{
+    FPreferenceRegistry::clearWaiting();
+    MTrackEvent::offerPreferences();
+    const std::vector<FPreferenceOffer>& offers = FPreferenceRegistry::waiting();
+    if (FPreferenceRegistry::installedManager())
+        GTEST_SKIP() << "a manager took the offers";
+    ASSERT_EQ(offers.size(), 2u);
+    EXPECT_EQ(offers[0].owner, "Record");
+    EXPECT_EQ(offers[0].key, "Enable Record on Select Track");
+    EXPECT_EQ(offers[1].owner, "Edit");
+    EXPECT_EQ(offers[1].key, "Mixer Selection Follows Project");
+    offers[0].write(false);
+    EXPECT_FALSE(MTrackEvent::recordFollowsSelectionPreference());
+    EXPECT_FALSE(offers[0].read());
+    offers[0].write(true);
+    EXPECT_TRUE(offers[1].read()) << "on at start";
+    FPreferenceRegistry::clearWaiting();
 }
 
 // ---- the track list

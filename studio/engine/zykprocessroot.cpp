@@ -279,6 +279,9 @@ bool ZykProcessRoot::process()
 {
     if (!isResumed() || m_blockSize < 1)
         return false;
+    // Rendering offline runs on the root's own clock: the driver's receivers hear nothing of it.
+    if (!m_offline)
+        ZykProcessTimer::getInstance().clockBlock(m_sampleCounter.load(std::memory_order_acquire), m_blockSize);
     runUnits();
     m_samplePosition.fetch_add(m_blockSize, std::memory_order_acq_rel);
     m_sampleCounter.fetch_add(m_blockSize, std::memory_order_acq_rel);

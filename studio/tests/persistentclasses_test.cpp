@@ -44,6 +44,11 @@
 #include "project/mmarkerevent.h"
 #include "project/msignaturetrackevent.h"
 #include "project/mtimesignatureevent.h"
+#include "project/audio/mautofadesetting.h"
+#include "project/audio/pgriddefinition.h"
+#include "project/audio/prhythminfo.h"
+#include "project/mbeziercurve.h"
+#include "foundation/graphics/upolygon.h"
 #include "project/meventlist.h"
 #include "project/mgroupevent.h"
 #include "project/mlistnode.h"
@@ -98,6 +103,46 @@ const std::map<std::string, Maker>& rows()
              return array;
          }},
         {"CmAssociation", [] { return byName("CmAssociation"); }},
+        {"MAutoFadeSetting", [] {
+             auto s = Orvantide::IPtr<MAutoFadeSetting>::adopt(new MAutoFadeSetting);
+             s->setAutoFadeFlags(0x3);
+             s->setFadeLength(0.02);
+             s->setFadeInCurve(MFade::makeFadeInRamp(1.0));
+             s->setCrossfadeOutCurve(MFade::makeFadeOutRamp(1.0));
+             return Holder(std::move(s));
+         }},
+        {"PGridDefinition", [] {
+             auto g = Orvantide::IPtr<PGridDefinition>::adopt(new PGridDefinition);
+             (void)g->setTempo(96.0);
+             (void)g->setSignature(3, 4);
+             (void)g->setBeats(12);
+             (void)g->setFirstBeatOffset(0.25);
+             return Holder(std::move(g));
+         }},
+        {"PRhythmInfo", [] {
+             auto r = Orvantide::IPtr<PRhythmInfo>::adopt(new PRhythmInfo);
+             (void)r->setSignature(6, 8);
+             (void)r->setBarsAndBeats(2, 3);
+             r->update(48000.0, 96000);
+             return Holder(std::move(r));
+         }},
+        {"MBezierCurve", [] {
+             auto c = Holder::adopt(new MBezierCurve(UPoint(1, 2)));
+             auto* b = static_cast<MBezierCurve*>(c.get());
+             b->setControlPoint1(UPoint(10, -20));
+             b->setEndPoint(UPoint(300, 40));
+             b->setTieControls(true);
+             return c;
+         }},
+        {"UBrush", [] { return byName("UBrush"); }},
+        {"UColor", [] { return byName("UColor"); }},
+        {"UPoint", [] { return byName("UPoint"); }},
+        {"URect", [] { return byName("URect"); }},
+        {"UPolygon", [] {
+             auto p = Orvantide::IPtr<UPolygon>::adopt(new UPolygon);
+             p->setFromRect(Orvantide::Rect{1, 2, 30, 40});
+             return Holder::adopt(p.take());
+         }},
         {"CmDate", [] { return byName("CmDate"); }},
         // Needs a component registry to make its delegate again: its round trips are the component
         // tests' business.

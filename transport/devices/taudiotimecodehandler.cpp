@@ -356,6 +356,9 @@ void TAudioTimeCodeHandler::execute(const TransportCommand& command)
     case CommandType::kStart:
         if (runs)
             return;
+        // A position the user entered must not hold the display against the ring's.
+        if (TransportDevice* device = TransportDevice::instance())
+            device->setDisplayHold(0.0);
         if (flags & kMovedWhileStopped)
             (void)transport->transportStarted();
         else

@@ -197,6 +197,10 @@ public:
     // Looks the synchronisation devices up again, switches synchronisation off and on again as it
     // was, and starts again when the transport played. Allows the frame-rate question again. True.
     bool reconnectSync();
+    // The device chosen as timecode source by the settings, or null (borrowed).
+    PDevice* getTimecodeSource() const { return m_timecodeSource; }
+    // The store the device reads its section from (not owned).
+    platform::Settings* getSettings() const { return m_settings; }
 
     // --- what the device drives
     // Start, stop, locate and locator commands go to the target; null restores the engine's face.
@@ -279,6 +283,8 @@ public:
     // reader, not winding forward, "machfollowsmouse" set) the machine locates instead.
     void showPosition(const TTime& position, bool fromSync);
     double getDisplayHold() const { return m_displayHold; }
+    // Transport clock time until which the display keeps its position; 0 ends a hold.
+    void setDisplayHold(double clockTime) { m_displayHold = clockTime; }
     // Any thread (the synchronisation readers): the latest position waits for the idle tick, which
     // shows it (not while the device winds locally for the machine).
     void showSyncPosition(const TTime& position);

@@ -299,8 +299,18 @@ class FixedLoop : public TrackLoopHandler {
 public:
     FixedLoop(double start, double end) : start(start), end(end) {}
     bool isValid() const override { return valid; }
-    void getLoopStart(TTime& t) const override { t = TTime(gSecondsDomain, start); }
-    void getLoopEnd(TTime& t) const override { t = TTime(gSecondsDomain, end); }
+    double getLoopStart(TTime* t) const override
+    {
+        if (t)
+            *t = TTime(gSecondsDomain, start);
+        return start;
+    }
+    double getLoopEnd(TTime* t) const override
+    {
+        if (t)
+            *t = TTime(gSecondsDomain, end);
+        return end;
+    }
     double start, end;
     bool valid = true;
 };

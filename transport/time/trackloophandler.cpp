@@ -1,11 +1,50 @@
 #include "transport/time/trackloophandler.h"
 
 #include <atomic>
+#include <cmath>
+
+#include "foundation/object/cmclassinfo.h"
+#include "transport/time/itempotrack.h"
+#include "transport/time/tgtransport.h"
+
+CM_REGISTER_CLASS(TrackLoopHandler, 0)
 
 namespace {
 
 // Set once before any player runs; read from the players' threads.
 std::atomic<const TrackLoopHandler::TrackHooks*> s_hooks{nullptr};
+
+const TrackLoopHandler::TrackHooks* hooks()
+{
+    return s_hooks.load(std::memory_order_acquire);
+}
+
+// Without a tempo map ticks are seconds.
+double toTicks(Orvantide::ITempoTrack* tempo, double seconds)
+{
+    return tempo ? tempo->secondsToTicks(seconds) : seconds;
+}
+
+double toSeconds(Orvantide::ITempoTrack* tempo, double ticks)
+{
+    return tempo ? tempo->ticksToSeconds(ticks) : ticks;
+}
+
+// x folded into [start, end] the way repeated steps of one length would fold it: from above into
+// (start, end], from below into [start, end). fmod keeps it one step for a short loop far away.
+double fold(double x, double start, double end)
+{
+    const double length = end - start;
+    if (x > end) {
+        const double rest = std::fmod(x - start, length);
+        return rest == 0.0 ? end : start + rest;
+    }
+    if (x < start) {
+        const double rest = std::fmod(start - x, length);
+        return rest == 0.0 ? start : end - rest;
+    }
+    return x;
+}
 
 } // namespace
 
@@ -14,22 +53,171 @@ void TrackLoopHandler::setTrackHooks(const TrackHooks& hooks)
     s_hooks.store(&hooks, std::memory_order_release);
 }
 
+TrackLoopHandler::TrackLoopHandler() : m_loopStart(gSecondsDomain, 0.0), m_loopEnd(gSecondsDomain, 0.0) {}
+
+TrackLoopHandler::TrackLoopHandler(CmObject* track) : TrackLoopHandler()
+{
+    m_track = track;
+}
+
+TrackLoopHandler::TrackLoopHandler(const TrackLoopHandler& other)
+    : CmObject(other), m_value(other.m_value), m_referencePosition(other.m_referencePosition),
+      m_loopStart(other.m_loopStart), m_loopEnd(other.m_loopEnd), m_intValue(other.m_intValue),
+      m_useCount(other.m_useCount), m_track(other.m_track), m_offset(other.m_offset), m_phase(other.m_phase),
+      m_preparedPosition(other.m_preparedPosition)
+{
+}
+
+uint32_t TrackLoopHandler::trackFlags() const
+{
+    const TrackHooks* h = hooks();
+    return m_track && h && h->getFlags ? h->getFlags(m_track) : 0;
+}
+
+void TrackLoopHandler::setTrackFlags(uint32_t flags)
+{
+    const TrackHooks* h = hooks();
+    if (m_track && h && h->setFlags)
+        h->setFlags(m_track, flags);
+}
+
+void TrackLoopHandler::refreshTrack()
+{
+    const TrackHooks* h = hooks();
+    if (m_track && h && h->refresh)
+        h->refresh(m_track);
+}
+
 bool TrackLoopHandler::isValid() const
 {
-    const TrackHooks* hooks = s_hooks.load(std::memory_order_acquire);
-    return m_track && hooks && hooks->isValid && hooks->isValid(m_track);
+    return isLoopOn() && m_loopStart.getSeconds() < m_loopEnd.getSeconds();
 }
 
-void TrackLoopHandler::getLoopStart(TTime& start) const
+double TrackLoopHandler::getLoopStart(TTime* into) const
 {
-    const TrackHooks* hooks = s_hooks.load(std::memory_order_acquire);
-    if (m_track && hooks && hooks->getLoopStart)
-        hooks->getLoopStart(m_track, start);
+    if (into)
+        *into = m_loopStart;
+    return m_loopStart.getValue();
 }
 
-void TrackLoopHandler::getLoopEnd(TTime& end) const
+double TrackLoopHandler::getLoopEnd(TTime* into) const
 {
-    const TrackHooks* hooks = s_hooks.load(std::memory_order_acquire);
-    if (m_track && hooks && hooks->getLoopEnd)
-        hooks->getLoopEnd(m_track, end);
+    if (into)
+        *into = m_loopEnd;
+    return m_loopEnd.getValue();
+}
+
+void TrackLoopHandler::setLoopStart(double value)
+{
+    m_loopStart.setValue(value);
+    refreshTrack();
+}
+
+void TrackLoopHandler::setLoopEnd(double value)
+{
+    m_loopEnd.setValue(value);
+    refreshTrack();
+}
+
+void TrackLoopHandler::copyRange(const TrackLoopHandler& other)
+{
+    m_loopStart = other.m_loopStart;
+    m_loopEnd = other.m_loopEnd;
+}
+
+bool TrackLoopHandler::isLoopOn() const
+{
+    if ((trackFlags() & kLoopOn) == 0)
+        return false;
+    const TGTransport* transport = TGTransport::instance();
+    return !transport || transport->getTransportMode() != ITransport::Mode::kOffline;
+}
+
+void TrackLoopHandler::setLoop(bool on, double start, double end)
+{
+    bool changed = on != isLoopOn();
+    if (start != -1.0 && start != m_loopStart.getValue()) {
+        setLoopStart(start);
+        changed = true;
+    }
+    if (end != -1.0 && end != m_loopEnd.getValue()) {
+        setLoopEnd(end);
+        changed = true;
+    }
+    const TrackHooks* h = hooks();
+    if (m_track && h && h->forEachAutomationHandler) {
+        struct Range {
+            bool on;
+            double start;
+            double end;
+        } range{on, m_loopStart.getValue(), m_loopEnd.getValue()};
+        h->forEachAutomationHandler(
+            m_track,
+            [](TrackLoopHandler& handler, void* data) {
+                const Range* r = static_cast<const Range*>(data);
+                handler.setLoop(r->on, r->start, r->end);
+            },
+            &range);
+    }
+    if (changed) {
+        const uint32_t flags = trackFlags();
+        setTrackFlags(on ? (flags | kLoopOn) : (flags & ~kLoopOn));
+        refreshTrack();
+    }
+}
+
+void TrackLoopHandler::beginUse()
+{
+    if (m_useCount++ == 0 && (trackFlags() & kLoopWasOn) != 0)
+        setLoop(true, -1.0, -1.0);
+    setTrackFlags(trackFlags() & ~kLoopWasOn);
+}
+
+void TrackLoopHandler::endUse()
+{
+    if (--m_useCount > 0)
+        return;
+    m_useCount = 0;
+    const bool wasOn = isLoopOn();
+    const uint32_t flags = trackFlags();
+    setTrackFlags(wasOn ? (flags | kLoopWasOn) : (flags & ~kLoopWasOn));
+    setLoop(false, -1.0, -1.0);
+}
+
+double TrackLoopHandler::wrap(double seconds) const
+{
+    const double start = m_loopStart.getSeconds();
+    const double length = m_loopEnd.getSeconds() - start;
+    // An empty loop folds nothing (fmod by 0 would answer NaN).
+    if (!(length > 0.0))
+        return seconds;
+    return start + std::fmod(seconds, length);
+}
+
+void TrackLoopHandler::prepare(double seconds)
+{
+    const double wrapped = wrap(seconds);
+    m_offset = seconds - wrapped;
+    m_phase = wrapped - m_loopStart.getSeconds();
+    m_preparedPosition = seconds;
+    m_referencePosition = seconds;
+}
+
+double TrackLoopHandler::mapTime(const TTime& time) const
+{
+    const TGTransport* transport = TGTransport::instance();
+    // One reference to the tempo map for all six conversions: the transport takes a lock for each
+    // reference it hands out.
+    const Orvantide::IPtr<Orvantide::ITempoTrack> tempo = transport ? transport->getTempoTrack()
+                                                                    : Orvantide::IPtr<Orvantide::ITempoTrack>();
+    Orvantide::ITempoTrack* map = tempo.get();
+    const double start = toTicks(map, m_loopStart.getSeconds());
+    const double end = toTicks(map, m_loopEnd.getSeconds());
+    if (!(end - start > 0.0))
+        return time.getValue();
+    const double wrapped = toTicks(map, wrap(m_referencePosition));
+    const double reference = toTicks(map, m_referencePosition);
+    const double ticks = toTicks(map, time.getSeconds());
+    const double folded = fold(ticks - reference + wrapped, start, end);
+    return gSecondsDomain.convert(time.getDomain(), toSeconds(map, folded));
 }

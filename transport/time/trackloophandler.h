@@ -1,37 +1,93 @@
 #pragma once
 
-class CmObject;
-class TTime;
+#include <cstdint>
 
-// The loop range of one track or part, as a looping player sees it; the transport's loop
-// transformer reads it. Every track of the project model makes one for itself; what it answers
-// comes from the project model through hooks it installs once at start-up (the transport stands
-// below the project and cannot see tracks). Without hooks, or without a track, there is no loop.
-// Called from the players' threads; the hooks answer a consistent range without blocking for long.
-class TrackLoopHandler {
+#include "foundation/object/cmobject.h"
+#include "transport/time/ttime.h"
+
+// The loop of one track, independent of the transport's cycle: while it is on, the track's playback
+// folds every position into the loop range, measured in musical time so that tempo changes are
+// respected. Every track of the project model owns one. The handler keeps the range and the prepared
+// playback position; the loop's on state lives in the track's flag word, which the handler reaches,
+// like the track's device link and automation tracks, through hooks the project model installs once
+// at start-up (the transport stands below the project and cannot see tracks). Without hooks or a
+// track the loop is off.
+// The range and switches change on the user-interface thread; the players read the range and call
+// prepare and mapTime on their own thread, one player per handler.
+class TrackLoopHandler : public CmObject {
+    CM_DECLARE_CLASS(TrackLoopHandler, CmObject)
 public:
+    // Bits of the track's flag word that belong to the loop.
+    static constexpr uint32_t kLoopOn = 0x8;
+    static constexpr uint32_t kLoopWasOn = 0x10;   // the loop was on when its last user left
+
     struct TrackHooks {
-        bool (*isValid)(const CmObject* track);
-        // Each written into the caller's time, in the caller's domain.
-        void (*getLoopStart)(const CmObject* track, TTime& start);
-        void (*getLoopEnd)(const CmObject* track, TTime& end);
+        uint32_t (*getFlags)(const CmObject* track);
+        void (*setFlags)(CmObject* track, uint32_t flags);
+        // Tells the track's device link that what plays has changed.
+        void (*refresh)(CmObject* track);
+        // Calls visit with the handler of every automation track of the track.
+        void (*forEachAutomationHandler)(CmObject* track, void (*visit)(TrackLoopHandler&, void*), void* data);
     };
     // Program-wide; the project model sets them during static initialisation.
     static void setTrackHooks(const TrackHooks& hooks);
 
-    TrackLoopHandler() = default;
+    TrackLoopHandler();
     // The track is not referenced: it owns its handler.
-    explicit TrackLoopHandler(const CmObject* track) : m_track(track) {}
-    TrackLoopHandler(const TrackLoopHandler&) = delete;
+    explicit TrackLoopHandler(CmObject* track);
+    // Same values and the same track; its own start and end times.
+    TrackLoopHandler(const TrackLoopHandler& other);
     TrackLoopHandler& operator=(const TrackLoopHandler&) = delete;
-    virtual ~TrackLoopHandler() = default;
 
-    const CmObject* getTrack() const { return m_track; }
+    CmObject* getTrack() const { return m_track; }
 
+    // The loop is on and its range not empty: what the loop transformer asks.
     virtual bool isValid() const;
-    virtual void getLoopStart(TTime& start) const;
-    virtual void getLoopEnd(TTime& end) const;
+    // Without into: the bound's value in its own domain; with it, into becomes the bound too.
+    virtual double getLoopStart(TTime* into = nullptr) const;
+    virtual double getLoopEnd(TTime* into = nullptr) const;
+    // In the bound's own domain; the track's device link is refreshed.
+    void setLoopStart(double value);
+    void setLoopEnd(double value);
+    // Takes the other's bounds as they are, telling nobody (a track copying its original's loop).
+    void copyRange(const TrackLoopHandler& other);
+
+    // The track's loop bit is set and the transport is not driven from outside.
+    bool isLoopOn() const;
+    // -1 for a bound keeps it. Automation tracks of the track follow.
+    void setLoop(bool on, double start, double end);
+
+    // Editors bracket their use: the loop is off while nobody uses it and returns with a user.
+    void beginUse();
+    void endUse();
+    int32_t getUseCount() const { return m_useCount; }
+
+    // Start plus seconds modulo the length, in seconds; an empty loop answers seconds as they are.
+    double wrap(double seconds) const;
+    // Playback starts or relocates at seconds.
+    void prepare(double seconds);
+    // The time folded into the loop relative to the prepared position, in time's own domain, measured
+    // in ticks through the transport's tempo map; an empty loop answers time's value unchanged.
+    // Allocates nothing.
+    double mapTime(const TTime& time) const;
+
+    double getReferencePosition() const { return m_referencePosition; }
+    double getOffset() const { return m_offset; }
+    double getPhase() const { return m_phase; }
 
 private:
-    const CmObject* m_track = nullptr;
+    uint32_t trackFlags() const;
+    void setTrackFlags(uint32_t flags);
+    void refreshTrack();
+
+    double m_value = 0.0;
+    double m_referencePosition = 0.0;
+    TTime m_loopStart;
+    TTime m_loopEnd;
+    int32_t m_intValue = 0;
+    int32_t m_useCount = 0;
+    CmObject* m_track = nullptr;
+    double m_offset = 0.0;
+    double m_phase = 0.0;
+    double m_preparedPosition = 0.0;
 };

@@ -21,8 +21,8 @@ void TTrackLoopTransformer::readRange(TTime& start, TTime& end) const
 {
     start = TTime(m_domain, 0.0);
     end = TTime(m_domain, 0.0);
-    m_handler->getLoopStart(start);
-    m_handler->getLoopEnd(end);
+    (void)m_handler->getLoopStart(&start);
+    (void)m_handler->getLoopEnd(&end);
     // The handler may answer in a domain of its own.
     start.changeDomain(m_domain);
     end.changeDomain(m_domain);

@@ -9,7 +9,12 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/startup/fapplicationidentity.h"
 #include "foundation/text/ftranslationtable.h"
+#include "ui/app/uapplicationhostservices.h"
 #include "ui/app/ucrashhandler.h"
+#include "ui/draw/udrawportonscreen.h"
+#include "ui/draw/uprogramicon.h"
+#include "ui/window/udesktop.h"
+#include "ui/window/umdiclient.h"
 #include "ui/menu/umenu.h"
 #include "ui/menu/umenubar.h"
 
@@ -31,6 +36,33 @@ std::string trimmedWithoutQuotes(const std::string& text)
         return {};
     const size_t last = out.find_last_not_of(" \t\r\n");
     return out.substr(first, last - first + 1);
+}
+
+// The back buffers of the application's shown windows, for drawing across them in screen
+// coordinates; a document window's pixels are its frame's.
+std::vector<UScreenBuffer> applicationWindowBuffers()
+{
+    std::vector<UScreenBuffer> buffers;
+    if (!s_application)
+        return buffers;
+    platform::Display& display = s_application->controller().display();
+    for (platform::WindowId window : display.stackingOrder()) {
+        platform::Surface* buffer = display.backBuffer(window);
+        if (!buffer || buffer->isEmpty() || display.showState(window) == platform::ShowState::Minimized)
+            continue;
+        const platform::Rect rect = display.windowRect(window);
+        buffers.push_back({platform::PixelView(*buffer), {rect.x, rect.y}});
+    }
+    return buffers;
+}
+
+void presentApplicationWindows()
+{
+    if (!s_application)
+        return;
+    platform::Display& display = s_application->controller().display();
+    for (platform::WindowId window : display.stackingOrder())
+        (void)display.present(window);
 }
 
 } // namespace
@@ -57,13 +89,48 @@ UApplication::UApplication(platform::Display& display, const Setup& setup) : m_s
     }
     if (!m_controller->initWindowSystem(window))
         m_aborted = true;
+    else
+        installHostParts();
 }
 
 UApplication::~UApplication()
 {
+    removeHostParts();
     m_controller.reset();
     if (s_application == this)
         s_application = nullptr;
+}
+
+void UApplication::installHostParts()
+{
+    m_hostServices = std::make_unique<UApplicationHostServices>(*this);
+    UHostContext::install(m_hostServices.get());
+    UScreenDrawDevice::setBufferProvider(&applicationWindowBuffers, &presentApplicationWindows);
+    platform::Surface icon;
+    if (!UProgramIcon::load(icon))
+        return;
+    if (const platform::WindowId frame = m_controller->getFrameWindow())
+        (void)m_controller->display().setWindowIcon(frame, icon);
+    if (UMdiClient* mdi = m_controller->desktop().existingMdiClient())
+        mdi->layer().setIcon(icon);
+}
+
+void UApplication::removeHostParts()
+{
+    if (!m_hostServices)
+        return;
+    if (UHostContext::instance().services() == m_hostServices.get())
+        UHostContext::install(nullptr);
+    UScreenDrawDevice::setBufferProvider(nullptr, nullptr);
+    m_hostServices.reset();
+}
+
+void UApplication::setSplashStatus(const char* text)
+{
+    if (!m_splashShown)
+        return;
+    m_splashStatus = text ? text : "";
+    m_controller->flushMessages();
 }
 
 UApplication* UApplication::instance()

@@ -13,6 +13,7 @@
 
 class UMenu;
 class UMenuBar;
+class UHostServices;
 
 // The framework's application: the program-wide texts (display name, company, version, build,
 // settings name), the window system, and the run: schemes, splash, initialisers, menu bar, splash
@@ -63,6 +64,10 @@ public:
     virtual void showAbout(bool asSplash);
     virtual void closeSplash() { m_splashShown = false; }
     bool isSplashShown() const { return m_splashShown; }
+    // A status line for the splash screen: kept, and pending messages run so that it shows; nothing
+    // while no splash screen is up.
+    virtual void setSplashStatus(const char* text);
+    const std::string& splashStatus() const { return m_splashStatus; }
     virtual bool openDocument(const std::string& path, int32_t flags);
     bool openDocumentFile(const std::string& text) { return openDocument(text, 0); }
     // A key with a character goes to the menu bar's shortcuts, then to the key commands.
@@ -121,7 +126,14 @@ protected:
     std::function<void(int32_t ms)> m_sleeper;
 
 private:
+    // While the window system runs: the host services plug-ins see, the screen port's buffers
+    // and the program icon on the frame and the document windows.
+    void installHostParts();
+    void removeHostParts();
+
     std::unique_ptr<UController> m_controller;
+    std::unique_ptr<UHostServices> m_hostServices;
+    std::string m_splashStatus;
     Setup m_setup;
     bool m_aborted = false;
     bool m_active = false;

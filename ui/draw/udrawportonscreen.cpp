@@ -34,7 +34,13 @@ UScreenDrawDevice::UScreenDrawDevice()
     m_clip = m_screen;
 }
 
-UScreenDrawDevice::~UScreenDrawDevice() = default;
+UScreenDrawDevice::~UScreenDrawDevice()
+{
+    const bool drew = !m_targets.empty();
+    m_targets.clear();   // the ports restore the buffers' clips first
+    if (drew && s_presenter)
+        s_presenter();
+}
 
 template <class F> void UScreenDrawDevice::each(F&& f)
 {

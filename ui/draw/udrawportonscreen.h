@@ -21,7 +21,13 @@ class UScreenDrawDevice : public UDrawDevice {
     CM_DECLARE_CLASS(UScreenDrawDevice, UDrawDevice)
 public:
     using BufferProvider = std::vector<UScreenBuffer> (*)();
-    static void setBufferProvider(BufferProvider provider) { s_provider = provider; }
+    // Shows the buffers after a device drew into them.
+    using Presenter = void (*)();
+    static void setBufferProvider(BufferProvider provider, Presenter presenter = nullptr)
+    {
+        s_provider = provider;
+        s_presenter = presenter;
+    }
 
     // The buffers the provider answers now; none without a provider.
     UScreenDrawDevice();
@@ -74,6 +80,7 @@ private:
     template <class F> void each(F&& f);
 
     static inline BufferProvider s_provider = nullptr;
+    static inline Presenter s_presenter = nullptr;
     std::vector<std::unique_ptr<Target>> m_targets;
     platform::Rect m_screen;
     platform::Rect m_clip;

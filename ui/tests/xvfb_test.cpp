@@ -19,7 +19,12 @@
 #include "platform/process.h"
 #include "platform/settings.h"
 #include "ui/app/uapplication.h"
+#include "files/image/ubitmap.h"
+#include "files/image/udibitmap.h"
+#include "ui/draw/ubitmapkinds.h"
 #include "ui/draw/udrawport.h"
+#include "ui/draw/uprogramicon.h"
+#include "ui/draw/urubberband.h"
 #include "ui/window/udocwindow.h"
 #include "ui/window/umdiclient.h"
 #include "ui/window/uplugview.h"
@@ -268,6 +273,104 @@ const TypedKey kTypedKeys[] = {
     {"Return", 40, '\r', 0, ""},
     {"Left", 80, 0x40000050, 0, ""},
 };
+
+// A 12 x 12 picture: a blue ring three pixels wide around a gradient, with one magenta corner
+// pixel for the transparent colour.
+Orvantide::IPtr<UBitmap> scenePicture()
+{
+    auto bitmap = Orvantide::IPtr<UBitmap>::adopt(new UBitmap(UPoint{12, 12}));
+    platform::PixelView view = bitmapPixelsForWriting(*bitmap->getHandle());
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 12; ++x) {
+            const bool ring = x < 3 || y < 3 || x >= 9 || y >= 9;
+            view.row(y)[x] = ring ? platform::rgb(30, 60, uint8_t(160 + 8 * x)) : platform::rgb(uint8_t(200 - 10 * x), uint8_t(80 + 12 * y), 40);
+        }
+    view.row(0)[0] = platform::rgb(255, 0, 255);
+    view.row(5)[5] = platform::rgb(255, 0, 255);
+    return bitmap;
+}
+
+// Everything the drawing layer shows in one view: lines, a dotted and a wide line, a frame, text in
+// three alignments, a nine-part bitmap at two sizes, a disabled and a transparent picture and a
+// tiled frame.
+class SceneView : public UView {
+public:
+    SceneView() : UView({0, 0, 400, 240}), m_picture(scenePicture()) {}
+    void draw(UDrawPort& port, const platform::Rect& update) override
+    {
+        port.fillRect(update, platform::rgb(250, 250, 245));
+        port.setPen(UPen{platform::rgb(0, 0, 0), 1, false});
+        port.moveTo({10, 10});
+        port.lineTo({150, 40});
+        port.setPen(UPen{platform::rgb(200, 0, 0), 1, true});
+        port.moveTo({10, 20});
+        port.lineTo({150, 20});
+        port.setPen(UPen{platform::rgb(0, 120, 0), 3, false});
+        port.moveTo({10, 50});
+        port.lineTo({150, 70});
+        port.frameRect({8, 80, 150, 80}, platform::rgb(0, 0, 160));
+        port.setPen(UPen{platform::rgb(20, 20, 20), 1, false});
+        UFont font;
+        font.pixelSize = 14;
+        port.setFont(font);
+        port.drawStringInRect("Left", {10, 82, 146, 24}, 0x01, 2);
+        port.drawStringInRect("Centred", {10, 106, 146, 24}, 0x00, 2);
+        port.drawStringInRect("Right", {10, 130, 146, 24}, 0x02, 2);
+        UDynamicBitmap nine(m_picture.get(), 0, URect{3, 3, 9, 9});
+        port.drawBitmap(&nine, {0, 0, 12, 12}, {170, 10, 12, 12}, 4);
+        port.drawBitmap(&nine, {0, 0, 12, 12}, {190, 10, 90, 40}, 4);
+        port.drawBitmap(m_picture.get(), {0, 0, 12, 12}, {170, 60, 24, 24}, 5);
+        port.drawBitmap(m_picture.get(), {0, 0, 12, 12}, {200, 60, 24, 24}, UBitmap::kModeTransparent);
+        if (auto* device = dynamic_cast<IBitmapDevice*>(port.device())) {
+            const platform::Rect r = port.getTransform().map(platform::Rect{170, 100, 110, 60});
+            drawTiledFrame(*device, URect{r.x, r.y, r.right(), r.bottom()}, *m_picture, URect{3, 3, 3, 3});
+        }
+    }
+
+private:
+    Orvantide::IPtr<UBitmap> m_picture;
+};
+
+// The scene in a document window with the program icon in its system-menu box.
+struct SceneDocument {
+    std::unique_ptr<UDocWindow> window;
+
+    void open(UMdiClient& mdi, const platform::Surface& icon)
+    {
+        mdi.layer().setIcon(icon);
+        window = std::make_unique<UDocWindow>(platform::Rect{30, 30, 400, 240}, UWindow::kStyleSizeStored, "Scene");
+        auto* view = new SceneView;
+        window->addSubview(view);
+        view->releaseReference();
+        (void)window->open();
+        window->setUpdateSuspended(false);
+        window->paint();
+    }
+    // The band drawn into the window's buffer, composed and shown without repainting the views.
+    std::unique_ptr<URubberBand> showBand(UMdiClient& mdi)
+    {
+        platform::Surface* buffer = mdi.layer().backBuffer(window->mdiWindow());
+        auto band = std::make_unique<URubberBand>(platform::PixelView(*buffer), platform::Point{}, URect{40, 30, 300, 200},
+                                                  platform::Point{40, 30}, URubberBand::kRight | URubberBand::kBottom);
+        band->show();
+        mdi.update(mdi.layer().clientRect(window->mdiWindow()));
+        return band;
+    }
+    void hideBand(UMdiClient& mdi, URubberBand& band)
+    {
+        band.hide();
+        mdi.update(mdi.layer().clientRect(window->mdiWindow()));
+    }
+};
+
+int32_t differingPixels(const platform::Surface& image, const std::vector<uint32_t>& shown, int32_t width)
+{
+    int32_t differing = 0;
+    for (int32_t py = 0; py < image.height(); ++py)
+        for (int32_t px = 0; px < image.width(); ++px)
+            differing += (image.pixel(px, py) | 0xff000000u) != shown[size_t(py) * size_t(width) + size_t(px)] ? 1 : 0;
+    return differing;
+}
 
 } // namespace
 
@@ -553,6 +656,101 @@ TEST(XvfbFrame, ShowsAtItsPlacementDrawsLikeHeadlessAndClosesOnRequest)
     }
     FApplicationIdentity::setCompanyName(savedCompany);
     FApplicationIdentity::setProductName(savedProduct);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(XvfbDrawing, ASceneInADocumentWindowShowsAsHeadlessAndTheBandLeavesNoTrace)
+{
+    if (!haveTools() || !std::filesystem::exists("/usr/bin/xprop"))
+        GTEST_SKIP() << "Xvfb, xwd, xprop or python3-xlib is not installed";
+    platform::Surface icon;
+    ASSERT_TRUE(UProgramIcon::load(icon));
+    ASSERT_EQ(icon.width(), 32);
+    char pattern[] = "/tmp/ws-xvfbdraw-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::string folder = pattern;
+    VirtualScreen screen;
+    ASSERT_TRUE(screen.start());
+    ScopedVariable displayVariable("DISPLAY", screen.name());
+    constexpr const char* kSceneTitle = "XvfbDrawing";
+    UController::Setup setup;
+    setup.displayName = kSceneTitle;
+
+    platform::Rect frameRect;
+    std::vector<uint32_t> withBand;
+    std::vector<uint32_t> withoutBand;
+    int32_t dumpWidth = 0;
+    std::string iconProperty;
+    {
+        std::string error;
+        std::unique_ptr<platform::Display> display = platform::openSdlDisplay(error);
+        ASSERT_TRUE(display) << error;
+        UController controller(*display, UController::kMdi);
+        ASSERT_TRUE(controller.initWindowSystem(setup)) << controller.abortReason();
+        ASSERT_TRUE(display->setWindowIcon(controller.getFrameWindow(), icon));
+        pump(controller, 30);
+        UMdiClient* mdi = controller.desktop().mdiClient();
+        ASSERT_NE(mdi, nullptr);
+        SceneDocument scene;
+        scene.open(*mdi, icon);
+        controller.paintFrame();
+        pump(controller, 10);
+        frameRect = display->windowRect(controller.getFrameWindow());
+
+        int32_t code = -1;
+        auto dump = [&](const char* name, std::vector<uint32_t>& into) {
+            const std::string path = folder + "/" + name;
+            ASSERT_TRUE(platform::runProgram(kXwd, {"-name", kSceneTitle, "-silent", "-out", path}, code));
+            ASSERT_EQ(code, 0);
+            const auto image = readXwd(path);
+            ASSERT_TRUE(image);
+            ASSERT_EQ(image->width, frameRect.width);
+            ASSERT_EQ(image->height, frameRect.height);
+            dumpWidth = image->width;
+            into = image->pixels;
+        };
+        std::unique_ptr<URubberBand> band = scene.showBand(*mdi);
+        pump(controller, 5);
+        dump("band.xwd", withBand);
+        scene.hideBand(*mdi, *band);
+        pump(controller, 5);
+        dump("plain.xwd", withoutBand);
+
+        // The icon as a window manager reads it.
+        std::ostringstream id;
+        id << "0x" << std::hex << display->x11Handles(controller.getFrameWindow()).window;
+        const std::string property = folder + "/icon";
+        ASSERT_TRUE(platform::runProgram("/bin/sh", {"-c", "/usr/bin/xprop -id " + id.str() + " _NET_WM_ICON > " + property}, code));
+        std::ifstream in(property);
+        std::stringstream text;
+        text << in.rdbuf();
+        iconProperty = text.str();
+        controller.shutdownWindowSystem();
+    }
+    EXPECT_NE(iconProperty.find("Icon (32 x 32)"), std::string::npos) << iconProperty;
+
+    platform::ManualClock clock{0};
+    platform::HeadlessDisplay headless(clock, {{0, 0, 1280, 1024}});
+    UController controller(headless, UController::kMdi);
+    ASSERT_TRUE(controller.initWindowSystem(setup));
+    (void)headless.showWindow(controller.getFrameWindow(), platform::ShowState::Normal);
+    (void)headless.setWindowRect(controller.getFrameWindow(), frameRect);
+    UMdiClient* mdi = controller.desktop().mdiClient();
+    ASSERT_NE(mdi, nullptr);
+    SceneDocument scene;
+    scene.open(*mdi, icon);
+    controller.paintFrame();
+    const platform::Surface* image = headless.screenImage(controller.getFrameWindow());
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width(), frameRect.width);
+    EXPECT_EQ(differingPixels(*image, withoutBand, dumpWidth), 0) << "the scene";
+    std::unique_ptr<URubberBand> band = scene.showBand(*mdi);
+    image = headless.screenImage(controller.getFrameWindow());
+    EXPECT_EQ(differingPixels(*image, withBand, dumpWidth), 0) << "the scene with the band";
+    EXPECT_GT(differingPixels(*image, withoutBand, dumpWidth), 0) << "the band shows";
+    scene.hideBand(*mdi, *band);
+    image = headless.screenImage(controller.getFrameWindow());
+    EXPECT_EQ(differingPixels(*image, withoutBand, dumpWidth), 0) << "the band hidden";
     std::filesystem::remove_all(folder);
 }
 

@@ -4,30 +4,91 @@
 #include <string>
 #include <vector>
 
+#include "foundation/graphics/urect.h"
 #include "foundation/object/cmobject.h"
 #include "platform/draw.h"
 #include "ui/view/ukey.h"
 
 class UDrawPort;
+class UView;
 
-// The least view: a node in a window's view tree with a frame in its parent's coordinates, the
-// keys and idle calls the window system routes to it, and drawing through a draw port. A parent
-// holds a reference to each subview. The view layer completes this class. UI thread.
+// What the views ask of the window system: which root is a window, its focus view, the buttons of
+// the last press, and the native invalid area. The window system installs one; without it no root
+// is a window, so invalidation answers false. UI thread.
+class UViewHost {
+public:
+    virtual ~UViewHost() = default;
+    // Whether a root view is a window, and whether that window is open.
+    virtual bool isWindow(const UView* root) const = 0;
+    virtual bool isWindowOpen(const UView* window) const = 0;
+    virtual UView* focusView() const = 0;
+    virtual void setFocusView(UView* view) = 0;
+    // Bit 1 primary, 2 middle, 4 secondary, as the last button press left them.
+    virtual uint32_t lastButtons() const = 0;
+    // A rectangle in the window's coordinates; the window's answer.
+    virtual bool invalidateWindow(UView* window, const Orvantide::Rect& rect) = 0;
+    virtual bool validateWindow(UView* window, const Orvantide::Rect& rect) = 0;
+};
+
+// The base of everything drawn inside a window: a frame in the parent's coordinates, a content
+// rectangle (`bounds`, frame-relative), subviews back to front (the last is in front), a title, a
+// tooltip, a flag word and an optional drawing object.
+//
+// Coordinates: parent x = view x + frame.left + bounds.left (y likewise). Drawing, mouse points and
+// invalidation are in view coordinates; drawBefore and onFrameMouseDown get frame-relative ones.
+//
+// Ownership: a parent holds one reference to each subview. insertView takes over the caller's
+// reference, removeView hands it back, removeAllViews and the destructor release. UI thread only.
 class UView : public CmObject {
     CM_DECLARE_CLASS(UView, CmObject)
 public:
+    enum Flags : uint32_t {
+        kShown = 0x1,
+        kWantsFocus = 0x4,
+        kActive = 0x10,
+        kFixedSubviews = 0x20,
+        kResizeAlways = 0x40,
+        kDisabled = 0x80,
+        kAttachLeft = 0x100,
+        kAttachTop = 0x200,
+        kAttachRight = 0x400,
+        kAttachBottom = 0x800,
+        kAutosizeMask = 0xf00,
+        kStoreState = 0x1000,
+        kHighlighted = 0x4000,
+    };
+    // Change message to dependents after the subviews were laid out anew.
+    static constexpr int32_t kMsgSubviewsResized = 11;
+
     UView() = default;
+    UView(const URect& frame, const char* title);
     explicit UView(const platform::Rect& frame, const char* title = nullptr);
+    // Copies flags, parent, rectangles, strings and a reference to the drawing object; no subviews.
+    UView(const UView& other);
     ~UView() override;
 
     // Called as each view goes, so that the window system's hover, focus and idle references never
     // dangle; the window system installs it. UI thread.
     using DestroyedHook = void (*)(UView* view);
     static void setDestroyedHook(DestroyedHook hook) { s_destroyedHook = hook; }
+    static void setHost(UViewHost* host) { s_host = host; }
+    static UViewHost* host() { return s_host; }
 
+    // --- the tree
     UView* parent() const { return m_parent; }
+    UView* getParent() const { return m_parent; }
     void setParent(UView* parent) { m_parent = parent; }
-    // The parent takes a reference; a view in another parent leaves it first.
+    // Takes over the caller's reference. Refused (false) for null, the view itself, one of its
+    // ancestors, or a view that has a parent already.
+    virtual bool insertView(int32_t index, UView* view);
+    virtual bool addView(UView* view) { return insertView(countSubviews(), view); }
+    // Hands the list's reference back to the caller.
+    virtual bool removeView(UView* view);
+    virtual void removeAllViews();
+    virtual bool containsView(const UView* view) const;
+    virtual bool bringToFront(UView* view);
+    virtual bool sendToBack(UView* view);
+    // The parent takes a reference of its own; a view in another parent leaves it first.
     void addSubview(UView* view);
     // Drops the parent's reference; false when it is not a subview.
     bool removeSubview(UView* view);
@@ -35,31 +96,120 @@ public:
     // window's focus view) lets go while the views are still alive.
     virtual void subtreeLeaving(UView* subtree);
     const std::vector<UView*>& subviews() const { return m_subviews; }
+    int32_t countSubviews() const { return static_cast<int32_t>(m_subviews.size()); }
     // The only subview, or null.
     UView* soleSubview() const { return m_subviews.size() == 1 ? m_subviews.front() : nullptr; }
+    int32_t indexOfSubview(const UView* view) const;
+    UView* getFirstSubview() const { return m_subviews.empty() ? nullptr : m_subviews.front(); }
+    UView* getNextSubview(const UView* view) const;
+    UView* getPreviousSubview(const UView* view) const;
+    int32_t getDepth() const;
+    bool hasAncestor(const UView* view) const;
+    // By exact class name.
+    UView* findAncestorOfClass(const char* className) const;
+    // Whether `view` is this view or lies below it.
+    bool contains(const UView* view) const;
+    // Every subview that is-a the class (deep: every such descendant, a view before its own).
+    virtual void collectViews(const char* className, std::vector<UView*>& found, bool deep) const;
 
-    const platform::Rect& frame() const { return m_frame; }
-    virtual void setFrame(const platform::Rect& frame) { m_frame = frame; }
-    platform::Rect bounds() const { return {0, 0, m_frame.width, m_frame.height}; }
-    const std::string& title() const { return m_title; }
-    virtual void setTitle(const char* title) { m_title = title ? title : ""; }
-    bool isVisible() const { return m_visible; }
-    void setVisible(bool visible) { m_visible = visible; }
-    // Visible, and so are all its ancestors.
-    bool isShown() const;
-    bool wantsFocus() const { return m_wantsFocus; }
-    void setWantsFocus(bool wants) { m_wantsFocus = wants; }
-
+    // --- geometry
+    platform::Rect frame() const { return {m_frame.left, m_frame.top, m_frame.getWidth(), m_frame.getHeight()}; }
+    // The window system's placement: the Part's setFrame without redrawing.
+    virtual void setFrame(const platform::Rect& frame);
+    virtual bool setFrame(const URect& frame, bool redraw);
+    // Content size at origin 0, 0 in view coordinates.
+    platform::Rect bounds() const { return {0, 0, m_bounds.getWidth(), m_bounds.getHeight()}; }
+    const URect& getFrame() const { return m_frame; }
+    const URect& getBounds() const { return m_bounds; }
+    int32_t getWidth() const { return m_bounds.getWidth(); }
+    int32_t getHeight() const { return m_bounds.getHeight(); }
+    URect getSizeRect() const { return URect(m_bounds.getWidth(), m_bounds.getHeight()); }
+    URect getFrameSizeRect() const { return URect(m_frame.getWidth(), m_frame.getHeight()); }
+    virtual void updateBounds() { m_bounds.set(0, 0, m_frame.getWidth(), m_frame.getHeight()); }
+    virtual void resizeSubviews(const URect& oldBounds);
+    virtual bool setSubviewFrame(UView* subview, const URect& frame, bool redraw);
+    // A negative margin keeps that edge.
+    virtual void sizeToFit(int32_t rightMargin, int32_t bottomMargin);
+    virtual void windowMoved();
+    virtual void onMoved() {}
+    // Visible part in view coordinates; false when nothing is visible.
+    bool getVisibleRect(URect& out) const;
+    bool getVisibleFrame(URect& out) const;
+    // The view's origin in its window: frame and bounds origins summed below the window.
+    virtual void addOffset(Orvantide::Point& point) const;
     // The view's origin in the coordinates of the tree's root.
     platform::Point rootOffset() const;
+
+    Orvantide::Point& parentToLocal(Orvantide::Point& p) const;
+    Orvantide::Point& localToParent(Orvantide::Point& p) const;
+    Orvantide::Point& parentToFrame(Orvantide::Point& p) const;
+    Orvantide::Point& frameToParent(Orvantide::Point& p) const;
+    Orvantide::Point& localToWindow(Orvantide::Point& p) const;
+    Orvantide::Point& windowToLocal(Orvantide::Point& p) const;
+    Orvantide::Point& frameToWindow(Orvantide::Point& p) const;
+    Orvantide::Point& windowToFrame(Orvantide::Point& p) const;
+
+    // --- flags
+    uint32_t getFlags() const { return m_flags; }
+    bool isVisible() const { return (m_flags & kShown) != 0; }
+    void setVisible(bool visible) { setFlag(kShown, visible); }
+    // Shown, and so are all its ancestors.
+    virtual bool isShown() const;
+    bool show();
+    bool hide();
+    bool wantsFocus() const { return (m_flags & kWantsFocus) != 0; }
+    void setWantsFocus(bool wants) { setFlag(kWantsFocus, wants); }
+    bool isEnabled() const { return (m_flags & kDisabled) == 0; }
+    virtual void setEnabled(bool enabled);
+    bool acceptsFocus() const { return wantsFocus() && isEnabled(); }
+    bool canTakeFocusNow() const;
+    bool hasFocus() const { return s_host && s_host->focusView() == this; }
+    void setFixedSubviews(bool fixed) { setFlag(kFixedSubviews, fixed); }
+    void setResizeAlways(bool always) { setFlag(kResizeAlways, always); }
+    void setAutosizeFlags(int16_t flags);
+    uint32_t getAutosizeFlags() const { return m_flags & kAutosizeMask; }
+    bool setActiveState(bool active);
+    virtual void setHighlight(bool highlight);
+    bool isHighlighted() const { return (m_flags & kHighlighted) != 0; }
+
+    // --- texts and the drawing object
+    const std::string& title() const { return m_title; }
+    const std::string& getTitle() const { return m_title; }
+    virtual void setTitle(const char* title) { m_title = title ? title : ""; }
+    void setTooltip(const char* text) { m_tooltip = text ? text : ""; }
+    void getTooltip(std::string& out) const { out = m_tooltip; }
+    bool hasTooltip() const { return !m_tooltip.empty(); }
+    void setDrawObject(CmObject* object) { m_drawObject = Orvantide::IPtr<CmObject>::share(object); }
+    // The nearest drawing object up the tree, with a reference; `offset` gains the views' offsets
+    // passed on the way.
+    Orvantide::IPtr<CmObject> getDrawObject(Orvantide::Point& offset) const;
+
+    // --- window, invalidation
+    virtual UView* getWindow() const;
+    virtual bool isWindowOpen() const;
+    virtual bool invalidRect(const URect& rect);
+    virtual bool validateRect(const URect& rect);
+    void invalidate() { (void)invalidRect(getSizeRect()); }
+    void invalidateInParent();
+    virtual bool drawsDeferred() const { return m_parent ? m_parent->drawsDeferred() : true; }
+
+    // --- hit tests
+    // The frontmost shown subview whose frame holds the point (parent coordinates of the
+    // subviews); deep: down to the leaf. This view when none is hit; enabled plays no part.
+    virtual UView* findViewAt(const Orvantide::Point& point, bool deep);
     // The deepest visible view under a point given in this view's coordinates (this when no
     // subview is hit); null when the point is outside.
     UView* findViewAt(platform::Point point);
     // Every visible view under the point, outermost first, deepest last.
     void collectViewsAt(platform::Point point, std::vector<UView*>& views);
-    // Whether `view` is this view or lies below it.
-    bool contains(const UView* view) const;
+    virtual bool containsPoint(const Orvantide::Point& point) const { return getSizeRect().pointInside(point); }
 
+    // --- input
+    virtual bool onMouseDown(platform::Point point);
+    virtual bool onMouseUp(platform::Point point);
+    // A click on the border between frame and content, frame-relative.
+    virtual bool onFrameMouseDown(platform::Point point) { (void)point; return false; }
+    virtual bool windowActivated(int32_t state);
     // Whether the view took the key.
     virtual bool keyDown(const UKey& key) { (void)key; return false; }
     virtual bool keyUp(const UKey& key) { (void)key; return false; }
@@ -74,16 +224,36 @@ public:
     virtual bool updateCursor(platform::Point point) { (void)point; return false; }
     // Called at every idle step while registered with UController::setIdleView.
     virtual void idle() {}
-    // Draws the view, then its subviews; `update` is in this view's coordinates.
+    // Travel down to every shown subview: window-level services register and unregister here.
+    virtual void attached(UView* to);
+    virtual void removed(UView* from);
+
+    // --- drawing
+    // Draws the view, then its shown subviews back to front, each clipped to its frame; `update`
+    // is in this view's coordinates.
     void drawTree(UDrawPort& port, const platform::Rect& update);
     virtual void draw(UDrawPort& port, const platform::Rect& update) { (void)port; (void)update; }
+    // Borders and whatever lies outside the content; frame-relative.
+    virtual void drawBefore(UDrawPort& port, const URect& rect) { (void)port; (void)rect; }
+    virtual void drawFocus(UDrawPort& port, bool hasFocus) { (void)port; (void)hasFocus; }
+
+protected:
+    // For subclasses that inset their content from the frame (from their updateBounds).
+    void setContent(const URect& bounds) { m_bounds = bounds; }
 
 private:
+    void setFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+    void drawSubview(UDrawPort& port, UView& subview, const URect& frameRelative);
+    UView* focusTargetFor(UView& subview, platform::Point clickInParent);
+
     static inline DestroyedHook s_destroyedHook = nullptr;
+    static inline UViewHost* s_host = nullptr;
     UView* m_parent = nullptr;
     std::vector<UView*> m_subviews;
-    platform::Rect m_frame;
+    uint32_t m_flags = kShown;
+    Orvantide::IPtr<CmObject> m_drawObject;
+    URect m_bounds;
+    URect m_frame;
     std::string m_title;
-    bool m_visible = true;
-    bool m_wantsFocus = false;
+    std::string m_tooltip;
 };

@@ -28,6 +28,7 @@
 #include "ui/window/uframeplacement.h"
 #include "ui/window/utimer.h"
 #include "ui/window/uwindow.h"
+#include "ui/window/uwindowviewhost.h"
 
 CM_REGISTER_ABSTRACT_CLASS(UController, 0)
 
@@ -89,6 +90,7 @@ UController::UController(platform::Display& display, int32_t startMode)
         if (s_controller)
             s_controller->viewDestroyed(view);
     });
+    UWindowViewHost::install(this);
     m_idleHandlers.reserve(10);
     m_commandChain = std::make_unique<CommandChain>(*this);
     m_alerts = std::make_unique<UAlertHandler>();
@@ -120,6 +122,7 @@ UController::~UController()
         setAlertHandler(m_previousAlerts);
     if (s_controller == this) {
         UView::setDestroyedHook(nullptr);
+        UWindowViewHost::install(nullptr);
         s_controller = nullptr;
         setUserInterfaceThreadQuery(nullptr);
     }

@@ -12,6 +12,8 @@ UMdiClient::UMdiClient(platform::Display& display, platform::WindowId frame, int
     : m_display(display), m_frame(frame), m_layer({}, this)
 {
     m_baseTitle = display.title(frame);
+    if (const platform::Surface* icon = display.windowIcon(frame))
+        m_layer.setIcon(*icon);   // document windows show the frame's program icon
     updateArea(stripHeight);
 }
 

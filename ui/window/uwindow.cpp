@@ -1037,13 +1037,13 @@ bool UWindow::onMouseDown(platform::Point point)
         if (sendToController(click) == 1)
             return true;
     }
-    return false;
+    // The window is the root of its view tree: the click goes down it, front to back.
+    return UView::onMouseDown(point);
 }
 
 bool UWindow::onMouseUp(platform::Point point)
 {
-    (void)point;
-    return false;
+    return UView::onMouseUp(point);
 }
 
 bool UWindow::onMouseMove(platform::Point point)

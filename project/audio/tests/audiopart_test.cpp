@@ -46,7 +46,7 @@ TEST(AudioParts, ContentsAreMadeOnceFromTheParent)
 {
     MAudioPartEvent parent("Track", TTimeDomain(TTimeDomain::kSamples, 96000.0));
     MAudioPartEvent part;
-    EXPECT_EQ(part.initAudioPart("Chorus", nullptr), MAudioPartEvent::kResultInvalidArgument);
+    EXPECT_EQ(part.initAudioPart("Chorus", static_cast<CmObject*>(nullptr)), MAudioPartEvent::kResultInvalidArgument);
     auto notAnEvent = IPtr<CmObject>::adopt(new FAttributes);
     EXPECT_EQ(part.initAudioPart("Chorus", notAnEvent.get()), MAudioPartEvent::kResultInvalidArgument);
     ASSERT_EQ(part.initAudioPart("Chorus", &parent), MAudioPartEvent::kResultOk);

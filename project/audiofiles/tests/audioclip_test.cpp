@@ -326,6 +326,53 @@ TEST_F(AudioClipTest, AHistoryStartingWithoutCommandIsDropped)
     EXPECT_TRUE(back->editHistory().empty());
 }
 
+TEST_F(AudioClipTest, FileIdentifiersTravelOnePerSegment)
+{
+    auto clip = clipOnFile("first.wav", 1, 44100.0, 1000);
+    std::vector<IPtr<AudioFile>> files;
+    for (const char* name : {"second.wav", "third.wav"}) {
+        const std::string path = m_folder.file(name);
+        ASSERT_TRUE(aftest::writeWave(path, 16, 1, 44100.0, aftest::encode(aftest::signal(500, 1), 16)));
+        files.push_back(aftest::openFile(path));
+        clip->getCluster()->appendSegment(files.back().get(), 0, 500);
+    }
+    ASSERT_EQ(clip->getCluster()->countSegments(), 3);
+    auto fileOf = [](PAudioClip& c, int32_t i) {
+        AudioStream* stream = c.getCluster()->getSegment(i)->getStream();
+        return stream ? stream->getAudioFile() : nullptr;
+    };
+
+    // Without any identifier nothing is stored.
+    auto plain = IPtr<FAttributes>::adopt(new FAttributes);
+    ASSERT_TRUE(clip->storeAttributes(*plain));
+    EXPECT_FALSE(plain->contains("UID"));
+
+    files[0]->setUniqueId("7F3A-second");
+    auto attributes = IPtr<FAttributes>::adopt(new FAttributes);
+    ASSERT_TRUE(clip->storeAttributes(*attributes));
+    ASSERT_EQ(attributes->getListCount("UID"), 3);
+    std::vector<std::string> stored;
+    Orvantide::String text;
+    (void)attributes->rewindList("UID");
+    while (attributes->getNextListString("UID", text))
+        stored.push_back(text.isEmpty() ? "" : text.getText());
+    EXPECT_EQ(stored, (std::vector<std::string>{"", "7F3A-second", ""}));
+
+    auto back = IPtr<PAudioClip>::adopt(new PAudioClip);
+    ASSERT_TRUE(back->restoreAttributes(*attributes));
+    ASSERT_EQ(back->getCluster()->countSegments(), 3);
+    ASSERT_NE(fileOf(*back, 1), nullptr);
+    EXPECT_EQ(fileOf(*back, 1)->getUniqueId(), "7F3A-second");
+    EXPECT_EQ(fileOf(*back, 0)->getUniqueId(), "");
+    EXPECT_EQ(fileOf(*back, 2)->getUniqueId(), "");
+
+    // The binary form carries them in the attribute list under "AUID" and leaves nothing behind.
+    FMemoryStream bytes;
+    FObjectArchive archive(&bytes, true);
+    ASSERT_TRUE(clip->writeObject(archive));
+    EXPECT_FALSE(clip->attributeList().hasKey("AUID"));
+}
+
 TEST_F(AudioClipTest, ClipsWithoutClusterOrCutShortAreRefused)
 {
     PAudioClip empty;

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,14 +10,60 @@
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fintidattributelist.h"
 #include "foundation/archive/fobjectarchive.h"
+#include "foundation/object/cmclassinfo.h"
+#include "foundation/stream/fstream.h"
 #include "foundation/stream/fmemorystream.h"
 #include "project/audio/audiomemorystream.h"
 #include "project/audio/mregionmarker.h"
 #include "project/audiofiles/maudioevent.h"
 #include "project/audiofiles/paudioclip.h"
 #include "project/marchivemodes.h"
+#include "project/minterpolator.h"
 
 namespace audioevent_test {
+
+// Writes an MCrossFade record of version 2 (stored under a name the test turns into "MCrossFade").
+class VCrossFade : public CmObject {
+    CM_DECLARE_CLASS(VCrossFade, CmObject)
+public:
+    VCrossFade() = default;
+    VCrossFade(const VCrossFade&) = default;
+    Orvantide::IPtr<CmObject> left, right, linked;
+
+    bool writeObject(FObjectArchiveBase& archive) override
+    {
+        return archive.writeObject(left.get()) && archive.writeObject(right.get()) && archive.writeObject(linked.get());
+    }
+};
+CM_REGISTER_CLASS(VCrossFade, 2)
+
+// Writes the record of an audio event of class version 2, which carries an MCrossFade where newer
+// records keep the link in the attribute list; stored under a name of the same length, which the
+// test turns into "MAudioEvent". Not derived from MAudioEvent, whose name would then be stored too.
+class VAudioEvent : public MEvent {
+    CM_DECLARE_CLASS(VAudioEvent, MEvent)
+public:
+    VAudioEvent() = default;
+    VAudioEvent(const VAudioEvent&) = default;
+    Orvantide::IPtr<VCrossFade> crossfade;
+    double start = 0.0;
+
+    void setStart(double position) override { start = position; }
+    double getStart() const override { return start; }
+    void setLength(double value) override { length = value; }
+    double getLength() const override { return length; }
+    double length = 0.0;
+
+    bool writeObject(FObjectArchiveBase& archive) override
+    {
+        FStream* stream = archive.getStream();
+        return MEvent::writeObject(archive) && stream->writeInt32(2) && archive.writeObject(nullptr) &&
+               archive.writeObject(nullptr) && archive.writeObject(crossfade.get()) && stream->writeDouble(0.0) &&
+               stream->writeStringWithLength(nullptr) && stream->writeInt32(0) && stream->writeFloat(0.5f) &&
+               stream->writeInt32(0);
+    }
+};
+CM_REGISTER_CLASS(VAudioEvent, 2)
 
 namespace {
 
@@ -291,6 +340,52 @@ TEST(AudioEventCrossfades, ReadingRebuildsThePreviousLink)
 }
 
 // The short form stored the clip's address and attached whatever number it read.
+TEST(AudioEventCrossfades, OldRecordsTurnTheirCrossfadeIntoFadesAndALink)
+{
+    auto bent = [](double middle) {
+        auto curve = IPtr<MInterpolator>::adopt(new MLinearInterpolator);
+        (void)curve->addPoint(MPoint(0.0, 0.0));
+        (void)curve->addPoint(MPoint(0.5, middle));
+        (void)curve->addPoint(MPoint(1.0, 1.0));
+        curve->computeBounds();
+        curve->prepare();
+        return curve;
+    };
+    auto later = IPtr<VAudioEvent>::adopt(new VAudioEvent);
+    later->start = 900.0;
+    auto earlier = IPtr<VAudioEvent>::adopt(new VAudioEvent);
+    earlier->crossfade = IPtr<VCrossFade>::adopt(new VCrossFade);
+    earlier->crossfade->left = bent(0.3);
+    earlier->crossfade->right = bent(0.8);
+    earlier->crossfade->linked = later;
+
+    auto bytes = archived(*earlier);
+    for (const auto& [from, to] : {std::pair<const char*, const char*>{"VAudioEvent", "MAudioEvent"},
+                                   std::pair<const char*, const char*>{"VCrossFade", "MCrossFade"}}) {
+        const size_t n = std::strlen(from);
+        int32_t renamed = 0;
+        for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), from, from + n)) != bytes.end(); ++renamed)
+            std::memcpy(&*at, to, n);
+        ASSERT_GT(renamed, 0) << from;
+    }
+
+    int32_t error = -1;
+    auto back = restored(bytes, &error);
+    ASSERT_TRUE(back) << "error " << error;
+    MAudioEvent* next = back->getCrossfadeNext();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->getCrossfadePrevious(), back.get());
+    EXPECT_EQ(next->getStart(), 900.0);
+    ASSERT_NE(back->getFadeOut(), nullptr);
+    ASSERT_NE(back->getFadeOut()->getCurve(), nullptr);
+    EXPECT_DOUBLE_EQ(back->getFadeOut()->getCurve()->getValue(0.5), 0.3) << "the left curve ends the earlier event";
+    EXPECT_EQ(back->attributes().hasKey(MAudioEvent::kNextKey), true) << "stored as a new record would";
+    ASSERT_NE(next->getFadeIn(), nullptr);
+    ASSERT_NE(next->getFadeIn()->getCurve(), nullptr);
+    EXPECT_DOUBLE_EQ(next->getFadeIn()->getCurve()->getValue(0.5), 0.8) << "the right curve starts the later one";
+    EXPECT_EQ(back->getVolume(), 0.5f);
+}
+
 TEST(AudioEventCopies, TheShortFormAcceptsOnlyClipsOfTheSameCopy)
 {
     auto clip = clipAt(44100.0f);

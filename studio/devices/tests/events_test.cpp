@@ -40,6 +40,40 @@ public:
     }
     uint32_t addRef() override { return CmObject::addRef(); }
     uint32_t release() override { return CmObject::release(); }
+
+    // Only its identity matters here.
+    using Context = Orvantide::IProjectContext;
+    using Edit = Orvantide::IProjectEdit2;
+    bool isType(const char*) override { return false; }
+    int32_t getChangeFlags() override { return 0; }
+    Orvantide::IProjectObject2* clone(int32_t) override { return nullptr; }
+    Orvantide::tresult setAttribute(const char*, const AttributeVariant*, bool) override { return kNotImplemented; }
+    Orvantide::tresult getAttribute(const char*, AttributeVariant*) override { return kNotImplemented; }
+    Orvantide::tresult hasAttribute(const char*) override { return Orvantide::kResultFalse; }
+    Orvantide::tresult removeAttribute(const char*) override { return Orvantide::kResultFalse; }
+    const char* getName() override { return nullptr; }
+    Orvantide::tresult setName(Context*, const char*, Edit*) override { return kNotImplemented; }
+    bool isSelected() override { return false; }
+    Orvantide::tresult setSelected(Context*, bool) override { return kNotImplemented; }
+    bool isMuted() override { return false; }
+    Orvantide::tresult setMuted(Context*, bool, Edit*) override { return kNotImplemented; }
+    int32_t getPriority() override { return 0; }
+    Orvantide::tresult setPriority(Context*, int32_t, Edit*) override { return kNotImplemented; }
+    int32_t getVerticalPosition() override { return 0; }
+    Orvantide::tresult setVerticalPosition(Context*, int32_t, Edit*) override { return kNotImplemented; }
+    double getStart(Context*) override { return -1.0; }
+    Orvantide::tresult setStart(Context*, double, Edit*) override { return kNotImplemented; }
+    double getLength(Context*) override { return -1.0; }
+    Orvantide::tresult setLength(Context*, double, Edit*) override { return kNotImplemented; }
+    double getEnd(Context*) override { return -1.0; }
+    Orvantide::tresult setEnd(Context*, double, Edit*) override { return kNotImplemented; }
+    double getOffset(Context*) override { return -1.0; }
+    Orvantide::tresult setOffset(Context*, double, Edit*) override { return kNotImplemented; }
+    Orvantide::IProjectIterator* newChildIterator() override { return nullptr; }
+    Orvantide::IProjectObject2* getParent() override { return nullptr; }
+    Orvantide::tresult getColor(int32_t, uint32_t*) override { return Orvantide::kResultFalse; }
+    Orvantide::tresult setColor(Context*, uint32_t, Edit*) override { return kNotImplemented; }
+    bool getState(int32_t) override { return false; }
 };
 
 // Restores the installed converter at scope end.

@@ -4,6 +4,9 @@
 
 #include "foundation/message/fmessenger.h"
 #include "platform/clock.h"
+#include "platform/settings.h"
+#include "platform/tests/tempfolder.h"
+#include "transport/devices/transportdevice.h"
 #include "transport/devices/taudiotimecodehandler.h"
 #include "transport/time/tgtransport.h"
 
@@ -265,6 +268,21 @@ TEST_F(TimecodeHandler, TheExecutorStartsInStepAndParksWhenReportsStop)
     step(5);
     EXPECT_NE(engine->getEngineState(), TGTransport::EngineState::kRunning);
     EXPECT_NEAR(engine->getPositionSeconds(), 10.0, 1e-6);
+}
+
+TEST_F(TimecodeHandler, AStartFromTheSourceEndsTheDisplayHold)
+{
+    TempFolder folder;
+    platform::Settings settings{folder.file("settings.conf")};
+    auto* device = new TransportDevice(engine.get(), &settings);
+    ASSERT_EQ(TransportDevice::instance(), device);
+    device->setDisplayHold(engine->getClockTime() + 2.0);
+    handler->setActive(true);
+    handler->interpret(480000, 1, static_cast<int64_t>((engine->getClockTime() + 0.2) * 1e9), 0, kBlock);
+    handler->executeCommands();
+    EXPECT_EQ(device->getDisplayHold(), 0.0);
+    handler->setActive(false);
+    device->release();
 }
 
 } // namespace

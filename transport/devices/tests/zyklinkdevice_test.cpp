@@ -16,8 +16,7 @@ namespace {
 
 using namespace Orvantide;
 using Bytes = std::vector<uint8_t>;
-template <class T>
-using Ref = IPtr<T>;
+template <class T> using Ref = IPtr<T>;
 
 class AlertRecorder : public IAlertHandler {
 public:
@@ -126,7 +125,8 @@ TEST(LinkRingOrder, ThreeComputersLearnEachOtherInRingOrder)
             EXPECT_GE(self.remoteNodeAt(k)->ringPosition, 0) << i;
             EXPECT_LE(self.remoteNodeAt(k)->ringPosition, 2) << i;
             EXPECT_EQ(self.remoteNodeAt(k)->sampleRate, 44100.0);
-            EXPECT_EQ(self.remoteNodeAt(k)->name.rfind("Orvantide Win (", 0), 0u) << self.remoteNodeAt(k)->name;
+            EXPECT_EQ(self.remoteNodeAt(k)->name.rfind("Orvantide Win (", 0), 0u)
+                << self.remoteNodeAt(k)->name;
         }
         EXPECT_EQ(self.inputFilter()->errorCount(), 0);
     }
@@ -179,19 +179,27 @@ TEST(LinkForwarding, OnlyChannelMessagesOfComputersOnTheRingArePassedOn)
         size_t deliveredTo1, deliveredTo2;
     };
     const Case cases[] = {
-        {0x93, 60, 100, 0, 1, 1},  // travels the ring once, and stops at its creator
+        {0x93, 60, 100, 0, 1, 1}, // travels the ring once, and stops at its creator
         {0xEF, 0x7F, 0x7F, 0, 1, 1},
-        {0xF8, 0, 0, 0, 0, 0},     // system messages are not link MIDI
+        {0xF8, 0, 0, 0, 0, 0}, // system messages are not link MIDI
         {0x7F, 0, 0, 0, 0, 0},
-        {0x90, 0x80, 1, 0, 0, 0},  // a data byte with its top bit set
+        {0x90, 0x80, 1, 0, 0, 0}, // a data byte with its top bit set
         {0x90, 1, 0xFF, 0, 0, 0},
-        {0x90, 1, 2, 200, 1, 0},   // an origin no computer on the ring has: played, not passed on
+        {0x90, 1, 2, -1, 1, 0}, // an origin no computer on the ring has: played, not passed on
     };
+    // Link id bytes come from random identifiers: pick one that none of the three has.
+    int32_t stranger = 2;
+    const auto taken = [&](int32_t id) {
+        return std::any_of(ring.devices.begin(), ring.devices.end(),
+                           [&](const auto& d) { return d->getLinkId() == id; });
+    };
+    while (taken(stranger))
+        ++stranger;
     for (const Case& c : cases) {
         for (auto& log : ring.logs)
             log.packets.clear();
         const uint8_t bytes[4] = {c.status, c.d1, c.d2, 3};
-        ASSERT_TRUE(first.queueMidi(4410, bytes, c.origin, true));
+        ASSERT_TRUE(first.queueMidi(4410, bytes, c.origin < 0 ? stranger : c.origin, true));
         ring.run(10);
         EXPECT_TRUE(ring.logs[0].packets.empty()) << int(c.status);
         EXPECT_EQ(ring.logs[1].packets.size(), c.deliveredTo1) << int(c.status);
@@ -214,8 +222,8 @@ TEST(LinkMessages, ShortPayloadsAreIgnored)
     struct Case {
         int32_t code, length;
     };
-    const Case cases[] = {{257, 79}, {258, 259}, {259, 23}, {280, 7}, {282, 15}, {283, 23}, {284, 127}, {285, 11},
-                          {257, 0},  {258, 4}};
+    const Case cases[] = {{257, 79}, {258, 259}, {259, 23}, {280, 7}, {282, 15},
+                          {283, 23}, {284, 127}, {285, 11}, {257, 0}, {258, 4}};
     Bytes payload(300, 0x11);
     for (const Case& c : cases) {
         ASSERT_TRUE(ring.devices[0]->outputFilter()->sender().queueMessage(c.code, 0x00C0FFEE, payload.data(),
@@ -297,7 +305,8 @@ TEST(LinkSupervision, SixUndecodableHeadersSwitchTheLinkOffFiveDoNot)
         EXPECT_EQ(device->isLinkActive(), bad == 5);
         EXPECT_EQ(alerts.warnings.size(), bad == 5 ? 0u : 1u);
         if (bad == 6) {
-            EXPECT_EQ(alerts.warnings[0], "ZYK System Link has been deactivated because of too many receive errors!!");
+            EXPECT_EQ(alerts.warnings[0],
+                      "ZYK System Link has been deactivated because of too many receive errors!!");
         }
         setAlertHandler(nullptr);
         device = nullptr;
@@ -322,8 +331,10 @@ TEST(LinkTiming, AFollowerContinuesAtTheMastersPosition)
         ASSERT_TRUE(follower.isLinkActive());
         ring.run(300);
         Bytes payload(300, 0x33);
-        ASSERT_TRUE(master.outputFilter()->sender().queueMessage(283, master.getIdentifier(), payload.data(), 24, 0));
-        ASSERT_TRUE(master.outputFilter()->sender().queueMessage(284, master.getIdentifier(), payload.data(), 300, 0));
+        ASSERT_TRUE(
+            master.outputFilter()->sender().queueMessage(283, master.getIdentifier(), payload.data(), 24, 0));
+        ASSERT_TRUE(master.outputFilter()->sender().queueMessage(284, master.getIdentifier(), payload.data(),
+                                                                 300, 0));
         ring.block(); // the message is on its way: the first position packet waits behind it
         int64_t answered = -1;
         int64_t at = -1;
@@ -339,7 +350,8 @@ TEST(LinkTiming, AFollowerContinuesAtTheMastersPosition)
             }
         }
         ASSERT_GE(answered, 0) << rate;
-        EXPECT_NEAR(static_cast<double>(answered), 1'000'000.0 + static_cast<double>(at), rate > 64000 ? 2.0 : 0.0)
+        EXPECT_NEAR(static_cast<double>(answered), 1'000'000.0 + static_cast<double>(at),
+                    rate > 64000 ? 2.0 : 0.0)
             << rate;
         EXPECT_TRUE(follower.timecodeHandler().getFlags() & TAudioTimeCodeHandler::kFollowing);
         EXPECT_FALSE(follower.timecodeHandler().getFlags() & TAudioTimeCodeHandler::kFollowing &&

@@ -1,0 +1,17 @@
+#pragma once
+
+class MEvent;
+
+// The crossfade links of an audio event as the audio part sees them when it splits: the part
+// stands below the audio events and the clips, so it reaches the links through this face,
+// which the audio event implements. User-interface thread.
+class IAudioCrossfadeLink {
+public:
+    virtual MEvent* getCrossfadeNextEvent() const = 0;
+    virtual MEvent* getCrossfadePreviousEvent() const = 0;
+    // Makes next (an event with this face, or null to unlink) the later side of this event's crossfade.
+    virtual void linkCrossfadeEvent(MEvent* next) = 0;
+
+protected:
+    ~IAudioCrossfadeLink() = default;
+};

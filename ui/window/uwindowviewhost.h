@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/view/uview.h"
+
+class UController;
+
+// The window system as the views see it: windows are the roots whose class is-a "UWindow", the focus
+// view and the buttons are the controller's, and invalid areas go to the native window. Installed
+// by the controller for its lifetime. UI thread.
+class UWindowViewHost : public UViewHost {
+public:
+    explicit UWindowViewHost(UController& controller) : m_controller(controller) {}
+
+    // Makes a host over the controller the views' host (null: none).
+    static void install(UController* controller);
+
+    bool isWindow(const UView* root) const override;
+    bool isWindowOpen(const UView* window) const override;
+    UView* focusView() const override;
+    void setFocusView(UView* view) override;
+    uint32_t lastButtons() const override;
+    bool invalidateWindow(UView* window, const Orvantide::Rect& rect) override;
+    // The display keeps no way to take an area out of a pending repaint: answers false.
+    bool validateWindow(UView* window, const Orvantide::Rect& rect) override;
+
+private:
+    UController& m_controller;
+};
