@@ -30,6 +30,8 @@ set(WS_THREADING_TESTS
   project/tests/tempotrack_test.cpp
   studio/tests/processtimer_test.cpp
   foundation/tests/bufferpool_test.cpp
+  studio/tests/engine_preload_test.cpp
+  studio/tests/engine_timebuffer_test.cpp
   project/tests/plugincommands_test.cpp
   project/tests/devicelink_test.cpp
 )

@@ -210,6 +210,17 @@ const char* MEventInfoController::getEditDescription(int32_t tag)
     }
 }
 
+const char* MEventInfoController::getValueDescription(int32_t tag) const
+{
+    return getEditDescription(tag);
+}
+
+bool MEventInfoController::appliesToCurrentOnly(int32_t tag) const
+{
+    (void)tag;
+    return false;
+}
+
 UValue* MEventInfoController::valueOf(int32_t tag) const
 {
     for (const auto& [held, value] : m_values)
@@ -455,7 +466,7 @@ void MEventInfoController::edit(int32_t tag)
         return;
     }
     std::vector<std::pair<MEvent*, MContext*>> events;
-    if ((m_flags & kSelectionMode) && !m_selection.empty()) {
+    if ((m_flags & kSelectionMode) && !m_selection.empty() && !appliesToCurrentOnly(tag)) {
         for (const Selected& selected : m_selection)
             events.emplace_back(selected.event.get(), selected.context.get());
     } else {
@@ -480,7 +491,7 @@ void MEventInfoController::edit(int32_t tag)
         if (command)
             preparer.addCommand(command.take());
     }
-    const char* description = getEditDescription(tag);
+    const char* description = getValueDescription(tag);
     if (tag == kMuted && numberOf(valueOf(kMuted)) == 0.0)
         description = "Unmute Events";
     if (tag == kLocked && numberOf(valueOf(kLocked)) == 0.0)
@@ -510,15 +521,16 @@ void MEventInfoController::stepValue(const char* name, int32_t steps)
 void MEventInfoController::update(CmObject* sender, int32_t message)
 {
     (void)message;
-    for (const auto& [tag, value] : m_values)
-        if (value.get() == sender) {
-            if (!m_editing) {
-                m_editing = true;
-                edit(tag);
-                m_editing = false;
-            }
-            return;
+    // Values of derived controllers are bound to this one as well, with their own tags.
+    auto* value = castTo<UValue>(sender);
+    if (value && value->getTarget() == this) {
+        if (!m_editing) {
+            m_editing = true;
+            edit(value->getTag());
+            m_editing = false;
         }
+        return;
+    }
     showValue(kAll, shownEvent(), shownContext());
 }
 

@@ -57,15 +57,21 @@ public:
     uint32_t getFlags() const { return m_flags; }
 
     static const char* getEditDescription(int32_t tag);
+    // Controllers of particular events add values with tags past kRootKey and replace the four below;
+    // an edit of any value bound to this controller reaches them through update.
+    // The undo description of an edit of tag (getEditDescription here).
+    virtual const char* getValueDescription(int32_t tag) const;
+    // An edit of tag changes the shown event only, even in selection mode (none here).
+    virtual bool appliesToCurrentOnly(int32_t tag) const;
     // The value of tag from the event (kAll: every value made so far, in tag order), enabled as the
     // event's locks allow.
-    void showValue(int32_t tag, MEvent* event, MContext* context);
+    virtual void showValue(int32_t tag, MEvent* event, MContext* context);
     // The command for the edited value; null with error set when the value cannot be taken, null
     // without error when nothing changes. Relative to the reference event when one other than event
     // is given (the value moves every event by the same difference).
-    [[nodiscard]] Orvantide::IPtr<MCommand> makeEditCommand(int32_t tag, MEvent* event, MContext* context,
-                                                            bool& error, MEvent* reference,
-                                                            MContext* referenceContext);
+    [[nodiscard]] virtual Orvantide::IPtr<MCommand> makeEditCommand(int32_t tag, MEvent* event, MContext* context,
+                                                                    bool& error, MEvent* reference,
+                                                                    MContext* referenceContext);
     // Steps a value: times and lengths by one unit, the lists up or down, transpose by steps.
     void stepValue(const char* name, int32_t steps);
 

@@ -27,7 +27,7 @@ CM_REGISTER_PERSISTENT(MCycleEvent)
 
 namespace Orvantide {
 
-const TUID IMarkerObject::iid = {0x46, 0xAB, 0x99, 0x04, 0x3D, 0x46, 0x5F, 0x4C,
+const TUID IMarkerObject::iid = {0x46, 0xAB, 0x99, 0x04, 0x5F, 0x4C, 0x3D, 0x46,
                                  0x9B, 0xAF, 0x00, 0xE7, 0x04, 0xB5, 0x2D, 0x35};
 
 } // namespace Orvantide
@@ -45,7 +45,8 @@ MMarkerEvent::MMarkerEvent(double start, int32_t id, const char* name) : MMarker
 }
 
 MMarkerEvent::MMarkerEvent(const MMarkerEvent& other)
-    : MEvent(other), m_start(other.m_start), m_name(other.m_name), m_id(other.m_id)
+    : MEvent(other), m_start(other.m_start), m_name(other.m_name), m_id(other.m_id),
+      m_markerType(other.m_markerType)
 {
     // Placed somewhere later, the copy keeps its number unless it collides there.
     attributes().setInt64(kCopiedAttribute, 1);

@@ -55,6 +55,9 @@ public:
 
     int32_t getMarkerId() const { return m_id; }
     void setMarkerId(int32_t id) { m_id = id; }
+    // What a marker among an audio clip's children marks: 1 and 2 loop markers, 3 the sync point.
+    int32_t getMarkerType() const { return m_markerType; }
+    void setMarkerType(int32_t type) { m_markerType = type; }
 
     // ---- Orvantide::IMarkerObject
     int32_t getId() override { return m_id; }
@@ -75,6 +78,7 @@ private:
     double m_start = 0.0;
     std::string m_name;
     int32_t m_id = 0;
+    int32_t m_markerType = 0;
     MDataNode* m_parentNode = nullptr; // not referenced: the node holds the marker
 };
 

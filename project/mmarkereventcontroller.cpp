@@ -48,12 +48,12 @@ void MMarkerEventController::registerController(FComponentRegistry& registry)
                                      &createMarkerMultiController, nullptr);
 }
 
-const char* MMarkerEventController::getValueDescription(int32_t tag)
+const char* MMarkerEventController::getValueDescription(int32_t tag) const
 {
     return tag == kTagId ? translateText("Set ID") : getEditDescription(tag);
 }
 
-void MMarkerEventController::refreshValue(int32_t tag, MEvent* event, MContext* context)
+void MMarkerEventController::showValue(int32_t tag, MEvent* event, MContext* context)
 {
     auto* marker = castTo<MMarkerEvent>(event);
     if (!marker)
@@ -61,10 +61,10 @@ void MMarkerEventController::refreshValue(int32_t tag, MEvent* event, MContext* 
     if ((tag == kTagId || tag == kAll) && m_id)
         m_id->setValue(marker->getId());
     if (tag != kTagId)
-        showValue(tag, event, context);
+        MEventInfoController::showValue(tag, event, context);
 }
 
-IPtr<MCommand> MMarkerEventController::makeCommand(int32_t tag, MEvent* event, MContext* context, bool& refused,
+IPtr<MCommand> MMarkerEventController::makeEditCommand(int32_t tag, MEvent* event, MContext* context, bool& refused,
                                                    MEvent* reference, MContext* referenceContext)
 {
     auto* marker = castTo<MMarkerEvent>(event);
@@ -79,7 +79,7 @@ IPtr<MCommand> MMarkerEventController::makeCommand(int32_t tag, MEvent* event, M
             return {};
         return IPtr<MCommand>::adopt(new MMarkerIdCommand(marker, track, m_id->getValue()));
     }
-    return makeEditCommand(tag, event, context, refused, reference, referenceContext);
+    return MEventInfoController::makeEditCommand(tag, event, context, refused, reference, referenceContext);
 }
 
 UValue* MMarkerEventController::findValue(const char* name)
@@ -88,7 +88,7 @@ UValue* MMarkerEventController::findValue(const char* name)
         if (!m_id) {
             m_id = IPtr<UIntValue>::adopt(new UIntValue(kMinId, kMaxId));
             m_id->setTarget(this, kTagId, false);
-            refreshValue(kTagId, getEvent(), getContext());
+            showValue(kTagId, getEvent(), getContext());
         }
         return m_id.get();
     }

@@ -30,14 +30,15 @@ public:
 
     const std::string& getViewTemplateName() const { return m_viewTemplate; }
     // "Set ID" for the ID, the common descriptions otherwise.
-    static const char* getValueDescription(int32_t tag);
+    const char* getValueDescription(int32_t tag) const override;
     // An ID edit never spreads over a multiple selection.
-    static bool appliesToCurrentOnly(int32_t tag) { return tag == kTagId; }
+    bool appliesToCurrentOnly(int32_t tag) const override { return tag == kTagId; }
     // The ID from a marker; kAll refreshes it and the common values.
-    void refreshValue(int32_t tag, MEvent* event, MContext* context);
+    void showValue(int32_t tag, MEvent* event, MContext* context) override;
     // Null for a locked context, or for tags past the ID with an object that is not a marker.
-    [[nodiscard]] Orvantide::IPtr<MCommand> makeCommand(int32_t tag, MEvent* event, MContext* context, bool& refused,
-                                                        MEvent* reference, MContext* referenceContext);
+    [[nodiscard]] Orvantide::IPtr<MCommand> makeEditCommand(int32_t tag, MEvent* event, MContext* context,
+                                                            bool& refused, MEvent* reference,
+                                                            MContext* referenceContext) override;
     // "id" (1 to 10000), made on first request.
     UValue* findValue(const char* name) override;
     bool checkCondition(const char* name) override;

@@ -10,6 +10,8 @@ const Orvantide::TUID IMidiDeviceManagerInfo::iid = {0x89, 0x4C, 0x29, 0x89, 0xB
                                                      0x89, 0xEF, 0x3D, 0xA8, 0x82, 0x42, 0x77, 0x8B};
 const Orvantide::TUID IMixerChannelIndex::iid = {0x6B, 0x2E, 0x51, 0x0D, 0x93, 0xA7, 0x4E, 0x1C,
                                                  0x8F, 0x34, 0xC2, 0x77, 0x05, 0xDA, 0x19, 0xE6};
+const Orvantide::TUID IMixerChannelSettings::iid = {0xC3, 0x5E, 0x08, 0x9A, 0x71, 0xD4, 0x4B, 0x26,
+                                                    0xA8, 0x1F, 0x93, 0x6C, 0x2B, 0xE0, 0x57, 0xD1};
 const Orvantide::TUID IMixerPanSettings::iid = {0x2F, 0x61, 0x8A, 0x5C, 0x3E, 0x0B, 0x47, 0xD2,
                                                 0x9A, 0x15, 0x64, 0xE8, 0x71, 0xC3, 0x0D, 0x5B};
 
@@ -47,6 +49,11 @@ bool isMidiDeviceManagerObject(CmObject* object)
 IMixerChannelIndex* mixerChannelIndexOf(CmObject* object)
 {
     return static_cast<IMixerChannelIndex*>(uncountedFace(object, IMixerChannelIndex::iid));
+}
+
+IMixerChannelSettings* mixerChannelSettingsOf(CmObject* object)
+{
+    return static_cast<IMixerChannelSettings*>(uncountedFace(object, IMixerChannelSettings::iid));
 }
 
 IMixerPanSettings* mixerPanSettingsOf(CmObject* object)

@@ -5,6 +5,8 @@
 #include "foundation/object/funknown.h"
 
 class CmObject;
+class FAttributes;
+class FStream;
 
 // What the project model reads of the studio's mixer devices, which live in a higher library: the
 // mixer channels, the effect controllers and the MIDI device manager's devices answer these faces
@@ -49,12 +51,29 @@ public:
     static const Orvantide::TUID iid;
 };
 
+// A mixer channel's settings as a track's device link applies them to the channel the track owns.
+// Channels without this face take their stored settings through restoreAttributes only.
+class IMixerChannelSettings : public Orvantide::FUnknown {
+public:
+    // Restore modes of stored settings.
+    static constexpr int32_t kModeDuplicate = 2; // the settings of a duplicated track's channel
+    static constexpr int32_t kModeConnected = 3; // settings applied to a connected channel
+
+    virtual bool readSettings(FAttributes& attributes, int32_t mode) = 0;
+    // A settings archive from the stream's current position.
+    virtual bool readSettingsStream(FStream& stream, int32_t mode) = 0;
+    virtual void resetToDefaults() = 0;
+
+    static const Orvantide::TUID iid;
+};
+
 // The faces of an object, without a reference (the object keeps them alive); null when the object
 // is null or does not answer them.
 IMixerChannelInfo* mixerChannelInfoOf(CmObject* object);
 IEffectControllerInfo* effectControllerInfoOf(CmObject* object);
 bool isMidiDeviceManagerObject(CmObject* object);
 IMixerChannelIndex* mixerChannelIndexOf(CmObject* object);
+IMixerChannelSettings* mixerChannelSettingsOf(CmObject* object);
 
 // The mixer device's pan law, set when a project setup is applied.
 class IMixerPanSettings : public Orvantide::FUnknown {

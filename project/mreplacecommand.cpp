@@ -257,10 +257,12 @@ void MReplaceCommand::splitGroups(MGroupEvent& root)
 int32_t MReplaceCommand::swapObjects(const std::vector<MEvent*>& out, const std::vector<MEvent*>& in,
                                      MAccessor& accessor)
 {
-    // Not every kind of event knows its parent node; the container's own walk does.
+    // Not every kind of event knows its parent node; the container's own walk does. A copy may
+    // still name its original's node, so only the walk says that an incoming object is there.
     auto holds = [&](MEvent* object) {
         return object->getParentNode() == m_container || accessor.contains(object);
     };
+    auto present = [&](MEvent* object) { return accessor.contains(object); };
     MRoot* root = m_container->getRoot();
     const bool active = replaceInActiveProject(root);
     int32_t changed = 0;
@@ -283,7 +285,7 @@ int32_t MReplaceCommand::swapObjects(const std::vector<MEvent*>& out, const std:
         }
     }
     for (MEvent* object : in) {
-        if (holds(object))
+        if (present(object))
             continue;
         object->addReference();
         if (!m_container->insert(object)) {
@@ -386,6 +388,7 @@ bool MReplaceCommand::findReplacements(const MEvent* object, std::vector<MEvent*
 void MReplaceCommand::finishPending()
 {
     ReplaceEditState& state = replaceEditState();
+    std::vector<MVirtualGroupEvent*> dissolved;
     for (const auto& split : state.splits) {
         for (MVirtualGroupEvent* made : split->made) {
             if (made->getAttributes()) {
@@ -393,9 +396,26 @@ void MReplaceCommand::finishPending()
                 made->attributes().remove(kGroupEndKey);
             }
             MVirtualGroup* members = made->getGroup();
-            if (!members || members->getCount() < 2)
+            if (!members || members->getCount() < 2) {
                 (void)unlistVirtualGroup(replaceRootOfGroup(made), made);
+                dissolved.push_back(made);
+            }
         }
+    }
+    // A dissolved new group is gone for good: a redo that listed it again would bring back a group
+    // of one, which the edit itself never left behind. The commands let go of it now.
+    for (MReplaceCommand* replacement : state.running) {
+        auto& added = replacement->m_groupsAdded;
+        for (auto it = added.begin(); it != added.end();) {
+            if (std::find(dissolved.begin(), dissolved.end(), *it) != dissolved.end()) {
+                (*it)->releaseReference();
+                it = added.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const auto& split : state.splits) {
         replaceReleaseAll(split->made);
         split->old->releaseReference();
     }

@@ -49,7 +49,8 @@ public:
     // objects (for an undone one with the object among its new objects, its old ones) join the list.
     static bool findReplacements(const MEvent* object, std::vector<MEvent*>& list);
     // After the edit's change notices: new groups lose their interval tags, those with fewer than two
-    // members and the old groups dissolve, and the running list empties.
+    // members and the old groups dissolve, and the running list empties. The running commands forget
+    // the new groups dissolved here, so that a later redo does not list them again.
     static void finishPending();
     // Tags of a new group made for one interval of a cut: its begin and end in seconds.
     static constexpr uint32_t kGroupBeginKey = 0x6E674247; // "GBgn"

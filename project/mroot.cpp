@@ -1,6 +1,7 @@
 #include "project/mroot.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -123,6 +124,17 @@ Orvantide::IPtr<CmObject> createRegistered(const char* className)
     return classes ? classes->createObject(className) : Orvantide::IPtr<CmObject>();
 }
 
+// A copy of the program's default auto-fade settings, else new ones.
+std::atomic<MRoot::AutoFadeDefaultsMaker> s_autoFadeDefaultsMaker{nullptr};
+
+Orvantide::IPtr<CmObject> defaultAutoFadeSettings()
+{
+    if (auto maker = s_autoFadeDefaultsMaker.load())
+        if (auto settings = maker())
+            return settings;
+    return createRegistered(kAutoFadeClassName);
+}
+
 // Replaces a held reference.
 template <class T> void replaceHeld(T*& slot, T* object)
 {
@@ -206,7 +218,7 @@ Orvantide::IPtr<MRoot> MRoot::createForProject(IRootDocument* document)
         marker->setName(translateText("Marker"));
         root->replaceMarkerTrack(marker.get());
     }
-    root->replaceAutoFadeSettings(createRegistered(kAutoFadeClassName).get());
+    root->replaceAutoFadeSettings(defaultAutoFadeSettings().get());
     return root;
 }
 
@@ -248,6 +260,11 @@ void MRoot::replacePool(MRootPool* pool)
     if (m_pool && m_pool != pool)
         m_pool->attachRoot(nullptr);
     replaceHeld(m_pool, pool);
+}
+
+void MRoot::setAutoFadeDefaultsMaker(AutoFadeDefaultsMaker maker)
+{
+    s_autoFadeDefaultsMaker.store(maker);
 }
 
 void MRoot::replaceAutoFadeSettings(CmObject* settings)
@@ -610,7 +627,7 @@ bool MRoot::readObject(FObjectArchiveBase& archive)
             return false;
     }
     if (!autoFade)
-        autoFade = createRegistered(kAutoFadeClassName);
+        autoFade = defaultAutoFadeSettings();
     MEventIdTable ids;
     if (version > 2) {
         FStream* stream = archive.getStream();
@@ -711,7 +728,7 @@ bool MRoot::restoreAttributes(FAttributes& attributes)
     }
     replaceMarkerTrack(marker.get());
     auto autoFade = attributes.getObject("Auto Fade Settings", kAutoFadeClassName);
-    replaceAutoFadeSettings(autoFade ? autoFade.get() : createRegistered(kAutoFadeClassName).get());
+    replaceAutoFadeSettings(autoFade ? autoFade.get() : defaultAutoFadeSettings().get());
     m_eventIds.clear();
     for (int32_t i = 0, n = attributes.getListCount("Event IDs"); i < n; ++i) {
         auto item = castTo<FAttributes>(attributes.getNextListObject("Event IDs"));

@@ -104,6 +104,11 @@ protected:
 class MRoot : public MGroupEvent {
     CM_DECLARE_CLASS(MRoot, MGroupEvent)
 public:
+    // The audio data, above the root, makes a copy of the program's default auto-fade settings; the
+    // root asks through this hook and falls back to new settings by class name.
+    using AutoFadeDefaultsMaker = Orvantide::IPtr<CmObject> (*)();
+    static void setAutoFadeDefaultsMaker(AutoFadeDefaultsMaker maker);
+
     // State word.
     static constexpr int32_t kStateEditSolo = 0x01;
     static constexpr int32_t kStateModified = 0x02;

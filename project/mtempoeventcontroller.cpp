@@ -46,8 +46,9 @@ void MTempoEventController::registerController(FComponentRegistry& registry)
     if (!registry.findEntry("EventController", MTempoEvent::kClassName))
         (void)registry.registerClass("EventController", MTempoEvent::kClassName, 1, &createTempoController, nullptr);
     if (!registry.findEntry("MultiEventController", MTempoEvent::kClassName))
-        (void)registry.registerClass("MultiEventController", MTempoEvent::kClassName, 1, &createTempoMultiController,
-                                     nullptr);
+        // Sorts last among the selection controllers.
+        (void)registry.registerClass("MultiEventController", MTempoEvent::kClassName, 2147483647,
+                                     &createTempoMultiController, nullptr);
 }
 
 UValue* MTempoEventController::findValue(const char* name)
@@ -58,7 +59,7 @@ UValue* MTempoEventController::findValue(const char* name)
         if (!m_tempo) {
             m_tempo = IPtr<UFloatValue>::adopt(new UFloatValue(0.0f, kMaxTempo));
             m_tempo->setTarget(this, kTagTempo, false);
-            refreshValue(kTagTempo, getEvent(), getContext());
+            showValue(kTagTempo, getEvent(), getContext());
         }
         return m_tempo.get();
     }
@@ -66,14 +67,14 @@ UValue* MTempoEventController::findValue(const char* name)
         if (!m_function) {
             m_function = IPtr<UIntValue>::adopt(new UIntValue(0, 1));
             m_function->setTarget(this, kTagFunction, false);
-            refreshValue(kTagFunction, getEvent(), getContext());
+            showValue(kTagFunction, getEvent(), getContext());
         }
         return m_function.get();
     }
     return MEventInfoController::findValue(name);
 }
 
-void MTempoEventController::refreshValue(int32_t tag, MEvent* event, MContext* context)
+void MTempoEventController::showValue(int32_t tag, MEvent* event, MContext* context)
 {
     auto* tempo = castTo<MTempoEvent>(event);
     if (!tempo)
@@ -86,10 +87,10 @@ void MTempoEventController::refreshValue(int32_t tag, MEvent* event, MContext* c
         m_function->setValue(tempo->getType());
     if (tag == kTagFunction)
         return;
-    showValue(tag, event, context);
+    MEventInfoController::showValue(tag, event, context);
 }
 
-IPtr<MCommand> MTempoEventController::makeCommand(int32_t tag, MEvent* event, MContext* context, bool& refused,
+IPtr<MCommand> MTempoEventController::makeEditCommand(int32_t tag, MEvent* event, MContext* context, bool& refused,
                                                   MEvent* reference, MContext* referenceContext)
 {
     auto* tempo = castTo<MTempoEvent>(event);
@@ -115,5 +116,5 @@ IPtr<MCommand> MTempoEventController::makeCommand(int32_t tag, MEvent* event, MC
         }
         return IPtr<MCommand>::adopt(new MTempoTypeCommand(tempo, container, type));
     }
-    return makeEditCommand(tag, event, context, refused, reference, referenceContext);
+    return MEventInfoController::makeEditCommand(tag, event, context, refused, reference, referenceContext);
 }

@@ -24,12 +24,13 @@ public:
     static void registerController(FComponentRegistry& registry);
 
     // The tempo or function value from a tempo event; kAll refreshes both and the common values.
-    void refreshValue(int32_t tag, MEvent* event, MContext* context);
+    void showValue(int32_t tag, MEvent* event, MContext* context) override;
     // The command for an edited tempo or function; refused when the value is out of range. With a
     // reference other than event, event moves by the reference's difference. Other tags go to the
     // common values.
-    [[nodiscard]] Orvantide::IPtr<MCommand> makeCommand(int32_t tag, MEvent* event, MContext* context, bool& refused,
-                                                        MEvent* reference, MContext* referenceContext);
+    [[nodiscard]] Orvantide::IPtr<MCommand> makeEditCommand(int32_t tag, MEvent* event, MContext* context,
+                                                            bool& refused, MEvent* reference,
+                                                            MContext* referenceContext) override;
     // "tempo" (0 to 300) and "function" (0 to 1), made on first request.
     UValue* findValue(const char* name) override;
 

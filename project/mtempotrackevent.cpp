@@ -95,7 +95,8 @@ Orvantide::tresult MTempoTrackEvent::queryInterface(const Orvantide::TUID iid, v
 {
     if (Orvantide::offerInterface(
             iid, obj, static_cast<CmObject*>(this),
-            {{Orvantide::ITempoTrack::iid, static_cast<Orvantide::ITempoTrack*>(this)}}))
+            {{Orvantide::ITempoTrack::iid, static_cast<Orvantide::ITempoTrack*>(this)},
+             {Orvantide::ITempoMapSerial::iid, static_cast<Orvantide::ITempoMapSerial*>(this)}}))
         return Orvantide::kResultOk;
     return MTrackEvent::queryInterface(iid, obj);
 }
@@ -193,6 +194,7 @@ void MTempoTrackEvent::recalculate()
         events[i]->changeFlags(kPermanent | kPositionLocked, i == 0);
     }
     m_publisher.publish(std::move(map));
+    m_mapSerial.store(Orvantide::ITempoMapSerial::nextSerial(), std::memory_order_release);
     // Dependents (the transport's musical locators) hear of it later, on this thread, never from
     // inside the writer's lock.
     deferChanged(1);

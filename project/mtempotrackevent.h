@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "project/mtempomappublisher.h"
 #include "project/mtrackevent.h"
+#include "transport/time/itempomapserial.h"
 #include "transport/time/itempotrack.h"
 
 class MTempoEvent;
@@ -21,7 +23,7 @@ class MTempoTrackNode;
 // Attached to a root, the node's domain is musical over this track and the root's signature track;
 // that domain holds a reference to this track, so whoever attaches the track detaches it
 // (setRoot(nullptr)) before letting it go.
-class MTempoTrackEvent : public MTrackEvent, public Orvantide::ITempoTrack {
+class MTempoTrackEvent : public MTrackEvent, public Orvantide::ITempoTrack, public Orvantide::ITempoMapSerial {
     CM_DECLARE_CLASS(MTempoTrackEvent, MTrackEvent)
 public:
     // Track flag set on every tempo track.
@@ -54,6 +56,8 @@ public:
     bool isFixedMode() override;
     // The node's changed range or change bits.
     bool isTempoMapModified() override;
+    // ---- Orvantide::ITempoMapSerial (any thread): new with every published map.
+    uint64_t getTempoMapSerial() override { return m_mapSerial.load(std::memory_order_acquire); }
 
     // False, and nothing changed, for 0, a negative or a non-finite tempo; others are held to at least
     // 1 BPM. An unchanged value changes nothing. User-interface thread.
@@ -103,4 +107,6 @@ private:
     float m_rehearsalTempo = 120.0f;
     bool m_rehearsalMode = false;
     MTempoMapPublisher m_publisher;
+    // Stored after the map it names is published: a reader that sees it converts with that map.
+    std::atomic<uint64_t> m_mapSerial{0};
 };

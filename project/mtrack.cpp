@@ -32,6 +32,8 @@ using Orvantide::IPtr;
 // The markers in front of a kind-1 link's channel settings in the stream form.
 constexpr int32_t kMarkerAttributes = -88888;
 constexpr int32_t kMarkerAttachedObject = -77777;
+// The first word of a stored channel setup that holds a settings archive rather than an object record.
+constexpr uint32_t kSettingsStreamMagic = 0x88664422;
 
 // Connected links, user-interface thread only.
 std::vector<MTrack*>& connectedTrackLinks()
@@ -204,11 +206,71 @@ bool MTrack::connect()
 
 void MTrack::connectOwnedChannel()
 {
-    // Creating a channel for the track needs the device's channel factory (number and second
-    // number) and the channel's settings operations, which the audio engine's devices bring; until
-    // then an owned channel is only found when one was given with setChannel.
     if (m_channel)
         return;
+    PStudio* studio = PStudio::getStudio();
+    PDevice* device = studio ? studio->findDeviceByName(m_connection.getFirstName().getText()) : nullptr;
+    if (!device)
+        return;
+    device->channelsChanged();
+    if (PDeviceNode* made = device->createChannel(m_connection.getNumber(), m_secondNumber)) {
+        auto* channel = made->isA(PChannel::kClassName) ? static_cast<PChannel*>(made) : nullptr;
+        IMixerChannelSettings* settings = mixerChannelSettingsOf(made);
+        FAttributes none;
+        if (m_savedState) {
+            // The state read as a preset or for a duplicate is applied in the mode it was read in.
+            uint32_t modes = 0;
+            if (m_flags & kStateReadAsPreset)
+                modes |= kModePreset;
+            if (m_flags & kStateReadWith4000)
+                modes |= kModeChannelState4000;
+            MArchiveFlagsScope scope(modes);
+            int64_t duplicate = 0;
+            if (m_savedState->getInt64(kDuplicateKey, duplicate) && duplicate > 0) {
+                if (channel)
+                    channel->restoreArrangement(m_attached.get(), none);
+                if (settings)
+                    (void)settings->readSettings(*m_savedState, IMixerChannelSettings::kModeDuplicate);
+                else
+                    (void)made->restoreAttributes(*m_savedState);
+            } else {
+                if (channel)
+                    channel->restoreArrangement(m_attached.get(), *m_savedState);
+                (void)made->restoreAttributes(*m_savedState);
+            }
+            m_savedState = nullptr;
+            changeFlag(kStateReadAsPreset | kStateReadWith4000, false);
+        } else if (m_setupStream) {
+            FMemoryStream& stream = *m_setupStream;
+            stream.rewind();
+            int32_t word = 0;
+            if (stream.readInt32(word) && static_cast<uint32_t>(word) == kSettingsStreamMagic) {
+                if (channel)
+                    channel->restoreArrangement(m_attached.get(), none);
+                if (settings)
+                    (void)settings->readSettingsStream(stream, IMixerChannelSettings::kModeDuplicate);
+            } else {
+                stream.rewind();
+                if (channel) {
+                    FObjectArchive setup(&stream, false);
+                    channel->readArrangement(m_attached.get(), setup);
+                    stream.rewind();
+                }
+                FObjectArchive archive(&stream, false);
+                (void)made->readObject(archive);
+            }
+            m_setupStream = nullptr;
+        } else {
+            if (settings)
+                settings->resetToDefaults();
+            if (channel)
+                channel->restoreArrangement(m_attached.get(), none);
+        }
+        m_attached = nullptr;
+        m_channel = made;
+    }
+    device->channelsUpdated();
+    changeFlag(kChannelStateSaved, false);
 }
 
 bool MTrack::disconnect()
@@ -228,7 +290,12 @@ bool MTrack::disconnect()
             // A channel that refuses leaves no state behind.
             m_savedState = channelSettings();
         }
+        PStudio* studio = PStudio::getStudio();
+        PDevice* device = studio ? studio->findDeviceByName(m_connection.getFirstName().getText()) : nullptr;
+        PDeviceNode* channel = m_channel;
         m_channel = nullptr;
+        if (device)
+            (void)device->deleteChannel(channel);
     }
     changed(kConnectionChanged);
     return true;
@@ -389,9 +456,12 @@ bool MTrack::restoreAttributes(FAttributes& attributes)
     case kOwnedChannel: {
         auto state = castTo<FAttributes>(attributes.getObject("DeviceAttributes", FAttributes::kClassName));
         if (isConnected()) {
-            // Applying settings to a connected channel comes with the channel's settings operations.
-            if (state && m_channel)
-                (void)m_channel->restoreAttributes(*state);
+            if (state && m_channel) {
+                if (IMixerChannelSettings* settings = mixerChannelSettingsOf(m_channel))
+                    (void)settings->readSettings(*state, IMixerChannelSettings::kModeConnected);
+                else
+                    (void)m_channel->restoreAttributes(*state);
+            }
             break;
         }
         if (state) {

@@ -6,13 +6,22 @@
 #include "foundation/dialog/uprogresshook.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/ffilestream.h"
+#include "foundation/text/cmbuffer.h"
+#include "foundation/text/cmbufferpool.h"
 
 CM_REGISTER_CLASS(FBufferedStream, 0)
 
 FBufferedStream::FBufferedStream(FStream* source, uint32_t blockSize, bool writable) : m_writable(writable)
 {
-    if (blockSize > 0 && m_block.setSize(blockSize))
+    // The block comes from the shared pool and goes back to it, so that streams opened one after
+    // another reuse it.
+    CmBuffer pooled;
+    if (blockSize > 0 && CmBufferPool::shared().take(pooled, blockSize)) {
+        m_block.takeOver(pooled.getBuffer());
+        m_block.fill(0);
+        m_block.clear();
         m_blockSize = blockSize;
+    }
     attach(source);
 }
 
@@ -26,6 +35,9 @@ FBufferedStream::~FBufferedStream()
     }
     if (m_source)
         m_source->releaseReference();
+    CmBuffer pooled;
+    pooled.getBuffer().takeOver(m_block);
+    CmBufferPool::shared().give(pooled);
 }
 
 void FBufferedStream::attach(FStream* source)

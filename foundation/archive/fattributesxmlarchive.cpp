@@ -26,6 +26,7 @@
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/stream/fstream.h"
 #include "foundation/text/cmbuffer.h"
+#include "foundation/text/cmbufferpool.h"
 #include "foundation/xml/fxmlattribute.h"
 #include "foundation/xml/fxmlparser.h"
 #include "foundation/xml/fxmlwriter.h"
@@ -115,6 +116,53 @@ double parseDouble(const char* text)
 } // namespace
 
 // ---------------------------------------------------------------- writing
+
+// The writer's output block: taken from the shared pool when a writer starts and given back when it
+// ends, so that successive documents reuse one block. A failed append marks the output lost.
+class PooledXmlOutput {
+public:
+    static constexpr uint32_t kStartSize = 1024;
+
+    PooledXmlOutput()
+    {
+        m_failed = !CmBufferPool::shared().take(m_block, kStartSize);
+        m_block.getBuffer().clear();
+    }
+    ~PooledXmlOutput() { CmBufferPool::shared().give(m_block); }
+    PooledXmlOutput(const PooledXmlOutput&) = delete;
+    PooledXmlOutput& operator=(const PooledXmlOutput&) = delete;
+
+    void append(const char* bytes, size_t count)
+    {
+        if (count > 0 && !m_block.getBuffer().append(bytes, static_cast<uint32_t>(count)))
+            m_failed = true;
+    }
+    void append(size_t count, char c)
+    {
+        for (size_t i = 0; i < count; ++i)
+            *this += c;
+    }
+    PooledXmlOutput& operator+=(char c)
+    {
+        if (!m_block.getBuffer().putChar(static_cast<uint8_t>(c)))
+            m_failed = true;
+        return *this;
+    }
+    PooledXmlOutput& operator+=(const std::string& text)
+    {
+        append(text.data(), text.size());
+        return *this;
+    }
+    size_t size() const { return m_block.getBuffer().getLength(); }
+    bool empty() const { return size() == 0; }
+    const uint8_t* data() const { return m_block.getBuffer().getData(); }
+    void clear() { m_block.getBuffer().clear(); }
+    bool failed() const { return m_failed; }
+
+private:
+    CmBuffer m_block;
+    bool m_failed = false;
+};
 
 class FAttributesXmlArchive::Writer {
 public:
@@ -218,6 +266,8 @@ private:
 
     bool flush()
     {
+        if (m_out.failed())
+            return false;
         if (m_out.empty())
             return true;
         const auto size = static_cast<int64_t>(m_out.size());
@@ -540,7 +590,7 @@ private:
     }
 
     FStream& m_stream;
-    std::string m_out;
+    PooledXmlOutput m_out;
     std::string m_line;
     std::string m_escaped;
     FAttrWrittenSet m_written;
@@ -873,6 +923,7 @@ FAttributesXmlArchive::FAttributesXmlArchive(FStream* stream, bool writing)
 
 FAttributesXmlArchive::~FAttributesXmlArchive()
 {
+    CmBufferPool::shared().trim(0);
     if (m_rootObjects)
         m_rootObjects->releaseReference();
     if (m_rootAttributes)

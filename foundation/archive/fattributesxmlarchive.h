@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/object/funknown.h"
+
 class CmObject;
 class FAttributes;
 class FStream;

@@ -1,5 +1,7 @@
 #include "project/audio/mautofadesetting.h"
 
+#include "project/mroot.h"
+
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
@@ -33,6 +35,15 @@ bool autoFadeCurvesEqual(const MInterpolator* a, const MInterpolator* b)
 }
 
 const FInitializer s_autoFadeSettingStart(&MAutoFadeSetting::installFactoryDefault, "MAutoFadeSetting");
+
+Orvantide::IPtr<CmObject> copyOfDefaultAutoFadeSetting()
+{
+    auto settings = MAutoFadeSetting::getDefaultAutoFadeSetting(true);
+    return settings ? Orvantide::IPtr<CmObject>::share(settings.get()) : Orvantide::IPtr<CmObject>();
+}
+
+// Constant-initialised hook storage on the root's side, so the order of static start-up is no matter.
+const bool s_rootTakesTheDefault = (MRoot::setAutoFadeDefaultsMaker(&copyOfDefaultAutoFadeSetting), true);
 
 } // namespace
 

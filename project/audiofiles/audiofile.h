@@ -134,6 +134,12 @@ public:
     bool setLoop(int32_t index, int64_t start, int64_t end);
     bool addLoop(int64_t start, int64_t end);
     void setMaxLoops(int32_t count) { m_maxLoops = count; }
+    // The file's format keeps loop markers.
+    bool canHoldLoops()
+    {
+        ensureHeader();
+        return m_maxLoops > 0;
+    }
 
     // --- flags and parts
     uint16_t getFileFlags() const { return m_fileFlags; }

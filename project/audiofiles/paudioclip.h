@@ -17,6 +17,7 @@ class AudioFile;
 class AudioStream;
 class FPath;
 class IStretchParameterDialog;
+class MMarkerEvent;
 class PAudioImage;
 class PGridDefinition;
 class PRhythmInfo;
@@ -217,9 +218,33 @@ public:
     // ---- IAudioWarpScaleOwner: the project's rate (false without one) and the clip's domain
     bool getWarpSourceRate(double& rate) const override;
     TTimeDomain getWarpDomain() const override;
-    // Takes over what the first file says about itself: the stretch preset, the origin time, the
-    // request for musical mode ("TempoSync") and the transpose lock of percussive files.
+    // Drops the children, then takes over what the first file says about itself: the stretch preset,
+    // the origin time, its hitpoints, the request for musical mode ("TempoSync"), the sync point, a
+    // grid definition and the transpose lock of percussive files.
     void readFileAttributes();
+
+    // ---- loop range, sync point and hitpoints
+    // The child marker of this type is the sync point.
+    static constexpr int32_t kSyncPointMarker = 3;
+    // The first file's loop when the file can hold loops (0 and the length when it has none), else
+    // "LoopLeft" (0) and "LoopRight" (the length). True.
+    bool getLoopRange(int64_t& start, int64_t& end);
+    // The loop range clamped to the clip; when that is empty, the length from the start, or the
+    // whole clip.
+    int64_t getLoopLength();
+    // Into the first file's loop (its header rewritten) when it can hold loops, else the attribute
+    // list; a rhythm info follows the new loop length; 0x20000, announced. False, nothing changed,
+    // for a start below 0 or an end before the start, or when the file takes no loop.
+    bool setLoopRange(int64_t start, int64_t end);
+    // The start of the type-3 child marker; 0 without one.
+    double getSyncPoint();
+    // Moves the type-3 marker (when its edit check allows) or inserts one, widening the range.
+    void setSyncPoint(int64_t frames);
+    // "AudioSyncpoint" of a writable first file (removed for 0 or less), committed through the media
+    // database when asked. False without such a file.
+    bool writeSyncPointToFile(bool commit);
+    // A child hitpoint; with validOnly one that counts at the clip's threshold.
+    bool hasHitpoints(bool validOnly);
 
     // ---- descriptive texts
     bool getFormatText(Orvantide::String& out);
@@ -275,6 +300,11 @@ private:
     // Entry i to segment i's file while entries remain.
     void giveFileIds(FAttributes& attributes, const char* key);
     void stopFollowingGridDefinition();
+    // From the accessor's first child on.
+    static MMarkerEvent* findMarker(MAccessor& accessor, int32_t type);
+    void removeAllChildren();
+    // "AudioHitpointList" entries become child hitpoints.
+    void readFileHitpoints(AudioFile& file);
 
     Orvantide::IPtr<PAudioImage> m_image;      // the clip is its dependent
     Orvantide::IPtr<AudioCluster> m_cluster;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "project/audio/imediadatabase.h"
+#include "project/audio/pgriddefinition.h"
 #include "project/audio/stretchpresets.h"
 #include "project/audiofiles/audiofile.h"
 #include "project/audiofiles/paudioclip.h"
@@ -192,6 +193,7 @@ void PAudioClip::setRootKey(int32_t key)
 
 void PAudioClip::readFileAttributes()
 {
+    removeAllChildren();
     AudioFile* file = getFirstFile();
     if (file && file->isLocked())
         (void)setStretchPreset(4);
@@ -202,10 +204,28 @@ void PAudioClip::readFileAttributes()
     const double origin = file->getOriginTime();
     if (std::isfinite(origin))
         (void)setOriginTime(origin);
+    readFileHitpoints(*file);
     int64_t tempoSync = 0;
-    if (file->findIntAttribute("TempoSync", tempoSync) && tempoSync > 0 && !getRoot() &&
-        !hasMediumFlag(kMediumFromArchive))
+    const bool hasTempoSync = file->findIntAttribute("TempoSync", tempoSync);
+    const bool syncRequested = hasTempoSync && tempoSync > 0 && !getRoot() && !hasMediumFlag(kMediumFromArchive);
+    const bool hasSyncPoint = file->hasAttribute("AudioSyncpoint");
+    if (hasSyncPoint) {
+        int64_t frames = 0;
+        setSyncPoint(file->findIntAttribute("AudioSyncpoint", frames) ? frames : 0);
+    }
+    if (PGridDefinition* grid = detectGridDefinition(false)) {
+        const int32_t numerator = grid->getNumerator();
+        const int32_t beats = grid->getBeats();
+        const bool wholeBars = numerator > 0 && beats % numerator == 0 && beats / numerator >= 1 &&
+                               beats / numerator <= 16;
+        if (syncRequested || (!hasTempoSync && wholeBars))
+            setMusicalModeRequested(true);
+        const double offset = grid->getFirstBeatOffset();
+        if (!hasSyncPoint && offset > 0.0)
+            setSyncPoint(static_cast<int64_t>(offset * getProjectRate()));
+    } else if (syncRequested && getGridDefinition(true)) {
         setMusicalModeRequested(true);
+    }
     if (IMediaDatabaseServices* database = IMediaDatabaseServices::installed(); database && database->isPercussive(file))
         setTransposeLocked(true);
 }

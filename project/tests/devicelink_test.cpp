@@ -1,5 +1,6 @@
 // A track's device link: the attribute and stream forms of its connection and channel state,
-// damaged records, copied channel states, connecting by kind, the saved state on disconnection and
+// damaged records, copied channel states, connecting by kind, the channel a device makes for the
+// track and what it is given, the saved state on disconnection and
 // while the project closes, and the queue read by an engine thread that never waits for the lock.
 
 #include <gtest/gtest.h>
@@ -16,8 +17,11 @@
 #include "project/mmixerinterfaces.h"
 #include "project/mroot.h"
 #include "project/mtrack.h"
+#include "foundation/component/fcomponentregistry.h"
 #include "studio/devices/pchannel.h"
+#include "studio/devices/pdevice.h"
 #include "studio/devices/pevent.h"
+#include "studio/studio/pstudio.h"
 
 namespace devicelink_test {
 namespace {
@@ -312,6 +316,200 @@ TEST(DeviceLinkConnection, MixerIndexWithoutAMixerChannel)
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->getInt64Value("Gain"), 5) << "the channel's current settings";
     EXPECT_EQ(copy->getInt64Value(MTrack::kDuplicateKey), 1);
+}
+
+// ---- channels the track owns on a device ----
+
+// A channel that tells what the link did to it, in order, into its device's log.
+class OwnedChannel : public PChannel, public IMixerChannelSettings {
+public:
+    explicit OwnedChannel(std::vector<std::string>& log) : PChannel("Track 1", "Audio 1", nullptr), m_log(log) {}
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
+    {
+        if (Orvantide::offerInterface(iid, obj, this,
+                                      {{IMixerChannelSettings::iid, static_cast<IMixerChannelSettings*>(this)}}))
+            return Orvantide::kResultOk;
+        return PChannel::queryInterface(iid, obj);
+    }
+    uint32_t addRef() override { return CmObject::addRef(); }
+    uint32_t release() override { return CmObject::release(); }
+    bool applyMute(bool on) override { return on; }
+
+    bool readSettings(FAttributes& attributes, int32_t mode) override
+    {
+        m_log.push_back("settings " + std::to_string(mode) + " " + std::to_string(attributes.getInt64Value("Volume")));
+        return true;
+    }
+    bool readSettingsStream(FStream& stream, int32_t mode) override
+    {
+        int32_t value = 0;
+        EXPECT_TRUE(stream.readInt32(value));
+        m_log.push_back("stream " + std::to_string(mode) + " " + std::to_string(value));
+        return true;
+    }
+    void resetToDefaults() override { m_log.push_back("defaults"); }
+    bool restoreAttributes(FAttributes& attributes) override
+    {
+        m_log.push_back("restore " + std::to_string(attributes.getInt64Value("Volume")));
+        return true;
+    }
+    bool storeAttributes(FAttributes& attributes) override
+    {
+        attributes.setInt64("Volume", 77);
+        return true;
+    }
+    bool readObject(FObjectArchiveBase& archive) override
+    {
+        int32_t value = 0;
+        EXPECT_TRUE(archive.getStream() && archive.getStream()->readInt32(value));
+        m_log.push_back("object " + std::to_string(value));
+        return true;
+    }
+    void restoreArrangement(CmObject* source, FAttributes& attributes) override
+    {
+        m_log.push_back(std::string("arrangement ") + (source ? "data" : "none") + " " +
+                        (attributes.contains("Volume") ? "state" : "bare"));
+    }
+    void readArrangement(CmObject* source, FObjectArchiveBase& archive) override
+    {
+        (void)archive;
+        m_log.push_back(std::string("arrangement ") + (source ? "data" : "none") + " stream");
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+class OwningDevice : public PDevice {
+public:
+    OwningDevice() : PDevice("Mixer", "Mixer") {}
+    PDeviceNode* createChannel(int32_t type, int32_t arg) override
+    {
+        log.push_back("create " + std::to_string(type) + " " + std::to_string(arg));
+        auto* channel = new OwnedChannel(log);
+        if (!addChannel(channel)) {
+            channel->release();
+            return nullptr;
+        }
+        return channel;
+    }
+    bool deleteChannel(PDeviceNode* channel) override
+    {
+        log.push_back("delete");
+        return removeChannel(channel);
+    }
+    void channelsChanged() override { log.push_back("changed"); }
+    void channelsUpdated() override { log.push_back("updated"); }
+
+    std::vector<std::string> log;
+};
+
+struct OwnedChannelStudio {
+    FComponentRegistry registry;
+    PStudio studio{&registry};
+    OwningDevice* device = new OwningDevice;
+
+    OwnedChannelStudio() { EXPECT_TRUE(studio.addDevice(device, 0)); }
+};
+
+IPtr<FMemoryStream> setupStream(std::initializer_list<uint32_t> words)
+{
+    auto stream = IPtr<FMemoryStream>::adopt(new FMemoryStream);
+    stream->setSwap(1);
+    for (const uint32_t word : words)
+        EXPECT_TRUE(stream->writeInt32(static_cast<int32_t>(word)));
+    return stream;
+}
+
+TEST(DeviceLinkOwnedChannel, TheDeviceMakesTheChannelAndItTakesWhatTheLinkKept)
+{
+    using Log = std::vector<std::string>;
+    auto original = makeLink(MTrack::kOwnedChannel, "Mixer", 3);
+    original->setSavedChannelState(stateWith("Volume", 60));
+    struct Row {
+        const char* what;
+        IPtr<FAttributes> state;
+        IPtr<FMemoryStream> setup;
+        Log expected;
+    };
+    const Row rows[] = {
+        {"a copy's state is pasted", original->copyChannelState(), {}, {"arrangement data bare", "settings 2 60"}},
+        {"a saved state is restored", stateWith("Volume", 60), {}, {"arrangement data state", "restore 60"}},
+        {"a settings stream", {}, setupStream({0x88664422u, 42}), {"arrangement data bare", "stream 2 42"}},
+        {"an object record", {}, setupStream({7}), {"arrangement data stream", "object 7"}},
+        {"nothing kept", {}, {}, {"defaults", "arrangement data bare"}},
+    };
+    for (const Row& row : rows) {
+        OwnedChannelStudio rig;
+        auto link = makeLink(MTrack::kOwnedChannel, "Mixer", 3);
+        link->setSecondNumber(12);
+        link->setAttachedObject(IPtr<CmObject>::adopt(new FMemoryStream));
+        if (row.state)
+            link->setSavedChannelState(row.state);
+        if (row.setup) {
+            FAttributes stored;
+            stored.setInt64("Connection Type", MTrack::kOwnedChannel);
+            stored.setText("Device Name", "Mixer");
+            stored.setInt64("Channel ID", 3);
+            stored.setObject("ChannelSetup", IPtr<CmObject>(row.setup));
+            ASSERT_TRUE(link->restoreAttributes(stored));
+            ASSERT_NE(link->getChannelSetupStream(), nullptr);
+        }
+        ASSERT_TRUE(link->connect()) << row.what;
+        Log expected{"changed", "create 3 12"};
+        expected.insert(expected.end(), row.expected.begin(), row.expected.end());
+        expected.push_back("updated");
+        EXPECT_EQ(rig.device->log, expected) << row.what;
+        ASSERT_NE(link->getChannel(), nullptr) << row.what;
+        EXPECT_EQ(rig.device->findChannel(link->getChannel()), 0);
+        EXPECT_EQ(link->getSavedChannelState(), nullptr) << "the channel holds the state now: " << row.what;
+        EXPECT_EQ(link->getChannelSetupStream(), nullptr) << row.what;
+        EXPECT_EQ(link->getAttachedObject(), nullptr) << row.what;
+
+        // Settings read while connected go straight to the channel.
+        FAttributes applied;
+        applied.setInt64("Connection Type", MTrack::kOwnedChannel);
+        applied.setText("Device Name", "Mixer");
+        applied.setObject("DeviceAttributes", IPtr<CmObject>::adopt(stateWith("Volume", 5).take()));
+        rig.device->log.clear();
+        ASSERT_TRUE(link->restoreAttributes(applied));
+        EXPECT_EQ(rig.device->log, (Log{"settings 3 5"})) << row.what;
+
+        // Disconnecting keeps the channel's settings and has the device delete the channel.
+        rig.device->log.clear();
+        ASSERT_TRUE(link->disconnect());
+        EXPECT_EQ(rig.device->log, (Log{"delete"})) << row.what;
+        EXPECT_EQ(link->getChannel(), nullptr);
+        EXPECT_EQ(rig.device->getChannelCount(), 0);
+        ASSERT_NE(link->getSavedChannelState(), nullptr) << row.what;
+        EXPECT_EQ(link->getSavedChannelState()->getInt64Value("Volume"), 77);
+    }
+}
+
+TEST(DeviceLinkOwnedChannel, NoDeviceOrNoChannelLeavesTheKeptStateAlone)
+{
+    OwnedChannelStudio rig;
+    auto elsewhere = makeLink(MTrack::kOwnedChannel, "Other Mixer", 1);
+    elsewhere->setSavedChannelState(stateWith("Volume", 60));
+    ASSERT_TRUE(elsewhere->connect());
+    EXPECT_EQ(elsewhere->getChannel(), nullptr);
+    ASSERT_NE(elsewhere->getSavedChannelState(), nullptr) << "kept for a device that comes later";
+    EXPECT_TRUE(rig.device->log.empty());
+
+    struct Refusing : OwningDevice {
+        PDeviceNode* createChannel(int32_t, int32_t) override { return nullptr; }
+    };
+    auto link = makeLink(MTrack::kOwnedChannel, "Mixer", 1);
+    link->setSavedChannelState(stateWith("Volume", 60));
+    ASSERT_TRUE(rig.studio.removeDevice(rig.device));
+    auto* refusing = new Refusing;
+    ASSERT_TRUE(rig.studio.addDevice(refusing, 0));
+    ASSERT_TRUE(link->connect());
+    EXPECT_EQ(link->getChannel(), nullptr);
+    EXPECT_EQ(refusing->log, (std::vector<std::string>{"changed", "updated"})) << "the bracket closes all the same";
+    ASSERT_NE(link->getSavedChannelState(), nullptr);
+    EXPECT_EQ(link->getSavedChannelState()->getInt64Value("Volume"), 60);
+    EXPECT_TRUE(link->disconnect());
 }
 
 // ---- the queue ----

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "foundation/component/fcomponentregistry.h"
+#include "foundation/object/fhostclasses.h"
+#include "foundation/startup/finitializer.h"
+#include "foundation/startup/fstartuplist.h"
 #include "foundation/value/ufloatvalue.h"
 #include "foundation/value/uintvalue.h"
 #include "project/mcommand.h"
@@ -10,10 +15,13 @@
 #include "project/mmarkerevent.h"
 #include "project/mmarkereventcontroller.h"
 #include "project/mmarkeridcommand.h"
+#include "project/mmarkertrackevent.h"
+#include "project/mroot.h"
 #include "project/msettempocommand.h"
 #include "project/mtempoevent.h"
 #include "project/mtempoeventcontroller.h"
 #include "project/mtempotypecommand.h"
+#include "project/tests/listsfixture.h"
 
 namespace infocontrollers_test {
 
@@ -40,10 +48,10 @@ TEST(TempoEventController, ValuesAreMadeOnRequestAndFilledFromTheEvent)
     EXPECT_EQ(controller.findValue("volume"), nullptr);
 
     auto other = tempoEvent(140.0f, 0);
-    controller.refreshValue(MTempoEventController::kTagTempo, other.get(), nullptr);
+    controller.showValue(MTempoEventController::kTagTempo, other.get(), nullptr);
     EXPECT_FLOAT_EQ(tempo->getFloat(), 140.0f);
     EXPECT_EQ(function->getValue(), 1) << "the tempo tag refreshes the tempo alone";
-    controller.refreshValue(MEventInfoController::kAll, other.get(), nullptr);
+    controller.showValue(MEventInfoController::kAll, other.get(), nullptr);
     EXPECT_EQ(function->getValue(), 0);
 }
 
@@ -55,13 +63,13 @@ TEST(TempoEventController, TempoEditsAreRangeCheckedAndFollowTheReference)
     bool refused = false;
 
     tempo->setFloat(300.0f);
-    EXPECT_FALSE(controller.makeCommand(MTempoEventController::kTagTempo, event.get(), nullptr, refused, nullptr,
+    EXPECT_FALSE(controller.makeEditCommand(MTempoEventController::kTagTempo, event.get(), nullptr, refused, nullptr,
                                         nullptr));
     EXPECT_TRUE(refused) << "300 and more is refused";
 
     refused = false;
     tempo->setFloat(0.5f);
-    auto command = controller.makeCommand(MTempoEventController::kTagTempo, event.get(), nullptr, refused, nullptr,
+    auto command = controller.makeEditCommand(MTempoEventController::kTagTempo, event.get(), nullptr, refused, nullptr,
                                           nullptr);
     ASSERT_TRUE(castTo<MSetTempoCommand>(command.get()));
     EXPECT_FALSE(refused);
@@ -72,7 +80,7 @@ TEST(TempoEventController, TempoEditsAreRangeCheckedAndFollowTheReference)
     auto reference = tempoEvent(100.0f);
     auto follower = tempoEvent(80.0f);
     tempo->setFloat(110.0f);
-    auto follow = controller.makeCommand(MTempoEventController::kTagTempo, follower.get(), nullptr, refused,
+    auto follow = controller.makeEditCommand(MTempoEventController::kTagTempo, follower.get(), nullptr, refused,
                                          reference.get(), nullptr);
     ASSERT_TRUE(follow);
     follow->executeWithoutHistory();
@@ -87,11 +95,11 @@ TEST(TempoEventController, ATypeOutsideJumpAndRampIsRefused)
     auto* function = castTo<UIntValue>(controller.findValue("function"));
     function->setValue(1);
     bool refused = false;
-    EXPECT_FALSE(controller.makeCommand(MTempoEventController::kTagFunction, ramp.get(), nullptr, refused,
+    EXPECT_FALSE(controller.makeEditCommand(MTempoEventController::kTagFunction, ramp.get(), nullptr, refused,
                                         reference.get(), nullptr));
     EXPECT_TRUE(refused);
     refused = false;
-    auto command = controller.makeCommand(MTempoEventController::kTagFunction, reference.get(), nullptr, refused,
+    auto command = controller.makeEditCommand(MTempoEventController::kTagFunction, reference.get(), nullptr, refused,
                                           reference.get(), nullptr);
     ASSERT_TRUE(castTo<MTempoTypeCommand>(command.get()));
     command->executeWithoutHistory();
@@ -155,11 +163,11 @@ TEST(MarkerEventController, IdValueTemplateAndConditions)
     MMarkerEventController ranges(range.get(), nullptr);
     EXPECT_FALSE(ranges.checkCondition("zerolength"));
 
-    EXPECT_STREQ(MMarkerEventController::getValueDescription(MMarkerEventController::kTagId), "Set ID");
-    EXPECT_TRUE(MMarkerEventController::appliesToCurrentOnly(MMarkerEventController::kTagId));
-    EXPECT_FALSE(MMarkerEventController::appliesToCurrentOnly(MEventInfoController::kAll));
+    EXPECT_STREQ(controller.getValueDescription(MMarkerEventController::kTagId), "Set ID");
+    EXPECT_TRUE(controller.appliesToCurrentOnly(MMarkerEventController::kTagId));
+    EXPECT_FALSE(controller.appliesToCurrentOnly(MEventInfoController::kAll));
 
-    controller.refreshValue(MEventInfoController::kAll, range.get(), nullptr);
+    controller.showValue(MEventInfoController::kAll, range.get(), nullptr);
     EXPECT_EQ(id->getValue(), 3);
 }
 
@@ -170,7 +178,7 @@ TEST(MarkerEventController, AnIdEditMakesAnIdCommandUnlessTheContextIsLocked)
     auto* id = castTo<UIntValue>(controller.findValue("id"));
     id->setValue(5);
     bool refused = false;
-    auto command = controller.makeCommand(MMarkerEventController::kTagId, marker.get(), nullptr, refused,
+    auto command = controller.makeEditCommand(MMarkerEventController::kTagId, marker.get(), nullptr, refused,
                                           nullptr, nullptr);
     ASSERT_TRUE(castTo<MMarkerIdCommand>(command.get()));
 
@@ -178,11 +186,92 @@ TEST(MarkerEventController, AnIdEditMakesAnIdCommandUnlessTheContextIsLocked)
     lockedOwner->addFlags(0x8);
     MContext root(nullptr);
     MContext locked(root, lockedOwner.get());
-    EXPECT_FALSE(controller.makeCommand(MMarkerEventController::kTagId, marker.get(), &locked, refused, nullptr,
+    EXPECT_FALSE(controller.makeEditCommand(MMarkerEventController::kTagId, marker.get(), &locked, refused, nullptr,
                                         nullptr));
     auto tempo = tempoEvent(120.0f);
-    EXPECT_FALSE(controller.makeCommand(MMarkerEventController::kTagId + 1, tempo.get(), nullptr, refused,
+    EXPECT_FALSE(controller.makeEditCommand(MMarkerEventController::kTagId + 1, tempo.get(), nullptr, refused,
                                         nullptr, nullptr));
+}
+
+// A track of a project holding the events the controllers edit, so that edits become undo steps.
+struct EditedTrack {
+    RootPtr root = makeListsRoot();
+    MTrackEvent* track = addListsTrack(root->getNode(), root.get());
+    MContext rootContext{root.get()};
+    IPtr<MContext> context = IPtr<MContext>::adopt(new MContext(rootContext, track));
+
+    template <class Event> Event* add(Event* event)
+    {
+        EXPECT_TRUE(track->getNode()->insert(event));
+        return event;
+    }
+    int32_t steps() { return root->getActionProcessor().countUndo(); }
+};
+
+// What the user types into a value reaches the controller of the event's kind through the info
+// controller's update, as one edit.
+TEST(TempoEventController, UserEditsOfTempoAndFunctionReachTheController)
+{
+    EditedTrack project;
+    MTempoEvent* shown = project.add(new MTempoEvent(0.0, 100.0f, 0));
+    MTempoEvent* other = project.add(new MTempoEvent(1920.0, 80.0f, 0));
+    MTempoEventController controller;
+    controller.setSelection({{shown, project.context.get()}, {other, project.context.get()}});
+    auto* tempo = castTo<UFloatValue>(controller.findValue("tempo"));
+    auto* function = castTo<UIntValue>(controller.findValue("function"));
+    ASSERT_TRUE(tempo && function);
+
+    tempo->setFloat(110.0f);
+    tempo->sendChange();
+    EXPECT_NEAR(shown->getTempo(), 110.0f, 1e-3);
+    EXPECT_NEAR(other->getTempo(), 90.0f, 1e-3) << "the selection follows by the difference";
+    EXPECT_EQ(project.steps(), 1);
+
+    tempo->setFloat(400.0f);
+    tempo->sendChange();
+    EXPECT_NEAR(shown->getTempo(), 110.0f, 1e-3) << "refused";
+    EXPECT_NEAR(tempo->getFloat(), 110.0f, 1e-3) << "the value shows the event again";
+    EXPECT_EQ(project.steps(), 1);
+
+    function->setValue(1);
+    function->sendChange();
+    EXPECT_EQ(shown->getType(), 1);
+    EXPECT_EQ(other->getType(), 1);
+    EXPECT_EQ(project.steps(), 2);
+}
+
+TEST(MarkerEventController, AUserEditOfTheIdChangesTheShownMarkerOnly)
+{
+    runStartupFunctions();
+    const IPtr<MRoot> root = MRoot::createForProject(nullptr);
+    auto* track = castTo<MMarkerTrackEvent>(root->getMarkerTrack());
+    ASSERT_NE(track, nullptr);
+    MContext rootContext(root.get());
+    const auto context = IPtr<MContext>::adopt(new MContext(rootContext, track));
+    auto* shown = new MMarkerEvent(1.0, 2);
+    auto* other = new MMarkerEvent(2.0, 3);
+    ASSERT_TRUE(track->getNode()->insert(shown));
+    ASSERT_TRUE(track->getNode()->insert(other));
+    MMarkerEventController controller;
+    controller.setSelection({{shown, context.get()}, {other, context.get()}});
+    auto* id = castTo<UIntValue>(controller.findValue("id"));
+    ASSERT_NE(id, nullptr);
+    id->setValue(7);
+    id->sendChange();
+    EXPECT_EQ(shown->getMarkerId(), 7);
+    EXPECT_EQ(other->getMarkerId(), 3) << "an ID edit never spreads over the selection";
+    ASSERT_NE(root->getActionProcessor().topUndo(), nullptr);
+    EXPECT_STREQ(root->getActionProcessor().topUndo()->getDescription().getText(), "Set ID");
+}
+
+TEST(InfoControllers, TheStartUpHasAStepForEach)
+{
+    std::vector<std::string> names;
+    if (const auto& list = FStartupList<FInitializer>::list())
+        for (const FInitializer* record : *list)
+            names.emplace_back(record->getName() ? record->getName() : "");
+    for (const char* name : {"MTempoEventController", "MMarkerEventController"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 
 } // namespace infocontrollers_test

@@ -1,6 +1,6 @@
 // Splitting virtual-group members through the preparer, one command per member within one edit:
 // the groups formed per side, and undo and redo after the edit was finished, which must only touch
-// groups the commands still hold.
+// groups the commands still hold; a replacement puts in a copy that still names its original's node.
 
 #include <gtest/gtest.h>
 
@@ -106,9 +106,79 @@ TEST(SplitVirtualGroup, NewGroupsWithOneMemberAreDissolved)
     MDataNode* node = project.track->getNode();
     for (int32_t i = 0; i < node->getCount(); ++i)
         EXPECT_FALSE(node->getAt(i)->hasFlag(MEvent::kVirtualGroupMember)) << "at " << node->getAt(i)->getStart();
-    project.root->getActionProcessor().undo();
+    GActionProcessor& history = project.root->getActionProcessor();
+    for (int round = 0; round < 2; ++round) {
+        history.undo();
+        EXPECT_EQ(project.starts(), (std::vector<double>{1.0, 4.0, 7.0}));
+        EXPECT_EQ(groupStarts(*project.root), (Groups{{1.0, 4.0, 7.0}}));
+        // The redo leaves the project as the finished edit did: the dissolved groups stay gone.
+        history.redo();
+        MReplaceCommand::finishPending();
+        EXPECT_EQ(project.starts(), (std::vector<double>{1.0, 4.0, 7.0, 8.0}));
+        EXPECT_TRUE(groupStarts(*project.root).empty()) << "round " << round;
+        for (int32_t i = 0; i < node->getCount(); ++i)
+            EXPECT_FALSE(node->getAt(i)->hasFlag(MEvent::kVirtualGroupMember))
+                << "round " << round << " at " << node->getAt(i)->getStart();
+    }
+}
+
+TEST(SplitVirtualGroup, EveryStepFollowedByTheFinishingStepKeepsGroupsAndFlagsInStep)
+{
+    // The root runs the finishing step after the change notices of every undo and redo as well;
+    // the commands must only touch groups they still hold (AddressSanitizer sees any use after
+    // release), and members are flagged exactly while a listed group holds them.
+    SplitProject project;
+    {
+        MCommandPreparer preparer(project.root.get());
+        for (MEvent* member : project.members)
+            ASSERT_NE(preparer.split(member, &project.context, 5.0), nullptr);
+        ASSERT_TRUE(preparer.perform("Split"));
+    }
+    MReplaceCommand::finishPending();
+    auto flagsMatchGroups = [&project] {
+        MDataNode* node = project.track->getNode();
+        for (int32_t i = 0; i < node->getCount(); ++i) {
+            MEvent* event = node->getAt(i);
+            EXPECT_EQ(event->hasFlag(MEvent::kVirtualGroupMember), project.root->findVirtualGroup(event) != nullptr)
+                << event->getStart();
+        }
+    };
+    GActionProcessor& history = project.root->getActionProcessor();
+    for (int round = 0; round < 3; ++round) {
+        history.undo();
+        MReplaceCommand::finishPending();
+        EXPECT_EQ(groupStarts(*project.root), (Groups{{1.0, 4.0, 7.0}}));
+        flagsMatchGroups();
+        history.redo();
+        MReplaceCommand::finishPending();
+        EXPECT_EQ(project.starts(), (std::vector<double>{1.0, 4.0, 5.0, 7.0}));
+        EXPECT_EQ(groupStarts(*project.root), (Groups{{1.0, 4.0}, {5.0, 7.0}}));
+        flagsMatchGroups();
+    }
+    history.undo();
+}
+
+TEST(ReplaceCommand, ACopyThatStillNamesItsOriginalsNodeIsInserted)
+{
+    SplitProject project;
+    MDataNode* node = project.track->getNode();
+    MEvent* original = project.members.back();
+    // A copy made by the copy constructor keeps its original's parent pointer.
+    auto copy = Orvantide::IPtr<MEvent>::adopt(new ListsNote(*static_cast<ListsNote*>(original)));
+    copy->setStart(10.0);
+    ASSERT_EQ(copy->getParentNode(), node);
+    auto replace = Orvantide::IPtr<MReplaceCommand>::adopt(new MReplaceCommand(node, original, copy.get()));
+    replace->executeWithoutHistory();
+    ASSERT_TRUE(replace->hasFlag(MCommand::kUndoable));
+    EXPECT_EQ(project.starts(), (std::vector<double>{1.0, 4.0, 10.0}));
+    replace->undo();
     EXPECT_EQ(project.starts(), (std::vector<double>{1.0, 4.0, 7.0}));
-    EXPECT_EQ(groupStarts(*project.root), (Groups{{1.0, 4.0, 7.0}}));
+    replace->redo();
+    EXPECT_EQ(project.starts(), (std::vector<double>{1.0, 4.0, 10.0}));
+    // A replacement whose new object is already there does not put it in twice.
+    auto again = Orvantide::IPtr<MReplaceCommand>::adopt(new MReplaceCommand(node, nullptr, copy.get()));
+    again->executeWithoutHistory();
+    EXPECT_EQ(project.starts(), (std::vector<double>{1.0, 4.0, 10.0}));
 }
 
 TEST(SplitVirtualGroup, AnObjectWithTheOtherLockIsNotSplit)

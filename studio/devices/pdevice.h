@@ -59,8 +59,20 @@ public:
     // The channels folder releases its reference; a caller that keeps the channel holds its own.
     virtual bool removeChannel(PDeviceNode* channel);
     virtual bool removeChannelAt(int32_t index);
-    virtual PDeviceNode* createChannel() { return nullptr; }
-    virtual bool deleteChannel() { return true; }
+    // A channel for a track's device link, made from the link's channel number and second number
+    // (the kind of channel and its argument); the device keeps it. Null when impossible.
+    virtual PDeviceNode* createChannel(int32_t type, int32_t arg)
+    {
+        (void)type;
+        (void)arg;
+        return nullptr;
+    }
+    // Removes and releases a channel made by createChannel.
+    virtual bool deleteChannel(PDeviceNode* channel)
+    {
+        (void)channel;
+        return true;
+    }
     virtual void channelsChanged() {}
     virtual void channelsUpdated() {}
 

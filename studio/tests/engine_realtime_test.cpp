@@ -16,10 +16,15 @@
 #include "studio/engine/zykmpbarrierprocess.h"
 #include "studio/engine/zykopchannelpresplitter.h"
 #include "studio/engine/zykopdelay.h"
+#include "studio/engine/zykoprecorder.h"
 #include "studio/engine/zykopwexiloutputbus.h"
 #include "studio/engine/zykprefetchthread.h"
 #include "studio/engine/zykprocesschannel.h"
+#include "studio/engine/zykoptrack.h"
+#include "studio/engine/zykprocesstimer.h"
 #include "studio/engine/zykwexilbuspin.h"
+#include "studio/mixer/iaudiotracksource.h"
+#include "studio/mixer/zykaudiochannel.h"
 #include "studio/tests/engine_fixtures.h"
 
 namespace {
@@ -271,4 +276,96 @@ TEST(EngineRealtime, RunningTheGraphAllocatesNothingAndTakesNoLock)
         // And the graph did run: the driver heard the channels.
         EXPECT_FALSE(allZero(graph.left->m_buffer.data(), WatchedGraph::kBlock));
     }
+}
+
+namespace {
+
+class SteadyTrack : public IAudioTrackSource {
+public:
+    int32_t renderTrack(int64_t from, int64_t to, int32_t channels, float** buffers) override
+    {
+        for (int32_t c = 0; c < channels; ++c)
+            for (int64_t i = 0; i < to - from; ++i)
+                buffers[c][i] = 0.5f;
+        return int32_t(to - from);
+    }
+};
+
+} // namespace
+
+// Playing a time buffer and switching monitoring and recording on the block thread.
+TEST(EngineRealtime, TheTrackPlaysAndSwitchesWithoutAllocatingOrLocking)
+{
+    ZykProcessTimer::getInstance().reset();
+    auto channel = Orvantide::IPtr<ZYKAudioChannel>::adopt(new ZYKAudioChannel("Audio 01", "Audio 01"));
+    SteadyTrack source;
+    channel->setTrackSource(&source);
+    ZykProcessUnit unit("track unit");
+    SignalSource input("input", stereo());
+    ZykOpTrack* track = channel->createMainOperator(stereo());
+    track->setInputSource(&input);
+    unit.addChild(&input);
+    unit.addChild(track);
+    ZykProcessRoot root;
+    root.addChild(&unit);
+    unit.setRoot(&root);
+    unit.setSampleRate(48000.0);
+    unit.setBlockSize(64, 16);
+    unit.prepareOperators();
+    channel->setBufferSeconds(0.1, 48000.0);
+    ASSERT_TRUE(channel->getTimeBuffer().fill(0, 4096));
+    ZykProcessTimer::getInstance().setRunning(true, 0);
+    ZykProcessTimer::getInstance().setRunningPosition(0, true);
+    track->start();
+
+    s_engineHeapCalls = 0;
+    s_engineLockCalls = 0;
+    platform::setLockObserver(&countEngineLock);
+    int32_t audible = 0;
+    for (int32_t block = 0; block < 24; ++block) {
+        if (block == 6)
+            track->setMonitorRequested(true);
+        if (block == 12)
+            track->setMonitorRequested(false);
+        if (block == 16)
+            track->setRecordRequested(true);
+        if (block == 20)
+            track->setRecordRequested(false);
+        t_engineWatch = true;
+        input.process();
+        audible += track->process() ? 1 : 0;
+        t_engineWatch = false;
+        ZykProcessTimer::getInstance().setRunningPosition(int64_t(block + 1) * 64, true);
+    }
+    platform::setLockObserver(nullptr);
+    ZykProcessTimer::getInstance().reset();
+    unit.removeChild(track);
+    root.removeChild(&unit);
+    EXPECT_EQ(s_engineHeapCalls.load(), 0);
+    EXPECT_EQ(s_engineLockCalls.load(), 0);
+    EXPECT_EQ(audible, 20);
+}
+
+// An input bus's recorder appending blocks to its ring and stamping them, across the ring's end.
+TEST(EngineRealtime, RecordingIntoTheRingAllocatesNothingAndTakesNoLock)
+{
+    ZykProcessRoot root;
+    ZykOpRecorder recorder("recorder bus", ZykOpBus::kRecorder);
+    recorder.configureArrangements(stereo(), stereo());
+    Feeder input("input", stereo(), 1.0f, &recorder);
+    WatchedUnit unit("recorder unit");
+    unit.addChild(&recorder);
+    startEngine(root, {&input.unit, &unit}, 4096);
+    ASSERT_TRUE(recorder.hasRing());
+    ASSERT_TRUE(root.driverCallback());
+    s_engineHeapCalls = 0;
+    s_engineLockCalls = 0;
+    platform::setLockObserver(&countEngineLock);
+    const int32_t blocks = recorder.getRingFrames() / 4096 + 2;
+    for (int32_t block = 0; block < blocks; ++block)
+        ASSERT_TRUE(root.driverCallback());
+    platform::setLockObserver(nullptr);
+    EXPECT_EQ(s_engineHeapCalls.load(), 0);
+    EXPECT_EQ(s_engineLockCalls.load(), 0);
+    EXPECT_LT(recorder.getWriteOffset(), 3 * 4096) << "the ring wrapped";
 }

@@ -49,6 +49,10 @@
 #include "project/audio/prhythminfo.h"
 #include "project/mbeziercurve.h"
 #include "foundation/graphics/upolygon.h"
+#include "project/audio/mhitpointevent.h"
+#include "foundation/graphics/upen.h"
+#include "foundation/graphics/ufontdesc.h"
+#include "foundation/text/cmbuffer.h"
 #include "project/meventlist.h"
 #include "project/mgroupevent.h"
 #include "project/mlistnode.h"
@@ -103,6 +107,23 @@ const std::map<std::string, Maker>& rows()
              return array;
          }},
         {"CmAssociation", [] { return byName("CmAssociation"); }},
+        {"MHitPointEvent", [] {
+             auto h = Orvantide::IPtr<MHitPointEvent>::adopt(new MHitPointEvent(4410, 0.0f, 33));
+             h->setLocked(true);
+             return Holder(std::move(h));
+         }},
+        {"UPen", [] {
+             auto p = Holder::adopt(new UPen(UColor::UColorWithRGB(0x123456)));
+             auto* pen = static_cast<UPen*>(p.get());
+             pen->width = 3;
+             pen->lineStyle = 1;
+             pen->drawMode = 2;
+             pen->factor = 0.5f;
+             pen->flag = 1;
+             return p;
+         }},
+        {"UFontDesc", [] { return Holder::adopt(new UFontDesc(0x0022, "DejaVu Sans")); }},
+        {"CmBuffer", [] { return Holder::adopt(new CmBuffer("bytes", 5)); }},
         {"MAutoFadeSetting", [] {
              auto s = Orvantide::IPtr<MAutoFadeSetting>::adopt(new MAutoFadeSetting);
              s->setAutoFadeFlags(0x3);

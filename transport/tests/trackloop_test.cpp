@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "transport/time/itempomapserial.h"
 #include "transport/time/tgtransport.h"
 #include "transport/time/trackloophandler.h"
 #include "transport/time/tsingletempotrack.h"
@@ -284,6 +285,129 @@ TEST_F(TrackLoop, TheLoopTransformerReadsTheHandler)
     EXPECT_EQ(slices.at(0).projectStart, 11.0);
     EXPECT_EQ(slices.at(0).projectEnd, 11.5);
     EXPECT_EQ(transformer.getChangeCount(), 1);
+}
+
+// Two tempos, the second from bar 2 on; counts what it converts. It tells a serial (unless told not
+// to) that changes with its tempos.
+class TwoTempoMap : public CmObject, public Orvantide::ITempoTrack, public Orvantide::ITempoMapSerial {
+public:
+    static constexpr double kChange = 1920.0;
+
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
+    {
+        if (Orvantide::offerInterface(iid, obj, this,
+                                      {{Orvantide::ITempoTrack::iid, static_cast<Orvantide::ITempoTrack*>(this)}}))
+            return Orvantide::kResultOk;
+        if (tellsSerial && Orvantide::offerInterface(iid, obj, this,
+                                                     {{Orvantide::ITempoMapSerial::iid,
+                                                       static_cast<Orvantide::ITempoMapSerial*>(this)}}))
+            return Orvantide::kResultOk;
+        return CmObject::queryInterface(iid, obj);
+    }
+    uint32_t addRef() override { return CmObject::addRef(); }
+    uint32_t release() override { return CmObject::release(); }
+
+    double changeSeconds() const { return kChange / (first * 8.0); }
+    float getTempoAtTicks(double ticks) override { return static_cast<float>(ticks < kChange ? first : second); }
+    float getTempoAtSeconds(double seconds) override { return getTempoAtTicks(secondsToTicks(seconds)); }
+    double secondsToTicks(double seconds) override
+    {
+        ++conversions;
+        return seconds < changeSeconds() ? seconds * first * 8.0 : kChange + (seconds - changeSeconds()) * second * 8.0;
+    }
+    double ticksToSeconds(double ticks) override
+    {
+        ++conversions;
+        return ticks < kChange ? ticks / (first * 8.0) : changeSeconds() + (ticks - kChange) / (second * 8.0);
+    }
+    void setFixedTempo(float) override {}
+    float getFixedTempo() override { return static_cast<float>(first); }
+    void setFixedMode(bool) override {}
+    bool isFixedMode() override { return false; }
+    bool isTempoMapModified() override { return false; }
+    uint64_t getTempoMapSerial() override { return serial; }
+
+    void setTempos(double a, double b)
+    {
+        first = a;
+        second = b;
+        serial = nextSerial();
+    }
+
+    double first = 90.0;
+    double second = 150.0;
+    uint64_t serial = nextSerial();
+    bool tellsSerial = true;
+    int64_t conversions = 0;
+};
+
+class TrackLoopKeptTicks : public TrackLoopMapping {
+protected:
+    void SetUp() override
+    {
+        TrackLoopMapping::SetUp();
+        m_map = Orvantide::IPtr<TwoTempoMap>::adopt(new TwoTempoMap);
+        m_transport->setTempoTrack(m_map.get());
+    }
+
+    // Loops across the tempo change, references and times on both sides of it, each checked
+    // against the oracle; answers the conversions mapTime made beside it.
+    int64_t expectOracleAnswers(uint32_t seed)
+    {
+        std::mt19937_64 random(seed);
+        std::uniform_real_distribution<double> position(-5.0, 400.0);
+        std::uniform_real_distribution<double> bound(0.0, 3.0);
+        int64_t made = 0;
+        for (int32_t i = 0; i < 200; ++i) {
+            const double a = bound(random);
+            m_loop.setLoop(true, a, a + 0.05 + bound(random));
+            const double reference = position(random);
+            m_loop.prepare(reference);
+            for (int32_t j = 0; j < 5; ++j) {
+                const double t = position(random);
+                const int64_t before = m_map->conversions;
+                const double mapped = m_loop.mapTime(TTime(gSecondsDomain, t));
+                made += m_map->conversions - before;
+                EXPECT_NEAR(mapped, oracle(*m_transport, m_loop, reference, t), 1e-9) << i << " " << t;
+            }
+        }
+        return made;
+    }
+
+    Orvantide::IPtr<TwoTempoMap> m_map;
+};
+
+TEST_F(TrackLoopKeptTicks, KeptConversionsAnswerAsFreshOnes)
+{
+    EXPECT_EQ(expectOracleAnswers(7), 200 * 5 * 2) << "two conversions a time while nothing changes";
+    m_map->tellsSerial = false;
+    EXPECT_EQ(expectOracleAnswers(7), 200 * 5 * 6) << "a map without a serial is asked for everything";
+}
+
+TEST_F(TrackLoopKeptTicks, AChangedMapRangeOrTrackIsAskedAnew)
+{
+    m_loop.setLoop(true, 0.5, 2.5);
+    m_loop.prepare(40.0);
+    const double t = 33.3;
+    const double before = m_loop.mapTime(TTime(gSecondsDomain, t));
+    EXPECT_NEAR(before, oracle(*m_transport, m_loop, 40.0, t), 1e-9);
+
+    // New tempos between prepare and mapTime (the user edits the map while it plays).
+    m_map->setTempos(120.0, 70.0);
+    const double edited = m_loop.mapTime(TTime(gSecondsDomain, t));
+    EXPECT_NE(edited, before);
+    EXPECT_NEAR(edited, oracle(*m_transport, m_loop, 40.0, t), 1e-9);
+
+    // The range moved without a new prepare.
+    m_loop.setLoop(true, 1.0, 2.0);
+    EXPECT_NEAR(m_loop.mapTime(TTime(gSecondsDomain, t)), oracle(*m_transport, m_loop, 40.0, t), 1e-9);
+
+    // Another track of the same tempos: its own serial.
+    auto other = Orvantide::IPtr<TwoTempoMap>::adopt(new TwoTempoMap);
+    other->first = 200.0;
+    m_transport->setTempoTrack(other.get());
+    EXPECT_NEAR(m_loop.mapTime(TTime(gSecondsDomain, t)), oracle(*m_transport, m_loop, 40.0, t), 1e-9);
+    m_transport->setTempoTrack(m_tempo.get());
 }
 
 } // namespace trackloop_test

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/object/cmclassinfo.h"
+#include "transport/time/itempomapserial.h"
 #include "transport/time/itempotrack.h"
 #include "transport/time/tgtransport.h"
 
@@ -201,23 +202,46 @@ void TrackLoopHandler::prepare(double seconds)
     m_phase = wrapped - m_loopStart.getSeconds();
     m_preparedPosition = seconds;
     m_referencePosition = seconds;
+    const TGTransport* transport = TGTransport::instance();
+    const Orvantide::IPtr<Orvantide::ITempoTrack> tempo = transport ? transport->getTempoTrack()
+                                                                    : Orvantide::IPtr<Orvantide::ITempoTrack>();
+    m_loopTicks.serial = 0;
+    (void)loopTicks(tempo.get());
+}
+
+const TrackLoopHandler::LoopTicks& TrackLoopHandler::loopTicks(Orvantide::ITempoTrack* tempo) const
+{
+    // Read before converting: should the map change meanwhile, the next call sees another serial.
+    const uint64_t serial = Orvantide::tempoMapSerial(tempo);
+    const double startSeconds = m_loopStart.getSeconds();
+    const double endSeconds = m_loopEnd.getSeconds();
+    LoopTicks& kept = m_loopTicks;
+    if (serial != 0 && kept.serial == serial && kept.startSeconds == startSeconds &&
+        kept.endSeconds == endSeconds && kept.reference == m_referencePosition)
+        return kept;
+    kept.serial = serial;
+    kept.startSeconds = startSeconds;
+    kept.endSeconds = endSeconds;
+    kept.reference = m_referencePosition;
+    kept.start = toTicks(tempo, startSeconds);
+    kept.end = toTicks(tempo, endSeconds);
+    kept.wrapped = toTicks(tempo, wrap(m_referencePosition));
+    kept.referenceTicks = toTicks(tempo, m_referencePosition);
+    return kept;
 }
 
 double TrackLoopHandler::mapTime(const TTime& time) const
 {
     const TGTransport* transport = TGTransport::instance();
-    // One reference to the tempo map for all six conversions: the transport takes a lock for each
+    // One reference to the tempo map for the whole call: the transport takes a lock for each
     // reference it hands out.
     const Orvantide::IPtr<Orvantide::ITempoTrack> tempo = transport ? transport->getTempoTrack()
                                                                     : Orvantide::IPtr<Orvantide::ITempoTrack>();
     Orvantide::ITempoTrack* map = tempo.get();
-    const double start = toTicks(map, m_loopStart.getSeconds());
-    const double end = toTicks(map, m_loopEnd.getSeconds());
-    if (!(end - start > 0.0))
+    const LoopTicks& loop = loopTicks(map);
+    if (!(loop.end - loop.start > 0.0))
         return time.getValue();
-    const double wrapped = toTicks(map, wrap(m_referencePosition));
-    const double reference = toTicks(map, m_referencePosition);
     const double ticks = toTicks(map, time.getSeconds());
-    const double folded = fold(ticks - reference + wrapped, start, end);
+    const double folded = fold(ticks - loop.referenceTicks + loop.wrapped, loop.start, loop.end);
     return gSecondsDomain.convert(time.getDomain(), toSeconds(map, folded));
 }

@@ -64,11 +64,13 @@ public:
 
     // Start plus seconds modulo the length, in seconds; an empty loop answers seconds as they are.
     double wrap(double seconds) const;
-    // Playback starts or relocates at seconds.
+    // Playback starts or relocates at seconds; the loop's conversions that stay fixed until the next
+    // prepare are made here once.
     void prepare(double seconds);
     // The time folded into the loop relative to the prepared position, in time's own domain, measured
     // in ticks through the transport's tempo map; an empty loop answers time's value unchanged.
-    // Allocates nothing.
+    // Allocates nothing. Costs two tempo conversions while the tempo map, the range and the prepared
+    // position stay as they were; a map that publishes no serial is asked for all of them each time.
     double mapTime(const TTime& time) const;
 
     double getReferencePosition() const { return m_referencePosition; }
@@ -76,6 +78,21 @@ public:
     double getPhase() const { return m_phase; }
 
 private:
+    // The loop's fixed positions in ticks, and what they were made from.
+    struct LoopTicks {
+        uint64_t serial = 0; // of the tempo map; 0: nothing kept
+        double startSeconds = 0.0;
+        double endSeconds = 0.0;
+        double reference = 0.0;
+        double start = 0.0;
+        double end = 0.0;
+        double wrapped = 0.0;
+        double referenceTicks = 0.0;
+    };
+    // The kept positions when they still hold for this map, else new ones (kept when the map tells
+    // its serial).
+    const LoopTicks& loopTicks(Orvantide::ITempoTrack* tempo) const;
+
     uint32_t trackFlags() const;
     void setTrackFlags(uint32_t flags);
     void refreshTrack();
@@ -90,4 +107,5 @@ private:
     double m_offset = 0.0;
     double m_phase = 0.0;
     double m_preparedPosition = 0.0;
+    mutable LoopTicks m_loopTicks; // the player's thread
 };

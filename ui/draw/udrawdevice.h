@@ -5,23 +5,57 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/graphics/ubrush.h"
+#include "foundation/graphics/ufont.h"
+#include "foundation/graphics/upen.h"
 #include "foundation/object/cmobject.h"
 #include "platform/draw.h"
 #include "platform/text.h"
 
 class UBitmap;
 
-// A pen: colour, width, dotted style and how it meets the pixels.
-using UPen = platform::Pen;
-// A font: face, pixel size, weight, italic, underline, strike-out.
-using UFont = platform::FontDescription;
-
-// A fill: a colour and how much of it covers what lies below (1 = replaces).
-struct UBrush {
-    platform::Color color = platform::rgb(255, 255, 255);
-    float factor = 1.0f;
-    friend bool operator==(const UBrush&, const UBrush&) = default;
-};
+// The device side of the foundation's drawing values: pens, brushes and fonts are converted where a
+// device realises them. Palette colours go by their channels; the alpha byte is always opaque.
+namespace udraw {
+inline platform::Color toPlatform(const UColor& color)
+{
+    return 0xff000000u | color.getRGB();
+}
+inline UColor fromPlatform(platform::Color color)
+{
+    return UColor::UColorWithRGB(color & 0x00ffffffu);
+}
+inline platform::Pen toPlatform(const UPen& pen)
+{
+    platform::Pen out;
+    out.color = toPlatform(pen.color);
+    out.width = pen.width;
+    out.dotted = pen.isDotted();
+    out.mode = pen.drawMode == UPen::kMerge    ? platform::PenMode::Merge
+             : pen.drawMode == UPen::kNotXor ? platform::PenMode::NotXor
+                                               : platform::PenMode::Copy;
+    return out;
+}
+// A pen of that colour, width and style: the common case of draw routines.
+inline UPen makePen(platform::Color color, int32_t width = 1, bool dotted = false,
+                    platform::PenMode mode = platform::PenMode::Copy)
+{
+    UPen pen(fromPlatform(color));
+    pen.width = width;
+    pen.lineStyle = dotted ? 1 : 0;
+    pen.drawMode = mode == platform::PenMode::Merge ? UPen::kMerge
+                 : mode == platform::PenMode::NotXor ? UPen::kNotXor
+                                                      : UPen::kCopy;
+    return pen;
+}
+// A brush of that colour covering `alpha` of what lies below (1 replaces it).
+inline UBrush makeBrush(platform::Color color, float alpha = 1.0f)
+{
+    UBrush brush(fromPlatform(color));
+    brush.alpha = alpha;
+    return brush;
+}
+} // namespace udraw
 
 // The drawing interface every view draws through. Native devices draw pixels; a draw port
 // converts a view's coordinates and forwards to one. Alignment of drawStringInRect: the low four

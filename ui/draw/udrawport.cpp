@@ -123,7 +123,7 @@ void UDrawPort::fillRect(const platform::Rect& rect, platform::Color color)
     if (!m_device)
         return;
     const UBrush saved = m_device->getFill();
-    m_device->setFill(UBrush{color, 1.0f});
+    m_device->setFill(udraw::makeBrush(color));
     m_device->fillRect(m_transform.map(rect));
     m_device->setFill(saved);
 }
@@ -231,7 +231,7 @@ void UDrawPort::eraseRect(const platform::Rect& rect)
 {
     if (!m_device)
         return;
-    m_device->setFill(UBrush{m_viewColor, 1.0f});
+    m_device->setFill(udraw::makeBrush(m_viewColor));
     m_device->fillRect(m_transform.map(rect));
 }
 
@@ -332,8 +332,7 @@ void UDrawPort::setFont(const UFont& font)
         m_device->setFont(font);
         return;
     }
-    UFont scaled = font;
-    scaled.pixelSize *= zoom;
+    UFont scaled(font, font.getSize() * zoom);
     m_device->setFont(scaled);
 }
 

@@ -62,12 +62,12 @@ void UOverlayDrawing::drawShadedRect(UDrawPort& port, const platform::Rect& rect
     const platform::Rect wider{rect.x - 1, rect.y, rect.width + 2, rect.height};
     port.setFillColorIndex(1);
     UBrush brush = port.getFill();
-    brush.factor = 0.8f;
+    brush.alpha = 0.8f;
     port.setFill(brush);
     port.fillRect(wider);
     port.setFillColorIndex(0);
     brush = port.getFill();
-    brush.factor = 0.7f;
+    brush.alpha = 0.7f;
     port.setFill(brush);
     port.fillRect(rect);
     addArea(port, wider);

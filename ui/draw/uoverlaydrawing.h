@@ -64,5 +64,5 @@ private:
     int32_t m_kind = 1;
     UOverlayTarget* m_target = nullptr;
     platform::Rect m_area;
-    UFont m_labelFont{"DejaVu Sans", 11};
+    UFont m_labelFont{int16_t(0x0022), "DejaVu Sans", 11};
 };

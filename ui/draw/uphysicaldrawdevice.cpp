@@ -28,7 +28,7 @@ const std::vector<platform::Color>& physicalDefaultColorTable()
     return s_table;
 }
 
-bool sameFont(const UFont& a, const UFont& b)
+bool sameFont(const platform::FontDescription& a, const platform::FontDescription& b)
 {
     return a.face == b.face && a.pixelSize == b.pixelSize && a.weight == b.weight && a.italic == b.italic &&
            a.underline == b.underline && a.strikeOut == b.strikeOut;
@@ -37,17 +37,17 @@ bool sameFont(const UFont& a, const UFont& b)
 // The last few fonts asked for stay open: views switch between a handful of fonts per draw.
 class PhysicalStandardFontEngine final : public UFontEngine {
 public:
-    platform::FontMetrics metrics(const UFont& font) override
+    platform::FontMetrics metrics(const platform::FontDescription& font) override
     {
         const platform::Font* open = use(font);
         return open ? open->metrics() : platform::FontMetrics{};
     }
-    int32_t measure(const UFont& font, std::string_view text) override
+    int32_t measure(const platform::FontDescription& font, std::string_view text) override
     {
         const platform::Font* open = use(font);
         return open ? open->measure(utf8Of(text)) : 0;
     }
-    void draw(platform::PixelView target, const platform::Rect& clip, const UFont& font, platform::Point baseline,
+    void draw(platform::PixelView target, const platform::Rect& clip, const platform::FontDescription& font, platform::Point baseline,
               std::string_view text, platform::Color color) override
     {
         if (const platform::Font* open = use(font))
@@ -57,12 +57,12 @@ public:
 private:
     static constexpr size_t kKept = 8;
     struct Entry {
-        UFont description;
+        platform::FontDescription description;
         platform::Font font;
     };
 
     // Null when no face could be opened for the description.
-    const platform::Font* use(const UFont& font)
+    const platform::Font* use(const platform::FontDescription& font)
     {
         for (size_t i = 0; i < m_entries.size(); ++i)
             if (sameFont(m_entries[i].description, font)) {
@@ -74,7 +74,7 @@ private:
         if (m_entries.size() == kKept)
             m_entries.pop_back();
         Entry entry{font, platform::Font()};
-        UFont usable = font;
+        platform::FontDescription usable = font;
         usable.pixelSize = std::clamp(usable.pixelSize, 1.0, 1000.0);
         (void)entry.font.open(usable);
         m_entries.insert(m_entries.begin(), std::move(entry));
@@ -108,7 +108,8 @@ UPhysicalDrawDevice::UPhysicalDrawDevice(platform::PixelView target, UFontEngine
 
 UPhysicalDrawDevice::UPhysicalDrawDevice(const UPhysicalDrawDevice& other)
     : UDrawDevice(other), m_target(other.m_target), m_painter(std::make_unique<platform::Painter>(other.m_target)),
-      m_fonts(other.m_fonts), m_fill(other.m_fill), m_font(other.m_font), m_colorTable(other.m_colorTable),
+      m_fonts(other.m_fonts), m_pen(other.m_pen), m_fill(other.m_fill), m_font(other.m_font),
+      m_fontSpec(other.m_fontSpec), m_colorTable(other.m_colorTable),
       m_viewColor(other.m_viewColor), m_textColor(other.m_textColor)
 {
     m_painter->setAntialias(other.m_painter->antialias());
@@ -121,7 +122,7 @@ UPhysicalDrawDevice::~UPhysicalDrawDevice() = default;
 
 void UPhysicalDrawDevice::retarget(platform::PixelView target)
 {
-    const UPen pen = m_painter->pen();
+    const platform::Pen pen = m_painter->pen();
     m_target = target;
     m_painter = std::make_unique<platform::Painter>(target);
     m_painter->setAntialias(false);
@@ -169,7 +170,7 @@ void UPhysicalDrawDevice::drawLineSegments(const int32_t* coordinates, int32_t c
 
 void UPhysicalDrawDevice::eraseRect(const platform::Rect& rect)
 {
-    m_fill = UBrush{m_viewColor, 1.0f};
+    m_fill = udraw::makeBrush(m_viewColor);
     fillRect(rect);
 }
 
@@ -187,16 +188,16 @@ void UPhysicalDrawDevice::fillRect(const platform::Rect& rect)
 
 void UPhysicalDrawDevice::fillWithBrush(const platform::Rect& rect)
 {
-    if (m_fill.factor >= 1.0f) {
-        m_painter->fillRect(rect, m_fill.color);
+    if (m_fill.alpha >= 1.0f) {
+        m_painter->fillRect(rect, udraw::toPlatform(m_fill.color));
         return;
     }
     const platform::Rect area = rect.intersected(m_painter->clip());
-    if (area.isEmpty() || m_fill.factor <= 0.0f)
+    if (area.isEmpty() || m_fill.alpha <= 0.0f)
         return;
     // Colour bits mixed, alpha kept, so that window buffers stay opaque.
-    const uint32_t f = static_cast<uint32_t>(std::lround(m_fill.factor * 256.0f));
-    const uint32_t c = m_fill.color;
+    const uint32_t f = static_cast<uint32_t>(std::lround(m_fill.alpha * 256.0f));
+    const uint32_t c = udraw::toPlatform(m_fill.color);
     for (int32_t y = area.y; y < area.bottom(); ++y) {
         uint32_t* row = m_target.row(y);
         for (int32_t x = area.x; x < area.right(); ++x) {
@@ -233,7 +234,7 @@ void UPhysicalDrawDevice::frameEllipse(const platform::Rect& rect)
 void UPhysicalDrawDevice::fillEllipse(const platform::Rect& rect)
 {
     if (!rect.isEmpty())
-        m_painter->fillEllipse(rect, m_fill.color);
+        m_painter->fillEllipse(rect, udraw::toPlatform(m_fill.color));
 }
 
 void UPhysicalDrawDevice::framePolygon(const std::vector<platform::Point>& points)
@@ -243,7 +244,7 @@ void UPhysicalDrawDevice::framePolygon(const std::vector<platform::Point>& point
 
 void UPhysicalDrawDevice::fillPolygon(const std::vector<platform::Point>& points)
 {
-    m_painter->fillPolygon(points.data(), points.size(), m_fill.color);
+    m_painter->fillPolygon(points.data(), points.size(), udraw::toPlatform(m_fill.color));
 }
 
 void UPhysicalDrawDevice::drawPolyline(const std::vector<platform::Point>& points)
@@ -253,33 +254,49 @@ void UPhysicalDrawDevice::drawPolyline(const std::vector<platform::Point>& point
 
 void UPhysicalDrawDevice::setPenColorIndex(int32_t entry)
 {
-    UPen pen = m_painter->pen();
-    pen.color = colorAt(entry);
-    m_painter->setPen(pen);
+    m_pen.color = udraw::fromPlatform(colorAt(entry));
+    m_painter->setPen(udraw::toPlatform(m_pen));
 }
 
 void UPhysicalDrawDevice::setPen(const UPen& pen)
 {
-    m_painter->setPen(pen);
+    m_pen = pen;
+    m_painter->setPen(udraw::toPlatform(pen));
+}
+
+void UPhysicalDrawDevice::setFont(const UFont& font)
+{
+    m_font = font;
+    m_textColor = udraw::toPlatform(font.getColor());
+    if (font.getFaceName())
+        m_fontSpec = font.createFont();
 }
 
 void UPhysicalDrawDevice::setFillColorIndex(int32_t entry)
 {
-    m_fill = UBrush{colorAt(entry), 1.0f};
+    m_fill = udraw::makeBrush(colorAt(entry));
 }
 
 void UPhysicalDrawDevice::drawString(std::string_view text, platform::Point point)
 {
     if (text.empty() || point.x < -32768 || point.x > 32767 || point.y < -32768 || point.y > 32767)
         return;
-    m_fonts->draw(m_target, m_painter->clip(), m_font, point, text, m_textColor);
+    if (m_font.getTextMode() == UFont::kOpaque) {
+        // Opaque text: the text cells are filled with the fill colour first.
+        const platform::FontMetrics metrics = m_fonts->metrics(m_fontSpec);
+        const platform::Rect cells{point.x, point.y - metrics.ascent, m_fonts->measure(m_fontSpec, text),
+                                   metrics.ascent + metrics.descent};
+        if (!cells.isEmpty())
+            m_painter->fillRect(cells, udraw::toPlatform(m_fill.color));
+    }
+    m_fonts->draw(m_target, m_painter->clip(), m_fontSpec, point, text, m_textColor);
 }
 
 void UPhysicalDrawDevice::drawStringInRect(std::string_view text, const platform::Rect& rect, int32_t alignment,
                                            int32_t margin)
 {
-    const int64_t width = m_fonts->measure(m_font, text);
-    const platform::FontMetrics metrics = m_fonts->metrics(m_font);
+    const int64_t width = m_fonts->measure(m_fontSpec, text);
+    const platform::FontMetrics metrics = m_fonts->metrics(m_fontSpec);
     int64_t x = 0;
     switch (alignment & 0xf) {
     case 1: x = int64_t(rect.x) + margin; break;
@@ -304,17 +321,17 @@ void UPhysicalDrawDevice::drawChar(char character, platform::Point point)
 
 int32_t UPhysicalDrawDevice::getStringWidth(std::string_view text)
 {
-    return m_fonts->measure(m_font, text);
+    return m_fonts->measure(m_fontSpec, text);
 }
 
 void UPhysicalDrawDevice::getStringBounds(std::string_view text, platform::Rect& bounds)
 {
-    bounds = {0, 0, getStringWidth(text), m_fonts->metrics(m_font).height};
+    bounds = {0, 0, getStringWidth(text), m_fonts->metrics(m_fontSpec).height};
 }
 
 void UPhysicalDrawDevice::getFontMetrics(int32_t& height, int32_t& ascent, int32_t& descent, int32_t& leading)
 {
-    const platform::FontMetrics metrics = m_fonts->metrics(m_font);
+    const platform::FontMetrics metrics = m_fonts->metrics(m_fontSpec);
     height = metrics.height;
     ascent = metrics.ascent;
     descent = metrics.descent;
@@ -377,7 +394,7 @@ void UPhysicalDrawDevice::strokePath(const platform::Path& path, bool build)
 void UPhysicalDrawDevice::fillPath(const platform::Path& path, bool build)
 {
     (void)build;
-    m_painter->fillPath(path, m_fill.color);
+    m_painter->fillPath(path, udraw::toPlatform(m_fill.color));
 }
 
 void UPhysicalDrawDevice::clipToPath(const platform::Path& path)

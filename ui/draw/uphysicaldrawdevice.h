@@ -13,16 +13,18 @@
 class UFontEngine {
 public:
     virtual ~UFontEngine() = default;
-    virtual platform::FontMetrics metrics(const UFont& font) = 0;
-    virtual int32_t measure(const UFont& font, std::string_view text) = 0;
-    virtual void draw(platform::PixelView target, const platform::Rect& clip, const UFont& font,
+    virtual platform::FontMetrics metrics(const platform::FontDescription& font) = 0;
+    virtual int32_t measure(const platform::FontDescription& font, std::string_view text) = 0;
+    virtual void draw(platform::PixelView target, const platform::Rect& clip, const platform::FontDescription& font,
                       platform::Point baseline, std::string_view text, platform::Color color) = 0;
 
     static UFontEngine& standard();
 };
 
 // The native drawing device: draws into pixels it does not own (a window's back buffer, an
-// offscreen's surface) with the platform painter. Empty rectangles draw nothing; strings whose
+// offscreen's surface) with the platform painter. It keeps copies of the pen, fill and font it is
+// given; the text colour is the font's. A font without a face name keeps the face, size and style
+// realised before (the default device font until then). Empty rectangles draw nothing; strings whose
 // start lies outside -32768..32767 are not drawn. UI thread.
 class UPhysicalDrawDevice : public UDrawDevice, public IBitmapDevice {
     CM_DECLARE_CLASS(UPhysicalDrawDevice, UDrawDevice)
@@ -39,7 +41,7 @@ public:
     platform::Color colorAt(int32_t entry) const;
     // The colour eraseRect fills with.
     void setViewColor(platform::Color color) { m_viewColor = color; }
-    // The text colour.
+    // The text colour (setFont sets it to the font's).
     void setTextColor(platform::Color color) { m_textColor = color; }
     platform::Color textColor() const { return m_textColor; }
     // Hooks of a device that paints in sessions; nothing to do on plain pixels.
@@ -69,11 +71,11 @@ public:
     void drawPolyline(const std::vector<platform::Point>& points) override;
     void setPenColorIndex(int32_t entry) override;
     void setPen(const UPen& pen) override;
-    UPen getPen() const override { return m_painter->pen(); }
+    UPen getPen() const override { return m_pen; }
     void setFillColorIndex(int32_t entry) override;
     void setFill(const UBrush& brush) override { m_fill = brush; }
     UBrush getFill() const override { return m_fill; }
-    void setFont(const UFont& font) override { m_font = font; }
+    void setFont(const UFont& font) override;
     UFont getFont() const override { return m_font; }
     void drawString(std::string_view text, platform::Point point) override;
     void drawStringInRect(std::string_view text, const platform::Rect& rect, int32_t alignment,
@@ -103,8 +105,10 @@ private:
     platform::PixelView m_target;
     std::unique_ptr<platform::Painter> m_painter;
     UFontEngine* m_fonts;
+    UPen m_pen;
     UBrush m_fill;
     UFont m_font;
+    platform::FontDescription m_fontSpec;   // what text is measured and drawn with
     std::vector<platform::Color> m_colorTable;
     platform::Color m_viewColor = platform::rgb(240, 240, 240);
     platform::Color m_textColor = platform::rgb(0, 0, 0);

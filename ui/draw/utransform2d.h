@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/graphics/urect.h"
 #include "foundation/object/cmobject.h"
 #include "platform/draw.h"
 
@@ -74,6 +75,18 @@ public:
         transformPoint(a);
         transformPoint(b);
         r = {a.x, a.y, b.x - a.x, b.y - a.y};
+    }
+    // The opposite way to transformRect, edge by edge: multiplied by the scale (skipped at 1), then
+    // the offset added. Views move rectangles into window coordinates with it.
+    void inverseTransformRect(Orvantide::Rect& r) const
+    {
+        const auto along = [](int32_t v, int32_t scale, int32_t offset) {
+            return (scale == 1 ? v : v * scale) + offset;
+        };
+        r.left = along(r.left, m_zoom.x, m_offset.x);
+        r.top = along(r.top, m_zoom.y, m_offset.y);
+        r.right = along(r.right, m_zoom.x, m_offset.x);
+        r.bottom = along(r.bottom, m_zoom.y, m_offset.y);
     }
     platform::Rect inverse(const platform::Rect& r) const
     {

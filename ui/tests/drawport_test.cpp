@@ -26,9 +26,9 @@ constexpr Color kInk = platform::rgb(200, 10, 20);
 // Every character 6 pixels wide, ascent 10, descent 3; records where strings start.
 class FakeFontEngine : public UFontEngine {
 public:
-    platform::FontMetrics metrics(const UFont&) override { return {10, 3, 14, 1}; }
-    int32_t measure(const UFont&, std::string_view text) override { return 6 * static_cast<int32_t>(text.size()); }
-    void draw(platform::PixelView, const Rect&, const UFont& font, Point baseline, std::string_view text, Color) override
+    platform::FontMetrics metrics(const platform::FontDescription&) override { return {10, 3, 14, 1}; }
+    int32_t measure(const platform::FontDescription&, std::string_view text) override { return 6 * static_cast<int32_t>(text.size()); }
+    void draw(platform::PixelView, const Rect&, const platform::FontDescription& font, Point baseline, std::string_view text, Color) override
     {
         drawn.push_back({baseline, std::string(text), font.pixelSize});
     }
@@ -46,7 +46,7 @@ struct Canvas {
     {
         platform::fillRect(surface, surface.bounds(), kWhite);
         device = Orvantide::IPtr<UPhysicalDrawDevice>::adopt(new UPhysicalDrawDevice(platform::PixelView(surface), &fonts));
-        device->setPen(UPen{kInk, 1, false, platform::PenMode::Copy});
+        device->setPen(udraw::makePen(kInk));
     }
     std::vector<Point> inked() const
     {
@@ -138,15 +138,14 @@ TEST(DrawPort, FontScalesByZoomYAndLeavesTheCallersFont)
 {
     Canvas canvas;
     UDrawPort port(canvas.device.get(), {0, 0}, {0, 0, 100, 100});
-    UFont font;
-    font.pixelSize = 12;
+    UFont font(0, 12);
     port.setFont(font);
-    EXPECT_EQ(canvas.device->getFont().pixelSize, 12);
+    EXPECT_EQ(canvas.device->getFont().getSize(), 12);
     port.scaleZoom({3, 2});
     port.setFont(font);
-    EXPECT_EQ(canvas.device->getFont().pixelSize, 24);
-    EXPECT_EQ(font.pixelSize, 12);
-    EXPECT_EQ(port.getFont().pixelSize, 24);
+    EXPECT_EQ(canvas.device->getFont().getSize(), 24);
+    EXPECT_EQ(font.getSize(), 12);
+    EXPECT_EQ(port.getFont().getSize(), 24);
 }
 
 TEST(DrawPort, ClipNeverLeavesTheVisibleAreaAndReadsBackInPortCoordinates)
@@ -155,7 +154,7 @@ TEST(DrawPort, ClipNeverLeavesTheVisibleAreaAndReadsBackInPortCoordinates)
     {
         UDrawPort port(canvas.device.get(), {100, 50}, {0, 0, 50, 40});
         EXPECT_TRUE(port.clipRect({-10000, -10000, 50000, 50000}));
-        port.setFill(UBrush{kInk, 1.0f});
+        port.setFill(udraw::makeBrush(kInk));
         port.fillRect({-10000, -10000, 50000, 50000});
 
         port.scaleZoom({2, 3});
@@ -237,8 +236,7 @@ TEST(DrawPort, RealTextSitsOnTheBaseline)
     platform::fillRect(surface, surface.bounds(), kWhite);
     auto device = Orvantide::IPtr<UPhysicalDrawDevice>::adopt(new UPhysicalDrawDevice(platform::PixelView(surface)));
     UDrawPort port(device.get(), {100, 50}, {0, 0, 200, 150});
-    UFont font;
-    font.pixelSize = 16;
+    UFont font(0, 16);
     port.setFont(font);
     int32_t height = 0, ascent = 0, descent = 0, leading = 0;
     port.getFontMetrics(height, ascent, descent, leading);
@@ -321,7 +319,7 @@ TEST(DrawPort, OffscreenPortCopiesTheDrawnAreaToTheWindowAtTheEnd)
     {
         // The view lies at (60, 70) in the window and shows 20 x 10 pixels of itself.
         UDrawPort port(canvas.device.get(), offscreen.get(), {60, 70}, {0, 0, 20, 10}, nullptr, 0);
-        port.setFill(UBrush{kInk, 1.0f});
+        port.setFill(udraw::makeBrush(kInk));
         port.fillRect({0, 0, 500, 500});
         EXPECT_TRUE(canvas.inked().empty()) << "nothing reaches the window before the end";
     }
@@ -362,7 +360,7 @@ TEST(DrawPort, OffscreenOnABitmapDrawsIntoItAndMarksItChanged)
         auto offscreen = Orvantide::IPtr<UOffscreen>::adopt(new UOffscreen(bitmap.get()));
         ASSERT_TRUE(offscreen->isValid());
         EXPECT_EQ(offscreen->area(), (Rect{0, 0, 4, 3}));
-        offscreen->setFill(UBrush{kInk, 1.0f});
+        offscreen->setFill(udraw::makeBrush(kInk));
         offscreen->fillRect({0, 0, 4, 1});
         EXPECT_FALSE(bitmap->isChanged());
     }

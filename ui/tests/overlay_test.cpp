@@ -21,9 +21,9 @@ constexpr Color kWhite = platform::rgb(255, 255, 255);
 // 40 pixels wide and 12 high for any text.
 class FixedFontEngine : public UFontEngine {
 public:
-    platform::FontMetrics metrics(const UFont&) override { return {9, 3, 12, 0}; }
-    int32_t measure(const UFont&, std::string_view) override { return 40; }
-    void draw(platform::PixelView, const Rect&, const UFont&, Point baseline, std::string_view, Color) override
+    platform::FontMetrics metrics(const platform::FontDescription&) override { return {9, 3, 12, 0}; }
+    int32_t measure(const platform::FontDescription&, std::string_view) override { return 40; }
+    void draw(platform::PixelView, const Rect&, const platform::FontDescription&, Point baseline, std::string_view, Color) override
     {
         drawn.push_back(baseline);
     }

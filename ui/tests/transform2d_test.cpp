@@ -54,4 +54,35 @@ TEST(Transform2D, AZeroFactorLeavesTheScaleAndResetGivesTheIdentity)
     EXPECT_EQ(q, (platform::Point{7, -7}));
 }
 
+TEST(Transform2D, InverseRectMultipliesThenAddsTheOffsetEdgeByEdge)
+{
+    struct Case {
+        const char* what;
+        platform::Point offset;
+        platform::Point scale;
+        Orvantide::Rect in;
+        Orvantide::Rect out;
+    };
+    const Case cases[] = {
+        {"offset only", {10, 20}, {1, 1}, {1, 2, 3, 4}, {11, 22, 13, 24}},
+        {"negative offset", {-5, -5}, {1, 1}, {0, 0, 10, 10}, {-5, -5, 5, 5}},
+        {"scaled, then moved", {1, 1}, {2, 3}, {1, 1, 5, 5}, {3, 4, 11, 16}},
+        {"negative edges", {0, 0}, {2, 2}, {-3, -2, 1, 1}, {-6, -4, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        UTransform2D transform(c.offset);
+        transform.multiplyScale(c.scale);
+        Orvantide::Rect r = c.in;
+        transform.inverseTransformRect(r);
+        EXPECT_EQ(r, c.out) << c.what;
+        // transformRect undoes it where only one of scale and offset acts (it divides before it
+        // takes the offset away, so the two are not inverses when both do).
+        if (c.scale != platform::Point{1, 1} && c.offset != platform::Point{})
+            continue;
+        platform::Rect back{r.left, r.top, r.getWidth(), r.getHeight()};
+        transform.transformRect(back);
+        EXPECT_EQ(back, (platform::Rect{c.in.left, c.in.top, c.in.getWidth(), c.in.getHeight()})) << c.what;
+    }
+}
+
 } // namespace transform2d_test

@@ -299,19 +299,18 @@ public:
     void draw(UDrawPort& port, const platform::Rect& update) override
     {
         port.fillRect(update, platform::rgb(250, 250, 245));
-        port.setPen(UPen{platform::rgb(0, 0, 0), 1, false});
+        port.setPen(udraw::makePen(platform::rgb(0, 0, 0), 1, false));
         port.moveTo({10, 10});
         port.lineTo({150, 40});
-        port.setPen(UPen{platform::rgb(200, 0, 0), 1, true});
+        port.setPen(udraw::makePen(platform::rgb(200, 0, 0), 1, true));
         port.moveTo({10, 20});
         port.lineTo({150, 20});
-        port.setPen(UPen{platform::rgb(0, 120, 0), 3, false});
+        port.setPen(udraw::makePen(platform::rgb(0, 120, 0), 3, false));
         port.moveTo({10, 50});
         port.lineTo({150, 70});
         port.frameRect({8, 80, 150, 80}, platform::rgb(0, 0, 160));
-        port.setPen(UPen{platform::rgb(20, 20, 20), 1, false});
-        UFont font;
-        font.pixelSize = 14;
+        port.setPen(udraw::makePen(platform::rgb(20, 20, 20), 1, false));
+        UFont font(0, 14);
         port.setFont(font);
         port.drawStringInRect("Left", {10, 82, 146, 24}, 0x01, 2);
         port.drawStringInRect("Centred", {10, 106, 146, 24}, 0x00, 2);

@@ -4,6 +4,7 @@
 
 #include "foundation/object/cmclassinfo.h"
 #include "ui/draw/udrawport.h"
+#include "ui/draw/utransform2d.h"
 
 CM_REGISTER_CLASS(UView, 0)
 
@@ -20,6 +21,14 @@ URect viewRectOf(const platform::Rect& r)
 platform::Rect portRectOf(const Orvantide::Rect& r)
 {
     return {r.left, r.top, r.getWidth(), r.getHeight()};
+}
+
+// A rectangle of `view` moved into its window's coordinates.
+void viewRectToWindow(const UView& view, Orvantide::Rect& r)
+{
+    Orvantide::Point offset;
+    view.addOffset(offset);
+    UTransform2D(platform::Point{offset.x, offset.y}).inverseTransformRect(r);
 }
 
 } // namespace
@@ -41,6 +50,8 @@ UView::~UView()
 {
     if (s_destroyedHook)
         s_destroyedHook(this);
+    if (s_host)
+        s_host->forgetTooltip(this);
     changed(kViewDestroyedMessage);
     // A view that goes while still in a tree (not through its parent's release) leaves it.
     if (m_parent && m_parent->indexOfSubview(this) >= 0) {
@@ -422,6 +433,43 @@ Orvantide::Point& UView::windowToFrame(Orvantide::Point& p) const
     return p;
 }
 
+Orvantide::Point& UView::localToScreen(Orvantide::Point& p) const
+{
+    localToWindow(p);
+    Orvantide::Point origin;
+    if (const UView* window = getWindow(); window && s_host->windowScreenOrigin(window, origin)) {
+        p.x += origin.x;
+        p.y += origin.y;
+    }
+    return p;
+}
+
+Orvantide::Point& UView::screenToLocal(Orvantide::Point& p) const
+{
+    Orvantide::Point o;
+    localToScreen(o);
+    p.x -= o.x;
+    p.y -= o.y;
+    return p;
+}
+
+Orvantide::Point& UView::frameToScreen(Orvantide::Point& p) const
+{
+    localToScreen(p);
+    p.x -= m_bounds.left;
+    p.y -= m_bounds.top;
+    return p;
+}
+
+Orvantide::Point& UView::screenToFrame(Orvantide::Point& p) const
+{
+    Orvantide::Point o;
+    frameToScreen(o);
+    p.x -= o.x;
+    p.y -= o.y;
+    return p;
+}
+
 // --- flags
 
 bool UView::isShown() const
@@ -446,6 +494,8 @@ bool UView::show()
 
 bool UView::hide()
 {
+    if (s_host)
+        s_host->forgetTooltip(this);
     if (!(m_flags & kShown))
         return true;
     if (isWindowOpen())
@@ -463,6 +513,16 @@ void UView::setEnabled(bool enabled)
     setFlag(kDisabled, !enabled);
     if (m_parent)
         (void)m_parent->invalidRect(m_frame);
+}
+
+void UView::applyToControls(bool enable)
+{
+    for (UView* view : m_subviews) {
+        if (view->isA("UControl"))
+            view->setEnabled(enable);
+        else
+            view->applyToControls(enable);
+    }
 }
 
 bool UView::canTakeFocusNow() const
@@ -530,9 +590,7 @@ bool UView::invalidRect(const URect& rect)
     URect visible;
     (void)getVisibleRect(visible);
     (void)r.intersect(visible);
-    Orvantide::Point offset;
-    addOffset(offset);
-    r.offset(offset.x, offset.y);
+    viewRectToWindow(*this, r);
     return s_host->invalidateWindow(window, r);
 }
 
@@ -542,10 +600,54 @@ bool UView::validateRect(const URect& rect)
     if (!window)
         return false;
     URect r = rect;
-    Orvantide::Point offset;
-    addOffset(offset);
-    r.offset(offset.x, offset.y);
+    viewRectToWindow(*this, r);
     return s_host->validateWindow(window, r);
+}
+
+bool UView::updateRect(const URect& rect)
+{
+    if (!isShown())
+        return true;
+    if (drawsDeferred())
+        return invalidRect(rect);
+    // The window paints the area at once, filled with its view colour under the views.
+    (void)invalidRect(rect);
+    if (UView* window = getWindow())
+        (void)s_host->paintWindow(window);
+    return true;
+}
+
+void UView::redrawVisible()
+{
+    URect visible;
+    if (getVisibleRect(visible))
+        (void)updateRect(visible);
+}
+
+UScheme& UView::getScheme() const
+{
+    return m_parent ? m_parent->getScheme() : UScheme::defaultScheme();
+}
+
+UBrush UView::getViewColor() const
+{
+    constexpr int32_t kViewBrush = 17;
+    return m_parent ? m_parent->getViewColor() : getScheme().getBrush(kViewBrush);
+}
+
+Orvantide::Point& UView::getMousePosition(Orvantide::Point& out) const
+{
+    out = s_host ? s_host->mousePosition() : Orvantide::Point{};
+    return screenToLocal(out);
+}
+
+UView* UView::findScrollView() const
+{
+    int32_t depth = 0;
+    for (UView* walk = m_parent; walk && depth < 3; walk = walk->m_parent, ++depth)
+        if (walk->isA("UScrollView"))
+            return walk;
+    return nullptr;
 }
 
 void UView::invalidateInParent()
@@ -593,6 +695,29 @@ void UView::collectViewsAt(platform::Point point, std::vector<UView*>& views)
 }
 
 // --- input
+
+UView* UView::findHoverView(platform::Point point)
+{
+    if (!isEnabled())
+        return nullptr;
+    // Both are asked: a view that takes the hover may also show its cursor.
+    const bool enters = onMouseEnter(point);
+    if (updateCursor(point) || enters)
+        return this;
+    const std::vector<UView*> views = m_subviews;
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        UView* view = *it;
+        if (!(view->m_flags & kShown) || !view->isEnabled())
+            continue;
+        Orvantide::Point local{point.x, point.y};
+        view->parentToLocal(local);
+        if (!view->containsPoint(local))
+            continue;
+        if (UView* hover = view->findHoverView({local.x, local.y}))
+            return hover;
+    }
+    return nullptr;
+}
 
 UView* UView::focusTargetFor(UView& subview, platform::Point clickInParent)
 {
@@ -676,6 +801,8 @@ void UView::attached(UView* to)
 void UView::removed(UView* from)
 {
     (void)from;
+    if (s_host && hasTooltip())
+        s_host->forgetTooltip(this);
     for (UView* view : m_subviews)
         if (view->m_flags & kShown)
             view->removed(this);

@@ -8,7 +8,9 @@
 #include "foundation/object/cmobject.h"
 #include "platform/draw.h"
 #include "ui/view/ukey.h"
+#include "ui/view/uscheme.h"
 
+class UCursor;
 class UDrawPort;
 class UView;
 
@@ -28,6 +30,24 @@ public:
     // A rectangle in the window's coordinates; the window's answer.
     virtual bool invalidateWindow(UView* window, const Orvantide::Rect& rect) = 0;
     virtual bool validateWindow(UView* window, const Orvantide::Rect& rect) = 0;
+    // Paints a window's invalid area at once; false when it cannot.
+    virtual bool paintWindow(UView* window) { (void)window; return false; }
+    // The screen position of the origin of a window's coordinates; false when the window has no
+    // place on the screen.
+    virtual bool windowScreenOrigin(const UView* window, Orvantide::Point& origin) const
+    {
+        (void)window;
+        (void)origin;
+        return false;
+    }
+    // The buttons held now (bit 1 primary, 2 middle, 4 secondary) and the mouse in screen coordinates.
+    virtual uint32_t mouseButtons() const { return 0; }
+    virtual Orvantide::Point mousePosition() const { return {}; }
+    // Shows `cursor` (null: the arrow) while the mouse is over the view; borrows the cursor.
+    virtual void setCursor(UView* view, UCursor* cursor) { (void)view; (void)cursor; }
+    virtual void setIdleView(UView* view, bool on) { (void)view; (void)on; }
+    // The tool-tip side lets go of the view (it is hidden, leaves its window or goes).
+    virtual void forgetTooltip(UView* view) { (void)view; }
 };
 
 // The base of everything drawn inside a window: a frame in the parent's coordinates, a content
@@ -148,6 +168,12 @@ public:
     Orvantide::Point& windowToLocal(Orvantide::Point& p) const;
     Orvantide::Point& frameToWindow(Orvantide::Point& p) const;
     Orvantide::Point& windowToFrame(Orvantide::Point& p) const;
+    // Window coordinates plus the screen position of the window; without a window, the window
+    // coordinates.
+    Orvantide::Point& localToScreen(Orvantide::Point& p) const;
+    Orvantide::Point& screenToLocal(Orvantide::Point& p) const;
+    Orvantide::Point& frameToScreen(Orvantide::Point& p) const;
+    Orvantide::Point& screenToFrame(Orvantide::Point& p) const;
 
     // --- flags
     uint32_t getFlags() const { return m_flags; }
@@ -161,6 +187,8 @@ public:
     void setWantsFocus(bool wants) { setFlag(kWantsFocus, wants); }
     bool isEnabled() const { return (m_flags & kDisabled) == 0; }
     virtual void setEnabled(bool enabled);
+    // Every control below (is-a "UControl") takes the state; other views pass it on.
+    virtual void applyToControls(bool enable);
     bool acceptsFocus() const { return wantsFocus() && isEnabled(); }
     bool canTakeFocusNow() const;
     bool hasFocus() const { return s_host && s_host->focusView() == this; }
@@ -192,6 +220,25 @@ public:
     void invalidate() { (void)invalidRect(getSizeRect()); }
     void invalidateInParent();
     virtual bool drawsDeferred() const { return m_parent ? m_parent->drawsDeferred() : true; }
+    // Not shown: nothing. Deferred drawing: invalidRect; otherwise the window paints the area at once.
+    virtual bool updateRect(const URect& rect);
+    void redrawVisible();
+
+    // --- look
+    // The parent's; a root answers the current scheme.
+    virtual UScheme& getScheme() const;
+    // The parent's brush; a root answers the scheme's brush 17.
+    virtual UBrush getViewColor() const;
+
+    // --- window system services
+    uint32_t getMouseButtons() const { return s_host ? s_host->mouseButtons() : 0; }
+    // The mouse in view coordinates.
+    Orvantide::Point& getMousePosition(Orvantide::Point& out) const;
+    // Borrowed: the window system keeps its own reference.
+    void setCursor(UCursor* cursor) { if (s_host) s_host->setCursor(this, cursor); }
+    void setIdleEnabled(bool on) { if (s_host) s_host->setIdleView(this, on); }
+    // The nearest of the first three ancestors that is a "UScrollView".
+    UView* findScrollView() const;
 
     // --- hit tests
     // The frontmost shown subview whose frame holds the point (parent coordinates of the
@@ -220,8 +267,15 @@ public:
     // when the view consumed it. updateCursor answers true when the view takes the hover (and
     // sets its cursor).
     virtual bool onMouseMove(platform::Point point) { (void)point; return false; }
-    virtual bool onMouseLeave(platform::Point point) { (void)point; return false; }
+    // True: the view becomes the hover view.
+    virtual bool onMouseEnter(platform::Point point) { (void)point; return false; }
+    // False asks the window system for one more onMouseMove.
+    virtual bool onMouseLeave(platform::Point point) { (void)point; return true; }
     virtual bool updateCursor(platform::Point point) { (void)point; return false; }
+    // The view that takes the hover at a point of this view: this one when it enters (or takes
+    // the cursor), else the shown, enabled subviews whose content holds the point, front to back,
+    // each searched in turn; null for none. A disabled view passes nothing on.
+    UView* findHoverView(platform::Point point);
     // Called at every idle step while registered with UController::setIdleView.
     virtual void idle() {}
     // Travel down to every shown subview: window-level services register and unregister here.

@@ -789,48 +789,26 @@ bool UController::trackMouse(platform::Point screen)
     };
     if (UView* hover = m_hoverView; hover && windowOfView(hover) && hover->isShown()) {
         const platform::Point at = local(hover);
-        if (hover->bounds().contains(at) && windowOfView(hover) == window) {
+        URect visible;
+        if (hover->getVisibleRect(visible) && visible.pointInside({at.x, at.y}) && windowOfView(hover) == window) {
             if (hover->onMouseMove(at))
                 return true;
         } else {
             m_hoverView = nullptr;
-            const bool consumed = hover->onMouseLeave(at) || hover->onMouseMove(at);
+            // A leave that answers false gets one more move; then the view under the mouse is asked.
+            if (!hover->onMouseLeave(at))
+                (void)hover->onMouseMove(at);
             if (m_cursorOwner == hover || !m_cursorOwner)
                 (void)setCursor(nullptr, nullptr);
-            if (consumed)
-                return true;
         }
     }
     if (!window)
         return true;
     const platform::Rect client = m_display.windowRect(window->nativeWindow());
     const platform::Point inWindow{screen.x - client.x, screen.y - client.y};
-    if (window->updateCursor(inWindow)) {
-        m_hoverView = window;
+    if (UView* hover = window->findHoverView(inWindow)) {
+        m_hoverView = hover;
         return true;
-    }
-    // From the window down, the topmost subview under the point first at each level; one that
-    // declines but has subviews is searched in turn.
-    UView* level = window;
-    platform::Point at = inWindow;
-    while (level) {
-        UView* descend = nullptr;
-        const auto& subviews = level->subviews();
-        for (auto it = subviews.rbegin(); it != subviews.rend() && !descend; ++it) {
-            UView* view = *it;
-            const platform::Point inView{at.x - view->frame().x, at.y - view->frame().y};
-            if (!view->isVisible() || !view->bounds().contains(inView))
-                continue;
-            if (view->updateCursor(inView)) {
-                m_hoverView = view;
-                return true;
-            }
-            if (!view->subviews().empty()) {
-                descend = view;
-                at = inView;
-            }
-        }
-        level = descend;
     }
     if (m_cursorOwner && !m_busy && window->bounds().contains(inWindow))
         (void)setCursor(nullptr, nullptr);

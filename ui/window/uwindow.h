@@ -202,6 +202,7 @@ public:
     static constexpr int32_t kCommandMaximize = 0xF030;
     static constexpr int32_t kCommandClose = 0xF060;
     UToolTips& toolTips();
+    UToolTips* existingToolTips() const { return m_toolTips.get(); }
 
     // --- mouse
     virtual bool onMouseDown(platform::Point point);

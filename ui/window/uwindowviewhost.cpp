@@ -3,7 +3,11 @@
 #include <memory>
 
 #include "platform/display.h"
+#include "ui/draw/ucursor.h"
 #include "ui/window/ucontroller.h"
+#include "ui/window/udesktop.h"
+#include "ui/window/umdiclient.h"
+#include "ui/window/utooltips.h"
 #include "ui/window/uwindow.h"
 
 namespace {
@@ -67,4 +71,64 @@ bool UWindowViewHost::validateWindow(UView* window, const Orvantide::Rect& rect)
     (void)window;
     (void)rect;
     return false;
+}
+
+bool UWindowViewHost::paintWindow(UView* window)
+{
+    if (!isWindow(window))
+        return false;
+    static_cast<UWindow*>(window)->paint();
+    return true;
+}
+
+bool UWindowViewHost::windowScreenOrigin(const UView* window, Orvantide::Point& origin) const
+{
+    if (!isWindow(window))
+        return false;
+    const auto* w = static_cast<const UWindow*>(window);
+    platform::Display& display = m_controller.display();
+    if (m_controller.startMode() == UController::kMdi && w->mdiWindow()
+        && (w->isA("UDocWindow") || w->isA("UDialog"))) {
+        const UMdiClient* mdi = m_controller.desktop().existingMdiClient();
+        if (!mdi || !display.isWindow(mdi->frameWindow()))
+            return false;
+        const platform::Rect frameClient = display.windowRect(mdi->frameWindow());
+        const platform::Rect area = mdi->area();
+        const URect& frame = w->getFrame();
+        const URect& bounds = w->getBounds();
+        origin = {frameClient.x + area.x + frame.left + bounds.left, frameClient.y + area.y + frame.top + bounds.top};
+        return true;
+    }
+    if (!w->nativeWindow() || !display.isWindow(w->nativeWindow()))
+        return false;
+    const platform::Rect client = display.windowRect(w->nativeWindow());
+    origin = {client.x, client.y};
+    return true;
+}
+
+Orvantide::Point UWindowViewHost::mousePosition() const
+{
+    const platform::Point p = m_controller.display().mousePosition();
+    return {p.x, p.y};
+}
+
+void UWindowViewHost::setCursor(UView* view, UCursor* cursor)
+{
+    // The controller takes over a reference of its own.
+    if (cursor)
+        cursor->addReference();
+    (void)m_controller.setCursor(cursor, view);
+}
+
+void UWindowViewHost::setIdleView(UView* view, bool on)
+{
+    m_controller.setIdleView(view, on);
+}
+
+void UWindowViewHost::forgetTooltip(UView* view)
+{
+    for (int32_t plane = 0; plane < UDesktop::kPlaneCount; ++plane)
+        for (UWindow* window : m_controller.desktop().windows(plane))
+            if (UToolTips* tips = window->existingToolTips())
+                (void)tips->removeToolTip(view);
 }

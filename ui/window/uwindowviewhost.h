@@ -22,6 +22,16 @@ public:
     bool invalidateWindow(UView* window, const Orvantide::Rect& rect) override;
     // The display keeps no way to take an area out of a pending repaint: answers false.
     bool validateWindow(UView* window, const Orvantide::Rect& rect) override;
+    bool paintWindow(UView* window) override;
+    // Start mode 0 keeps document windows and dialogs inside the frame: they count from the
+    // document area; every other window from its own native client area.
+    bool windowScreenOrigin(const UView* window, Orvantide::Point& origin) const override;
+    uint32_t mouseButtons() const override { return lastButtons(); }
+    Orvantide::Point mousePosition() const override;
+    void setCursor(UView* view, UCursor* cursor) override;
+    void setIdleView(UView* view, bool on) override;
+    // Every window's tool tips drop the view's tool.
+    void forgetTooltip(UView* view) override;
 
 private:
     UController& m_controller;

@@ -11,6 +11,7 @@
 #include "project/audio/mautofadesetting.h"
 #include "project/audio/mfade.h"
 #include "project/minterpolator.h"
+#include "project/mroot.h"
 
 namespace autofadesettings_test {
 
@@ -222,6 +223,31 @@ TEST_F(EmptyAutoFadeSettings, SavingAsDefaultNeedsAllFourCurves)
     auto stored = MAutoFadeSetting::getDefaultAutoFadeSetting(false);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->getFadeLength(), 0.025);
+}
+
+// New roots and roots read without settings start from their own copy of the program's default.
+TEST_F(EmptyAutoFadeSettings, RootsStartFromACopyOfTheDefault)
+{
+    auto fresh = MRoot::createForProject(nullptr);
+    auto* plain = castTo<MAutoFadeSetting>(fresh->getAutoFadeSettings());
+    ASSERT_NE(plain, nullptr) << "without a stored default a new object";
+    EXPECT_EQ(plain->getFadeLength(), 0.01);
+
+    ASSERT_TRUE(sample()->saveAsDefault());
+    auto stored = MAutoFadeSetting::getDefaultAutoFadeSetting(false);
+    auto root = MRoot::createForProject(nullptr);
+    auto* settings = castTo<MAutoFadeSetting>(root->getAutoFadeSettings());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isEqual(sample().get()));
+    EXPECT_NE(settings, stored.get()) << "the project edits its own copy";
+
+    FAttributes without;
+    auto read = MRoot::createForProject(nullptr);
+    ASSERT_TRUE(read->restoreAttributes(without));
+    auto* readSettings = castTo<MAutoFadeSetting>(read->getAutoFadeSettings());
+    ASSERT_NE(readSettings, nullptr);
+    EXPECT_TRUE(readSettings->isEqual(sample().get()));
+    EXPECT_NE(readSettings, stored.get());
 }
 
 } // namespace autofadesettings_test

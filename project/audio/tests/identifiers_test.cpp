@@ -10,6 +10,7 @@
 #include "project/iprojectcontext.h"
 #include "project/iprojectiterator.h"
 #include "project/mevent.h"
+#include "project/mmarkerevent.h"
 #include "project/mpartevent.h"
 #include "studio/devices/iaudiostream.h"
 #include "studio/devices/iconnector.h"
@@ -78,6 +79,7 @@ TEST(ProgramIdentifiers, EveryInterfaceOfTheTableAnswersItsValue)
         {"IAudioStreamAccessor", Orvantide::IAudioStreamAccessor::iid, "240B1C51D83E48E99E657DB2C8A5D205"},
         {"IProjectObject (beside IProjectObject2)", MEvent::kProjectObjectIid,
          "7A6F999FBDBC4BCCAC403DABACE8A171"},
+        {"IMarkerObject", Orvantide::IMarkerObject::iid, "0499AB464C5F463D9BAF00E704B52D35"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(words(row.iid), row.value) << row.name;

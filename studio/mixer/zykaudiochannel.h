@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "foundation/object/funknown.h"
+#include "studio/engine/iaudioloader.h"
+#include "studio/engine/iaudioplaybackstream.h"
+#include "studio/engine/zyktimebuffer.h"
+#include "studio/mixer/zykchannel.h"
+
+class IAudioTrackSource;
+class TrackLoopHandler;
+class ZykOperator;
+class ZykOpTrack;
+
+// The mixer channel of an audio track: its track operator ("Track", the head of its chain) plays
+// what the channel's time buffer holds, and the preload fills that buffer through the channel's
+// loader, which renders the track through an injectable source.
+//
+// Threads: render on the audio thread (reads the time buffer, never locks); loadAudio,
+// reloadIfStale and getPositionOffset on the loader threads under the buffer's lock; everything else
+// on the user-interface thread, the buffer's size and the loop handler with the preload paused.
+class ZYKAudioChannel : public ZYKChannel, public IAudioPlaybackStream, public IAudioLoader {
+    CM_DECLARE_CLASS(ZYKAudioChannel, ZYKChannel)
+public:
+    // Bits of the channel flags word.
+    static constexpr uint32_t kDropOutPending = 0x04;
+    static constexpr uint32_t kDropInPending = 0x08;
+    static constexpr uint32_t kRecording = 0x10;
+    // The mode of the preview channel.
+    static constexpr int32_t kPreviewMode = 2;
+
+    ZYKAudioChannel();
+    ZYKAudioChannel(const char* name, const char* displayName, int32_t orderIndex = 0);
+    ~ZYKAudioChannel() override;
+
+    // Makes the track operator with the given speakers, the channel's playback stream and no input
+    // source, and puts it at the head of the process unit's chain when there is one. Root suspended.
+    ZykOpTrack* createMainOperator(const ASpeakerArrangement& arrangement);
+    ZykOperator* getMainOperator() const;
+    // The main operator when it is a track operator, else null.
+    virtual ZykOpTrack* getTrackOperator() const;
+    // The operator whose outputs the track monitors and records (the input bus's recorder).
+    void setInputSource(ZykOperator* source);
+
+    void setTrackSource(IAudioTrackSource* source) { m_trackSource = source; }
+    IAudioTrackSource* getTrackSource() const { return m_trackSource; }
+    virtual void setLoopHandler(TrackLoopHandler* handler) { m_loopHandler = handler; }
+    TrackLoopHandler* getLoopHandler() const { return m_loopHandler; }
+    // 2 for the preview channel; the track operator gets the same number.
+    void setPlaybackMode(int32_t mode);
+    int32_t getPlaybackMode() const { return m_playbackMode.load(std::memory_order_acquire); }
+
+    // seconds x rate frames for the track operator's channel count. Preload paused.
+    void setBufferSeconds(double seconds, double engineRate);
+    double getBufferSeconds() const { return m_bufferSeconds; }
+    ZYKTimeBuffer& getTimeBuffer() { return m_timeBuffer; }
+    // The track's audio changed under the held range: the next reloadIfStale reloads it.
+    void markStale() { m_stale.store(true, std::memory_order_release); }
+
+    uint32_t getChannelFlags() const { return m_channelFlags.load(std::memory_order_acquire); }
+    void setChannelFlag(uint32_t bit, bool on);
+    bool testChannelFlag(uint32_t bit) const { return (getChannelFlags() & bit) != 0; }
+
+    // Renders the track for a timeline range as the engine plays it; the frames rendered (0 or less:
+    // nothing).
+    int32_t renderTrack(int64_t from, int64_t to, int32_t channels, float** buffers);
+
+    // --- IAudioPlaybackStream (audio thread)
+    bool render(int64_t from, int64_t to, int16_t channels, float** buffers) override;
+    // --- IAudioLoader (loader threads)
+    int32_t loadAudio(int64_t position, int32_t frames, int32_t channels, float** buffers) override;
+    bool reloadIfStale(int64_t start, int64_t end) override;
+    int64_t getPositionOffset() override;
+
+private:
+    int32_t trackChannelCount() const;
+
+    FLock m_lock;
+    double m_bufferSeconds = 0.0;
+    ZYKTimeBuffer m_timeBuffer;
+    TrackLoopHandler* m_loopHandler = nullptr;   // not owned
+    IAudioTrackSource* m_trackSource = nullptr;  // not owned
+    std::atomic<int32_t> m_playbackMode{0};
+    std::atomic<uint32_t> m_channelFlags{0};
+    std::atomic<bool> m_stale{false};
+    Orvantide::IPtr<ZykOperator> m_mainOperator;
+};
