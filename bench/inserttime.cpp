@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchevent.h"
 #include "foundation/message/fdependencies.h"
 #include "project/gactionprocessor.h"
 #include "project/marraynode.h"
@@ -20,21 +21,6 @@ namespace inserttime {
 // undo, against shifting 640,000 starts in a std::vector. Targets: each at most 200 ms.
 namespace {
 
-class TimeEvent : public MEvent {
-public:
-    explicit TimeEvent(double start) : m_start(start) {}
-    void setStart(double position) override { m_start = position; }
-    double getStart() const override { return m_start; }
-    void setLength(double) override {}
-    double getLength() const override { return 0.05; }
-    MDataNode* getParentNode() const override { return m_parent; }
-    void setParentNode(MDataNode* node) override { m_parent = node; }
-
-private:
-    double m_start;
-    MDataNode* m_parent = nullptr;
-};
-
 constexpr int32_t kTracks = 64;
 constexpr int32_t kEvents = 10000;
 constexpr double kAt = 0.07; // between the first and the second event of each track: all others move
@@ -48,7 +34,7 @@ struct Fixture {
             auto* content = new MArrayNode("Track");
             (void)content->events().setCapacity(kEvents);
             for (int32_t i = 0; i < kEvents; ++i)
-                (void)content->insert(new TimeEvent(i * 0.1));
+                (void)content->insert(new wsbench::BenchEvent(i * 0.1, 0.05));
             auto* track = new MTrackEvent(content);
             content->releaseReference();
             content->setRoot(root.get());

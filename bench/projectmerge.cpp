@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchevent.h"
 #include "bench/warmheap.h"
 #include "foundation/object/cmarray.h"
 #include "project/marraynode.h"
@@ -27,21 +28,6 @@ namespace {
 
 constexpr int kContexts = 16;
 constexpr int kEvents = 100000;
-
-class MergeNote : public MEvent {
-public:
-    explicit MergeNote(double start) : m_start(start) {}
-    void setStart(double position) override { m_start = position; }
-    double getStart() const override { return m_start; }
-    void setLength(double) override {}
-    double getLength() const override { return 0.1; }
-    MDataNode* getParentNode() const override { return m_parent; }
-    void setParentNode(MDataNode* node) override { m_parent = node; }
-
-private:
-    double m_start;
-    MDataNode* m_parent = nullptr;
-};
 
 double startOf(int context, int index)
 {
@@ -67,7 +53,7 @@ struct MergeProject {
             part->setLength(1.0e6);
             content->setRoot(root);
             for (int i = 0; i < kEvents; ++i)
-                (void)content->insert(new MergeNote(startOf(c, i)));
+                (void)content->insert(new wsbench::BenchEvent(startOf(c, i), 0.1));
             (void)trackContent->insert(part);
             auto* context = new MContext(trackContext, part);
             (void)contexts.add(context);

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchevent.h"
 #include "bench/warmheap.h"
 #include "project/meventidtable.h"
 #include "project/mevent.h"
@@ -21,21 +22,6 @@ namespace projectroot {
 //   of the same pairs filled and purged the same way. Target: under 100 ms, within 10x.
 namespace {
 
-class RootBenchEvent : public MEvent {
-public:
-    explicit RootBenchEvent(double start) : m_start(start) {}
-    void setStart(double position) override { m_start = position; }
-    double getStart() const override { return m_start; }
-    void setLength(double) override {}
-    double getLength() const override { return 1.0; }
-    MDataNode* getParentNode() const override { return m_parent; }
-    void setParentNode(MDataNode* node) override { m_parent = node; }
-
-private:
-    double m_start;
-    MDataNode* m_parent = nullptr;
-};
-
 constexpr int32_t kChildren = 100000;
 constexpr int32_t kRun = 3;
 constexpr int32_t kProbes = 4096;
@@ -47,7 +33,7 @@ struct PartFixture {
         for (int32_t i = 0; i < kChildren; ++i) {
             const double start = static_cast<double>(i / kRun) * 0.5;
             starts.push_back(start);
-            (void)node->insert(new RootBenchEvent(start));
+            (void)node->insert(new wsbench::BenchEvent(start, 1.0));
         }
         std::mt19937 random(11);
         std::uniform_int_distribution<int32_t> pick(1, kChildren / kRun - 1);
@@ -100,7 +86,7 @@ struct IdFixture {
     IdFixture()
     {
         for (int32_t i = 0; i < kIdentifiers; ++i)
-            events.push_back(new RootBenchEvent(i));
+            events.push_back(new wsbench::BenchEvent(i, 1.0));
         for (int32_t i = 0; i < kIdentifiers; i += 2)
             alive.insert(events[static_cast<size_t>(i)]);
     }

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchevent.h"
 #include "project/marrayaccessor.h"
 #include "project/marraynode.h"
 #include "project/mevent.h"
@@ -15,18 +16,6 @@ namespace projectseek {
 // four equal values, against std::lower_bound over a std::vector<double> of the same starts with the
 // same times. Targets: the 100,000 searches under 50 ms, within 3x of the anchor.
 namespace {
-
-class SeekEvent : public MEvent {
-public:
-    explicit SeekEvent(double start) : m_start(start) {}
-    void setStart(double position) override { m_start = position; }
-    double getStart() const override { return m_start; }
-    void setLength(double) override {}
-    double getLength() const override { return 1.0; }
-
-private:
-    double m_start;
-};
 
 constexpr int32_t kEvents = 1000000;
 constexpr int32_t kRun = 4;
@@ -41,7 +30,7 @@ struct Fixture {
         for (int32_t i = 0; i < kEvents; ++i) {
             const double start = static_cast<double>(i / kRun) * 0.5;
             starts.push_back(start);
-            (void)node->insert(new SeekEvent(start));
+            (void)node->insert(new wsbench::BenchEvent(start, 1.0));
         }
         // Half the times hit a run exactly, half fall between runs.
         std::mt19937 random(7);

@@ -74,10 +74,9 @@ void BM_TrackLoop_mapTime(benchmark::State& state)
 }
 BENCHMARK(BM_TrackLoop_mapTime);
 
-// The anchor: one conversion each way per time, through the same transport.
-void BM_TrackLoop_twoTempoConversions(benchmark::State& state)
+// One conversion each way per time, through the transport: what mapTime calls.
+void convertEachWay(benchmark::State& state, const Fixture& f)
 {
-    Fixture& f = fixture();
     const TGTransport& transport = *f.transport;
     double sum = 0.0;
     for (auto _ : state)
@@ -85,6 +84,13 @@ void BM_TrackLoop_twoTempoConversions(benchmark::State& state)
             sum += transport.ticksToSeconds(transport.secondsToTicks(t.getValue()));
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * kProbes);
+}
+
+// The anchor: one conversion each way per time, through the same transport.
+void BM_TrackLoop_twoTempoConversions(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    convertEachWay(state, f);
 }
 BENCHMARK(BM_TrackLoop_twoTempoConversions);
 
@@ -108,13 +114,7 @@ void BM_TrackLoop_twoConversionsOneTempo(benchmark::State& state)
 {
     Fixture& f = fixture();
     f.transport->setTempoTrack(nullptr);
-    const TGTransport& transport = *f.transport;
-    double sum = 0.0;
-    for (auto _ : state)
-        for (const TTime& t : f.times)
-            sum += transport.ticksToSeconds(transport.secondsToTicks(t.getValue()));
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations() * kProbes);
+    convertEachWay(state, f);
     f.transport->setTempoTrack(f.tempoTrack.get());
 }
 BENCHMARK(BM_TrackLoop_twoConversionsOneTempo);
