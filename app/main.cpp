@@ -3,10 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/startup/finitializer.h"
+#include "foundation/startup/fpostinitializer.h"
+#include "foundation/startup/fpreinitializer.h"
+#include "foundation/startup/fterminator.h"
 #include "platform/display.h"
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "platform/settings.h"
+#include "studio/studio/pstudio.h"
 #include "ui/app/uapplication.h"
 #include "ui/app/ucrashhandler.h"
 #include "ui/window/ustudiohost.h"
@@ -17,12 +22,58 @@ constexpr const char* kProgramName = "Workstation";
 constexpr const char* kVersion = "0.1";
 constexpr const char* kBuild = "1";
 
+// Every list left is dropped unrun: after a failed start no terminator may run.
+void discardStartupLists()
+{
+    FPreInitializer::discardAll();
+    FInitializer::discardAll();
+    FPostInitializer::discardAll();
+    FTerminator::discardAll();
+}
+
+// The program's application: it runs the start-up records every library registered. The studio's
+// device list exists before the initialisers, since the devices they make join it.
+class ProgramApplication : public UApplication {
+public:
+    using UApplication::UApplication;
+    ~ProgramApplication() override
+    {
+        // Terminators run only after a start that ran its initialisers (the runner checks).
+        (void)FTerminator::runAll();
+        discardStartupLists();
+        m_studio.reset();
+    }
+
+    bool runPreInitializers() override
+    {
+        (void)FPreInitializer::runAll();
+        return true;
+    }
+    bool runInitializers() override
+    {
+        m_studio = std::make_unique<PStudio>();
+        if (FInitializer::runAll())
+            return true;
+        std::fprintf(stderr, "%s: a start-up step failed\n", kProgramName);
+        discardStartupLists();
+        return false;
+    }
+    void lateStartup() override
+    {
+        (void)FPostInitializer::runAll();
+        UApplication::lateStartup();
+    }
+
+private:
+    std::unique_ptr<PStudio> m_studio;
+};
+
 } // namespace
 
 // The program entry in its first form: the crash handler, the display (which puts the system
 // clipboard behind platform::clipboard while it is open), the frame with its default menus, the
-// studio's host services, and the message loop until the user quits. The application shell replaces the plain
-// UApplication with the program's own.
+// studio's host services, the start-up records, and the message loop until the user quits. The
+// application shell replaces ProgramApplication with the program's own.
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -47,7 +98,7 @@ int main(int argc, char** argv)
     setup.arguments = arguments;
     int exitCode = 0;
     {
-        UApplication application(*display, setup);
+        ProgramApplication application(*display, setup);
         if (application.controller().isHandedOver()) {
             exitCode = 0;
         } else if (application.isAborted()) {

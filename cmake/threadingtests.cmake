@@ -34,4 +34,8 @@ set(WS_THREADING_TESTS
   studio/tests/engine_timebuffer_test.cpp
   project/tests/plugincommands_test.cpp
   project/tests/devicelink_test.cpp
+  platform/tests/audionull_test.cpp
+  studio/tests/engine_root_test.cpp
+  studio/tests/engine_export_test.cpp
+  studio/tests/engine_exportrun_test.cpp
 )

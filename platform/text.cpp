@@ -150,6 +150,53 @@ constexpr const char* kTextFallbackFamily = "DejaVu Sans";
 
 } // namespace
 
+std::vector<FontFamily> listFontFamilies()
+{
+    std::vector<FontFamily> out;
+    if (!initFontconfig())
+        return out;
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, nullptr);
+    FcFontSet* set = (all && objects) ? FcFontList(nullptr, all, objects) : nullptr;
+    std::set<std::string> seen;
+    if (set) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch || !name)
+                continue;
+            FontFamily family;
+            family.name = reinterpret_cast<const char*>(name);
+            int spacing = FC_PROPORTIONAL;
+            if (FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing) == FcResultMatch)
+                family.fixedPitch = spacing >= FC_MONO;
+            if (seen.insert(family.name).second)
+                out.push_back(std::move(family));
+        }
+        FcFontSetDestroy(set);
+    }
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (all)
+        FcPatternDestroy(all);
+    return out;
+}
+
+std::string_view languageOfCharSet(uint8_t charSet)
+{
+    struct CharSetLanguage {
+        uint8_t charSet;
+        const char* language;
+    };
+    static constexpr CharSetLanguage kLanguages[] = {
+        {128, "ja"}, {129, "ko"}, {130, "ko"}, {134, "zh-cn"}, {136, "zh-tw"}, {161, "el"}, {162, "tr"},
+        {163, "vi"}, {177, "he"}, {178, "ar"}, {186, "lt"}, {204, "ru"}, {222, "th"}, {238, "pl"},
+    };
+    for (const CharSetLanguage& entry : kLanguages)
+        if (entry.charSet == charSet)
+            return entry.language;
+    return {};
+}
+
 bool addFontFolder(const std::string& folder)
 {
     std::error_code error;
@@ -361,6 +408,10 @@ bool Font::open(const FontDescription& description)
     FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(pattern, FC_SLANT, description.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
+    // The family still decides first: the language only ranks faces fontconfig finds for it.
+    const std::string language(languageOfCharSet(description.charSet));
+    if (!language.empty())
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language.c_str()));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -402,7 +453,7 @@ bool Font::open(const FontDescription& description)
         size.xy = -0.2 * pixelSize;
     cairo_matrix_init_identity(&identity);
     cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_antialias(options, description.antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
     state->scaled = cairo_scaled_font_create(state->face, &size, &identity, options);
     cairo_font_options_destroy(options);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/draw.h"
 
@@ -27,7 +28,26 @@ struct FontDescription {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
+    // The system character set the face was asked for (0 the default Latin set, 2 symbol), kept
+    // so that fontconfig prefers a face covering its language; pitch and family kept as asked.
+    uint8_t charSet = 0;
+    uint8_t pitchAndFamily = 0;
+    // Grey edges; a symbol face draws with whole pixels only.
+    bool antialias = true;
 };
+
+// The fontconfig language of a system character set ("ja", "ru", ...); empty for the default and
+// symbol sets and for sets without one.
+std::string_view languageOfCharSet(uint8_t charSet);
+
+// A family fontconfig holds, with whether its faces are of fixed pitch.
+struct FontFamily {
+    std::string name;
+    bool fixedPitch = false;
+};
+
+// Every family of the current configuration, each once (its first name), in no particular order.
+std::vector<FontFamily> listFontFamilies();
 
 // Adds the fonts of a folder of the program's own for every later `open`; false when the folder
 // cannot be read.

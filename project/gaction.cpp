@@ -7,6 +7,7 @@
 #include "foundation/object/cmcontainer.h"
 #include "foundation/object/cmstring.h"
 #include "project/gactionidentifier.h"
+#include "project/gcommandmanager.h"
 
 CM_REGISTER_CLASS(GAction, 0)
 
@@ -21,7 +22,8 @@ GAction::GAction(const GAction& other)
       m_target(other.m_target),
       m_description(other.m_description),
       m_category(other.m_category),
-      m_name(other.m_name)
+      m_name(other.m_name),
+      m_flags(other.m_flags)
 {
     if (other.m_attributes)
         m_attributes = std::make_unique<FStringIDAttributeList>(*other.m_attributes);
@@ -260,4 +262,9 @@ bool GAction::removeAttribute(const char* name)
 void GAction::clearAttributes()
 {
     m_attributes.reset();
+}
+
+int32_t GAction::dispatch()
+{
+    return GCommandManager::dispatchAction(*this, true);
 }

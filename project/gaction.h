@@ -58,10 +58,24 @@ public:
     CmObject* getTarget() const { return m_target; }
     bool isPerformed() const { return m_performed != 0; }
     void setPerformed(bool performed) { m_performed = performed ? 1 : 0; }
+    // The fields themselves: a change through the reference is a change of the action.
     const FString& getDescription() const { return m_description; }
-    void setDescription(const char* text) { m_description = text ? text : ""; }
+    FString& getDescription() { return m_description; }
     const FString& getCategory() const { return m_category; }
+    FString& getCategory() { return m_category; }
     const FString& getName() const { return m_name; }
+    FString& getName() { return m_name; }
+    // Null gives the empty text.
+    void setDescription(const char* text) { m_description = text ? text : ""; }
+    void setCategory(const char* text) { m_category = text ? text : ""; }
+    void setName(const char* text) { m_name = text ? text : ""; }
+    // The command system's state word; 1 at construction.
+    uint16_t getFlags() const { return m_flags; }
+    void setFlags(uint16_t flags) { m_flags = flags; }
+
+    // "Interpret" with this action under "Action" along the command dispatch chain; the first
+    // answer that is not 0 (0 when none answers).
+    int32_t dispatch();
 
     // ---- attributes: the getters answer 0, 0.0 or null when the key is absent.
     void setInt64Attribute(const char* name, int64_t value);
@@ -93,4 +107,5 @@ private:
     FString m_name;
     std::unique_ptr<FStringIDAttributeList> m_attributes; // made on the first write
     std::vector<GAction*> m_children;                     // one reference each
+    uint16_t m_flags = 1;
 };

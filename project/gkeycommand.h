@@ -19,7 +19,8 @@ public:
     const FString& getCategory() const { return m_category; }
     const FString& getName() const { return m_name; }
     void setName(const char* name) { m_name = name ? name : ""; }
-    const UKeyCode& getKeyCode() const { return m_keyCode; }
+    // A copy of the three key bytes (a capital letter is kept in lower case).
+    UKeyCode getKeyCode() const { return m_keyCode; }
     // The normalised key packed; 0 for an empty key.
     int32_t getPackedKey() const { return m_packedKey; }
     bool isCommand(const char* category, const char* name) const;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/object/funknown.h"
+
 class FMemoryStream;
 class FStream;
 namespace platform {

@@ -183,6 +183,10 @@ platform::FontDescription UFont::createFont() const
     wanted.italic = description.italic != 0;
     wanted.underline = description.underline != 0;
     wanted.strikeOut = description.strikeOut != 0;
+    wanted.charSet = description.charSet;
+    wanted.pitchAndFamily = description.pitchAndFamily;
+    // The symbol set is asked for without antialiasing (quality 3): its glyphs are pictures.
+    wanted.antialias = description.charSet != kSymbolCharSet;
     return wanted;
 }
 

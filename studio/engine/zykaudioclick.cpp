@@ -2,23 +2,109 @@
 
 #include <cmath>
 
+#include "files/path/fnpath.h"
+#include "platform/thread.h"
+#include "project/audio/audioaccessor.h"
+#include "project/audiofiles/audiofile.h"
 #include "studio/engine/zykoperator.h"
 #include "studio/engine/zykprocessroot.h"
+#include "studio/kernels/zykfaderlaw.h"
+#include "transport/time/tgtransport.h"
 
 namespace {
 std::atomic<ZykAudioClick*> s_click{nullptr};
 } // namespace
 
-ZykAudioClick::ZykAudioClick()
+ZykAudioClick::ZykAudioClick(TTransport* transport)
 {
     ZykAudioClick* none = nullptr;
     (void)s_click.compare_exchange_strong(none, this, std::memory_order_acq_rel);
+    if (!transport)
+        transport = TGTransport::instance();
+    if (transport && transport->addListener(this))
+        m_transport = Orvantide::IPtr<TTransport>::share(transport);
 }
 
 ZykAudioClick::~ZykAudioClick()
 {
+    if (m_transport)
+        (void)m_transport->removeListener(this);
     ZykAudioClick* self = this;
     (void)s_click.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+    // No rendering runs any more: the sounds go.
+    delete m_accentSample.exchange(nullptr);
+    delete m_normalSample.exchange(nullptr);
+}
+
+float ZykAudioClick::levelFor(double x)
+{
+    if (!(x >= 0.0))
+        x = 0.0;
+    if (x > 1.0)
+        x = 1.0;
+    return static_cast<float>(zykfader::faderPositionToGain(static_cast<int32_t>(x * 32767.0)));
+}
+
+int64_t ZykAudioClick::getAccentSampleLength() const
+{
+    const Sound* s = m_accentSample.load(std::memory_order_acquire);
+    return s ? s->length : 0;
+}
+
+int64_t ZykAudioClick::getNormalSampleLength() const
+{
+    const Sound* s = m_normalSample.load(std::memory_order_acquire);
+    return s ? s->length : 0;
+}
+
+void ZykAudioClick::publishSound(std::atomic<Sound*>& slot, std::unique_ptr<Sound> sound)
+{
+    std::unique_ptr<Sound> old(slot.exchange(sound.release(), std::memory_order_seq_cst));
+    // A rendering that began before the exchange may still read the old sound.
+    while (old && m_rendering.load(std::memory_order_seq_cst) != 0)
+        platform::sleepMilliseconds(1);
+}
+
+bool ZykAudioClick::loadClickSample(const std::string& path, std::atomic<Sound*>& slot)
+{
+    publishSound(slot, nullptr);
+    if (path.empty() || !(m_sampleRate > 0.0))
+        return false;
+    auto fsPath = Orvantide::IPtr<FNPath>::adopt(new FNPath(path.c_str(), FPath::kFile));
+    auto file = Orvantide::IPtr<AudioFile>::adopt(new AudioFile(fsPath.get(), false));
+    if (!file->isAvailable() || file->getStatus() != 0)
+        return false;
+    auto accessor = Orvantide::IPtr<AudioAccessor>::adopt(new AudioAccessor(file.get(), 1, true));
+    if (!accessor->isOpen())
+        return false;
+    (void)accessor->setSampleRate(static_cast<float>(m_sampleRate));
+    (void)accessor->setSampleSize(32);
+    (void)accessor->setSampleFormat(2);
+    (void)accessor->setChannelCount(1);
+    (void)accessor->setFrameSize(4);
+    int64_t frames = accessor->getFrameCount();
+    const double fileRate = file->getSampleRate();
+    if (fileRate > 0.0 && fileRate != m_sampleRate)
+        frames = std::min<int64_t>(frames, static_cast<int64_t>(std::ceil(double(frames) * m_sampleRate / fileRate)));
+    // Only the first tenth of a second ever sounds; a longer file is read no further.
+    frames = std::min<int64_t>(frames, clickLength());
+    if (frames <= 0)
+        return false;
+    auto sound = std::make_unique<Sound>();
+    sound->samples = std::make_unique<float[]>(size_t(frames));
+    int64_t done = 0;
+    while (done < frames) {
+        const int32_t n = accessor->read(static_cast<int32_t>(std::min<int64_t>(frames - done, 8192)),
+                                         sound->samples.get() + done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done <= 0)
+        return false;
+    sound->length = done;
+    publishSound(slot, std::move(sound));
+    return true;
 }
 
 ZykAudioClick* ZykAudioClick::getInstance()
@@ -66,12 +152,13 @@ void ZykAudioClick::queueCountInClick(bool accent, int64_t position)
     queue(m_countIn, accent, position);
 }
 
-void ZykAudioClick::transportStopped()
+bool ZykAudioClick::transportStopped()
 {
     for (Queue* q : {&m_play, &m_countIn}) {
         q->write.store(0, std::memory_order_release);
         q->read.store(0, std::memory_order_release);
     }
+    return true;
 }
 
 void ZykAudioClick::renderClicks(int64_t blockPosition, int32_t count, bool playing, float leftGain,
@@ -80,6 +167,12 @@ void ZykAudioClick::renderClicks(int64_t blockPosition, int32_t count, bool play
     const int64_t length = clickLength();
     if (length <= 0 || count <= 0 || !left || !right)
         return;
+    // Counted, so that a replaced sound is freed only after this call.
+    struct Rendering {
+        std::atomic<int32_t>& count;
+        explicit Rendering(std::atomic<int32_t>& c) : count(c) { count.fetch_add(1, std::memory_order_seq_cst); }
+        ~Rendering() { count.fetch_sub(1, std::memory_order_seq_cst); }
+    } rendering(m_rendering);
     int64_t remaining = count;
     for (;;) {
         // Count-in clicks come first; the play queue sounds only while playing.
@@ -124,6 +217,19 @@ void ZykAudioClick::renderClicks(int64_t blockPosition, int32_t count, bool play
 void ZykAudioClick::renderClick(float* left, float* right, float leftGain, float rightGain, int64_t offset,
                                 int64_t count, bool accent) const
 {
+    if (m_soundFiles.load(std::memory_order_relaxed)) {
+        const Sound* sound = (accent ? m_accentSample : m_normalSample).load(std::memory_order_seq_cst);
+        if (sound && sound->samples) {
+            const float level =
+                2.0f * (accent ? m_accentSoundGain : m_normalSoundGain).load(std::memory_order_relaxed);
+            for (int64_t i = 0; i < count && offset + i < sound->length; ++i) {
+                const float v = level * sound->samples[size_t(offset + i)];
+                left[i] += v * leftGain;
+                right[i] += v * rightGain;
+            }
+            return;
+        }
+    }
     const double length = double(clickLength());
     const double level =
         double((accent ? m_accentGain : m_normalGain).load(std::memory_order_relaxed)) * 0.499999;

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/object/funknown.h"
+#include "transport/time/isignaturetrack.h"
+#include "transport/time/itempotrack.h"
+
 // Where a block lies on the project's timeline, as plug-ins and ReWire applications are handed it:
 // the record's layout is fixed (doubles aligned to 8 bytes, 4 bytes of padding after the state).
 // The root keeps the record of the running block; operators copy it, advanced into the block.
@@ -42,8 +46,49 @@ struct ZykProcessContext {
     int32_t samplesToNextClock = 0;
 
     // The record moved on by seconds while playing: the musical position by the tempo, the bar start
-    // by one bar at most, the project time by whole frames. Stopped, or by 0, it stays as it is.
+    // by one bar (numerator x 4 / denominator quarter notes) at most, the project time by whole
+    // frames. Stopped, or by 0, it stays as it is.
     void advance(double seconds);
+    // MIDI clock falls every 20 ticks (24 per quarter note): the distance in frames from
+    // projectTime back to the last clock at or before the tick position (zero or negative).
+    static int32_t samplesToClock(Orvantide::ITempoTrack& tempo, double ticks, double sampleRate, int64_t projectTime);
+};
+
+// What the block context is made from, as the user interface last published it. The tracks are
+// held; their conversions may be called from any thread.
+struct ZykContextInputs {
+    Orvantide::IPtr<Orvantide::ITempoTrack> tempo;
+    Orvantide::IPtr<Orvantide::ISignatureTrack> signature;
+    double sampleRate = 0.0;
+    bool playing = false;
+    bool recording = false;
+    bool cycleActive = false;
+    double cycleStartSeconds = 0.0;
+    double cycleEndSeconds = 0.0;
+    double framesPerSecond = 25.0;
+    bool dropFrame = false;
+    bool pullDown = false;
+    double timeCodeOffsetFrames = 0.0;
+};
+
+// The published inputs and the record made from them per block. The user interface publishes a
+// whole new set of inputs; the block thread reads the latest set without a lock and never sees one
+// half-written or released under it.
+class ZykContextProvider {
+public:
+    // User-interface thread.
+    void publish(const ZykContextInputs& inputs);
+    // Block thread: the record for a block at projectTime frames. False, with the record as it was,
+    // when no tempo track was published.
+    bool updateContext(int64_t projectTime, int64_t systemTime, bool engineTimeValid);
+    const ZykProcessContext& getContext() const { return m_context; }
+
+private:
+    static constexpr int32_t kSlots = 3;
+    ZykContextInputs m_slots[kSlots];
+    std::atomic<int32_t> m_current{-1};
+    std::atomic<int32_t> m_reading{-1};
+    ZykProcessContext m_context;
 };
 
 static_assert(offsetof(ZykProcessContext, sampleRate) == 8);

@@ -7,17 +7,59 @@
 #include <cstring>
 
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/startup/fpreinitializer.h"
+#include "foundation/startup/fterminator.h"
 #include "foundation/thread/fallocator.h"
 #include "platform/clock.h"
 #include "studio/engine/zykflushtozero.h"
 #include "studio/engine/zykmpbarrierprocess.h"
 #include "studio/engine/zykoperator.h"
+#include "studio/engine/zykopwexiloutputbus.h"
 #include "studio/engine/zykprefetchthread.h"
 #include "studio/engine/zykprocessload.h"
 #include "studio/engine/zykprocesstimer.h"
 #include "studio/engine/zykprocessunit.h"
 
 CM_REGISTER_CLASS(ZykProcessRoot, 1)
+
+namespace {
+
+Orvantide::IPtr<ZykProcessRoot>& zykProgramRoot()
+{
+    static Orvantide::IPtr<ZykProcessRoot> root;
+    return root;
+}
+
+bool zykCreateProgramRoot()
+{
+    if (!zykProgramRoot())
+        zykProgramRoot() = Orvantide::IPtr<ZykProcessRoot>::adopt(new ZykProcessRoot);
+    return true;
+}
+
+bool zykReleaseProgramRoot()
+{
+    zykProgramRoot() = nullptr;
+    return true;
+}
+
+bool zykReleaseProcessTimer()
+{
+    // The timer itself lives on; what it holds of others (clients, sources) is let go.
+    ZykProcessTimer::getInstance().reset();
+    return true;
+}
+
+const FPreInitializer s_zykProcessRootStart(&zykCreateProgramRoot, "ZykProcessRoot", 0);
+const FTerminator s_zykProcessRootStop(&zykReleaseProgramRoot, "ZykProcessRoot");
+const FTerminator s_zykProcessTimerStop(&zykReleaseProcessTimer, "ZykProcessTimer");
+
+} // namespace
+
+ZykProcessRoot* ZykProcessRoot::getProgramRoot()
+{
+    return zykProgramRoot().get();
+}
 
 namespace {
 
@@ -126,12 +168,124 @@ void ZykProcessRoot::setDriverFormat(double rate, int32_t blockSize)
     m_driverBlock = blockSize;
 }
 
+bool ZykProcessRoot::waitForBlockEnd()
+{
+    if (!m_inBlock.load())
+        return true;
+    const int64_t limit = platform::monotonicNanoseconds() + int64_t(m_stopWaitMs) * 1000000;
+    while (m_inBlock.load()) {
+        if (platform::monotonicNanoseconds() > limit) {
+            m_stalls.fetch_add(1, std::memory_order_acq_rel);
+            return false;
+        }
+        Orvantide::threadSleep(1);
+    }
+    return true;
+}
+
 void ZykProcessRoot::suspendEngine()
 {
     if (m_suspendCount++ > 0)
         return;
-    m_resumed.store(false, std::memory_order_release);
-    suspend();
+    // seq_cst against the block's in-block flag: either the block sees the suspension or we see it.
+    m_resumed.store(false);
+    // A block that hangs keeps its units: they are not told to suspend under its feet.
+    if (waitForBlockEnd())
+        suspend();
+}
+
+void ZykProcessRoot::performPendingResumes()
+{
+    const int32_t n = m_pendingResumes;
+    for (int32_t i = 0; i < n; ++i)
+        (void)requestResume();
+    m_pendingResumes -= n;
+}
+
+void ZykProcessRoot::deactivate()
+{
+    suspendEngine();
+    ++m_configurationDepth;
+    addPendingResume();
+}
+
+void ZykProcessRoot::activate()
+{
+    suspendEngine();
+    --m_configurationDepth;
+    if (m_configurationDepth > 0) {
+        addPendingResume();
+        return;
+    }
+    m_configurationDepth = 0;
+    ++m_configurations;
+    if (m_driverRate > 0.0 && std::isfinite(m_driverRate) && m_driverBlock >= 1 && m_driverBlock <= kMaxBlockSize) {
+        reserveSharedBuffers(m_driverBlock);
+        setSampleRate(m_driverRate);
+        setBlockSize(m_driverBlock, sliceSizeFor(m_driverRate, m_driverBlock));
+        ZykProcessTimer::getInstance().setSampleRate(m_driverRate);
+        m_clockBlock.store(m_driverBlock, std::memory_order_release);
+    }
+    m_rebuildPending = true;
+    addPendingResume();
+}
+
+void ZykProcessRoot::buildProcessList()
+{
+    std::vector<ZykProcessUnit*> list;
+    list.reserve(static_cast<size_t>(getChildCount()));
+    for (int32_t i = 0; i < getChildCount(); ++i) {
+        ZykProcessNode* child = getChild(i);
+        if (!child->isA(ZykProcessUnit::kClassName))
+            continue;
+        auto* unit = static_cast<ZykProcessUnit*>(child);
+        if (unit->getDestinationCount() == 0)
+            unit->collectInto(list);
+    }
+    m_mp.units = std::move(list);
+}
+
+Orvantide::tresult ZykProcessRoot::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    if (obj && Orvantide::sameIid(iid, Orvantide::Wexil::IProcessor::iid)) {
+        addRef();
+        *obj = static_cast<Orvantide::Wexil::IProcessor*>(this);
+        return Orvantide::kResultOk;
+    }
+    return CmObject::queryInterface(iid, obj);
+}
+
+void ZykProcessRoot::silenceOutputs()
+{
+    for (ZykProcessNode* unit : m_children)
+        for (int32_t i = 0; i < unit->getChildCount(); ++i)
+            if (ZykProcessNode* op = unit->getChild(i); op->isA(ZykOpWexilOutputBus::kClassName))
+                static_cast<ZykOpWexilOutputBus*>(op)->clearOutputs();
+}
+
+Orvantide::tresult ZykProcessRoot::processBlock(int64_t systemNanoseconds, int64_t samplePosition, int32_t)
+{
+    if (m_offline)
+        return Orvantide::kResultOk;
+    ZykProcessTimer::getInstance().update(systemNanoseconds, samplePosition, m_clockBlock.load(std::memory_order_acquire));
+    m_inBlock.store(true);
+    const bool skip = m_deviceReset.load(std::memory_order_acquire) || !isResumed() || !m_processing ||
+                      m_driverStopped.load(std::memory_order_acquire);
+    if (skip) {
+        if (isResumed())
+            silenceOutputs();
+        m_inBlock.store(false);
+        return Orvantide::kResultOk;
+    }
+    m_inBlock.store(false);
+    if (m_contextProvider.updateContext(getEnginePosition(), systemNanoseconds, hasValidTime()))
+        m_context = m_contextProvider.getContext();
+    // Nothing may leave the driver's thread by an exception; the host would lose its thread.
+    try {
+        (void)driverCallback();
+    } catch (...) {
+    }
+    return Orvantide::kResultOk;
 }
 
 bool ZykProcessRoot::requestResume()
@@ -143,20 +297,30 @@ bool ZykProcessRoot::requestResume()
     if (!(m_driverRate > 0.0) || !std::isfinite(m_driverRate) || m_driverBlock < 1 ||
         m_driverBlock > kMaxBlockSize)
         return false;
+    // A block that outlived the stop wait must leave before the units prepare again.
+    if (!waitForBlockEnd()) {
+        ++m_suspendCount;
+        return false;
+    }
     reserveSharedBuffers(m_driverBlock);
     setSampleRate(m_driverRate);
     setBlockSize(m_driverBlock, sliceSizeFor(m_driverRate, m_driverBlock));
+    ZykProcessTimer::getInstance().setSampleRate(m_driverRate);
+    m_clockBlock.store(m_driverBlock, std::memory_order_release);
     // Whatever wrote into the silent buffer by mistake is undone here, before anyone reads it again.
     std::memset(silentBuffer(), 0, static_cast<size_t>(m_driverBlock) * sizeof(float));
     resume();
     m_rebuildPending = false;
     m_firstBlockPending = m_processing;
+    m_driverStopped.store(false, std::memory_order_release);
     m_resumed.store(true, std::memory_order_release);
     return true;
 }
 
-void ZykProcessRoot::setUnitList(const std::vector<ZykProcessUnit*>& units)
+bool ZykProcessRoot::setUnitList(const std::vector<ZykProcessUnit*>& units)
 {
+    if (!waitForBlockEnd())
+        return false;
     for (int32_t i = getChildCount() - 1; i >= 0; --i) {
         ZykProcessNode* child = getChild(i);
         if (std::find(units.begin(), units.end(), child) == units.end())
@@ -165,14 +329,16 @@ void ZykProcessRoot::setUnitList(const std::vector<ZykProcessUnit*>& units)
     for (ZykProcessUnit* unit : units)
         addChild(unit);
     m_mp.units = units;
+    return true;
 }
 
-void ZykProcessRoot::setProcessing(bool on)
+bool ZykProcessRoot::setProcessing(bool on)
 {
     if (on == m_processing)
-        return;
+        return true;
     if (on) {
         m_processing = true;
+        m_driverStopped.store(false, std::memory_order_release);
         m_stopPending.store(false, std::memory_order_release);
         start();
         settleUnits();
@@ -183,9 +349,15 @@ void ZykProcessRoot::setProcessing(bool on)
         m_stopPending.store(true, std::memory_order_release);
         if (m_driverRunning.load(std::memory_order_acquire) && isResumed()) {
             // The driver's next block fades out; stopping before it played would cut the sound.
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_stopWaitMs);
             while (!m_stopConfirmed.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < limit)
                 Orvantide::threadSleep(1);
+            // A block still running (or a driver that went quiet without saying so): the stop stays
+            // requested and nothing below the root is stopped under a block that may still use it.
+            if (!m_stopConfirmed.load(std::memory_order_acquire) && m_inBlock.load()) {
+                m_stalls.fetch_add(1, std::memory_order_acq_rel);
+                return false;
+            }
         }
         stopPrefetch();
         stop();
@@ -193,6 +365,7 @@ void ZykProcessRoot::setProcessing(bool on)
         m_processing = false;
         m_stopPending.store(false, std::memory_order_release);
     }
+    return true;
 }
 
 void ZykProcessRoot::settleUnits()
@@ -217,6 +390,11 @@ bool ZykProcessRoot::notePreloadPosition(double seconds)
 
 bool ZykProcessRoot::driverCallback()
 {
+    m_inBlock.store(true);
+    struct InBlock {
+        std::atomic<bool>& flag;
+        ~InBlock() { flag.store(false); }
+    } inBlock{m_inBlock};
     if (!isResumed())
         return false;
     ZykFlushToZero flushToZero;
@@ -234,8 +412,10 @@ bool ZykProcessRoot::driverCallback()
     if (m_sampleRate > 0.0)
         ZykProcessLoad::instance().noteBlock(clock.nanoseconds() - started,
                                              static_cast<int64_t>(double(m_blockSize) * 1e9 / m_sampleRate));
-    if (stopping)
+    if (stopping) {
+        m_driverStopped.store(true, std::memory_order_release);
         m_stopConfirmed.store(true, std::memory_order_release);
+    }
     return processed;
 }
 
@@ -269,8 +449,16 @@ void ZykProcessRoot::runUnits()
         if (unit->isA(ZykMpBarrierProcess::kClassName))
             continue;
         if (unit->runsInBlock()) {
+            // Running first, then the edit request: an edit bracket that set its request before
+            // this saw it, and one that set it after sees the unit running and waits.
+            unit->markRunning(true);
+            if (unit->isEditRequested()) {
+                unit->markRunning(false);
+                continue;
+            }
             unit->setRunningThread(0);
             unit->process();
+            unit->markRunning(false);
         }
     }
 }
@@ -300,6 +488,11 @@ void ZykProcessRoot::setOffline(bool offline)
 
 bool ZykProcessRoot::processOneBlock()
 {
+    m_inBlock.store(true);
+    struct InBlock {
+        std::atomic<bool>& flag;
+        ~InBlock() { flag.store(false); }
+    } inBlock{m_inBlock};
     if (!isResumed())
         return false;
     ZykFlushToZero flushToZero;
@@ -327,6 +520,24 @@ void ZykProcessRoot::contextAt(ZykProcessContext& out, double seconds) const
 {
     out = m_context;
     out.advance(seconds);
+}
+
+int64_t ZykProcessRoot::getEnginePosition() const
+{
+    if (m_offline)
+        return getSamplePosition();
+    const ZykProcessTimer& timer = ZykProcessTimer::getInstance();
+    return timer.isReferenceSet() ? timer.getEngineTime() : timer.getReferenceEngineTime();
+}
+
+int64_t ZykProcessRoot::getCurrentEnginePosition() const
+{
+    return m_offline ? getSamplePosition() : ZykProcessTimer::getInstance().getEngineTime();
+}
+
+bool ZykProcessRoot::hasValidTime() const
+{
+    return m_offline || ZykProcessTimer::getInstance().isSynchronised();
 }
 
 int64_t ZykProcessRoot::getRunningPosition() const

@@ -1,8 +1,38 @@
 #include "studio/engine/zykprocesstimer.h"
 
+#include <climits>
+#include <cmath>
+#include <cstring>
 #include <thread>
 
+#include "platform/clock.h"
 #include "studio/engine/izyksyncclock.h"
+#include "transport/time/tgtransport.h"
+
+namespace {
+
+// Truncates towards zero; what lies beyond int64 (or is not a number) becomes the nearest end or 0,
+// never undefined behaviour.
+int64_t zykTimerTruncate(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value >= 9.2e18)
+        return INT64_MAX;
+    if (value <= -9.2e18)
+        return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
+
+// Seconds to whole frames, truncated; a product that should be whole but came out a hair below
+// counts as whole, so that a frame converted to seconds and back stays the same frame.
+int64_t zykTimerFrames(double seconds, double rate)
+{
+    const double frames = seconds * rate;
+    return zykTimerTruncate(frames + (frames >= 0.0 ? 1e-6 : -1e-6));
+}
+
+} // namespace
 
 ZykProcessTimer& ZykProcessTimer::getInstance()
 {
@@ -30,6 +60,205 @@ void ZykProcessTimer::reset()
     for (auto& slot : m_receivers)
         slot.store(nullptr, std::memory_order_release);
     setSyncClock(nullptr);
+    for (auto& slot : m_clients)
+        slot.store(nullptr, std::memory_order_release);
+    setSyncSource(nullptr);
+    resetTo(0);
+    m_discontinuity.store(false, std::memory_order_release);
+    m_refEngine.store(0, std::memory_order_release);
+    m_refSystem.store(0, std::memory_order_release);
+    m_lastSystem.store(0, std::memory_order_release);
+    m_lastPosition.store(0, std::memory_order_release);
+    m_positionAtReference.store(0, std::memory_order_release);
+}
+
+int64_t ZykProcessTimer::getNanoseconds()
+{
+    return platform::monotonicNanoseconds();
+}
+
+void ZykProcessTimer::setSampleRate(double rate)
+{
+    m_rate.store(std::isfinite(rate) && rate > 0.0 ? rate : 0.0, std::memory_order_release);
+}
+
+void ZykProcessTimer::clear()
+{
+    m_synchronised.store(false, std::memory_order_release);
+    m_referenceSet.store(false, std::memory_order_release);
+}
+
+void ZykProcessTimer::resetTo(int64_t engineTime)
+{
+    clear();
+    m_engineTime.store(engineTime, std::memory_order_release);
+}
+
+void ZykProcessTimer::update(int64_t systemNanoseconds, int64_t driverPosition, int32_t blockSize)
+{
+    m_blockSequence.fetch_add(1);
+    const int64_t block = blockSize > 0 ? blockSize : 0;
+    ZykTimerSyncSource* source = m_source.load();
+    if (isSynchronised()) {
+        const bool jumped = driverPosition != m_lastPosition.load(std::memory_order_relaxed) + block;
+        if (jumped || (source && source->changed())) {
+            m_synchronised.store(false, std::memory_order_release);
+            m_discontinuity.store(true, std::memory_order_release);
+            m_engineTime.fetch_add(block, std::memory_order_acq_rel);
+        }
+    }
+    m_pairSequence.fetch_add(1, std::memory_order_acq_rel);
+    m_lastSystem.store(systemNanoseconds, std::memory_order_release);
+    m_lastPosition.store(driverPosition, std::memory_order_release);
+    if (isReferenceSet() && !isSynchronised()) {
+        int64_t resolved = 0;
+        if (source && source->resolve(driverPosition, &resolved)) {
+            m_refEngine.store(resolved, std::memory_order_release);
+            m_engineTime.store(resolved, std::memory_order_release);
+            m_positionAtReference.store(driverPosition, std::memory_order_release);
+        } else {
+            const double rate = getSampleRate();
+            const int64_t d = zykTimerTruncate(
+                double(systemNanoseconds - m_refSystem.load(std::memory_order_acquire)) * rate / 1e9);
+            m_engineTime.store(m_refEngine.load(std::memory_order_acquire) + d, std::memory_order_release);
+            m_positionAtReference.store(driverPosition - d, std::memory_order_release);
+        }
+        m_synchronised.store(true, std::memory_order_release);
+    } else {
+        m_engineTime.fetch_add(block, std::memory_order_acq_rel);
+    }
+    m_pairSequence.fetch_add(1, std::memory_order_acq_rel);
+    const bool synchronised = isSynchronised();
+    const int64_t told = synchronised ? getEngineTime() : getReferenceEngineTime();
+    for (auto& slot : m_clients)
+        if (ZykTimerClient* client = slot.load())
+            client->timeUpdate(driverPosition, told, synchronised);
+    m_blockSequence.fetch_add(1);
+}
+
+ZykProcessTimer::Pair ZykProcessTimer::readPair() const
+{
+    for (;;) {
+        const uint64_t before = m_pairSequence.load(std::memory_order_acquire);
+        Pair pair{m_lastSystem.load(std::memory_order_acquire), m_lastPosition.load(std::memory_order_acquire),
+                  m_positionAtReference.load(std::memory_order_acquire),
+                  m_engineTime.load(std::memory_order_acquire)};
+        if ((before & 1) == 0 && m_pairSequence.load(std::memory_order_acquire) == before)
+            return pair;
+        std::this_thread::yield();
+    }
+}
+
+double ZykProcessTimer::fromReferenceTime(double systemSeconds)
+{
+    const double rate = getSampleRate();
+    const Pair pair = readPair();
+    if (!(rate > 0.0) || !std::isfinite(systemSeconds))
+        return rate > 0.0 ? double(pair.engineTime) / rate : systemSeconds;
+    const int64_t x = zykTimerTruncate(systemSeconds * 1e9);
+    int64_t frames;
+    if (isSynchronised())
+        frames = getReferenceEngineTime() + (pair.driverPosition - pair.positionAtReference) +
+                 zykTimerTruncate(double(x - pair.systemTime) * rate / 1e9);
+    else if (isReferenceSet())
+        frames = getReferenceEngineTime() +
+                 zykTimerTruncate(double(x - m_refSystem.load(std::memory_order_acquire)) * rate / 1e9);
+    else
+        frames = pair.engineTime + zykTimerTruncate(double(x - pair.systemTime) * rate / 1e9);
+    return double(frames) / rate;
+}
+
+double ZykProcessTimer::toReferenceTime(double engineSeconds)
+{
+    const double rate = getSampleRate();
+    const Pair pair = readPair();
+    if (!(rate > 0.0) || !std::isfinite(engineSeconds))
+        return rate > 0.0 ? double(pair.systemTime) / 1e9 : engineSeconds;
+    const int64_t f = zykTimerFrames(engineSeconds, rate);
+    int64_t ns;
+    if (isSynchronised())
+        ns = pair.systemTime + zykTimerTruncate(double(f - getReferenceEngineTime() + pair.positionAtReference -
+                                                       pair.driverPosition) / rate * 1e9);
+    else if (isReferenceSet())
+        ns = m_refSystem.load(std::memory_order_acquire) +
+             zykTimerTruncate(double(f - getReferenceEngineTime()) / rate * 1e9);
+    else
+        ns = pair.systemTime + zykTimerTruncate(double(f - pair.engineTime) / rate * 1e9);
+    return double(ns) / 1e9;
+}
+
+Orvantide::tresult ZykProcessTimer::setReference(double systemSeconds, double engineSeconds)
+{
+    if (!std::isfinite(systemSeconds) || !std::isfinite(engineSeconds))
+        return Orvantide::kInvalidArgument;
+    m_refEngine.store(zykTimerFrames(engineSeconds, getSampleRate()), std::memory_order_release);
+    m_refSystem.store(zykTimerTruncate(systemSeconds * 1e9), std::memory_order_release);
+    m_synchronised.store(false, std::memory_order_release);
+    m_referenceSet.store(true, std::memory_order_release);
+    return Orvantide::kResultOk;
+}
+
+Orvantide::tresult ZykProcessTimer::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    if (!obj)
+        return Orvantide::kInvalidArgument;
+    if (Orvantide::sameIid(iid, Orvantide::IRefClock::iid) || Orvantide::sameIid(iid, Orvantide::FUnknown::iid)) {
+        *obj = static_cast<Orvantide::IRefClock*>(this);
+        return Orvantide::kResultOk;
+    }
+    *obj = nullptr;
+    return Orvantide::kNoInterface;
+}
+
+void ZykProcessTimer::installReferenceClock(TGTransport& transport)
+{
+    transport.setReferenceClock(this);
+}
+
+void ZykProcessTimer::uninstallReferenceClock(TGTransport& transport)
+{
+    transport.setReferenceClock(nullptr);
+}
+
+void ZykProcessTimer::setSyncSource(ZykTimerSyncSource* source)
+{
+    m_source.store(source);
+    waitForBlock();
+}
+
+bool ZykProcessTimer::isSourceLocked() const
+{
+    ZykTimerSyncSource* source = m_source.load();
+    return source && source->isLocked();
+}
+
+int32_t ZykProcessTimer::addClient(ZykTimerClient* client)
+{
+    if (!client)
+        return -1;
+    for (const auto& slot : m_clients)
+        if (slot.load() == client)
+            return -1;
+    for (int32_t i = 0; i < kMaxClients; ++i) {
+        ZykTimerClient* empty = nullptr;
+        if (m_clients[i].compare_exchange_strong(empty, client))
+            return i;
+    }
+    return -1;
+}
+
+int32_t ZykProcessTimer::removeClient(ZykTimerClient* client)
+{
+    if (!client)
+        return -1;
+    for (int32_t i = 0; i < kMaxClients; ++i) {
+        ZykTimerClient* expected = client;
+        if (m_clients[i].compare_exchange_strong(expected, nullptr)) {
+            waitForBlock();
+            return i;
+        }
+    }
+    return -1;
 }
 
 void ZykProcessTimer::waitForBlock() const

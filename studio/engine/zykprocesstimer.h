@@ -3,6 +3,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "transport/time/irefclock.h"
+
+class TGTransport;
+
 namespace Orvantide {
 class IClockReceiver;
 class ISyncClock;
@@ -16,7 +20,37 @@ class ISyncClock;
 // tells its clock receivers the block's position. Receivers and the sync clock are added and removed
 // on the user-interface thread; removal waits until a block that may still be calling the old one has
 // finished, so the caller may destroy it afterwards. The audio thread never waits or allocates here.
-class ZykProcessTimer {
+// Told the engine time once per block (block thread).
+class ZykTimerClient {
+public:
+    virtual void timeUpdate(int64_t driverPosition, int64_t engineTime, bool synchronised) = 0;
+
+protected:
+    ~ZykTimerClient() = default;
+};
+
+// An external position source the engine time may lock to (driver position synchronisation).
+class ZykTimerSyncSource {
+public:
+    virtual bool resolve(int64_t driverPosition, int64_t* engineTime) = 0;
+    // The source lost or changed its lock since it was last asked.
+    virtual bool changed() = 0;
+    virtual bool isLocked() = 0;
+
+protected:
+    ~ZykTimerSyncSource() = default;
+};
+
+// The engine clock as the transport's reference clock: update ties the engine's sample time to the
+// driver's sample positions block by block, and once the transport set a reference pair (system
+// seconds, engine seconds) system time converts to engine time and back through it, so transport
+// time follows the sample clock. A driver position that jumps ends the synchronisation; the same
+// block synchronises again and leaves a discontinuity for the user interface.
+//
+// Threads: update on the block thread; conversions on any thread, lock-free (the block's pair of
+// system time and driver position is read until two reads agree); clients and the sync source
+// change on the user-interface thread and their removal waits for a running block.
+class ZykProcessTimer : public Orvantide::IRefClock {
 public:
     static constexpr int32_t kMaxClockReceivers = 10;
 
@@ -53,6 +87,45 @@ public:
     // and a running, valid position advances by the block size.
     void clockBlock(int64_t blockPosition, int32_t blockSize);
 
+    // --- the engine clock
+    static constexpr int32_t kMaxClients = 10;
+    // The program's high-resolution clock (monotonic nanoseconds). Any thread.
+    static int64_t getNanoseconds();
+    // The root's sample rate; conversions answer their argument while it is not a positive number.
+    void setSampleRate(double rate);
+    double getSampleRate() const { return m_rate.load(std::memory_order_acquire); }
+    // Block thread: system time, the driver's position of the block's first frame, block size.
+    void update(int64_t systemNanoseconds, int64_t driverPosition, int32_t blockSize);
+    void clear();
+    void resetTo(int64_t engineTime);
+    void setEngineTime(int64_t engineTime) { m_engineTime.store(engineTime, std::memory_order_release); }
+    int64_t getEngineTime() const { return m_engineTime.load(std::memory_order_acquire); }
+    int64_t getReferenceEngineTime() const { return m_refEngine.load(std::memory_order_acquire); }
+    bool isSynchronised() const { return m_synchronised.load(std::memory_order_acquire); }
+    bool isReferenceSet() const { return m_referenceSet.load(std::memory_order_acquire); }
+    // Reads and clears the discontinuity mark (the mixer's idle step).
+    bool takeDiscontinuity() { return m_discontinuity.exchange(false, std::memory_order_acq_rel); }
+    void setSyncSource(ZykTimerSyncSource* source);
+    bool isSourceLocked() const;
+    // The slot taken, -1 when null, present or all ten are taken.
+    int32_t addClient(ZykTimerClient* client);
+    // The slot freed or -1; once it returns no block calls the client any more.
+    int32_t removeClient(ZykTimerClient* client);
+    double fromReferenceTime(double systemSeconds);
+    double toReferenceTime(double engineSeconds);
+    // Makes the timer the transport's reference clock; uninstall gives the transport its own back.
+    void installReferenceClock(TGTransport& transport);
+    static void uninstallReferenceClock(TGTransport& transport);
+
+    // Orvantide::IRefClock. The timer lives as long as the program: the counts are not kept.
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    // A time that is not finite is refused (kInvalidArgument) and the reference stays.
+    Orvantide::tresult setReference(double systemSeconds, double engineSeconds) override;
+    double toTransport(double referenceTime) override { return fromReferenceTime(referenceTime); }
+    double toReference(double transportTime) override { return toReferenceTime(transportTime); }
+
 private:
     ZykProcessTimer() = default;
     // Until no block runs that began before this call.
@@ -67,4 +140,24 @@ private:
     std::atomic<Orvantide::ISyncClock*> m_syncClock{nullptr};
     // Odd while clockBlock runs; removal waits for it to move on from an odd value it saw.
     std::atomic<uint64_t> m_blockSequence{0};
+
+    struct Pair {
+        int64_t systemTime, driverPosition, positionAtReference, engineTime;
+    };
+    Pair readPair() const;
+
+    std::atomic<double> m_rate{0.0};
+    std::atomic<bool> m_synchronised{false};
+    std::atomic<bool> m_referenceSet{false};
+    std::atomic<bool> m_discontinuity{false};
+    std::atomic<int64_t> m_engineTime{0};
+    std::atomic<int64_t> m_refEngine{0};
+    std::atomic<int64_t> m_refSystem{0};
+    std::atomic<int64_t> m_lastSystem{0};
+    std::atomic<int64_t> m_lastPosition{0};
+    std::atomic<int64_t> m_positionAtReference{0};
+    // Odd while update writes the block's pair.
+    std::atomic<uint64_t> m_pairSequence{0};
+    std::atomic<ZykTimerClient*> m_clients[kMaxClients] = {};
+    std::atomic<ZykTimerSyncSource*> m_source{nullptr};
 };

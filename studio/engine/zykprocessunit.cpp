@@ -1,6 +1,10 @@
 #include "studio/engine/zykprocessunit.h"
 
+#include <algorithm>
+
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/thread/fthread.h"
+#include "platform/clock.h"
 #include "studio/engine/zykoperator.h"
 #include "studio/engine/zykopoutputpatcher.h"
 #include "studio/engine/zykprocessroot.h"
@@ -72,4 +76,115 @@ bool settleBelow(ZykProcessNode* node)
 bool ZykProcessUnit::isSettled()
 {
     return settleBelow(this);
+}
+
+namespace {
+
+const platform::Clock* s_zykEditClock = nullptr;
+void (*s_zykEditSleep)(int32_t) = nullptr;
+
+bool zykUnitListed(const std::vector<ZykProcessUnit*>& list, const ZykProcessUnit* unit)
+{
+    return std::find(list.begin(), list.end(), unit) != list.end();
+}
+
+bool zykDependsOn(const ZykProcessUnit* from, const ZykProcessUnit* unit, std::vector<const ZykProcessUnit*>& seen)
+{
+    if (from == unit)
+        return true;
+    if (std::find(seen.begin(), seen.end(), from) != seen.end())
+        return false;
+    seen.push_back(from);
+    for (int32_t i = 0; i < from->getSourceCount(); ++i)
+        if (const ZykProcessUnit* source = from->getSource(i); source && zykDependsOn(source, unit, seen))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void ZykProcessUnit::setEditClock(const platform::Clock* clock, void (*sleep)(int32_t))
+{
+    s_zykEditClock = clock;
+    s_zykEditSleep = sleep;
+}
+
+void ZykProcessUnit::collectInto(std::vector<ZykProcessUnit*>& list)
+{
+    if (zykUnitListed(list, this) || !getProcessRoot())
+        return;
+    // Listed before the sources are walked, so that a loop through this unit ends here; moved to
+    // its place after them below.
+    list.push_back(this);
+    for (int32_t i = 0; i < getSourceCount(); ++i)
+        if (ZykProcessUnit* source = getSource(i))
+            source->collectInto(list);
+    list.erase(std::find(list.begin(), list.end(), this));
+    if (isEnabled())
+        list.push_back(this);
+}
+
+void ZykProcessUnit::collectUpstream(std::vector<ZykProcessUnit*>& collection)
+{
+    if (zykUnitListed(collection, this))
+        return;
+    collection.push_back(this);
+    for (int32_t i = 0; i < getSourceCount(); ++i)
+        if (ZykProcessUnit* source = getSource(i))
+            source->collectUpstream(collection);
+}
+
+bool ZykProcessUnit::dependsOn(const ZykProcessUnit* unit) const
+{
+    if (!unit)
+        return false;
+    std::vector<const ZykProcessUnit*> seen;
+    return zykDependsOn(this, unit, seen);
+}
+
+void ZykProcessUnit::start()
+{
+    // Every start reaches the operators (they may restart their state); a disabled unit stays
+    // stopped.
+    ZykProcessNode::start();
+    if (isEnabled())
+        m_stopped = false;
+}
+
+void ZykProcessUnit::stop()
+{
+    ZykProcessNode::stop();
+    m_stopped = true;
+}
+
+bool ZykProcessUnit::beginEdit()
+{
+    m_editRequested.store(true);
+    const platform::Clock& clock = s_zykEditClock ? *s_zykEditClock : platform::systemClock();
+    const int64_t started = clock.nanoseconds();
+    if (ZykProcessRoot* root = getProcessRoot()) {
+        while (isRunning()) {
+            if (!root->isInBlock() && isIdle())
+                break;
+            if (clock.nanoseconds() - started > int64_t(kEditWaitMs) * 1000000) {
+                m_editRequested.store(false, std::memory_order_release);
+                return false;
+            }
+            if (s_zykEditSleep)
+                s_zykEditSleep(kEditPollMs);
+            else
+                Orvantide::threadSleep(kEditPollMs);
+        }
+    }
+    if (!m_stopped)
+        stop();
+    return true;
+}
+
+void ZykProcessUnit::endEdit()
+{
+    ZykProcessRoot* root = getProcessRoot();
+    if (m_stopped && root && !root->isSuspended())
+        start();
+    m_editRequested.store(false, std::memory_order_release);
 }

@@ -2,10 +2,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "studio/engine/abufferpool.h"
 #include "studio/engine/zykprocessnode.h"
 
+namespace platform {
+class Clock;
+}
 class ZykOperator;
 class ZykProcessRoot;
 
@@ -40,6 +44,39 @@ public:
     ABufferPool& getBufferPool() { return m_pool; }
     ZykProcessRoot* getProcessRoot();
 
+    // --- the graph between units (the channel kinds say who feeds whom)
+    virtual int32_t getSourceCount() const { return 0; }
+    virtual ZykProcessUnit* getSource(int32_t index) const { (void)index; return nullptr; }
+    virtual int32_t getDestinationCount() const { return 0; }
+    virtual ZykProcessUnit* getDestination(int32_t index) const { (void)index; return nullptr; }
+    // Appends the unit after all its sources (post-order); a unit already listed, one without a
+    // root and, after its sources, a disabled one are not appended. A loop ends at the listed unit.
+    void collectInto(std::vector<ZykProcessUnit*>& list);
+    // Every unit this one depends on, itself included.
+    void collectUpstream(std::vector<ZykProcessUnit*>& collection);
+    // Whether unit is this one or feeds it, however indirectly; ends on a loop.
+    bool dependsOn(const ZykProcessUnit* unit) const;
+
+    // --- the edit bracket: the user interface changes one unit while the others play on
+    // Waits (polling every 50 ms) while the unit runs, unless the root is between blocks and the
+    // unit is idle; after 1000 ms it gives up and answers false. Then stops the unit.
+    bool beginEdit();
+    // Starts the unit again unless the root is suspended.
+    void endEdit();
+    bool isEditRequested() const { return m_editRequested.load(); }
+    bool isRunning() const { return m_running.load(); }
+    // Sequentially consistent against the edit request (the block thread marks, then checks).
+    void markRunning(bool running) { m_running.store(running); }
+    void setRunning(bool running) { markRunning(running); }
+    virtual bool isIdle() { return true; }
+    bool isStopped() const { return m_stopped; }
+    void start() override;
+    void stop() override;
+    static constexpr int32_t kEditWaitMs = 1000;
+    static constexpr int32_t kEditPollMs = 50;
+    // The clock and sleep the bracket waits with (tests: a manual clock that the sleep advances).
+    static void setEditClock(const platform::Clock* clock, void (*sleep)(int32_t milliseconds));
+
     // Prefetching: a prefetchable unit is left to the prefetch thread, which renders it ahead and
     // advances its render position by one block per pass.
     bool isPrefetchable() const { return m_prefetchable.load(std::memory_order_acquire); }
@@ -62,4 +99,7 @@ protected:
     std::atomic<bool> m_prefetchActive{false};
     std::atomic<bool> m_runInBlock{true};
     std::atomic<int32_t> m_runningThread{-1};
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_editRequested{false};
+    bool m_stopped = true;
 };

@@ -15,10 +15,10 @@
 
 CM_REGISTER_ABSTRACT_CLASS(PMixerChannel, 1)
 
-const Orvantide::TUID Orvantide::IMixerSelection::iid = {0x71, 0x3E, 0x0C, 0x5A, 0x2D, 0x9B, 0x48, 0x4F,
-                                                         0xA6, 0xE1, 0xC0, 0xD4, 0x7F, 0x93, 0xB2, 0xE5};
-const Orvantide::TUID Orvantide::ISubControllerHandler::iid = {0x23, 0x8F, 0x6B, 0x0D, 0xC7, 0x41, 0x9A, 0x4E,
-                                                               0x8B, 0x35, 0xE2, 0xA0, 0x19, 0xC6, 0xD4, 0x7F};
+const Orvantide::TUID Orvantide::IMixerSelection::iid = {0x7D, 0xB0, 0xC8, 0x36, 0x65, 0x0D, 0x99, 0x48,
+                                                         0xAE, 0x42, 0xC4, 0x2D, 0x68, 0xC6, 0x54, 0x20};
+const Orvantide::TUID Orvantide::ISubControllerHandler::iid = {0x53, 0xAB, 0xCB, 0xA6, 0xC0, 0xD4, 0xF0, 0x4C,
+                                                               0xAC, 0x57, 0xA0, 0xBA, 0x24, 0x9F, 0xFC, 0xB1};
 const Orvantide::TUID Orvantide::IMixerTrack::iid = {0xC2, 0xA9, 0x41, 0x7E, 0x0B, 0x6D, 0x35, 0x4A,
                                                      0x9F, 0x28, 0xC1, 0xE7, 0xB4, 0xD0, 0x5A, 0x63};
 
@@ -89,7 +89,8 @@ Orvantide::tresult PMixerChannel::queryInterface(const Orvantide::TUID iid, void
     if (Orvantide::offerInterface(
             iid, obj, this,
             {{Orvantide::ISubControllerHandler::iid, static_cast<Orvantide::ISubControllerHandler*>(this)},
-             {Orvantide::IMixerSelection::iid, static_cast<Orvantide::IMixerSelection*>(this)}}))
+             {Orvantide::IMixerSelection::iid, static_cast<Orvantide::IMixerSelection*>(this)},
+             {IModifierHandler::iid, static_cast<IModifierHandler*>(this)}}))
         return Orvantide::kResultOk;
     return PChannel::queryInterface(iid, obj);
 }
@@ -277,7 +278,7 @@ bool PMixerChannel::checkCondition(const char* name)
 
 // --- IModifierHandler
 
-void PMixerChannel::modifiersForValue(UValue* value, int32_t modifiers)
+void PMixerChannel::setClickModifiers(UValue* value, int32_t modifiers)
 {
     if (!value)
         return;

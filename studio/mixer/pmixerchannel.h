@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/object/fstring.h"
+#include "foundation/value/imodifierhandler.h"
 #include "foundation/value/uintvalue.h"
 #include "foundation/value/uvalue.h"
 #include "foundation/value/uvalueproxy.h"
@@ -11,16 +12,6 @@
 
 class PMixerGroup;
 class UDelegatingController;
-
-// Told by controls, before they change a value, which keyboard modifiers (1 Shift, 2 Alt, 4 Ctrl)
-// the gesture carries; the value's owner picks a mode from them.
-class IModifierHandler {
-public:
-    virtual void modifiersForValue(UValue* value, int32_t modifiers) = 0;
-
-protected:
-    ~IModifierHandler() = default;
-};
 
 namespace Orvantide {
 
@@ -32,7 +23,7 @@ public:
     // Back to 1.
     virtual void resetSelectionMode() = 0;
 
-    static const TUID iid; // 5A0C3E71 9B2D4F48 A6E1C0D4 7F93B2E5
+    static const TUID iid; // 36C8B07D 0D654899 AE42C42D 68C65420
 };
 
 // A channel that can carry one extra controller, for example a plug-in's, under the prefix
@@ -45,7 +36,7 @@ public:
     virtual int32_t removeSubController() = 0;
     virtual IController* getSubController() = 0;
 
-    static const TUID iid; // 0D6B8F23 41C74E9A 8B35E2A0 19C6D47F
+    static const TUID iid; // A6CBAB53 D4C04CF0 AC57A0BA 249FFCB1
 };
 
 // What a mixer channel knows of the track that owns it: the controller the track hands out for the
@@ -143,7 +134,7 @@ public:
     UView* createView(UIDescriptionNode* description, UView* parent) override;
 
     // --- IModifierHandler: the solo mode for the solo value, the selection mode for the selected one.
-    void modifiersForValue(UValue* value, int32_t modifiers) override;
+    void setClickModifiers(UValue* value, int32_t modifiers) override;
 
     // --- Orvantide::ISubControllerHandler
     int32_t addSubController(IController* object) override;

@@ -2,16 +2,23 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/object/funknown.h"
 #include "studio/engine/iaudioloader.h"
 #include "studio/engine/iaudioplaybackstream.h"
 #include "studio/engine/zyktimebuffer.h"
+#include "studio/mixer/iaudiochannel.h"
 #include "studio/mixer/zykchannel.h"
 
+class AudioAccessStream;
+class AudioAccessor;
+class AudioFile;
 class IAudioTrackSource;
 class TrackLoopHandler;
 class ZykOperator;
+class ZykOpRecorder;
 class ZykOpTrack;
 
 // The mixer channel of an audio track: its track operator ("Track", the head of its chain) plays
@@ -21,7 +28,14 @@ class ZykOpTrack;
 // Threads: render on the audio thread (reads the time buffer, never locks); loadAudio,
 // reloadIfStale and getPositionOffset on the loader threads under the buffer's lock; everything else
 // on the user-interface thread, the buffer's size and the loop handler with the preload paused.
-class ZYKAudioChannel : public ZYKChannel, public IAudioPlaybackStream, public IAudioLoader {
+//
+// Recording: the record-file writer copies what the input's recorder ring holds into the record
+// file, from at most the pre-record time before the record start up to the record end.
+// prepareRecordFile, startRecordingAt and stopRecordingAt run on the thread of the record object;
+// writeRecordedAudio on the preload thread; the positions they share are atomics, and the file is
+// touched only by writeRecordedAudio once started. A write the format refuses (its size limit, a
+// full disk) ends the recording with its message; what was written stays readable.
+class ZYKAudioChannel : public ZYKChannel, public IAudioPlaybackStream, public IAudioLoader, public IAudioChannel {
     CM_DECLARE_CLASS(ZYKAudioChannel, ZYKChannel)
 public:
     // Bits of the channel flags word.
@@ -49,7 +63,9 @@ public:
     virtual void setLoopHandler(TrackLoopHandler* handler) { m_loopHandler = handler; }
     TrackLoopHandler* getLoopHandler() const { return m_loopHandler; }
     // 2 for the preview channel; the track operator gets the same number.
-    void setPlaybackMode(int32_t mode);
+    void setPlaybackMode(int32_t mode) override;
+    int32_t getTrackChannelCount() const override { return trackChannelCount(); }
+    bool testFlag4() const override { return testChannelFlag(kDropOutPending); }
     int32_t getPlaybackMode() const { return m_playbackMode.load(std::memory_order_acquire); }
 
     // seconds x rate frames for the track operator's channel count. Preload paused.
@@ -67,6 +83,25 @@ public:
     // nothing).
     int32_t renderTrack(int64_t from, int64_t to, int32_t channels, float** buffers);
 
+    // --- recording
+    static constexpr const char* kRecordWriteFailed = "The recording could not be written and was stopped.";
+    // The file the next recording goes to, its sample size (16, 24 or 32 float) and the engine rate.
+    void setRecordFile(const std::string& path, int32_t sampleSize, double engineRate);
+    // The file for the next recording can be made: a path in an existing folder, a known size.
+    [[nodiscard]] bool prepareRecordFile();
+    // Drop-in at a transport time in seconds: the file starts at most the pre-record time earlier.
+    [[nodiscard]] bool startRecordingAt(double time);
+    // Drop-out: the file ends at this transport time; a drop-out pending flag until it is written.
+    void stopRecordingAt(double time);
+    // Preload thread: writes what was recorded since the last call; answers whether it records.
+    bool writeRecordedAudio();
+    bool playsThroughTimeBuffer() const { return m_trackSource != nullptr && m_timeBuffer.getFrames() > 0; }
+    // The last recording's file and frames, and the message it ended with (empty when none).
+    const std::string& getLastRecordPath() const { return m_recordPath; }
+    int64_t getRecordedFrames() const { return m_recordedFrames.load(std::memory_order_acquire); }
+    const char* getRecordFailure() const { return m_recordFailure; }
+    ZykOpRecorder* getRecorder() const { return m_recorder; }
+
     // --- IAudioPlaybackStream (audio thread)
     bool render(int64_t from, int64_t to, int16_t channels, float** buffers) override;
     // --- IAudioLoader (loader threads)
@@ -76,6 +111,8 @@ public:
 
 private:
     int32_t trackChannelCount() const;
+    bool finishRecordFile();
+    bool failRecording();
 
     FLock m_lock;
     double m_bufferSeconds = 0.0;
@@ -86,4 +123,19 @@ private:
     std::atomic<uint32_t> m_channelFlags{0};
     std::atomic<bool> m_stale{false};
     Orvantide::IPtr<ZykOperator> m_mainOperator;
+
+    ZykOpRecorder* m_recorder = nullptr;   // the input's recorder; not owned
+    std::string m_nextRecordPath;
+    std::string m_recordPath;
+    int32_t m_recordSampleSize = 32;
+    double m_recordRate = 0.0;
+    std::atomic<int64_t> m_recordStart{0};      // transport frames
+    std::atomic<int64_t> m_recordEnd{INT64_MAX};
+    std::atomic<int64_t> m_writePosition{INT64_MIN};   // the next transport frame to write
+    std::atomic<int64_t> m_recordedFrames{0};
+    const char* m_recordFailure = "";
+    Orvantide::IPtr<AudioFile> m_recordFile;
+    AudioAccessStream* m_recordStream = nullptr;
+    Orvantide::IPtr<AudioAccessor> m_recordAccessor;   // float frames in, the file's format out
+    std::vector<float> m_recordScratch;
 };

@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "foundation/thread/flock.h"
+#include "platform/audio.h"
 #include "platform/sync.h"
+#include "platform/thread.h"
+#include "studio/engine/export/iaudioexportprocessor.h"
+#include "studio/engine/export/zykopexportbus.h"
 #include "studio/engine/zykaudioclick.h"
 #include "studio/engine/zykmpbarrierprocess.h"
 #include "studio/engine/zykopchannelpresplitter.h"
@@ -74,6 +78,9 @@ using namespace enginetest;
 
 namespace {
 
+// Set by a test to make every watched unit allocate: the proof that the watch sees it.
+std::atomic<bool> s_allocateInBlock{false};
+
 // Watches its whole run, on whichever engine thread takes it.
 class WatchedUnit : public ZykProcessUnit {
 public:
@@ -82,6 +89,10 @@ public:
     {
         t_engineWatch = true;
         const bool result = ZykProcessUnit::process();
+        if (s_allocateInBlock.load()) {
+            auto* deliberate = new std::vector<float>(16);
+            delete deliberate;
+        }
         t_engineWatch = false;
         return result;
     }
@@ -368,4 +379,130 @@ TEST(EngineRealtime, RecordingIntoTheRingAllocatesNothingAndTakesNoLock)
     EXPECT_EQ(s_engineHeapCalls.load(), 0);
     EXPECT_EQ(s_engineLockCalls.load(), 0);
     EXPECT_LT(recorder.getWriteOffset(), 3 * 4096) << "the ring wrapped";
+}
+
+namespace {
+
+// The null host's block: the root's, watched whole.
+class WatchedRootProcessor : public platform::audio::BlockProcessor {
+public:
+    explicit WatchedRootProcessor(ZykProcessRoot& root) : m_root(root) {}
+    void processBlock(int64_t systemNanoseconds, int64_t samplePosition, int32_t) override
+    {
+        t_engineWatch = true;
+        (void)m_root.processBlock(systemNanoseconds, samplePosition, 0);
+        t_engineWatch = false;
+        blocks.fetch_add(1);
+    }
+    std::atomic<int32_t> blocks{0};
+
+private:
+    ZykProcessRoot& m_root;
+};
+
+void waitForHostBlocks(const WatchedRootProcessor& processor, int32_t count)
+{
+    const int32_t target = processor.blocks.load() + count;
+    for (int32_t i = 0; i < 5000 && processor.blocks.load() < target; ++i)
+        platform::sleepMilliseconds(1);
+}
+
+} // namespace
+
+// The null host's own thread plays the graph while the user-interface thread suspends, resumes and
+// edits a unit: the block thread allocates nothing and takes no lock. A unit made to allocate
+// shows that the watch would have seen it.
+TEST(EngineRealtime, TheNullHostPlaysTheGraphWithoutAllocatingOrLocking)
+{
+    for (const bool deliberate : {false, true}) {
+        ZykProcessTimer::getInstance().reset();
+        WatchedGraph graph;
+        graph.start(0, 0);
+        platform::audio::NullHost host;
+        platform::audio::Format format;
+        format.blockSize = WatchedGraph::kBlock;
+        format.inputs = 0;
+        ASSERT_TRUE(host.open(format, nullptr));
+        WatchedRootProcessor processor(graph.root);
+        s_engineHeapCalls = 0;
+        s_engineLockCalls = 0;
+        s_allocateInBlock.store(deliberate);
+        platform::setLockObserver(&countEngineLock);
+        host.setProcessor(&processor);
+        ASSERT_TRUE(host.start());
+        for (int32_t round = 0; round < 4; ++round) {
+            waitForHostBlocks(processor, 4);
+            graph.root.suspendEngine();
+            waitForHostBlocks(processor, 1);
+            ASSERT_TRUE(graph.root.requestResume());
+            waitForHostBlocks(processor, 2);
+            ZykProcessUnit& edited = graph.channels[size_t(round % 4)]->unit;
+            ASSERT_TRUE(edited.beginEdit());
+            waitForHostBlocks(processor, 1);
+            edited.endEdit();
+        }
+        waitForHostBlocks(processor, 4);
+        host.stop();
+        host.setProcessor(nullptr);
+        platform::setLockObserver(nullptr);
+        s_allocateInBlock.store(false);
+        graph.stop();
+        EXPECT_GE(processor.blocks.load(), 30);
+        if (deliberate)
+            EXPECT_GT(s_engineHeapCalls.load(), 0) << "the watch must see the unit's allocation";
+        else
+            EXPECT_EQ(s_engineHeapCalls.load(), 0);
+        EXPECT_EQ(s_engineLockCalls.load(), 0);
+        EXPECT_FALSE(allZero(graph.left->m_buffer.data(), WatchedGraph::kBlock));
+    }
+    ZykProcessTimer::getInstance().reset();
+}
+
+namespace {
+
+// Counts what the writer thread receives; the writer may allocate, the block thread may not.
+class CountingExportProcessor : public IAudioExportProcessor {
+public:
+    bool processBlock(int64_t, int64_t, float**, int32_t frames, ZykOpBus*) override
+    {
+        received.fetch_add(frames);
+        return true;
+    }
+    void finishExport(bool) override {}
+    void getProgressTexts(std::string&, std::string&) override {}
+    UProgressHook* getProgressMonitor() override { return nullptr; }
+    std::atomic<int64_t> received{0};
+};
+
+} // namespace
+
+// The export bus copies each block into its ring and signals its writer from the block thread.
+TEST(EngineRealtime, FeedingTheExportBusAllocatesNothingAndTakesNoLock)
+{
+    ZykProcessRoot root;
+    CountingExportProcessor processor;
+    ZykOpExportBus bus("export bus", ZykOpBus::kGroup, &processor);
+    bus.configureArrangements(stereo(), stereo());
+    bus.setRange(100, 100 + 40 * 256);
+    Feeder feeder("feeder", stereo(), 1.0f, &bus);
+    WatchedUnit unit("export unit");
+    unit.addChild(&bus);
+    startEngine(root, {&feeder.unit, &unit}, 256);
+    root.setOffline(true);
+    s_engineHeapCalls = 0;
+    s_engineLockCalls = 0;
+    platform::setLockObserver(&countEngineLock);
+    for (int32_t block = 0; block < 48; ++block) {
+        ASSERT_TRUE(root.processOneBlock());
+        if (block % 8 == 7) {
+            ASSERT_TRUE(bus.waitForQueueRoom());
+        }
+    }
+    platform::setLockObserver(nullptr);
+    EXPECT_EQ(s_engineHeapCalls.load(), 0);
+    EXPECT_EQ(s_engineLockCalls.load(), 0);
+    for (int32_t i = 0; i < 500 && !bus.isQueueEmpty(); ++i)
+        platform::sleepMilliseconds(2);
+    EXPECT_EQ(processor.received.load(), 40 * 256);
+    root.setOffline(false);
 }

@@ -134,7 +134,7 @@ TEST_F(Mixer, PendingModeComesFromTheModifiersOfTheClick)
     for (const auto& c : cases) {
         for (int32_t i = 0; i < 6; ++i)
             m_channels[i]->setSelected(i == 1);
-        m_channels[3]->modifiersForValue(&m_channels[3]->getSelectedValue(), c.modifiers);
+        m_channels[3]->setClickModifiers(&m_channels[3]->getSelectedValue(), c.modifiers);
         m_device->selectChannel(m_channels[3], true, 0);
         EXPECT_EQ(selected(), c.after) << "modifiers " << c.modifiers;
         EXPECT_EQ(m_device->getSelectionMode(), 0) << "the pending mode is used once";
@@ -149,7 +149,7 @@ TEST_F(Mixer, SoloModeComesFromTheModifiersOfTheClick)
     solo.setTag(PDeviceNode::kTagSolo);
     struct Case { int32_t modifiers; int32_t mode; };
     for (const Case c : {Case{4, 2}, Case{6, 2}, Case{2, 3}, Case{1, 1}, Case{0, 1}}) {
-        m_channels[0]->modifiersForValue(&solo, c.modifiers);
+        m_channels[0]->setClickModifiers(&solo, c.modifiers);
         EXPECT_EQ(static_cast<int32_t>(PSoloManager::instance().getSoloMode()), c.mode) << "modifiers " << c.modifiers;
     }
 }

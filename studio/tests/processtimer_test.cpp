@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <thread>
 #include <utility>
@@ -10,6 +13,7 @@
 #include "studio/engine/izyksyncclock.h"
 #include "studio/engine/zykprocessroot.h"
 #include "studio/engine/zykprocesstimer.h"
+#include "transport/time/tgtransport.h"
 
 namespace processtimer_test {
 
@@ -181,6 +185,155 @@ TEST_F(ProcessTimer, RemovalWaitsForTheBlockUsingTheReceiver)
     stop.store(true);
     audio.join();
     EXPECT_FALSE(guarded.calledDead.load());
+}
+
+// --- the engine clock: reference pair, driver positions, clients
+
+class EngineClock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        timer.reset();
+        timer.setSampleRate(48000.0);
+    }
+    void TearDown() override
+    {
+        timer.reset();
+        timer.setSampleRate(0.0);
+    }
+    ZykProcessTimer& timer = ZykProcessTimer::getInstance();
+};
+
+class Client : public ZykTimerClient {
+public:
+    void timeUpdate(int64_t, int64_t engineTime, bool synchronised) override
+    {
+        times.push_back(engineTime);
+        synced.push_back(synchronised);
+        calls.fetch_add(1, std::memory_order_release);
+    }
+    // What another thread may poll while blocks run; the vectors are read once they have stopped.
+    std::atomic<int32_t> calls{0};
+    std::vector<int64_t> times;
+    std::vector<bool> synced;
+};
+
+TEST_F(EngineClock, AReferenceTiesTheEngineTimeAndAJumpResynchronises)
+{
+    ASSERT_EQ(timer.setReference(10.0, 2.0), Orvantide::kResultOk);
+    Client client;
+    ASSERT_GE(timer.addClient(&client), 0);
+    timer.update(10500000000, 0, 512);
+    EXPECT_TRUE(timer.isSynchronised());
+    EXPECT_EQ(timer.getEngineTime(), 96000 + 24000);
+    timer.update(10510666666, 512, 512);
+    timer.update(10521333333, 1024, 512);
+    EXPECT_FALSE(timer.takeDiscontinuity());
+    EXPECT_EQ(timer.getEngineTime(), 120000 + 1024);
+    // 2048 where 1536 was due: the same block synchronises again, from the reference.
+    timer.update(10600000000, 2048, 512);
+    EXPECT_TRUE(timer.takeDiscontinuity());
+    EXPECT_FALSE(timer.takeDiscontinuity());
+    EXPECT_TRUE(timer.isSynchronised());
+    EXPECT_EQ(timer.getEngineTime(), 96000 + 28800);
+    EXPECT_EQ(client.times, (std::vector<int64_t>{120000, 120512, 121024, 124800}));
+    EXPECT_EQ(timer.removeClient(&client), 0);
+    timer.update(10610666666, 2560, 512);
+    EXPECT_EQ(client.times.size(), 4u);
+}
+
+TEST_F(EngineClock, PositionsBackwardsOrFarAheadOnlyResynchronise)
+{
+    ASSERT_EQ(timer.setReference(1.0, 0.0), Orvantide::kResultOk);
+    const int64_t positions[] = {0, 480, 0, int64_t(1) << 40, (int64_t(1) << 40) + 480, -4096};
+    int64_t system = 1000000000;
+    int32_t jumps = 0;
+    for (int64_t p : positions) {
+        timer.update(system, p, 480);
+        jumps += timer.takeDiscontinuity() ? 1 : 0;
+        // Every block synchronises from the reference: the engine follows the system time only.
+        EXPECT_EQ(timer.getEngineTime(), (system - 1000000000) * 48 / 1000000) << p;
+        system += 10000000;
+    }
+    EXPECT_EQ(jumps, 3);
+}
+
+TEST_F(EngineClock, ConversionsRoundTripWithinOneFrameAlsoHoursIn)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(timer.setReference(nan, 1.0), Orvantide::kInvalidArgument);
+    EXPECT_FALSE(timer.isReferenceSet());
+    // Without a reference the engine time is extrapolated from the last block.
+    timer.update(5000000000, 0, 480);
+    EXPECT_NEAR(timer.fromReferenceTime(5.5), (480.0 + 24000.0) / 48000.0, 1e-9);
+    struct Case {
+        double referenceSeconds, engineSeconds;
+    };
+    const Case cases[] = {{10.0, 2.0}, {36000.0, 35000.0}, {360000.0, 7.5}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(timer.setReference(c.referenceSeconds, c.engineSeconds), Orvantide::kResultOk);
+        const int64_t ns = int64_t(c.referenceSeconds * 1e9) + 250000000;
+        timer.update(ns, 1 << 20, 512);
+        for (double t : {c.referenceSeconds + 0.3, c.referenceSeconds + 7200.0}) {
+            const double engine = timer.fromReferenceTime(t);
+            EXPECT_NEAR(timer.toReferenceTime(engine), t, 1.0 / 48000.0) << t;
+            EXPECT_NEAR(engine, c.engineSeconds + (t - c.referenceSeconds), 1.0 / 48000.0) << t;
+        }
+        EXPECT_TRUE(std::isfinite(timer.fromReferenceTime(nan)));
+        EXPECT_TRUE(std::isfinite(timer.toReferenceTime(nan)));
+    }
+}
+
+TEST_F(EngineClock, WithoutAUsableRateTimesPassUnchanged)
+{
+    for (double rate : {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN()}) {
+        timer.setSampleRate(rate);
+        EXPECT_EQ(timer.getSampleRate(), 0.0);
+        ASSERT_EQ(timer.setReference(3.0, 1.0), Orvantide::kResultOk);
+        timer.update(4000000000, 0, 64);
+        EXPECT_EQ(timer.fromReferenceTime(7.25), 7.25);
+        EXPECT_EQ(timer.toReferenceTime(2.5), 2.5);
+    }
+}
+
+TEST_F(EngineClock, TenClientsAndAClientRemovedWhileBlocksRun)
+{
+    Client clients[11];
+    for (int32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(timer.addClient(&clients[i]), i);
+    EXPECT_EQ(timer.addClient(&clients[10]), -1);
+    for (int32_t i = 1; i < 10; ++i)
+        EXPECT_EQ(timer.removeClient(&clients[i]), i);
+    // The block thread keeps updating; once removeClient returned, the client hears nothing more.
+    std::atomic<bool> quit{false};
+    std::thread blocks([&] {
+        int64_t p = 0;
+        while (!quit.load()) {
+            timer.update(p * 1000, p, 1);
+            ++p;
+        }
+    });
+    while (clients[0].calls.load(std::memory_order_acquire) == 0)
+        std::this_thread::yield();
+    EXPECT_EQ(timer.removeClient(&clients[0]), 0);
+    const size_t heard = clients[0].times.size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    quit.store(true);
+    blocks.join();
+    EXPECT_EQ(clients[0].times.size(), heard);
+}
+
+TEST_F(EngineClock, TheTransportFollowsTheSampleClockOnceInstalled)
+{
+    auto transport = Orvantide::IPtr<TGTransport>::adopt(new TGTransport);
+    timer.installReferenceClock(*transport);
+    ASSERT_EQ(timer.setReference(20.0, 4.0), Orvantide::kResultOk);
+    timer.update(20000000000, 0, 256);
+    EXPECT_NEAR(transport->toTransport(20.5), 4.5, 1.0 / 48000.0);
+    EXPECT_NEAR(transport->toReference(4.25), 20.25, 1.0 / 48000.0);
+    // Without the engine the transport's own clock maps again (identity until it gets a pair).
+    ZykProcessTimer::uninstallReferenceClock(*transport);
+    EXPECT_DOUBLE_EQ(transport->toTransport(20.5), 20.5);
 }
 
 } // namespace

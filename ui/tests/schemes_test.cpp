@@ -910,9 +910,18 @@ TEST(Schemes, ShippedSkinNamesEveryItemOnce)
     std::set<int32_t> colors;
     std::set<int32_t> fonts;
     std::set<int32_t> metrics;
+    // Named skin colours the controls ask for beside the scheme's items.
+    std::set<std::string> named;
+    const std::set<std::string> wantedNamed = {"rolloverButton", "datafielddefault", "datafieldledgadget",
+                                               "ledLabelColor"};
     const UScheme defaults;
     for (const auto& entry : reader.entries) {
-        if (entry.element == "color") {
+        if (entry.element == "color" && UScheme::findColorItem(entry.name) < 0) {
+            EXPECT_TRUE(wantedNamed.count(entry.name)) << "unknown colour " << entry.name;
+            EXPECT_TRUE(named.insert(entry.name).second) << "twice: " << entry.name;
+            UColor parsed;
+            EXPECT_TRUE(UColor::parse(entry.value.c_str(), parsed)) << entry.name << " " << entry.value;
+        } else if (entry.element == "color") {
             const int32_t item = UScheme::findColorItem(entry.name);
             ASSERT_GE(item, 0) << entry.name;
             EXPECT_TRUE(colors.insert(item).second) << "twice: " << entry.name;
@@ -933,6 +942,7 @@ TEST(Schemes, ShippedSkinNamesEveryItemOnce)
         }
     }
     EXPECT_EQ(colors.size(), size_t(UScheme::kColorCount));
+    EXPECT_EQ(named, wantedNamed);
     EXPECT_EQ(fonts.size(), size_t(UScheme::kFontCount));
     EXPECT_EQ(metrics.size(), size_t(UScheme::kMetricCount));
 }

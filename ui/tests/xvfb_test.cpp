@@ -25,6 +25,8 @@
 #include "ui/draw/udrawport.h"
 #include "ui/draw/uprogramicon.h"
 #include "ui/draw/urubberband.h"
+#include "ui/view/uscheme.h"
+#include "ui/view/utextview.h"
 #include "ui/window/udocwindow.h"
 #include "ui/window/umdiclient.h"
 #include "ui/window/uplugview.h"
@@ -359,6 +361,80 @@ struct SceneDocument {
     {
         band.hide();
         mdi.update(mdi.layer().clientRect(window->mdiWindow()));
+    }
+};
+
+// Every element kind of the scheme, its glyphs, check boxes, cross and progress bar, in a grid.
+class SchemeView : public UView {
+public:
+    SchemeView() : UView({0, 0, 420, 300}) {}
+    void draw(UDrawPort& port, const platform::Rect& update) override
+    {
+        port.fillRect(update, platform::rgb(236, 233, 216));
+        UScheme& scheme = getScheme();
+        port.setFont(scheme.getFont(1));
+        for (int32_t kind = -3; kind <= 17; ++kind) {
+            const int32_t cell = kind + 3;
+            const platform::Rect rect{6 + (cell % 7) * 58, 6 + (cell / 7) * 40, 52, 32};
+            port.setFill(scheme.getBrush(kind < 0 ? 3 : 0));
+            (void)scheme.drawElement(port, rect, kind, "Title");
+        }
+        scheme.drawSmallGlyph(port, {6, 130, 12, 12}, true);
+        scheme.drawSmallGlyph(port, {24, 130, 12, 12}, false);
+        scheme.drawCheckBox(port, {42, 130, 13, 13}, true, platform::rgb(0, 0, 0), 13);
+        scheme.drawCheckBox(port, {60, 130, 13, 13}, false, platform::rgb(0, 0, 0), 13);
+        scheme.drawCheckMark(port, {78, 130, 13, 13}, platform::rgb(0, 0, 120));
+        scheme.drawCross(port, {96, 130, 13, 13}, platform::rgb(160, 0, 0));
+        scheme.drawProgress(port, {120, 130, 150, 16}, 0.4f, "40 %");
+        scheme.drawBevel(port, {280, 130, 40, 16}, true);
+        scheme.drawThinFrame(port, {330, 130, 40, 16}, false);
+    }
+};
+
+// Fills, frames and labels five levels deep, with a wrapped text view at the bottom.
+class NestedBox : public UView {
+public:
+    NestedBox(const platform::Rect& frame, int32_t level) : UView(frame), m_level(level) {}
+    void draw(UDrawPort& port, const platform::Rect& update) override
+    {
+        port.fillRect(update, platform::rgb(uint8_t(250 - 30 * m_level), uint8_t(200 + 10 * m_level), 230));
+        port.frameRect(bounds(), platform::rgb(0, 0, uint8_t(40 * m_level)));
+        port.setFont(UFont(0, 11));
+        port.drawStringInRect("L" + std::to_string(m_level), {2, 2, 30, 12}, UDrawDevice::kAlignLeft, 0);
+    }
+
+private:
+    int32_t m_level;
+};
+
+UView* nestedTree()
+{
+    auto* root = new NestedBox({0, 150, 200, 140}, 0);
+    UView* parent = root;
+    for (int32_t level = 1; level < 5; ++level) {
+        auto* child = new NestedBox({14, 14, parent->getWidth() - 24, parent->getHeight() - 22}, level);
+        parent->addView(child);
+        parent = child;
+    }
+    parent->addView(new UTextView(URect(4, 14, parent->getWidth() - 4, parent->getHeight() - 2),
+                                  "Deep text wraps here", UTextView::kFromBottom | 1, nullptr));
+    return root;
+}
+
+// The scheme's drawing and the nested tree in one document window.
+struct SchemeDocument {
+    std::unique_ptr<UDocWindow> window;
+
+    void open()
+    {
+        window = std::make_unique<UDocWindow>(platform::Rect{20, 20, 440, 320}, UWindow::kStyleSizeStored, "Scheme");
+        auto* view = new SchemeView;
+        view->addView(nestedTree());
+        window->addSubview(view);
+        view->releaseReference();
+        (void)window->open();
+        window->setUpdateSuspended(false);
+        window->paint();
     }
 };
 
@@ -750,6 +826,71 @@ TEST(XvfbDrawing, ASceneInADocumentWindowShowsAsHeadlessAndTheBandLeavesNoTrace)
     scene.hideBand(*mdi, *band);
     image = headless.screenImage(controller.getFrameWindow());
     EXPECT_EQ(differingPixels(*image, withoutBand, dumpWidth), 0) << "the band hidden";
+    std::filesystem::remove_all(folder);
+}
+
+TEST(XvfbSchemes, EveryElementAndANestedTreeShowAsInTheHeadlessBuffer)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "Xvfb, xwd or python3-xlib is not installed";
+    char pattern[] = "/tmp/ws-xvfbscheme-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::string folder = pattern;
+    VirtualScreen screen;
+    ASSERT_TRUE(screen.start());
+    ScopedVariable displayVariable("DISPLAY", screen.name());
+    constexpr const char* kSchemeTitle = "XvfbSchemes";
+    UController::Setup setup;
+    setup.displayName = kSchemeTitle;
+
+    platform::Rect frameRect;
+    std::vector<uint32_t> shown;
+    int32_t dumpWidth = 0;
+    {
+        std::string error;
+        std::unique_ptr<platform::Display> display = platform::openSdlDisplay(error);
+        ASSERT_TRUE(display) << error;
+        UController controller(*display, UController::kMdi);
+        ASSERT_TRUE(controller.initWindowSystem(setup)) << controller.abortReason();
+        pump(controller, 30);
+        ASSERT_NE(controller.desktop().mdiClient(), nullptr);
+        SchemeDocument document;
+        document.open();
+        controller.paintFrame();
+        pump(controller, 10);
+        frameRect = display->windowRect(controller.getFrameWindow());
+        const std::string path = folder + "/scheme.xwd";
+        int32_t code = -1;
+        ASSERT_TRUE(platform::runProgram(kXwd, {"-name", kSchemeTitle, "-silent", "-out", path}, code));
+        ASSERT_EQ(code, 0);
+        const auto image = readXwd(path);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->width, frameRect.width);
+        ASSERT_EQ(image->height, frameRect.height);
+        dumpWidth = image->width;
+        shown = image->pixels;
+        controller.shutdownWindowSystem();
+    }
+
+    platform::ManualClock clock{0};
+    platform::HeadlessDisplay headless(clock, {{0, 0, 1280, 1024}});
+    UController controller(headless, UController::kMdi);
+    ASSERT_TRUE(controller.initWindowSystem(setup));
+    (void)headless.showWindow(controller.getFrameWindow(), platform::ShowState::Normal);
+    (void)headless.setWindowRect(controller.getFrameWindow(), frameRect);
+    ASSERT_NE(controller.desktop().mdiClient(), nullptr);
+    controller.paintFrame();
+    const platform::Surface* image = headless.screenImage(controller.getFrameWindow());
+    ASSERT_TRUE(image);
+    // The document covers most of its 440 x 320 pixels of the empty frame.
+    EXPECT_GT(differingPixels(*image, shown, dumpWidth), 100000);
+    SchemeDocument document;
+    document.open();
+    controller.paintFrame();
+    image = headless.screenImage(controller.getFrameWindow());
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width(), frameRect.width);
+    EXPECT_EQ(differingPixels(*image, shown, dumpWidth), 0);
     std::filesystem::remove_all(folder);
 }
 

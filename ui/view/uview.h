@@ -48,6 +48,13 @@ public:
     virtual void setIdleView(UView* view, bool on) { (void)view; (void)on; }
     // The tool-tip side lets go of the view (it is hidden, leaves its window or goes).
     virtual void forgetTooltip(UView* view) { (void)view; }
+    // The modifier keys held now: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta.
+    virtual uint32_t modifiers() const { return 0; }
+    // One pass of a mouse-tracking loop: the idle step, the modifiers read anew, waiting paints and
+    // timers. False when tracking must stop (the program quits, or no time can pass).
+    virtual bool trackingStep() { return false; }
+    // The window system's clock in milliseconds.
+    virtual int64_t ticks() const { return 0; }
 };
 
 // The base of everything drawn inside a window: a frame in the parent's coordinates, a content

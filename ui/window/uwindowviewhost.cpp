@@ -132,3 +132,24 @@ void UWindowViewHost::forgetTooltip(UView* view)
             if (UToolTips* tips = window->existingToolTips())
                 (void)tips->removeToolTip(view);
 }
+
+uint32_t UWindowViewHost::modifiers() const
+{
+    return m_controller.display().modifiers() & 0xFu;
+}
+
+bool UWindowViewHost::trackingStep()
+{
+    platform::Display& display = m_controller.display();
+    const int64_t before = display.clock().nanoseconds();
+    const bool pending = display.hasPendingEvents();
+    m_controller.onIdle(false);
+    if (!m_controller.processPendingMessage())
+        return false;
+    return pending || display.clock().nanoseconds() != before;
+}
+
+int64_t UWindowViewHost::ticks() const
+{
+    return m_controller.ticks();
+}

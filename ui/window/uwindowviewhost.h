@@ -32,6 +32,11 @@ public:
     void setIdleView(UView* view, bool on) override;
     // Every window's tool tips drop the view's tool.
     void forgetTooltip(UView* view) override;
+    uint32_t modifiers() const override;
+    // One waiting message (paints and timers among them) after the idle step; false when the
+    // program quits, or when nothing waited and the clock stood still (a test's manual clock).
+    bool trackingStep() override;
+    int64_t ticks() const override;
 
 private:
     UController& m_controller;

@@ -1,7 +1,6 @@
 #include "studio/engine/wexil/wexilinterfaces.h"
 
 #include "foundation/component/ipluginfactory.h"
-#include "studio/engine/izyksyncclock.h"
 #include "studio/engine/wexil/itimecodeinterpreter.h"
 
 namespace Orvantide {
@@ -11,9 +10,9 @@ const TUID IPortFilter::iid = WS_IID_BYTES(0xED3BFDBC, 0xA0FE4C05, 0xBDA7C172, 0
 const TUID IChannelPort::iid = WS_IID_BYTES(0x0062E09E, 0x6308482E, 0xA3DF2384, 0x1250EEBE);
 const TUID IChannelLatency::iid = WS_IID_BYTES(0x23F43234, 0x6E324B0A, 0x818AB5AB, 0x31907A5E);
 const TUID IDeviceChannels::iid = WS_IID_BYTES(0xAA630FBB, 0xE4964026, 0xB2423482, 0x2C32E00B);
+const TUID IProcessor::iid = WS_IID_BYTES(0x1A8AF09C, 0xBC2D497F, 0x99B7F604, 0x59DFF91A);
 } // namespace Wexil
 
-const TUID ISyncClock::iid = WS_IID_BYTES(0x9359BB26, 0x705F45CE, 0x9D679445, 0x3B6312CB);
 const TUID ITimeCodeInterpreter::iid = WS_IID_BYTES(0x48539042, 0x75A340B0, 0xBF5AC0F6, 0x2BF4F637);
 
 } // namespace Orvantide

@@ -93,6 +93,18 @@ protected:
     ~ITimeCodeDriver() = default;
 };
 
+// What the host calls once per block on its block thread: the system time in nanoseconds and the
+// driver's sample position of the block's first frame. The result is not relied on.
+class IProcessor : public FUnknown {
+public:
+    virtual tresult processBlock(int64_t systemNanoseconds, int64_t samplePosition, int32_t reserved) = 0;
+
+    static const TUID iid; // 1A8AF09C BC2D497F 99B7F604 59DFF91A
+
+protected:
+    ~IProcessor() = default;
+};
+
 // The host's block size when no host is loaded.
 constexpr int32_t kDefaultBlockSize = 64;
 

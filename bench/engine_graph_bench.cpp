@@ -1,0 +1,237 @@
+// The engine's block at 64 frames and 48 kHz (a period of 1.333 ms): 128 stereo channels from the
+// driver's inputs, each with a send to an effect bus, into 4 group channels; the effect return
+// into the first group; the groups into the driver output. Against a plain loop doing the same
+// copies, gains and sums in the same run. Then the empty graph's driver block, and the engine's
+// clock against clock_gettime.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "foundation/object/cminterfaces.h"
+#include "studio/devices/pdevice.h"
+#include "studio/engine/zykopbus.h"
+#include "studio/engine/zykopwexilinputbus.h"
+#include "studio/engine/zykopwexiloutputbus.h"
+#include "studio/engine/zykprocesschannel.h"
+#include "studio/engine/zykprocessroot.h"
+#include "studio/engine/zykprocesstimer.h"
+#include "studio/engine/zykwexilbuspin.h"
+#include "studio/kernels/optaudioprimitives.h"
+#include "studio/ports/iaudioport.h"
+#include "studio/ports/pport.h"
+
+namespace engine_graph_bench {
+
+namespace {
+
+constexpr int32_t kFrames = 64;
+constexpr int32_t kChannels = 128;
+constexpr int32_t kGroups = 4;
+
+ASpeakerArrangement benchStereo()
+{
+    ASpeakerArrangement a(-1);
+    a.appendSpeaker(1);
+    a.appendSpeaker(2);
+    return a;
+}
+
+class GraphBenchPort : public PPort, private Orvantide::IAudioPort {
+public:
+    GraphBenchPort(PDeviceNode* owner, const char* name, bool playback, int32_t speaker)
+        : PPort(owner, name), m_buffer(kFrames, 0.25f), m_speaker(speaker)
+    {
+        setFlag(kDeviceInput, playback);
+        setFlag(kMulti, true);
+    }
+    ~GraphBenchPort() override { (void)disconnectAll(); }
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
+    {
+        if (Orvantide::offerInterface(
+                iid, obj, this, {{Orvantide::IAudioPort::iid, static_cast<Orvantide::IAudioPort*>(this)}}))
+            return Orvantide::kResultOk;
+        return PPort::queryInterface(iid, obj);
+    }
+    uint32_t addRef() override { return PPort::addRef(); }
+    uint32_t release() override { return PPort::release(); }
+    const char* getRole() override { return ""; }
+    float* getBuffer() override { return m_buffer.data(); }
+    int32_t getSpeakerType() override { return m_speaker; }
+    std::vector<float> m_buffer;
+    int32_t m_speaker;
+};
+
+struct InputChannel {
+    ZykOpWexilInputBus in{"In"};
+    ZykProcessChannel unit{"channel", nullptr, 1};
+};
+
+struct BigGraph {
+    ZykProcessRoot root;
+    PDevice card{"Card", "Card"};
+    GraphBenchPort* capture[2] = {};
+    GraphBenchPort* playback[2] = {};
+    ZykOpWexilOutputBus output{"Main"};
+    ZykProcessUnit outputUnit{"output"};
+    ZykOpBus fx{"FX", ZykOpBus::kEffect};
+    ZykProcessChannel fxReturn{"fx", nullptr, 0};
+    std::vector<std::unique_ptr<ZykOpBus>> groupBuses;
+    std::vector<std::unique_ptr<ZykProcessChannel>> groups;
+    std::vector<std::unique_ptr<InputChannel>> channels;
+
+    BigGraph()
+    {
+        for (int32_t c = 0; c < 2; ++c) {
+            capture[c] = new GraphBenchPort(&card, c ? "In 2" : "In 1", false, c + 1);
+            (void)card.addOutput(capture[c], false);
+            playback[c] = new GraphBenchPort(&card, c ? "Out 2" : "Out 1", true, c + 1);
+            (void)card.addInput(playback[c], false);
+        }
+        output.configureArrangements(benchStereo(), benchStereo());
+        for (int32_t c = 0; c < 2; ++c)
+            (void)output.getPin(c)->connect(playback[c]);
+        outputUnit.addChild(&output);
+        for (int32_t g = 0; g < kGroups; ++g) {
+            groupBuses.push_back(std::make_unique<ZykOpBus>("Group", ZykOpBus::kGroup));
+            groupBuses.back()->configureArrangements(benchStereo(), benchStereo());
+            groups.push_back(std::make_unique<ZykProcessChannel>("group", nullptr, 0));
+            groups.back()->setInputOperator(groupBuses.back().get());
+            groups.back()->configureArrangement(benchStereo());
+            groups.back()->setOutputBus(&output);
+        }
+        fx.configureArrangements(benchStereo(), benchStereo());
+        fxReturn.setInputOperator(&fx);
+        fxReturn.configureArrangement(benchStereo());
+        fxReturn.setOutputBus(groupBuses.front().get());
+        for (int32_t k = 0; k < kChannels; ++k) {
+            auto channel = std::make_unique<InputChannel>();
+            channel->in.configureArrangements(benchStereo(), benchStereo());
+            for (int32_t c = 0; c < 2; ++c)
+                (void)channel->in.getPin(c)->connect(capture[c]);
+            channel->unit.setInputOperator(&channel->in);
+            channel->unit.configureArrangement(benchStereo());
+            channel->unit.setOutputBus(groupBuses[size_t(k % kGroups)].get());
+            channel->unit.setMainGain(0.5f);
+            channel->unit.setSend(0, &fx, false);
+            channel->unit.setSendLevel(0, 0.25f);
+            channel->unit.setSendActive(0, true);
+            channels.push_back(std::move(channel));
+        }
+        std::vector<ZykProcessUnit*> units;
+        for (auto& c : channels)
+            units.push_back(&c->unit);
+        units.push_back(&fxReturn);
+        for (auto& g : groups)
+            units.push_back(g.get());
+        units.push_back(&outputUnit);
+        root.setDriverFormat(48000.0, kFrames);
+        root.suspendEngine();
+        (void)root.setUnitList(units);
+        (void)root.requestResume();
+        (void)root.setProcessing(true);
+    }
+    ~BigGraph()
+    {
+        (void)root.setProcessing(false);
+        for (auto& c : channels)
+            c->unit.setSend(0, nullptr, false);
+    }
+    void block(int64_t position)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+            std::fill(playback[c]->m_buffer.begin(), playback[c]->m_buffer.end(), 0.0f);
+        (void)root.processBlock(0, position, 0);
+    }
+};
+
+void BM_EngineGraph128_ours(benchmark::State& state)
+{
+    BigGraph graph;
+    int64_t position = 0;
+    for (int32_t i = 0; i < 8; ++i, position += kFrames)
+        graph.block(position);
+    for (auto _ : state) {
+        graph.block(position);
+        position += kFrames;
+        benchmark::DoNotOptimize(graph.playback[0]->m_buffer.data());
+    }
+    state.counters["period_us"] = 1e6 * kFrames / 48000.0;
+}
+
+// The same samples by hand: each channel copies its two inputs, applies its gain, adds its send
+// into the effect bus and its output into its group; the effect return joins the first group; the
+// groups are added into the driver's buffers.
+void BM_EngineGraph128_plainloop(benchmark::State& state)
+{
+    const OptAudioprimitives& dsp = OptAudioprimitives::instance();
+    std::vector<float> input[2] = {std::vector<float>(kFrames, 0.25f), std::vector<float>(kFrames, 0.25f)};
+    std::vector<std::vector<float>> chain(2, std::vector<float>(kFrames));
+    std::vector<std::vector<float>> groupSums(size_t(kGroups) * 2, std::vector<float>(kFrames));
+    std::vector<float> fxSum[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+    std::vector<float> driver[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+    for (auto _ : state) {
+        for (auto& g : groupSums)
+            std::fill(g.begin(), g.end(), 0.0f);
+        for (int32_t c = 0; c < 2; ++c)
+            std::fill(fxSum[c].begin(), fxSum[c].end(), 0.0f);
+        for (int32_t k = 0; k < kChannels; ++k)
+            for (int32_t c = 0; c < 2; ++c) {
+                dsp.copyFloats(kFrames, input[c].data(), chain[size_t(c)].data());
+                dsp.mixWithGain(kFrames, chain[size_t(c)].data(), fxSum[c].data(), 0.25f);
+                dsp.mixWithGain(kFrames, chain[size_t(c)].data(),
+                                groupSums[size_t((k % kGroups) * 2 + c)].data(), 0.5f);
+            }
+        for (int32_t c = 0; c < 2; ++c) {
+            dsp.mixWithGain(kFrames, fxSum[c].data(), groupSums[size_t(c)].data(), 1.0f);
+            std::fill(driver[c].begin(), driver[c].end(), 0.0f);
+            for (int32_t g = 0; g < kGroups; ++g)
+                dsp.mixWithGain(kFrames, groupSums[size_t(g * 2 + c)].data(), driver[c].data(), 1.0f);
+        }
+        benchmark::DoNotOptimize(driver[0].data());
+    }
+}
+
+// The anchor: at most 2 us for a driver block with nothing to run.
+void BM_EngineEmptyGraph_processBlock(benchmark::State& state)
+{
+    ZykProcessRoot root;
+    root.setDriverFormat(48000.0, kFrames);
+    root.suspendEngine();
+    (void)root.requestResume();
+    (void)root.setProcessing(true);
+    int64_t position = 0;
+    for (auto _ : state) {
+        (void)root.processBlock(position * 1000, position, 0);
+        position += kFrames;
+    }
+    (void)root.setProcessing(false);
+}
+
+void BM_EngineClock_getNanoseconds(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ZykProcessTimer::getNanoseconds());
+}
+
+void BM_EngineClock_clock_gettime(benchmark::State& state)
+{
+    for (auto _ : state) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        benchmark::DoNotOptimize(now);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_EngineGraph128_ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineGraph128_plainloop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineEmptyGraph_processBlock)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_EngineClock_getNanoseconds)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_EngineClock_clock_gettime)->Unit(benchmark::kNanosecond);
+
+} // namespace engine_graph_bench

@@ -1,0 +1,194 @@
+#include "ui/draw/ufonttable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <strings.h>
+
+#include "foundation/object/cmclassinfo.h"
+#include "foundation/startup/fterminator.h"
+#include "foundation/value/ustringlistvalue.h"
+#include "platform/file.h"
+#include "platform/folders.h"
+#include "platform/text.h"
+
+CM_CLASS_WITHOUT_RECORD(UFontTable)
+
+namespace {
+
+std::unique_ptr<UFontTable, void (*)(UFontTable*)> s_fontTable(nullptr,
+                                                               [](UFontTable* table) { table->release(); });
+
+const FTerminator s_fontTableStop(&UFontTable::deleteFontTable, nullptr);
+
+// Pitch in the low bits of the face word: 1 fixed, 2 variable.
+constexpr uint16_t kFontTableFixedPitch = 1;
+constexpr uint16_t kFontTableVariablePitch = 2;
+
+bool fontTableNameContains(const char* text, const char* name)
+{
+    const size_t length = std::strlen(name);
+    if (length == 0)
+        return false;
+    for (const char* p = text; *p; ++p)
+        if (strncasecmp(p, name, length) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+UFontTable::UFontTable()
+{
+    // The program's own faces come first, so that the list below holds them too.
+    (void)platform::addFontFolder(platform::joinPath(platform::programFolder(), "Fonts"));
+    addFaces();
+}
+
+UFontTable::UFontTable(const std::vector<UFontDesc>& faces)
+{
+    for (const UFontDesc& face : faces)
+        m_faces.push_back(Orvantide::IPtr<UFontDesc>::adopt(new UFontDesc(face)));
+    std::stable_sort(m_faces.begin(), m_faces.end(),
+                     [](const auto& a, const auto& b) { return a->compare(b.get()) < 0; });
+    for (const auto& face : m_faces)
+        if (!m_default && std::strcmp(face->getFaceName(), "Arial") == 0)
+            m_default = face.get();
+}
+
+UFontTable::~UFontTable() = default;
+
+void UFontTable::addFaces()
+{
+    for (const platform::FontFamily& family : platform::listFontFamilies()) {
+        const uint16_t word = family.fixedPitch ? kFontTableFixedPitch : kFontTableVariablePitch;
+        m_faces.push_back(Orvantide::IPtr<UFontDesc>::adopt(new UFontDesc(word, family.name.c_str())));
+    }
+    std::stable_sort(m_faces.begin(), m_faces.end(),
+                     [](const auto& a, const auto& b) { return a->compare(b.get()) < 0; });
+    for (const auto& face : m_faces)
+        if (!m_default && std::strcmp(face->getFaceName(), "Arial") == 0)
+            m_default = face.get();
+}
+
+UFontTable& UFontTable::get()
+{
+    if (!s_fontTable)
+        s_fontTable.reset(new UFontTable());
+    return *s_fontTable;
+}
+
+bool UFontTable::deleteFontTable()
+{
+    s_fontTable.reset();
+    return true;
+}
+
+const UFontDesc* UFontTable::getFace(int32_t index) const
+{
+    if (index < 0 || index >= countFaces())
+        return nullptr;
+    return m_faces[size_t(index)].get();
+}
+
+int16_t UFontTable::indexOfFace(const char* name) const
+{
+    if (!name || !*name)
+        return -1;
+    for (size_t i = 0; i < m_faces.size() && i < 0x7fff; ++i)
+        if (std::strcmp(m_faces[i]->getFaceName(), name) == 0)
+            return int16_t(i);
+    return -1;
+}
+
+const UFontDesc* UFontTable::findFace(const char* text) const
+{
+    if (!text)
+        return nullptr;
+    for (const auto& face : m_faces)
+        if (strcasecmp(face->getFaceName(), text) == 0)
+            return face.get();
+    for (const auto& face : m_faces)
+        if (fontTableNameContains(text, face->getFaceName()))
+            return face.get();
+    return nullptr;
+}
+
+const UFontDesc* UFontTable::findEqual(const UFont& font) const
+{
+    for (const auto& face : m_faces)
+        if (font.isEqual(face.get()))
+            return face.get();
+    return nullptr;
+}
+
+UFont* UFontTable::getUsedFont(int32_t number) const
+{
+    const int32_t index = int16_t(number);
+    if (index < 0 || index >= countUsed())
+        return nullptr;
+    return m_used[size_t(index)].get();
+}
+
+bool UFontTable::clearUsed()
+{
+    m_used.clear();
+    return true;
+}
+
+bool UFontTable::usedFontHasName(int32_t number, const char* name) const
+{
+    const UFont* font = getUsedFont(number);
+    const char* face = font ? font->getFaceName() : nullptr;
+    return face && name && std::strcmp(face, name) == 0;
+}
+
+int32_t UFontTable::addToUsed(const UFont* font)
+{
+    if (!font)
+        font = m_default;
+    if (!font)
+        return -1;
+    for (size_t i = 0; i < m_used.size(); ++i)
+        if (m_used[i]->isEqual(font) || font->isEqual(m_used[i].get()))
+            return int32_t(i);
+    m_used.push_back(Orvantide::IPtr<UFont>::adopt(static_cast<UFont*>(font->clone())));
+    changed(1);
+    return int32_t(m_used.size() - 1);
+}
+
+int16_t UFontTable::useFont(const UFont* font)
+{
+    const char* name = font ? font->getFaceName() : nullptr;
+    if (!name || !*name)
+        return 0;
+    const UFontDesc probe(0, name);
+    if (const UFontDesc* face = findEqual(probe))
+        return int16_t(addToUsed(face));
+    // A face the system lacks still gets a number: appended without a change notice.
+    m_used.push_back(Orvantide::IPtr<UFont>::adopt(new UFontDesc(0, name)));
+    return int16_t(addToUsed(m_used.back().get()));
+}
+
+int16_t UFontTable::useFace(const char* name)
+{
+    if (!name)
+        return 0;
+    const UFontDesc probe(0, name);
+    return useFont(&probe);
+}
+
+bool UFontTable::fillNameList(UStringListValue& value, const Filter& filter) const
+{
+    for (const auto& used : m_used) {
+        const char* name = used->getFaceName();
+        if (name && findEqual(*used) && (!filter || filter(*used)))
+            value.addItem(name);
+    }
+    if (value.getMax() != 0)
+        value.addItem("~-~");
+    for (const auto& face : m_faces)
+        if (!filter || filter(*face))
+            value.addItem(face->getFaceName());
+    return true;
+}
