@@ -760,7 +760,24 @@ Display::X11Handles Display::x11Handles(WindowId window) const
 
 std::vector<Display::Monitor> Display::monitors() const
 {
-    return nativeMonitors();
+    std::vector<Monitor> monitors = nativeMonitors();
+    // One primary, whatever the backend said.
+    bool seen = false;
+    for (Monitor& monitor : monitors) {
+        monitor.primary = monitor.primary && !seen;
+        seen = seen || monitor.primary;
+    }
+    if (!seen && !monitors.empty())
+        monitors.front().primary = true;
+    return monitors;
+}
+
+Rect Display::virtualScreen() const
+{
+    Rect all;
+    for (const Monitor& monitor : nativeMonitors())
+        all = all.isEmpty() ? monitor.bounds : all.united(monitor.bounds);
+    return all;
 }
 
 uint32_t Display::mouseButtons() const
@@ -771,6 +788,14 @@ uint32_t Display::mouseButtons() const
 void Display::warpMouse(Point screen)
 {
     nativeWarpMouse(screen);
+}
+
+void Display::setTextInputArea(WindowId window, const Rect& area)
+{
+    m_textInputWindow = window;
+    m_textInputArea = area;
+    if (WindowRecord* w = record(window))
+        nativeSetTextInputArea(*w, area);
 }
 
 bool Display::setCapture(WindowId window)
@@ -929,9 +954,23 @@ std::vector<Display::Monitor> HeadlessDisplay::nativeMonitors() const
     std::vector<Monitor> monitors;
     for (size_t i = 0; i < m_screens.size(); ++i) {
         const Rect work = i < m_workAreas.size() ? m_workAreas[i] : m_screens[i];
-        monitors.push_back({m_screens[i], work});
+        monitors.push_back({m_screens[i], work, i == m_primary});
     }
     return monitors;
+}
+
+void HeadlessDisplay::setMonitors(const std::vector<Monitor>& monitors)
+{
+    std::vector<Rect> screens;
+    m_workAreas.clear();
+    m_primary = 0;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        screens.push_back(monitors[i].bounds);
+        m_workAreas.push_back(monitors[i].workArea);
+        if (monitors[i].primary)
+            m_primary = i;
+    }
+    setScreens(std::move(screens));
 }
 
 void HeadlessDisplay::setScreens(std::vector<Rect> screens)

@@ -40,6 +40,8 @@
 //   counted here for every backend); the Escape latch; key records on key events
 //   (KeyInfo::record, the one UKeyCode); wheel deltas in 120ths; cursors (platform/cursor.h); the
 //   screen-saver inhibition; the X11 handles of a window.
+// - monitors say which is primary; the virtual screen; headless monitor lists set whole.
+// - the text-input area for input methods.
 namespace platform {
 
 class Display {
@@ -143,11 +145,15 @@ public:
     // Usable area of each screen, the first the primary one.
     std::vector<Rect> screens() const;
     struct Monitor {
-        Rect bounds;     // the whole screen
+        Rect bounds;     // the whole screen; origins may be negative (left of or above the primary)
         Rect workArea;   // without panels and task bars
+        bool primary = false;
     };
-    // Every screen, the first the primary one.
+    // Every screen in the system's order; exactly one is primary when there is any (the first when
+    // the backend names none). Empty when no screen is attached.
     std::vector<Monitor> monitors() const;
+    // All monitors' bounds united (empty for none).
+    Rect virtualScreen() const;
     Point mousePosition() const;   // screen coordinates
     uint32_t modifiers() const;    // kMod… held now
     // Whether the key of that index (platform/keys.h) is held, as the taken events left it.
@@ -156,6 +162,11 @@ public:
     uint32_t mouseButtons() const;
     // Moves the pointer (screen coordinates).
     void warpMouse(Point screen);
+    // Where an input method shows the text being composed: the caret of the field being edited, in
+    // the window's client coordinates. Headless: kept for tests to read.
+    void setTextInputArea(WindowId window, const Rect& area);
+    WindowId textInputWindow() const { return m_textInputWindow; }
+    Rect textInputArea() const { return m_textInputArea; }
 
     // Mouse events go to the capture window while it is set, with positions relative to it
     // (negative outside). Setting another window, releasing or hiding or destroying the window
@@ -242,6 +253,7 @@ protected:
     virtual void nativeSetOpacity(WindowRecord&) {}
     virtual void nativeSetCapture(WindowRecord*) {}
     virtual void nativeWarpMouse(Point) {}
+    virtual void nativeSetTextInputArea(WindowRecord&, const Rect&) {}
     virtual uint32_t nativeMouseButtons() const { return m_heldButtons; }
     virtual std::vector<Monitor> nativeMonitors() const;
     virtual void nativeSetCursor(const Cursor*, bool /*shown*/, bool /*busy*/) {}
@@ -302,6 +314,8 @@ private:
     uint64_t m_raiseCount = 0;
 
     WindowId m_capture = 0;
+    WindowId m_textInputWindow = 0;
+    Rect m_textInputArea;
     ShowActivation m_pendingActivation = ShowActivation::Activate;
     uint32_t m_heldButtons = 0;
     std::bitset<256> m_heldKeys;
@@ -336,6 +350,9 @@ public:
     void setModifiers(uint32_t modifiers) { m_modifiers = modifiers; }
     // Replaces the work areas (the bounds stay those of setScreens).
     void setWorkAreas(std::vector<Rect> workAreas) { m_workAreas = std::move(workAreas); }
+    // Replaces the whole monitor list (bounds, work areas, which is primary; none at all is
+    // allowed) and queues DisplayChanged.
+    void setMonitors(const std::vector<Monitor>& monitors);
     // What the backend was last told, for tests.
     const Cursor* shownCursor() const { return m_shownCursor; }
     bool cursorVisible() const { return m_cursorVisible; }
@@ -370,6 +387,7 @@ private:
     std::unique_ptr<State> m_state;
     std::vector<Rect> m_screens;
     std::vector<Rect> m_workAreas;
+    size_t m_primary = 0;
     const Cursor* m_shownCursor = nullptr;
     bool m_cursorVisible = true;
     bool m_busyShown = false;

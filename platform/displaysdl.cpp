@@ -371,6 +371,11 @@ protected:
     void nativeSetCapture(WindowRecord* window) override { (void)SDL_CaptureMouse(window ? SDL_TRUE : SDL_FALSE); }
 
     void nativeWarpMouse(Point screen) override { (void)SDL_WarpMouseGlobal(screen.x, screen.y); }
+    void nativeSetTextInputArea(WindowRecord&, const Rect& area) override
+    {
+        SDL_Rect rect{area.x, area.y, area.width, area.height};
+        SDL_SetTextInputRect(&rect);
+    }
 
     uint32_t nativeMouseButtons() const override { return buttonsOf(SDL_GetGlobalMouseState(nullptr, nullptr)); }
 
@@ -384,7 +389,8 @@ protected:
                 continue;
             SDL_Rect usable = bounds;
             (void)SDL_GetDisplayUsableBounds(i, &usable);
-            monitors.push_back({{bounds.x, bounds.y, bounds.w, bounds.h}, {usable.x, usable.y, usable.w, usable.h}});
+            // SDL numbers the primary display 0.
+            monitors.push_back({{bounds.x, bounds.y, bounds.w, bounds.h}, {usable.x, usable.y, usable.w, usable.h}, i == 0});
         }
         return monitors;
     }

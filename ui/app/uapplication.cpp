@@ -16,7 +16,7 @@
 #include "ui/window/udesktop.h"
 #include "ui/window/umdiclient.h"
 #include "ui/menu/umenu.h"
-#include "ui/menu/umenubar.h"
+#include "ui/window/umenubar.h"
 
 CM_REGISTER_ABSTRACT_CLASS(UApplication, 0)
 
@@ -204,28 +204,35 @@ void UApplication::lateStartup()
 
 void UApplication::createMenuBar()
 {
-    constexpr uint32_t ctrl = 4;
+    constexpr uint8_t ctrl = 4;
+    auto add = [this](UMenu* menu, int32_t tag, const char* title, uint8_t key, uint8_t modifiers) {
+        UCommandMenuItem* item = menu->addNewItem(translateText(title), tag, this);
+        if (item && key != 0)
+            item->setKeyCommand(UKeyCode{0, key >= 'A' && key <= 'Z' ? uint8_t(key + 80) : key, modifiers});
+        return item;
+    };
     auto* file = new UMenu(translateText("File"));
-    file->addItem(kNew, translateText("New"), 'N', ctrl, this);
-    file->addItem(kOpen, translateText("Open..."), 'O', ctrl, this);
-    file->addItem(kClose, translateText("Close"), 'W', ctrl, this);
+    add(file, kNew, "New", 'N', ctrl);
+    add(file, kOpen, "Open...", 'O', ctrl);
+    add(file, kClose, "Close", 'W', ctrl);
     file->addSeparator();
-    file->addItem(kSave, translateText("Save"), 'S', ctrl, this);
-    file->addItem(kSaveAs, translateText("Save As..."), 0, 0, this);
-    file->addItem(kRevert, translateText("Revert"), 0, 0, this);
+    add(file, kSave, "Save", 'S', ctrl);
+    add(file, kSaveAs, "Save As...", 0, 0);
+    add(file, kRevert, "Revert", 0, 0);
     file->addSeparator();
-    file->addItem(kQuit, translateText("Quit"), 'Q', ctrl, this).name = "quit item";
+    if (UCommandMenuItem* quit = add(file, kQuit, "Quit", 'Q', ctrl))
+        quit->setName("quit item");
     auto* edit = new UMenu(translateText("Edit"), 0x80);
-    edit->addItem(kUndo, translateText("Undo"), 'Z', ctrl, this);
-    edit->addItem(kRedo, translateText("Redo"), 'Y', ctrl, this);
+    add(edit, kUndo, "Undo", 'Z', ctrl);
+    add(edit, kRedo, "Redo", 'Y', ctrl);
     edit->addSeparator();
-    edit->addItem(kCut, translateText("Cut"), 'X', ctrl, this);
-    edit->addItem(kCopy, translateText("Copy"), 'C', ctrl, this);
-    edit->addItem(kPaste, translateText("Paste"), 'V', ctrl, this);
-    edit->addItem(kDelete, translateText("Delete"), UKeyCode::kDelete, 0, this);
+    add(edit, kCut, "Cut", 'X', ctrl);
+    add(edit, kCopy, "Copy", 'C', ctrl);
+    add(edit, kPaste, "Paste", 'V', ctrl);
+    add(edit, kDelete, "Delete", UKeyCode::kDelete, 0);
     edit->addSeparator();
-    edit->addItem(kSelectAll, translateText("Select All"), 'A', ctrl, this);
-    edit->addItem(kSelectNone, translateText("Select None"), 0, 0, this);
+    add(edit, kSelectAll, "Select All", 'A', ctrl);
+    add(edit, kSelectNone, "Select None", 0, 0);
     m_fileMenu = file;
     m_editMenu = edit;
     auto* bar = new UMenuBar;

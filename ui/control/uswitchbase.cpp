@@ -7,7 +7,7 @@
 #include "foundation/value/imodifierhandler.h"
 #include "foundation/value/uvalue.h"
 #include "project/gaction.h"
-#include "ui/composite/uieventcollection.h"
+#include "ui/control/uieventcollection.h"
 #include "ui/draw/udrawport.h"
 
 CM_REGISTER_CLASS(USwitchBase, 0)
@@ -246,12 +246,8 @@ bool USwitchBase::runKind(bool gestures, bool tracked, int64_t pressTime)
         Orvantide::Point corner{0, getHeight()};
         localToScreen(corner);
         const bool command = getKind() == kCommandMenu;
-        const int32_t chosen = s_valueMenuHook ? s_valueMenuHook(value, corner, !command) : -1;
-        if (chosen >= 0) {
-            value->beginEdit();
-            value->setValueAndSend(chosen);
-            value->endEdit();
-        }
+        if (s_valueMenuHook)
+            (void)s_valueMenuHook(value, corner, !command);
         if (command)
             value->setValue(0);
         setPressed(false);

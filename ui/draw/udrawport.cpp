@@ -94,7 +94,7 @@ UDrawPort::~UDrawPort()
         platform::Rect drawn = m_transform.map(m_hasTargetRect ? m_targetRect : m_visibleArea);
         drawn.x += offscreen->area().x;
         drawn.y += offscreen->area().y;
-        (void)offscreen->copyTo(m_window, drawn, static_cast<platform::RasterOp>(m_copyMode));
+        (void)offscreen->copyTo(m_window, drawn, UOffscreen::rasterOpForMode(m_copyMode));
         (void)m_window->clipRect(windowClip);
     }
     if (auto* native = dynamic_cast<UPhysicalDrawDevice*>(m_device))

@@ -1,9 +1,17 @@
 #include "ui/draw/uoffscreen.h"
 
+#include <memory>
+
 #include "files/image/udibitmap.h"
 #include "foundation/object/cmclassinfo.h"
 
 CM_CLASS_WITHOUT_RECORD(UOffscreen)
+
+std::unique_ptr<platform::Surface>& UOffscreen::sharedSurface()
+{
+    static std::unique_ptr<platform::Surface> s_surface;
+    return s_surface;
+}
 
 platform::PixelView UOffscreen::bitmapPixels(UDIBitmap* bitmap)
 {
@@ -33,11 +41,21 @@ UOffscreen::UOffscreen(const platform::Rect& area)
 
 UOffscreen::~UOffscreen()
 {
+    detachFromView();
+    if (s_sharedUser == this)
+        s_sharedUser = nullptr;
+    if (m_counted)
+        --s_liveOffscreens;
     if (m_bitmap) {
         m_bitmap->setChanged(true);
         m_bitmap->changed(1);
         m_bitmap->releaseReference();
     }
+}
+
+platform::RasterOp UOffscreen::rasterOpForMode(int32_t mode)
+{
+    return mode == kModeXnor ? platform::RasterOp::SrcXnor : platform::RasterOp::SrcCopy;
 }
 
 bool UOffscreen::copyTo(UDrawDevice* device, const platform::Rect& area, platform::RasterOp mode) const
@@ -51,4 +69,46 @@ bool UOffscreen::copyTo(UDrawDevice* device, const platform::Rect& area, platfor
     native->painter().copy({from.x, from.y}, platform::ConstPixelView(target()),
                            {from.x - m_area.x, from.y - m_area.y, from.width, from.height}, mode);
     return true;
+}
+
+bool UOffscreen::copyTo(UDrawDevice* device, const platform::Rect* clip, int32_t mode) const
+{
+    if (!device)
+        return false;
+    if (m_area.isEmpty())
+        return true;
+    if (clip)
+        (void)device->clipRect(*clip);
+    return copyTo(device, m_area, rasterOpForMode(mode));
+}
+
+void UOffscreen::deleteSharedBitmap()
+{
+    if (UOffscreen* user = s_sharedUser) {
+        s_sharedUser = nullptr;
+        user->detachFromView();
+        user->retarget(platform::PixelView{});
+    }
+    sharedSurface().reset();
+}
+
+bool UOffscreen::recreateSharedBitmap()
+{
+    deleteSharedBitmap();
+    return createSharedBitmap();
+}
+
+bool UOffscreen::hasSharedBitmap()
+{
+    return sharedSurface() != nullptr;
+}
+
+int32_t UOffscreen::sharedWidth()
+{
+    return hasSharedBitmap() ? sharedSurface()->width() : 0;
+}
+
+int32_t UOffscreen::sharedHeight()
+{
+    return hasSharedBitmap() ? sharedSurface()->height() : 0;
 }

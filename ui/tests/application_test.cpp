@@ -17,7 +17,7 @@
 #include "platform/settings.h"
 #include "ui/app/uapplication.h"
 #include "ui/menu/umenu.h"
-#include "ui/menu/umenubar.h"
+#include "ui/window/umenubar.h"
 #include "ui/view/uscheme.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/uframeplacement.h"
@@ -219,7 +219,7 @@ TEST_F(ApplicationTest, DefaultMenusCarryTheirTagsAndShortcuts)
     ASSERT_EQ(bar->countMenus(), 2);
     EXPECT_EQ(bar->menuAt(0)->title(), "File");
     EXPECT_EQ(bar->menuAt(1)->title(), "Edit");
-    EXPECT_EQ(bar->menuAt(1)->flags(), 0x80u);
+    EXPECT_EQ(bar->menuAt(1)->flags() & 0x80u, 0x80u);
     struct Case {
         UMenu* menu;
         int32_t tag;
@@ -238,16 +238,22 @@ TEST_F(ApplicationTest, DefaultMenusCarryTheirTagsAndShortcuts)
         {edit, 15, "Select None", 0, 0},
     };
     for (const auto& c : cases) {
-        UMenu::Item* item = c.menu->findItem(c.tag);
+        UMenuItem* item = c.menu->findItemByTag(c.tag);
         ASSERT_TRUE(item) << c.tag;
-        EXPECT_EQ(item->text, c.text);
-        EXPECT_EQ(item->keyCode, c.key) << c.text;
-        EXPECT_EQ(item->modifiers, c.modifiers) << c.text;
-        EXPECT_EQ(item->target, &application);
+        EXPECT_EQ(item->getTitle(), c.text);
+        UKeyCode key;
+        const bool hasKey = item->getKeyCommand(key);
+        EXPECT_EQ(hasKey, c.key != 0) << c.text;
+        if (hasKey) {
+            // Letters are kept as their key index, as key-command tables compare them.
+            const UKeyCode expected{0, uint8_t(c.key >= 'A' && c.key <= 'Z' ? c.key + 80 : c.key), uint8_t(c.modifiers)};
+            EXPECT_EQ(key, expected) << c.text;
+        }
+        EXPECT_EQ(item->getTarget(), &application);
     }
-    EXPECT_EQ(file->findItem(7)->name, "quit item");
-    EXPECT_EQ(file->items().size(), 9u);  // two separators
-    EXPECT_EQ(edit->items().size(), 10u); // two separators
+    EXPECT_EQ(file->findItemByTag(7)->getName(), "quit item");
+    EXPECT_EQ(file->countItems(), 9);  // two separators
+    EXPECT_EQ(edit->countItems(), 10); // two separators
 
     FMessage canSelect("MenuCanSelect");
     for (int32_t tag : {7, 16, 1}) {

@@ -14,7 +14,7 @@
 #include "platform/display.h"
 #include "platform/settings.h"
 #include "ui/dialog/ualerthandler.h"
-#include "ui/menu/umenubar.h"
+#include "ui/window/umenubar.h"
 #include "ui/window/iperiodiccallback.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/uframeplacement.h"

@@ -423,12 +423,12 @@ TEST_F(WindowMessages, OpacityMenuItems)
     auto window = makeWindow({0, 0, 300, 200}, UWindow::kStyleOpacity | UWindow::kStyleOpacity2);
     window->systemMenu();
     ASSERT_NE(window->opacityMenu(), nullptr);
-    const auto& items = window->opacityMenu()->items();
-    ASSERT_EQ(items.size(), 10u);
-    EXPECT_EQ(items.front().tag, 100);
-    EXPECT_EQ(items.front().text, "100 %");
-    EXPECT_EQ(items.back().tag, 109);
-    EXPECT_EQ(items.back().text, "10 %");
+    UMenu* opacity = window->opacityMenu();
+    ASSERT_EQ(opacity->countItems(), 10);
+    EXPECT_EQ(opacity->getItem(0)->getTag(), 100);
+    EXPECT_EQ(opacity->getItem(0)->getTitle(), "100 %");
+    EXPECT_EQ(opacity->getItem(9)->getTag(), 109);
+    EXPECT_EQ(opacity->getItem(9)->getTitle(), "10 %");
     EXPECT_TRUE(window->systemCommand(103));
     EXPECT_FLOAT_EQ(window->getAlpha(), 0.7f);
     EXPECT_FLOAT_EQ(display.opacity(window->nativeWindow()), 0.7f);

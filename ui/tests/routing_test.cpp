@@ -11,7 +11,7 @@
 #include "platform/display.h"
 #include "ui/app/uapplication.h"
 #include "ui/menu/umenu.h"
-#include "ui/menu/umenubar.h"
+#include "ui/window/umenubar.h"
 #include "ui/view/uview.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/uwindow.h"
@@ -145,7 +145,7 @@ TEST_F(RoutingTest, KeyDownStationsFirstTakerWins)
     ShortcutTarget shortcuts(&log);
     auto* documentBar = new UMenuBar;
     auto* menu = new UMenu("Window");
-    menu->addItem(42, "Tile", 'T', 4, &shortcuts);
+    menu->addNewItem("Tile", 42, &shortcuts)->setKeyCommand(UKeyCode{'T', 0, 4});
     documentBar->addMenu(menu);
     document.bar = documentBar;
 

@@ -20,7 +20,7 @@
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "project/gaction.h"
-#include "ui/composite/uieventcollection.h"
+#include "ui/control/uieventcollection.h"
 #include "ui/control/ublinkswitch.h"
 #include "ui/control/ucustomswitch.h"
 #include "ui/control/uiconswitch.h"

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "foundation/object/cmclassinfo.h"
+#include "files/image/ubitmap.h"
 #include "foundation/text/ulanguageinfo.h"
+#include "ui/draw/udrawport.h"
 
 CM_REGISTER_CLASS(UScheme, 0)
 CM_CLASS_WITHOUT_RECORD(USkinColorEntry)
@@ -642,6 +644,91 @@ void UScheme::drawSmallGlyph(UDrawDevice& device, const platform::Rect& rect, bo
     }
 }
 
+namespace uscheme_menu {
+
+const UBitmap* iconOf(const platform::MenuEntry& item)
+{
+    return static_cast<const UBitmap*>(item.icon);
+}
+
+// Sizes do not depend on where an item is drawn: every measurement is taken on one small surface.
+platform::Surface& measuringSurface()
+{
+    static platform::Surface s_surface(1, 1);
+    return s_surface;
+}
+
+} // namespace uscheme_menu
+
+void UScheme::measureMenuItem(const platform::MenuEntry& item, platform::Size& size)
+{
+    if (item.separator) {
+        size = {1, 5};
+        return;
+    }
+    UDrawPort device(uscheme_menu::measuringSurface());
+    device.setFont(getFont(kMenuFont));
+    const platform::Rect extent = titleExtent(device, platform::menuShownText(item.text).c_str());
+    size = {extent.width, extent.height};
+    if (!item.submenu && !item.keyText.empty())
+        size.width += device.getStringWidth(item.keyText) + 10;
+    size.width += 4;
+    size.height += 4;
+    if (const UBitmap* icon = uscheme_menu::iconOf(item)) {
+        size.width += icon->getWidth() + 4;
+        size.height = std::max(size.height, icon->getHeight() + 4);
+    } else {
+        size.width += 14;
+    }
+}
+
+void UScheme::drawMenuItem(const platform::MenuEntry& item, UDrawDevice& device, const platform::Rect& rect,
+                           uint32_t state)
+{
+    const bool highlighted = (state & platform::kMenuStateHighlighted) && !(state & platform::kMenuStateNoHighlight);
+    device.setFill(getBrush(highlighted ? 25 : kMenuBarBrush));
+    device.fillRect(rect);
+    if (item.separator) {
+        device.setPen(UPen(7));
+        const int32_t y = rect.y + rect.height / 2;
+        device.moveTo({rect.x, y});
+        device.lineTo({rect.right() - 1, y});
+        return;
+    }
+    UFont font(getFont(kMenuFont));
+    if (highlighted)
+        font.setColor(UColor::UColorFromTable(1));
+    else if (state & platform::kMenuStateDisabled)
+        font.setColor(UColor::UColorFromTable(7));
+    if (state & platform::kMenuStateDefault)
+        font.addStyle(UFont::kBold);
+    int32_t offset = 14;
+    if (const UBitmap* icon = uscheme_menu::iconOf(item)) {
+        const platform::Rect area{rect.x, rect.y, icon->getWidth() + 4, rect.height};
+        if (highlighted) {
+            device.setFill(getBrush(kMenuBarBrush));
+            device.fillRect(area);
+            device.setPen(getPen(7));
+            device.moveTo({area.x, area.bottom() - 1});
+            device.lineTo({area.x, area.y});
+            device.lineTo({area.right() - 1, area.y});
+            device.setPen(getPen(8));
+            device.lineTo({area.right() - 1, area.bottom() - 1});
+            device.lineTo({area.x, area.bottom() - 1});
+        }
+        device.drawBitmapAt(const_cast<UBitmap*>(icon), {rect.x + 2 + 2, rect.y + 2 + 2}, 4);
+        offset = std::max(icon->getWidth(), 14) + 2;
+    } else if (state & platform::kMenuStateChecked) {
+        const platform::Rect box{rect.x, rect.y + 2, 14, std::max(rect.height - 4, 0)};
+        drawCheckMark(device, box, udraw::toPlatform(font.getColor()));
+    }
+    device.setFont(font);
+    const platform::Rect text{rect.x + 2 + offset, rect.y + 2, rect.width - 4 - offset, rect.height - 4};
+    device.drawStringInRect(platform::menuShownText(item.text), text, UDrawDevice::kAlignLeft, 0);
+    if (!item.submenu && !item.keyText.empty())
+        device.drawStringInRect(item.keyText, text, UDrawDevice::kAlignRight, 0);
+}
+
 void UScheme::drawThinFrame(UDrawDevice& device, const platform::Rect& rect, bool raised)
 {
     const int32_t left = rect.x;
@@ -974,6 +1061,18 @@ void UDelegatingScheme::drawRaisedThinFrame(UDrawDevice& device, const platform:
 void UDelegatingScheme::drawSmallGlyph(UDrawDevice& device, const platform::Rect& rect, bool pointingDown)
 {
     UDELEGATE(drawSmallGlyph(device, rect, pointingDown))
+}
+
+void UDelegatingScheme::measureMenuItem(const platform::MenuEntry& item, platform::Size& size)
+{
+    size = {};
+    UDELEGATE(measureMenuItem(item, size))
+}
+
+void UDelegatingScheme::drawMenuItem(const platform::MenuEntry& item, UDrawDevice& device, const platform::Rect& rect,
+                                     uint32_t state)
+{
+    UDELEGATE(drawMenuItem(item, device, rect, state))
 }
 
 #undef UDELEGATE

@@ -13,6 +13,7 @@
 #include "foundation/object/cmobject.h"
 #include "foundation/object/funknown.h"
 #include "platform/draw.h"
+#include "platform/menu.h"
 #include "ui/draw/udrawdevice.h"
 
 // A named colour of a skin that is not one of the scheme's colour items.
@@ -142,6 +143,14 @@ public:
     virtual void drawRaisedThinFrame(UDrawDevice& device, const platform::Rect& rect, int32_t ignored);
     virtual void drawLabelText(UDrawDevice& device, const platform::Rect& rect, std::string_view text);
     virtual void drawSmallGlyph(UDrawDevice& device, const platform::Rect& rect, bool pointingDown);
+    // Menu items as the menu engine hands them over (the icon is a UBitmap). A separator is 1 x 5;
+    // an item is its title in font 1 (plus its key text and 10 for a leaf with a key command) plus 4
+    // each way, plus the icon's width and 4, or the 14-pixel check column. Sizes and pixels of every
+    // menu come from these two, so that column breaks match what is drawn.
+    virtual void measureMenuItem(const platform::MenuEntry& item, platform::Size& size);
+    // `state`: the engine's bits (0x1 checked, 0x2 bold, 0x4 no highlight, 0x8 grey, 0x10 highlighted).
+    virtual void drawMenuItem(const platform::MenuEntry& item, UDrawDevice& device, const platform::Rect& rect,
+                              uint32_t state);
     virtual void drawThinFrame(UDrawDevice& device, const platform::Rect& rect, bool raised);
     virtual void drawCross(UDrawDevice& device, const platform::Rect& rect, platform::Color color);
     virtual void drawCheckBox(UDrawDevice& device, const platform::Rect& rect, bool checked, platform::Color color,
@@ -232,6 +241,9 @@ public:
                           const UBrush& bar, const UFont& font) override;
     void drawRaisedThinFrame(UDrawDevice& device, const platform::Rect& rect, int32_t ignored) override;
     void drawSmallGlyph(UDrawDevice& device, const platform::Rect& rect, bool pointingDown) override;
+    void measureMenuItem(const platform::MenuEntry& item, platform::Size& size) override;
+    void drawMenuItem(const platform::MenuEntry& item, UDrawDevice& device, const platform::Rect& rect,
+                      uint32_t state) override;
     bool initColors() override { return false; }
     bool initFonts() override { return false; }
 

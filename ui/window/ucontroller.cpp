@@ -20,7 +20,7 @@
 #include "ui/dialog/ualerthandler.h"
 #include "ui/draw/ucursor.h"
 #include "ui/menu/umenu.h"
-#include "ui/menu/umenubar.h"
+#include "ui/window/umenubar.h"
 #include "ui/view/uscheme.h"
 #include "ui/view/uview.h"
 #include "ui/window/iperiodiccallback.h"
@@ -91,6 +91,7 @@ UController::UController(platform::Display& display, int32_t startMode)
             s_controller->viewDestroyed(view);
     });
     UWindowViewHost::install(this);
+    IMenuHost::install(this);
     m_idleHandlers.reserve(10);
     m_commandChain = std::make_unique<CommandChain>(*this);
     m_alerts = std::make_unique<UAlertHandler>();
@@ -123,6 +124,7 @@ UController::~UController()
     if (s_controller == this) {
         UView::setDestroyedHook(nullptr);
         UWindowViewHost::install(nullptr);
+        IMenuHost::install(nullptr);
         s_controller = nullptr;
         setUserInterfaceThreadQuery(nullptr);
     }
@@ -229,18 +231,8 @@ void UController::paintFrame()
     const int32_t strip = std::min(stripHeight(), surface->height());
     platform::fillRect(*surface, {0, 0, surface->width(), strip}, scheme.brushColor(UScheme::kMenuBarBrush));
     platform::fillRect(*surface, {0, strip, surface->width(), surface->height() - strip}, scheme.mdiClientColor());
-    platform::Font font;
-    if (m_menuBar && font.open(scheme.fontFamily(UScheme::kMenuFont), scheme.fontSize(UScheme::kMenuFont))) {
-        const platform::FontMetrics metrics = font.metrics();
-        const int32_t baseline = (strip - metrics.height) / 2 + metrics.ascent;
-        const platform::Rect clip{0, 0, surface->width(), strip};
-        int32_t x = 8;
-        for (int32_t i = 0; i < m_menuBar->countMenus(); ++i) {
-            const std::string& title = m_menuBar->menuAt(i)->title();
-            (void)font.draw(*surface, x, baseline, title, scheme.textColor(), &clip);
-            x += font.measure(title) + 16;
-        }
-    }
+    if (m_menuBar)
+        m_menuBar->draw(*surface, {0, 0, surface->width(), strip});
     m_desktop.drawFrameClient(*surface, strip);
     (void)m_display.present(m_frame);
 }
@@ -485,12 +477,22 @@ void UController::dispatch(const platform::DisplayEvent& event)
                 m_application->setActive(m_applicationActive);
         }
         break;
+    case EventType::TextInput:
+        if (s_textInputHook)
+            (void)s_textInputHook(event.text);
+        return;
     case EventType::MouseMove:
         (void)trackMouse(event.mouse.screen);
+        break;
+    case EventType::DisplayChanged:
+        m_desktop.displayChanged();
         break;
     default:
         break;
     }
+    if (event.window == m_frame && event.type == EventType::MouseDown && m_menuBar &&
+        event.mouse.position.y < stripHeight() && m_menuBar->mouseDown(event.mouse.position))
+        return;
     if (event.window == m_frame && m_desktop.handleFrameEvent(event))
         return;
     if (UWindow* window = m_desktop.findNative(event.window)) {
@@ -571,6 +573,7 @@ bool UController::offerToViewsAtMouse(const UKey& key, bool down)
 
 bool UController::keyDown(const UKey& key)
 {
+    m_desktop.keyPressed();
     if (key.isModifierKey() && offerToViewsAtMouse(key, true))
         return true;
     if (m_focusView && m_focusView->keyDown(key))
@@ -587,6 +590,8 @@ bool UController::keyDown(const UKey& key)
         return true;
     if (m_modalLoopRunning)
         return m_application && m_application->handleKey(key);
+    if (m_menuBar && m_menuBar->handleMenuKey(key))
+        return true;
     if (UWindow* document = m_desktop.front(UDesktop::kDocument)) {
         if (document->keyDown(key))
             return true;
@@ -1086,9 +1091,13 @@ bool UController::setMenuBar(UMenuBar* menuBar)
 {
     if (menuBar)
         menuBar->addReference();
-    if (m_menuBar)
+    if (m_menuBar) {
+        m_menuBar->uninstall();
         m_menuBar->releaseReference();
+    }
     m_menuBar = menuBar;
+    if (m_menuBar)
+        m_menuBar->install(nullptr);
     if (m_frame && m_display.showState(m_frame) != platform::ShowState::Hidden)
         paintFrame();
     return true;

@@ -10,6 +10,7 @@
 #include "foundation/object/cmobject.h"
 #include "foundation/thread/frecursivelock.h"
 #include "platform/display.h"
+#include "ui/menu/imenuhost.h"
 #include "ui/window/udesktop.h"
 #include "ui/view/ukey.h"
 
@@ -42,7 +43,7 @@ class UWindow;
 // The idle lock guards the handlers and callbacks (recursive: handlers may add and remove handlers
 // during the pass); the release lock guards the deferred releases and is a leaf: nothing is called
 // and no other lock is taken under it.
-class UController : public CmObject {
+class UController : public CmObject, public IMenuHost {
     CM_DECLARE_CLASS(UController, CmObject)
 public:
     enum StartMode : int32_t { kMdi = 0, kTopLevel = 1, kEmbedded = 3 };
@@ -122,6 +123,10 @@ public:
     void removeTimer(UTimer* timer);
 
     // --- keys
+    // Typed text (UTF-8, an input method's too) goes to the field being edited; the text-editing
+    // control installs it. True when the text was taken.
+    using TextInputHook = bool (*)(const char* utf8);
+    static void setTextInputHook(TextInputHook hook) { s_textInputHook = hook; }
     bool keyDown(const UKey& key);
     bool keyUp(const UKey& key);
     // Any thread: whether Escape was pressed since the last call (the display's latch).
@@ -161,8 +166,8 @@ public:
 
     // --- windows
     UDesktop& desktop() { return m_desktop; }
-    platform::Display& display() { return m_display; }
-    platform::WindowId getFrameWindow() const { return m_frame; }
+    platform::Display& display() override { return m_display; }
+    platform::WindowId getFrameWindow() const override { return m_frame; }
     IUIApplication* getApplication() const { return m_application; }
     // The application whose keys, quit question and hand-overs the loop serves (run sets it too).
     void setApplication(IUIApplication* application) { m_application = application; }
@@ -170,7 +175,7 @@ public:
     // Shows the frame at the placement stored now (the application's late start-up when deferred).
     void showFrameWindow();
     // Draws the frame's client area (the strip with the menu titles, the MDI client) and presents it.
-    void paintFrame();
+    void paintFrame() override;
     // The strip's height in pixels.
     int32_t stripHeight() const;
     // Stores the placement (not after a failed start nor in embedded mode) and destroys the frame.
@@ -242,6 +247,7 @@ private:
     bool offerToViewsAtMouse(const UKey& key, bool down);
     void onShutdownQuery();
 
+    static inline TextInputHook s_textInputHook = nullptr;
     platform::Display& m_display;
     const int32_t m_startMode;
     const std::thread::id m_uiThread;

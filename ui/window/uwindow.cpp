@@ -251,7 +251,9 @@ int32_t UWindow::notify(FMessage& message)
 {
     if (message.hasName("MenuSelect")) {
         // Window-menu items carry negative tags and name their window.
-        if (message.getInt64Arg("Tag") < 0 && message.getObjectArg("Window") == this) {
+        // Window-menu items name their window, or have it as their target.
+        auto* item = castTo<UMenuItem>(message.getObjectArg("MenuItem"));
+        if (message.getInt64Arg("Tag") < 0 && (message.getObjectArg("Window") == this || (item && item->getTarget() == this))) {
             activate();
             return 1;
         }
@@ -959,12 +961,12 @@ bool UWindow::restoreAttributes(FAttributes& attributes)
 void UWindow::appendOpacityMenu(UMenu& menu)
 {
     menu.addSeparator();
-    UMenu::Item& item = menu.addItem(0, "Opacity", 0, 0, nullptr);
-    item.name = "Opacity";
+    if (UCommandMenuItem* item = menu.addNewItem("Opacity"))
+        item->setName("Opacity");
     m_opacityMenu = std::make_unique<UMenu>("Opacity");
     for (int32_t identifier = 100; identifier <= 109; ++identifier) {
         const int32_t percent = 100 - 10 * (identifier - 100);
-        m_opacityMenu->addItem(identifier, (std::to_string(percent) + " %").c_str(), 0, 0, this);
+        (void)m_opacityMenu->addNewItem((std::to_string(percent) + " %").c_str(), identifier, this);
     }
 }
 
@@ -972,11 +974,12 @@ UMenu& UWindow::systemMenu()
 {
     if (!m_systemMenu) {
         m_systemMenu = std::make_unique<UMenu>("System");
-        m_systemMenu->addItem(kCommandRestore, "Restore", 0, 0, this);
-        m_systemMenu->addItem(kCommandMinimize, "Minimize", 0, 0, this);
-        m_systemMenu->addItem(kCommandMaximize, "Maximize", 0, 0, this);
+        (void)m_systemMenu->addNewItem("Restore", kCommandRestore, this);
+        (void)m_systemMenu->addNewItem("Minimize", kCommandMinimize, this);
+        (void)m_systemMenu->addNewItem("Maximize", kCommandMaximize, this);
         m_systemMenu->addSeparator();
-        m_systemMenu->addItem(kCommandClose, "Close", UKeyCode::kF1 + 3, platform::kModCtrl, this);
+        if (UCommandMenuItem* close = m_systemMenu->addNewItem("Close", kCommandClose, this))
+            close->setKeyCommand(UKeyCode{0, UKeyCode::kF1 + 3, UKeyCode::kCtrl});
         if (hasOpacity())
             appendOpacityMenu(*m_systemMenu);
     }

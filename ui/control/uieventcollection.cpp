@@ -1,4 +1,4 @@
-#include "ui/composite/uieventcollection.h"
+#include "ui/control/uieventcollection.h"
 
 #include "foundation/object/cmclassinfo.h"
 

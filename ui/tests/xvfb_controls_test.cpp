@@ -1,0 +1,306 @@
+// A dialog-like window with the controls and a tool tip showing, drawn through SDL2 on a virtual X
+// server of its own: the screenshots of the window (taken before the tip maps over it) and of the
+// tip equal what was drawn and what the headless display shows. Skipped where Xvfb or xwd is
+// missing.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/process.h"
+#include "files/image/ubitmap.h"
+#include "ui/control/ucheckbox.h"
+#include "ui/control/uradiobutton.h"
+#include "ui/control/useparator.h"
+#include "ui/control/ustatetextswitch.h"
+#include "ui/control/uswitch.h"
+#include "ui/control/utextbutton.h"
+#include "ui/control/utextdisplay.h"
+#include "ui/control/utransparentbutton.h"
+#include "ui/view/uview.h"
+#include "ui/window/ucontroller.h"
+#include "ui/window/udocwindow.h"
+#include "ui/window/utooltips.h"
+
+namespace xvfb_controls_test {
+
+using platform::Point;
+using platform::Rect;
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr const char* kXwd = "/usr/bin/xwd";
+constexpr int32_t kScreenWidth = 1280;
+constexpr int32_t kScreenHeight = 1024;
+
+// An X server of the test's own on a display number nobody uses; ended with the object.
+class ControlsScreen {
+public:
+    bool start()
+    {
+        for (int number = 81; number < 91; ++number) {
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+                continue;
+            m_name = ":" + std::to_string(number);
+            const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+            if (!m_server.start(kXvfb, {m_name, "-screen", "0", size, "-nolisten", "tcp"}))
+                return false;
+            for (int i = 0; i < 200; ++i) {
+                if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+            return false;
+        }
+        return false;
+    }
+    const std::string& name() const { return m_name; }
+
+private:
+    platform::Process m_server;
+    std::string m_name;
+};
+
+class ControlsDisplayVariable {
+public:
+    explicit ControlsDisplayVariable(const std::string& value)
+    {
+        if (const char* old = std::getenv("DISPLAY"))
+            m_saved = old;
+        ::setenv("DISPLAY", value.c_str(), 1);
+    }
+    ~ControlsDisplayVariable()
+    {
+        if (m_saved)
+            ::setenv("DISPLAY", m_saved->c_str(), 1);
+        else
+            ::unsetenv("DISPLAY");
+    }
+
+private:
+    std::optional<std::string> m_saved;
+};
+
+struct ControlsDump {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;   // 0xffRRGGBB
+};
+
+uint32_t controlsBe32(const std::string& bytes, size_t at)
+{
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+// The X window's pixels through xwd.
+std::optional<ControlsDump> dumpWindow(unsigned long window, const std::string& path)
+{
+    int32_t code = -1;
+    if (!platform::runProgram(kXwd, {"-id", std::to_string(window), "-silent", "-out", path}, code) || code != 0)
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    if (bytes.size() < 100)
+        return std::nullopt;
+    const uint32_t headerSize = controlsBe32(bytes, 0);
+    const uint32_t byteOrder = controlsBe32(bytes, 28);
+    const uint32_t bitsPerPixel = controlsBe32(bytes, 44);
+    const uint32_t bytesPerLine = controlsBe32(bytes, 48);
+    const uint32_t colors = controlsBe32(bytes, 76);
+    ControlsDump dump;
+    dump.width = static_cast<int32_t>(controlsBe32(bytes, 16));
+    dump.height = static_cast<int32_t>(controlsBe32(bytes, 20));
+    const size_t start = headerSize + size_t{colors} * 12;
+    // A depth-24 window may say 24 bits per pixel and still lay its pixels out in 32-bit units.
+    const size_t pixelBytes = bitsPerPixel == 32 || bytesPerLine >= uint32_t(dump.width) * 4 ? 4 : 3;
+    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || dump.width <= 0 || dump.height <= 0 ||
+        bytes.size() < start + size_t(bytesPerLine) * size_t(dump.height))
+        return std::nullopt;
+    for (int32_t y = 0; y < dump.height; ++y)
+        for (int32_t x = 0; x < dump.width; ++x) {
+            const size_t at = start + size_t(y) * bytesPerLine + size_t(x) * pixelBytes;
+            uint32_t value = 0;
+            for (size_t i = 0; i < pixelBytes; ++i) {
+                const uint32_t byte = uint8_t(bytes[at + i]);
+                value |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (pixelBytes - 1 - i));
+            }
+            dump.pixels.push_back(0xff000000u | (value & 0xffffffu));
+        }
+    return dump;
+}
+
+// Pixels that differ, leaving out `skip` (the tip lies over the window on the server).
+int32_t differingPixels(const platform::Surface& image, const ControlsDump& dump, const Rect& skip = {})
+{
+    if (image.width() != dump.width || image.height() != dump.height)
+        return -1;
+    int32_t differing = 0;
+    for (int32_t y = 0; y < dump.height; ++y)
+        for (int32_t x = 0; x < dump.width; ++x)
+            if (!skip.contains({x, y}))
+                differing += (image.pixel(x, y) | 0xff000000u) != dump.pixels[size_t(y) * size_t(dump.width) + size_t(x)];
+    return differing;
+}
+
+// A switch's two frames, one above the other: grey off, green on, each with a dark border.
+Orvantide::IPtr<UBitmap> switchFrames()
+{
+    auto bitmap = Orvantide::IPtr<UBitmap>::adopt(new UBitmap(UPoint{24, 32}));
+    platform::PixelView view = bitmapPixelsForWriting(*bitmap->getHandle());
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 24; ++x) {
+            const bool border = x == 0 || x == 23 || y % 16 == 0 || y % 16 == 15;
+            view.row(y)[x] = border ? platform::rgb(40, 40, 40) : y < 16 ? platform::rgb(170, 170, 170) : platform::rgb(40, 190, 60);
+        }
+    return bitmap;
+}
+
+// The dialog: a default push button, a disabled one, a checked check box with the focus, two
+// radio buttons, a switch that is on (pressed), a two-state text switch, a flat button, a
+// separator and a text display; the tip belongs to the default button.
+struct ControlsDialog {
+    Orvantide::IPtr<UBitmap> frames = switchFrames();
+    std::unique_ptr<UDocWindow> window;
+    UView* tipped = nullptr;
+
+    void open(UController& controller)
+    {
+        window = std::make_unique<UDocWindow>(Rect{60, 60, 360, 220}, UWindow::kStyleSizeStored, "Controls");
+        auto* ok = new UTextButton(URect(20, 20, 120, 44), 0, nullptr, "OK");
+        ok->setDefaultButton(true);
+        ok->setTooltip("Accepts the settings");
+        auto* off = new UTextButton(URect(140, 20, 240, 44), 0, nullptr, "Apply");
+        off->setEnabled(false);
+        auto* check = new UCheckBox(URect(20, 60, 200, 80), nullptr, "Snap to grid");
+        check->setValue(1);
+        check->setWantsFocus(true);
+        auto* first = new URadioButton(URect(20, 90, 160, 110), nullptr, "Bars");
+        first->setValue(1);
+        auto* second = new URadioButton(URect(170, 90, 320, 110), nullptr, "Seconds");
+        auto* line = new USeparator(URect(20, 120, 340, 122));
+        auto* text = new UTextDisplay(URect(20, 135, 340, 160), 0, nullptr, "Tempo");
+        auto* toggle = new USwitch(URect(20, 175, 44, 191), frames.get(), 0);
+        toggle->setValue(1);
+        auto* state = new UStateTextSwitch(URect(60, 172, 160, 194), nullptr, "Off", "On", 0);
+        auto* flat = new UTransparentButton(URect(180, 172, 280, 194), "More", 0);
+        for (UView* view : std::vector<UView*>{ok, off, check, first, second, line, text, toggle, state, flat})
+            EXPECT_TRUE(window->addView(view));
+        tipped = ok;
+        EXPECT_TRUE(window->open());
+        window->setUpdateSuspended(false);
+        controller.setFocusView(check);
+        window->paint();
+    }
+};
+
+void showTipOver(UController& controller, platform::Display& display, ControlsDialog& dialog, Point screen)
+{
+    const Rect client = display.windowRect(dialog.window->nativeWindow());
+    platform::DisplayEvent move;
+    move.type = platform::EventType::MouseMove;
+    move.window = dialog.window->nativeWindow();
+    move.mouse.screen = screen;
+    move.mouse.position = {screen.x - client.x, screen.y - client.y};
+    ASSERT_TRUE(display.injectEvent(move));
+    (void)controller.processMessage(0);
+}
+
+TEST(XvfbControls, TheDialogAndItsTipShowAsHeadless)
+{
+    if (!std::filesystem::exists(kXvfb) || !std::filesystem::exists(kXwd))
+        GTEST_SKIP() << "Xvfb or xwd is not installed";
+    char pattern[] = "/tmp/ws-xvfbctl-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::string folder = pattern;
+    struct RemoveFolder {
+        std::string path;
+        ~RemoveFolder() { std::filesystem::remove_all(path); }
+    } removeFolder{folder};
+    ControlsScreen screen;
+    ASSERT_TRUE(screen.start());
+    ControlsDisplayVariable variable(screen.name());
+
+    std::optional<ControlsDump> windowShot;
+    std::optional<ControlsDump> tipShot;
+    Point mouse;
+    {
+        std::string error;
+        std::unique_ptr<platform::Display> display = platform::openSdlDisplay(error);
+        ASSERT_TRUE(display) << error;
+        UController controller(*display, UController::kTopLevel);
+        UController::Setup setup;
+        setup.displayName = "XvfbControls";
+        ASSERT_TRUE(controller.initWindowSystem(setup));
+        ControlsDialog dialog;
+        dialog.open(controller);
+        for (int i = 0; i < 30; ++i)
+            (void)controller.processMessage(10);
+        dialog.window->paint();
+
+        // The window before the tip: once the SDL tip window is mapped, xwd reads this window
+        // scaled under Xvfb.
+        windowShot = dumpWindow(display->x11Handles(dialog.window->nativeWindow()).window, folder + "/window.xwd");
+        ASSERT_TRUE(windowShot);
+        EXPECT_EQ(differingPixels(*display->backBuffer(dialog.window->nativeWindow()), *windowShot), 0);
+
+        const Rect client = display->windowRect(dialog.window->nativeWindow());
+        mouse = {client.x + 40, client.y + 30};
+        display->warpMouse(mouse);
+        showTipOver(controller, *display, dialog, mouse);
+        // The rest, on the real clock.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+        while (std::chrono::steady_clock::now() < until && !dialog.window->toolTips().isTipShown())
+            (void)controller.processMessage(20);
+        UToolTips& tips = dialog.window->toolTips();
+        ASSERT_TRUE(tips.isTipShown());
+        mouse = display->mousePosition();
+        for (int i = 0; i < 10; ++i)
+            (void)controller.processMessage(10);
+        tipShot = dumpWindow(display->x11Handles(tips.tipWindow()).window, folder + "/tip.xwd");
+        ASSERT_TRUE(tipShot);
+        EXPECT_EQ(differingPixels(*display->backBuffer(tips.tipWindow()), *tipShot), 0);
+        tips.hideTip();
+    }
+
+    // The same dialog and tip on the headless display.
+    {
+        platform::ManualClock clock{0};
+        platform::HeadlessDisplay headless(clock, {{0, 0, kScreenWidth, kScreenHeight}});
+        UController controller(headless, UController::kTopLevel);
+        UController::Setup setup;
+        setup.displayName = "XvfbControls";
+        ASSERT_TRUE(controller.initWindowSystem(setup));
+        ControlsDialog dialog;
+        dialog.open(controller);
+        while (controller.hasPendingMessages())
+            (void)controller.processMessage(0);
+        dialog.window->paint();
+        headless.setMousePosition(mouse);
+        showTipOver(controller, headless, dialog, mouse);
+        clock.advance(int64_t(UToolTips::kShowDelayMs) * 1000000);
+        while (controller.hasPendingMessages())
+            (void)controller.processMessage(0);
+        UToolTips& tips = dialog.window->toolTips();
+        ASSERT_TRUE(tips.isTipShown());
+        EXPECT_EQ(tips.tipRect().width, tipShot->width);
+        EXPECT_EQ(differingPixels(*headless.screenImage(dialog.window->nativeWindow()), *windowShot), 0);
+        EXPECT_EQ(differingPixels(*headless.screenImage(tips.tipWindow()), *tipShot), 0);
+        tips.hideTip();
+    }
+}
+
+} // namespace xvfb_controls_test
