@@ -38,4 +38,6 @@ set(WS_THREADING_TESTS
   studio/tests/engine_root_test.cpp
   studio/tests/engine_export_test.cpp
   studio/tests/engine_exportrun_test.cpp
+  studio/tests/hardware_clientthreads_test.cpp
+  studio/tests/hardware_decoupledinput_test.cpp
 )

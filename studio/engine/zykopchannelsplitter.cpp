@@ -158,6 +158,17 @@ void ZykOpChannelSplitter::start()
     m_tailBlocks = 2;
     if (longest > 0 && m_blockSize > 0)
         m_tailBlocks += longest / m_blockSize + 1;
+    // A start follows silence (a stop, an edit, a chain stopped on silent input): the sends that are
+    // asked for open at their level at once instead of ramping the first block's attack from zero.
+    bool tailing = false;
+    for (int32_t si = 0; si < m_sendCount; ++si) {
+        const auto s = static_cast<size_t>(si);
+        m_activeFlags[s] = m_sendSourcePatchers[s] ? m_requestedFlags[s].load(std::memory_order_acquire) : 0;
+        m_tailCounters[s] = m_activeFlags[s] ? m_tailBlocks : 0;
+        tailing = tailing || m_tailCounters[s] > 0;
+    }
+    m_tailing = tailing;
+    m_appliedChangeCount = m_changeCount.load(std::memory_order_acquire);
 }
 
 void ZykOpChannelSplitter::freeTapTables()

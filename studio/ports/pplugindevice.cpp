@@ -17,13 +17,6 @@ CM_REGISTER_CLASS(PSetupViewUpdateHandler, 1)
 
 namespace {
 PPluginDevice::PanelRegistry* s_panels = nullptr;
-
-void registerWithGlobalRegistry()
-{
-    PPluginDevice::registerCreator(FComponentRegistry::global());
-}
-
-[[maybe_unused]] const int32_t s_pluginDeviceRegistration = registerStartupFunction(0, &registerWithGlobalRegistry);
 } // namespace
 
 PPluginDevice::PPluginDevice(const char* name, CmObject* component, Orvantide::IStudioDevicePlugin* plugin)

@@ -23,7 +23,7 @@ public:
     virtual tresult getInfo(DetectorInfo& info) = 0;
     virtual tresult detect() = 0;
 
-    static constexpr TUID iid = WS_IID_BYTES(0x39C84576u, 0x036942EDu, 0xA1435427u, 0xE199C2DFu);
+    static constexpr TUID iid = WS_IID_BYTES(0xCD115F16u, 0xAD8243A5u, 0xA355A7CBu, 0xAFBD5D0Cu);
 };
 
 } // namespace Orvantide

@@ -49,7 +49,6 @@ Orvantide::FUnknown* soloModeHandlerOfInstance()
 void startSoloManager()
 {
     registerHostClass(FUID(Orvantide::ISoloModeHandler::iid), &soloModeHandlerOfInstance);
-    PSoloManager::instance().enterCommands();
 }
 
 [[maybe_unused]] const int32_t s_startup = registerStartupFunction(0, &startSoloManager);
