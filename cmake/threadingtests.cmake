@@ -40,4 +40,8 @@ set(WS_THREADING_TESTS
   studio/tests/engine_exportrun_test.cpp
   studio/tests/hardware_clientthreads_test.cpp
   studio/tests/hardware_decoupledinput_test.cpp
+  ui/tests/alertthreads_test.cpp
+  studio/tests/engine_freeze_test.cpp
+  studio/tests/engine_mixdownhost_test.cpp
+  studio/tests/engine_previewer_test.cpp
 )

@@ -16,6 +16,7 @@ constexpr tresult kResultFalse = 1;
 constexpr tresult kNoInterface = static_cast<tresult>(0x80004002u);
 constexpr tresult kInvalidArgument = static_cast<tresult>(0x80070057u);
 constexpr tresult kResultFailed = static_cast<tresult>(0x80004005u);
+constexpr tresult kNotImplemented = static_cast<tresult>(0x80004001u);
 
 // A 16-byte interface identifier in the byte layout of FUID.
 using TUID = uint8_t[16];

@@ -35,6 +35,4 @@ public:
     static const TUID secondIid; // 739A30DB 22644812 8FE9297A 89EEF4FC: the same table
 };
 
-constexpr tresult kNotImplemented = static_cast<tresult>(0x80004001u);
-
 } // namespace Orvantide

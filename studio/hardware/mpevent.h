@@ -14,7 +14,6 @@ class PMidiEvent;
 namespace Orvantide {
 
 // Result codes of the host interfaces beyond those of funknown.h.
-constexpr tresult kNotImplemented = static_cast<tresult>(0x80004001u);
 constexpr tresult kNullPointer = static_cast<tresult>(0x80004003u);
 constexpr tresult kNoConnection = static_cast<tresult>(0x80040200u);
 constexpr tresult kCannotConnect = static_cast<tresult>(0x80040202u);

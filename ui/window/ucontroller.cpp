@@ -17,7 +17,6 @@
 #include "platform/system.h"
 #include "studio/studio/icommandmanager.h"
 #include "platform/text.h"
-#include "ui/dialog/ualerthandler.h"
 #include "ui/draw/ucursor.h"
 #include "ui/menu/umenu.h"
 #include "ui/window/umenubar.h"
@@ -94,7 +93,7 @@ UController::UController(platform::Display& display, int32_t startMode)
     IMenuHost::install(this);
     m_idleHandlers.reserve(10);
     m_commandChain = std::make_unique<CommandChain>(*this);
-    m_alerts = std::make_unique<UAlertHandler>();
+    m_alerts = makeWindowAlerts();
     m_previousAlerts = getAlertHandler();
     setAlertHandler(m_alerts.get());
     m_sleeper = [](int32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
@@ -293,6 +292,8 @@ void UController::run(IUIApplication* application)
     }
     if (commands && commands == commandManager())
         commands->removeHandler(m_commandChain.get());
+    // Nobody answers workers' alerts any more: they hear 0 at once.
+    m_alerts->endRequestsFromThreads();
     releaseDeferred();
     if (m_idleTimer)
         (void)m_display.removeTimer(m_idleTimer);
@@ -872,6 +873,10 @@ bool UController::runModal(UWindow* dialog)
         document->setActive(false);
     const bool outermost = !m_frameDisabledForModal;
     m_frameDisabledForModal = true;
+    // Clicks and keys of the frame (and the document windows inside it) are dropped meanwhile.
+    const bool frameWasEnabled = outermost && m_frame && m_display.isWindowEnabled(m_frame);
+    if (frameWasEnabled)
+        (void)m_display.enableWindow(m_frame, false);
     m_desktop.add(dialog, UDesktop::kModal);
     if (dialog->nativeWindow()) {
         (void)m_display.showWindow(dialog->nativeWindow(), platform::ShowState::Normal);
@@ -880,8 +885,12 @@ bool UController::runModal(UWindow* dialog)
     dialog->setActive(true);
     const bool previous = m_modalLoopRunning;
     m_modalLoopRunning = true;
+    // A headless loop whose clock stands still with nothing queued would wait for ever: it ends.
     while (m_modalLoopRunning && !m_quit)
-        (void)processMessage();
+        if (!yieldStep())
+            break;
+    if (frameWasEnabled)
+        (void)m_display.enableWindow(m_frame, true);
     dialog->setActive(false);
     m_desktop.remove(dialog);
     m_modalLoopRunning = previous;

@@ -11,6 +11,7 @@
 #include "foundation/thread/frecursivelock.h"
 #include "platform/display.h"
 #include "ui/menu/imenuhost.h"
+#include "ui/window/iwindowalerts.h"
 #include "ui/window/udesktop.h"
 #include "ui/view/ukey.h"
 
@@ -21,7 +22,6 @@ class SingleInstance;
 
 class IAlertHandler;
 class IPeriodicCallback;
-class UAlertHandler;
 class UCursor;
 class IUIApplication;
 class UMenuBar;
@@ -182,7 +182,7 @@ public:
     void shutdownWindowSystem();
 
     // The alerts installed over the foundation's while this window system runs.
-    UAlertHandler& alerts() { return *m_alerts; }
+    IWindowAlerts& alerts() { return *m_alerts; }
 
     // Busy state: the wait cursor.
     void setBusy(bool busy) { m_busy = busy; }
@@ -290,7 +290,7 @@ private:
     std::vector<UTimer*> m_timers; // held
     std::function<void(int32_t)> m_sleeper;
     std::unique_ptr<platform::SingleInstance> m_instance;
-    std::unique_ptr<UAlertHandler> m_alerts;
+    std::unique_ptr<IWindowAlerts> m_alerts;
     std::unique_ptr<CmObject> m_commandChain;
     IAlertHandler* m_previousAlerts = nullptr;
 
