@@ -790,6 +790,11 @@ void Display::warpMouse(Point screen)
     nativeWarpMouse(screen);
 }
 
+bool Display::warpMouseWhileFocused(Point screen)
+{
+    return nativeWarpMouseWhileFocused(screen);
+}
+
 void Display::setTextInputArea(WindowId window, const Rect& area)
 {
     m_textInputWindow = window;

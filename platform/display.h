@@ -42,6 +42,7 @@
 //   screen-saver inhibition; the X11 handles of a window.
 // - monitors say which is primary; the virtual screen; headless monitor lists set whole.
 // - the text-input area for input methods.
+// - pointer warping for our own gestures, only while one of our windows has the focus.
 namespace platform {
 
 class Display {
@@ -162,6 +163,10 @@ public:
     uint32_t mouseButtons() const;
     // Moves the pointer (screen coordinates).
     void warpMouse(Point screen);
+    // Moves the pointer for a gesture of ours (a pop-up slider under the mouse), only where the
+    // system lets a program do so (X11) and while one of our windows has the keyboard focus.
+    // Answers whether it moved. Headless: every request is recorded, and the pointer moves.
+    bool warpMouseWhileFocused(Point screen);
     // Where an input method shows the text being composed: the caret of the field being edited, in
     // the window's client coordinates. Headless: kept for tests to read.
     void setTextInputArea(WindowId window, const Rect& area);
@@ -253,6 +258,7 @@ protected:
     virtual void nativeSetOpacity(WindowRecord&) {}
     virtual void nativeSetCapture(WindowRecord*) {}
     virtual void nativeWarpMouse(Point) {}
+    virtual bool nativeWarpMouseWhileFocused(Point) { return false; }
     virtual void nativeSetTextInputArea(WindowRecord&, const Rect&) {}
     virtual uint32_t nativeMouseButtons() const { return m_heldButtons; }
     virtual std::vector<Monitor> nativeMonitors() const;
@@ -348,6 +354,8 @@ public:
     void setScreens(std::vector<Rect> screens);
     void setMousePosition(Point position) { m_mouse = position; }
     void setModifiers(uint32_t modifiers) { m_modifiers = modifiers; }
+    // The requests of warpMouseWhileFocused, for tests.
+    const std::vector<Point>& focusedWarps() const { return m_focusedWarps; }
     // Replaces the work areas (the bounds stay those of setScreens).
     void setWorkAreas(std::vector<Rect> workAreas) { m_workAreas = std::move(workAreas); }
     // Replaces the whole monitor list (bounds, work areas, which is primary; none at all is
@@ -374,6 +382,12 @@ protected:
     void waitNative(int32_t timeoutMs) override;
     void wakeBackend() override;
     void nativeWarpMouse(Point screen) override { m_mouse = screen; }
+    bool nativeWarpMouseWhileFocused(Point screen) override
+    {
+        m_focusedWarps.push_back(screen);
+        m_mouse = screen;
+        return true;
+    }
     std::vector<Monitor> nativeMonitors() const override;
     void nativeSetCursor(const Cursor* cursor, bool shown, bool busy) override
     {
@@ -394,6 +408,7 @@ private:
     Point m_mouse;
     uint32_t m_modifiers = 0;
     WindowId m_focus = 0;
+    std::vector<Point> m_focusedWarps;
 };
 
 // Opens the SDL2 display (DISPLAY or WAYLAND_DISPLAY must name a reachable server) on the calling

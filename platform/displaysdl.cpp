@@ -371,6 +371,15 @@ protected:
     void nativeSetCapture(WindowRecord* window) override { (void)SDL_CaptureMouse(window ? SDL_TRUE : SDL_FALSE); }
 
     void nativeWarpMouse(Point screen) override { (void)SDL_WarpMouseGlobal(screen.x, screen.y); }
+    bool nativeWarpMouseWhileFocused(Point screen) override
+    {
+        // Other window systems do not let a program move the pointer, nor should we while
+        // another program has the user's attention.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "x11") != 0 || !SDL_GetKeyboardFocus())
+            return false;
+        return SDL_WarpMouseGlobal(screen.x, screen.y) == 0;
+    }
     void nativeSetTextInputArea(WindowRecord&, const Rect& area) override
     {
         SDL_Rect rect{area.x, area.y, area.width, area.height};

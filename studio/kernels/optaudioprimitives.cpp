@@ -8,6 +8,9 @@ namespace {
 const OptAudioprimitives s_genericPrimitives;
 const OptAudioprimitives* s_installedPrimitives = nullptr;
 
+// Samples summed per pass of the mixing loops: few enough that the running sums stay in registers.
+constexpr int32_t kMixRun = 16;
+
 } // namespace
 
 const OptAudioprimitives& OptAudioprimitives::instance()
@@ -95,8 +98,24 @@ void OptAudioprimitives::mixDown(int32_t count, const float* const* sources, flo
         fill(count, destination, 0.0f);
         return;
     }
-    // Sample by sample over all sources, so that a destination that is also a source stays right.
-    for (int32_t i = 0; i < count; ++i) {
+    // A short run of samples at a time, every source added into sums held in registers: each
+    // sample still adds its sources in order, but the loads stream and the adds vectorise. The
+    // sums are written only after every source is read, so a destination that is also a source
+    // stays right.
+    int32_t first = 0;
+    for (; first + kMixRun <= count; first += kMixRun) {
+        float sum[kMixRun];
+        for (int32_t i = 0; i < kMixRun; ++i)
+            sum[i] = sources[0][first + i];
+        for (int32_t s = 1; s < sourceCount; ++s) {
+            const float* src = sources[s] + first;
+            for (int32_t i = 0; i < kMixRun; ++i)
+                sum[i] += src[i];
+        }
+        for (int32_t i = 0; i < kMixRun; ++i)
+            destination[first + i] = sum[i] * gain;
+    }
+    for (int32_t i = first; i < count; ++i) {
         float sum = sources[0][i];
         for (int32_t s = 1; s < sourceCount; ++s)
             sum += sources[s][i];
@@ -107,7 +126,20 @@ void OptAudioprimitives::mixDown(int32_t count, const float* const* sources, flo
 void OptAudioprimitives::mixDownAdd(int32_t count, const float* const* sources, float* destination,
                                     int32_t sourceCount, float gain) const
 {
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t first = 0;
+    for (; first + kMixRun <= count; first += kMixRun) {
+        float sum[kMixRun];
+        for (int32_t i = 0; i < kMixRun; ++i)
+            sum[i] = 0.0f;
+        for (int32_t s = 0; s < sourceCount; ++s) {
+            const float* src = sources[s] + first;
+            for (int32_t i = 0; i < kMixRun; ++i)
+                sum[i] += src[i];
+        }
+        for (int32_t i = 0; i < kMixRun; ++i)
+            destination[first + i] += sum[i] * gain;
+    }
+    for (int32_t i = first; i < count; ++i) {
         float sum = 0.0f;
         for (int32_t s = 0; s < sourceCount; ++s)
             sum += sources[s][i];

@@ -272,6 +272,8 @@ bool ZYKAudioChannel::writeRecordedAudio()
         if (!m_recorder->readRing(position + offset, n, m_recordScratch.data()))
             break;
         // Float files take the ring's frames as they are; the others through the converter.
+        if (m_recordedFrames.load(std::memory_order_acquire) + n > m_recordFrameLimit)
+            return failRecording();
         const int32_t written = m_recordSampleSize == 32 ? m_recordStream->write(n, m_recordScratch.data())
                                                           : m_recordAccessor->write(n, m_recordScratch.data(), false);
         if (written != n)

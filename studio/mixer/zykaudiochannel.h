@@ -93,6 +93,9 @@ public:
     [[nodiscard]] bool startRecordingAt(double time);
     // Drop-out: the file ends at this transport time; a drop-out pending flag until it is written.
     void stopRecordingAt(double time);
+    // The most frames a record file takes: the stream refuses writes past the format's size limit
+    // anyway; a lower limit here meets that refusal sooner. Set before the recording starts.
+    void setRecordFrameLimit(int64_t frames) { m_recordFrameLimit = frames; }
     // Preload thread: writes what was recorded since the last call; answers whether it records.
     bool writeRecordedAudio();
     bool playsThroughTimeBuffer() const { return m_trackSource != nullptr && m_timeBuffer.getFrames() > 0; }
@@ -133,6 +136,7 @@ private:
     std::atomic<int64_t> m_recordEnd{INT64_MAX};
     std::atomic<int64_t> m_writePosition{INT64_MIN};   // the next transport frame to write
     std::atomic<int64_t> m_recordedFrames{0};
+    int64_t m_recordFrameLimit = INT64_MAX;
     const char* m_recordFailure = "";
     Orvantide::IPtr<AudioFile> m_recordFile;
     AudioAccessStream* m_recordStream = nullptr;

@@ -6,6 +6,7 @@
 #include "foundation/settings/fdefaults.h"
 #include "foundation/text/ftranslationtable.h"
 #include "foundation/value/icontroller.h"
+#include "ui/dialog/idialogtemplates.h"
 #include "ui/dialog/udialog.h"
 #include "ui/draw/udrawdevice.h"
 #include "ui/composite/ucontextmenu.h"
@@ -133,6 +134,45 @@ bool UBaseView::closeWindow()
 void UBaseView::setHelpTopic(const char* topic)
 {
     m_helpTopic = topic ? topic : "";
+    if (UWindow* window = getOwnWindow())
+        window->setHelpTopic(m_helpTopic.c_str());
+}
+
+bool UBaseView::activateController()
+{
+    if (!m_controller || !(m_baseFlags & kFocusControllerOnClick))
+        return false;
+    if (UWindow* window = getContainingWindow())
+        window->setFocusController(m_controller);
+    return true;
+}
+
+bool UBaseView::onMouseDown(platform::Point point)
+{
+    (void)activateController();
+    return UView::onMouseDown(point);
+}
+
+void UBaseView::attached(UView* to)
+{
+    if (UWindow* window = getContainingWindow()) {
+        if (!m_helpTopic.empty())
+            window->setHelpTopic(m_helpTopic.c_str());
+        if (!m_templateName.empty())
+            if (IDialogTemplates* templates = dialogTemplates())
+                if (CmObject* object = templates->findWindowObject(m_templateName.c_str()))
+                    window->setComObject(object);
+    }
+    UView::attached(to);
+}
+
+void UBaseView::removed(UView* from)
+{
+    if (m_controller && (m_baseFlags & kFocusControllerOnClick))
+        if (UWindow* window = getContainingWindow())
+            if (window->getFocusController() == m_controller)
+                window->setFocusController(nullptr);
+    UView::removed(from);
 }
 
 void UBaseView::setTitle(const char* title)
@@ -336,11 +376,15 @@ UWindow* UBaseView::setWindowMode(int32_t mode, bool centre, bool show)
     (void)setStoredWindowMode(mode, true);
     window->setTitle(getTitle().c_str());
     window->setController(m_controller);
+    window->setName(m_name.c_str());
     if (m_sizeLimits.right > 0)
         window->setSizeLimits({m_sizeLimits.left, m_sizeLimits.top, m_sizeLimits.right, m_sizeLimits.bottom});
     window->setMaximizedFrame(ubaseview_detail::toPlatform(m_maximizedFrame));
     if (m_baseFlags & kBackgroundSet)
         window->setBackground(udraw::toPlatform(m_background.color));
+    window->toolTips().activateToolTips(true);
+    if (!m_helpTopic.empty())
+        window->setHelpTopic(m_helpTopic.c_str());
     (void)setFrame(URect(window->getFrame().getWidth(), window->getFrame().getHeight()), false);
     setAutosizeFlags(static_cast<int16_t>(kAutosizeMask));
     addReference();   // the window's reference
@@ -434,6 +478,9 @@ int32_t UBaseView::notify(FMessage& message)
         return 1;
     }
     if (message.hasName("SetActivePane")) {
+        if (!m_helpTopic.empty())
+            if (UWindow* window = getContainingWindow())
+                window->setHelpTopic(m_helpTopic.c_str());
         if (m_controller && !controllerIsOwn()) {
             const int32_t answer = m_controller->handleMessage(message);
             if (answer != 0)

@@ -91,8 +91,15 @@ public:
     void setBackgroundBrush(const UBrush& brush);
     const UBrush& getBackgroundBrush() const { return m_background; }
     void setFocusControllerOnClick() { m_baseFlags |= kFocusControllerOnClick; }
+    // With a controller and a click making it the focus controller: it becomes the window's focus
+    // controller (true).
+    bool activateController();
 
     bool setSubviewFrame(UView* subview, const URect& frame, bool redraw) override;
+    bool onMouseDown(platform::Point point) override;
+    // Hands the help topic and the template's window object to the window.
+    void attached(UView* to) override;
+    void removed(UView* from) override;
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
     int32_t notify(FMessage& message) override;

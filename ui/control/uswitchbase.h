@@ -88,9 +88,10 @@ public:
     // Dispatches the action on every change when the style asks for it, then the control's handling.
     void update(CmObject* sender, int32_t message) override;
 
-    // What a menu switch (kinds 5 and 6) shows: the value's choices at a screen point; answers the
-    // chosen entry or -1. Installed with the menus; without it a menu switch chooses nothing.
-    using ValueMenuHook = int32_t (*)(UValue* value, Orvantide::Point screen, bool checkCurrent);
+    // What a menu switch (kinds 5 and 6) shows: the value's choices at a screen point; a choice is
+    // set on the value inside an edit gesture and sent. True when an entry was chosen. Installed
+    // with the menus; without it a menu switch chooses nothing.
+    using ValueMenuHook = bool (*)(UValue* value, Orvantide::Point screen, bool checkCurrent);
     static void setValueMenuHook(ValueMenuHook hook) { s_valueMenuHook = hook; }
 
 protected:

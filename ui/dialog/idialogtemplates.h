@@ -5,6 +5,7 @@
 
 #include "platform/window.h"
 
+class CmObject;
 class IController;
 class UView;
 
@@ -24,6 +25,12 @@ public:
     virtual ~IDialogTemplates() = default;
     // False when the skin has no template of that name.
     virtual bool findTemplate(const char* name, TemplateInfo& info) = 0;
+    // The object the template holds for the windows that show it; null for none.
+    virtual CmObject* findWindowObject(const char* name)
+    {
+        (void)name;
+        return nullptr;
+    }
     // A new view (the caller's reference) built with the controller; null when none was built.
     virtual UView* createView(const char* name, IController* controller) = 0;
     // The same from a skin file of its own; null when the file or the template is missing.

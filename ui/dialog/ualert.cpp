@@ -19,6 +19,7 @@
 #include "ui/draw/ubuiltinpictures.h"
 #include "ui/draw/udrawport.h"
 #include "ui/draw/utextlayout.h"
+#include "ui/view/uframe.h"
 #include "ui/view/urowcolumn.h"
 #include "ui/view/utextview.h"
 #include "ui/window/ucontroller.h"
@@ -264,7 +265,7 @@ UAlert::UAlert(int32_t* resultTarget, const char* message, const char* button1, 
         moveTo({placed.x, placed.y});
     }
 
-    auto* frameView = new UView(area, nullptr);
+    auto* frameView = new UFrame(area, UScheme::kElementTitledBox, nullptr);
     frameView->setAutosizeFlags(static_cast<int16_t>(kAttachLeft | kAttachRight));
     auto* text = new UTextView(URect(b, b, area.getWidth() - b, area.getHeight() - 2 * b), message, 1, nullptr);
     text->setFont(scheme.getFont(0));

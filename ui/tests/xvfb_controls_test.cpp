@@ -1,7 +1,7 @@
 // A dialog-like window with the controls and a tool tip showing, drawn through SDL2 on a virtual X
-// server of its own: the screenshots of the window (taken before the tip maps over it) and of the
-// tip equal what was drawn and what the headless display shows. Skipped where Xvfb or xwd is
-// missing.
+// server of its own: the screenshots of the window (before the tip maps and with the tip over it)
+// and of the tip equal what was drawn and what the headless display shows. Skipped where Xvfb or
+// xwd is missing.
 
 #include <gtest/gtest.h>
 
@@ -125,9 +125,11 @@ std::optional<ControlsDump> dumpWindow(unsigned long window, const std::string& 
     dump.width = static_cast<int32_t>(controlsBe32(bytes, 16));
     dump.height = static_cast<int32_t>(controlsBe32(bytes, 20));
     const size_t start = headerSize + size_t{colors} * 12;
-    // A depth-24 window may say 24 bits per pixel and still lay its pixels out in 32-bit units.
-    const size_t pixelBytes = bitsPerPixel == 32 || bytesPerLine >= uint32_t(dump.width) * 4 ? 4 : 3;
+    // Once windows of several visuals are mapped (a tip), xwd packs 24-bit pixels in three bytes
+    // while keeping the 32-bit line length: rows go by the line length, pixels by their bits.
+    const size_t pixelBytes = bitsPerPixel / 8;
     if ((bitsPerPixel != 32 && bitsPerPixel != 24) || dump.width <= 0 || dump.height <= 0 ||
+        bytesPerLine < uint32_t(dump.width) * pixelBytes ||
         bytes.size() < start + size_t(bytesPerLine) * size_t(dump.height))
         return std::nullopt;
     for (int32_t y = 0; y < dump.height; ++y)
@@ -251,8 +253,7 @@ TEST(XvfbControls, TheDialogAndItsTipShowAsHeadless)
             (void)controller.processMessage(10);
         dialog.window->paint();
 
-        // The window before the tip: once the SDL tip window is mapped, xwd reads this window
-        // scaled under Xvfb.
+        // The window before the tip.
         windowShot = dumpWindow(display->x11Handles(dialog.window->nativeWindow()).window, folder + "/window.xwd");
         ASSERT_TRUE(windowShot);
         EXPECT_EQ(differingPixels(*display->backBuffer(dialog.window->nativeWindow()), *windowShot), 0);
@@ -273,6 +274,23 @@ TEST(XvfbControls, TheDialogAndItsTipShowAsHeadless)
         tipShot = dumpWindow(display->x11Handles(tips.tipWindow()).window, folder + "/tip.xwd");
         ASSERT_TRUE(tipShot);
         EXPECT_EQ(differingPixels(*display->backBuffer(tips.tipWindow()), *tipShot), 0);
+
+        // The window with the tip showing: the server shows the tip where it lies over the window.
+        const std::optional<ControlsDump> withTip =
+            dumpWindow(display->x11Handles(dialog.window->nativeWindow()).window, folder + "/withtip.xwd");
+        ASSERT_TRUE(withTip);
+        const Rect tipRect = tips.tipRect();
+        const Rect overlap = Rect{tipRect.x - client.x, tipRect.y - client.y, tipRect.width, tipRect.height}
+                                 .intersected({0, 0, withTip->width, withTip->height});
+        ASSERT_FALSE(overlap.isEmpty()) << "the tip lies below the pointer, inside the window";
+        EXPECT_EQ(differingPixels(*display->backBuffer(dialog.window->nativeWindow()), *withTip, overlap), 0);
+        const platform::Surface& tipPixels = *display->backBuffer(tips.tipWindow());
+        int32_t tipDiffering = 0;
+        for (int32_t y = overlap.y; y < overlap.y + overlap.height; ++y)
+            for (int32_t x = overlap.x; x < overlap.x + overlap.width; ++x)
+                tipDiffering += (tipPixels.pixel(x + client.x - tipRect.x, y + client.y - tipRect.y) | 0xff000000u) !=
+                                withTip->pixels[size_t(y) * size_t(withTip->width) + size_t(x)];
+        EXPECT_EQ(tipDiffering, 0) << "the tip's pixels over the window";
         tips.hideTip();
     }
 

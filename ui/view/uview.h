@@ -213,6 +213,8 @@ public:
     virtual void setTitle(const char* title) { m_title = title ? title : ""; }
     void setTooltip(const char* text) { m_tooltip = text ? text : ""; }
     void getTooltip(std::string& out) const { out = m_tooltip; }
+    // The tip at a point of the view; views whose tip depends on the point answer their own.
+    virtual void getTooltip(std::string& out, const Orvantide::Point& where) { (void)where; getTooltip(out); }
     bool hasTooltip() const { return !m_tooltip.empty(); }
     void setDrawObject(CmObject* object) { m_drawObject = Orvantide::IPtr<CmObject>::share(object); }
     // The nearest drawing object up the tree, with a reference; `offset` gains the views' offsets

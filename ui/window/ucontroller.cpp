@@ -877,6 +877,8 @@ bool UController::runModal(UWindow* dialog)
     const bool frameWasEnabled = outermost && m_frame && m_display.isWindowEnabled(m_frame);
     if (frameWasEnabled)
         (void)m_display.enableWindow(m_frame, false);
+    // A tip of the window beneath would stay over the dialog.
+    UToolTipCollection::instance().hideTip();
     m_desktop.add(dialog, UDesktop::kModal);
     if (dialog->nativeWindow()) {
         (void)m_display.showWindow(dialog->nativeWindow(), platform::ShowState::Normal);
@@ -892,6 +894,7 @@ bool UController::runModal(UWindow* dialog)
     if (frameWasEnabled)
         (void)m_display.enableWindow(m_frame, true);
     dialog->setActive(false);
+    UToolTipCollection::instance().hideTip();
     m_desktop.remove(dialog);
     m_modalLoopRunning = previous;
     if (outermost)
@@ -911,6 +914,7 @@ void UController::beginModalWindow(UWindow* window)
 {
     if (!window)
         return;
+    UToolTipCollection::instance().hideTip();
     m_desktop.add(window, UDesktop::kModal);
     m_modalWindow = window;
     m_mouseSuspended = false;
@@ -923,6 +927,7 @@ void UController::endModalWindow(UWindow* window)
         return;
     if (m_modalWindow == window)
         m_modalWindow = nullptr;
+    UToolTipCollection::instance().hideTip();
     window->setActive(false);
     if (UWindow* document = m_desktop.front(UDesktop::kDocument))
         document->setActive(true);

@@ -175,6 +175,18 @@ UWindow* UDesktop::findWindowByController(const IController* controller) const
     return findWindow([controller](UWindow* window) { return window->getController() == controller; });
 }
 
+UWindow* UDesktop::findWindowByName(const char* name) const
+{
+    return findWindow([name](UWindow* window) { return window->hasName(name); });
+}
+
+UWindow* UDesktop::findWindowForModel(const char* name, GModel* model) const
+{
+    return findWindow([&](UWindow* window) {
+        return window->hasName(name) && modelMatches(window, nullptr, "Model", model);
+    });
+}
+
 bool UDesktop::modelMatches(UWindow* window, const char* className, const char* argName, CmObject* model) const
 {
     if (className && *className && !window->isA(className))

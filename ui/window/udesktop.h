@@ -57,6 +57,11 @@ public:
     UWindow* findWindow(const std::function<bool(UWindow*)>& predicate) const;
     UWindow* findWindowByHandle(platform::WindowId native) const { return findNative(native); }
     UWindow* findWindowByController(const IController* controller) const;
+    // The window whose name is the given one (null asks for the empty name).
+    UWindow* findWindowByName(const char* name) const;
+    // The window of exactly that name which, when a model is given, also answers 1 to
+    // "ModelCompare" with the object "Model".
+    UWindow* findWindowForModel(const char* name, GModel* model) const;
     // Without a model: the first window of the class. With one: the first window of the class
     // (any window when no class is given) that answers 1 to "ModelCompare" with the object "Model".
     UWindow* findWindowByModel(const char* className, GModel* model) const;

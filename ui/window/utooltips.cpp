@@ -304,10 +304,11 @@ UView* UToolTipCollection::findTipView(UView* root, platform::Point point)
 
 void UToolTipCollection::getTipText(UView* view, platform::Point point, std::string& text)
 {
-    (void)point;
     text.clear();
-    if (view)
-        view->getTooltip(text);
+    if (!view)
+        return;
+    const platform::Point offset = view->rootOffset();
+    view->getTooltip(text, Orvantide::Point{point.x - offset.x, point.y - offset.y});
 }
 
 std::string UToolTipCollection::displayText(const std::string& text)
@@ -475,7 +476,8 @@ void UToolTipDisplay::tipCleared()
 void UToolTipDisplay::updateTipText(platform::Point point)
 {
     std::string text;
-    UToolTipCollection::getTipText(m_tipView, point, text);
+    if (m_tipView)
+        m_tipView->getTooltip(text, Orvantide::Point{point.x, point.y});
     m_tipValue->setText(text.c_str());
 }
 

@@ -120,7 +120,8 @@ public:
 
     // The topmost view under the point (root coordinates) whose tip is not empty; null for none.
     static UView* findTipView(UView* root, platform::Point point);
-    // The view's tip; empty for no view.
+    // The view's tip at the point (root coordinates), which the view may compute for that point;
+    // empty for no view.
     static void getTipText(UView* view, platform::Point point, std::string& text);
     // A mouse move over a window (window coordinates).
     void update(UWindow* window, platform::Point point);

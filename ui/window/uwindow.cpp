@@ -108,6 +108,10 @@ UWindow::~UWindow()
         std::erase(m_owner->m_subWindows, this);
     for (UWindow* window : m_subWindows)
         window->m_owner = nullptr;
+    if (m_focusController)
+        m_focusController->releaseController();
+    if (m_comObject)
+        m_comObject->releaseReference();
     if (m_controller)
         m_controller->releaseController();
     if (UController* controller = UController::instance())
@@ -239,6 +243,48 @@ void UWindow::setController(IController* controller)
 int32_t UWindow::sendToController(FMessage& message)
 {
     return m_controller ? m_controller->handleMessage(message) : 0;
+}
+
+void UWindow::setFocusController(IController* controller)
+{
+    if (controller == m_controller)
+        controller = nullptr;
+    if (controller == m_focusController)
+        return;
+    IController* previous = m_focusController;
+    m_focusController = controller;
+    if (m_focusController)
+        m_focusController->retain();
+    if (previous) {
+        FMessage reset("ResetControllerFocus");
+        reset.setObjectArg("Window", this);
+        (void)previous->handleMessage(reset);
+        previous->releaseController();
+    }
+    FMessage set("SetControllerFocus");
+    set.setObjectArg("Window", this);
+    if (IController* receiver = m_focusController ? m_focusController : m_controller)
+        (void)receiver->handleMessage(set);
+}
+
+std::string UWindow::getName() const
+{
+    if (!m_name.empty())
+        return m_name;
+    if (UView* first = getFirstSubview())
+        return first->getClassName();
+    return {};
+}
+
+void UWindow::setComObject(CmObject* object)
+{
+    if (object == m_comObject)
+        return;
+    if (object)
+        object->addReference();
+    if (m_comObject)
+        m_comObject->releaseReference();
+    m_comObject = object;
 }
 
 UView* UWindow::soleBaseView() const

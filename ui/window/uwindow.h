@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/events.h"
@@ -95,6 +96,24 @@ public:
     IController* getController() const { return m_controller; }
     // The controller's answer; 0 without one.
     int32_t sendToController(FMessage& message);
+    // The controller that has the window's keyboard focus (a section of the window); the window's
+    // own controller counts as none. On a change the previous one hears "ResetControllerFocus" and
+    // the new one, or without one the window's controller, "SetControllerFocus". Retained.
+    void setFocusController(IController* controller);
+    IController* getFocusController() const { return m_focusController; }
+
+    // --- name, help topic and the object of the template the window shows
+    // Its own name, else the class name of its first view; empty for neither.
+    std::string getName() const;
+    void setName(const char* name) { m_name = name ? name : ""; }
+    // A null name counts as empty.
+    bool hasName(const char* name) const { return getName() == (name ? name : ""); }
+    // Opened by F1 when the help system exists.
+    void setHelpTopic(const char* topic) { m_helpTopic = topic ? topic : ""; }
+    const std::string& getHelpTopic() const { return m_helpTopic; }
+    // Retained while attached; null detaches the one before.
+    void setComObject(CmObject* object);
+    CmObject* getComObject() const { return m_comObject; }
     // "MenuSelect" of a negative tag for this window, "Activate", "closeWindow", "redrawWindow";
     // the rest to the controller, or without one to the sole base view, except "ContextMenu".
     int32_t notify(FMessage& message) override;
@@ -222,6 +241,10 @@ private:
     platform::WindowId m_native = 0;
     platform::MdiWindowId m_mdi = 0;
     IController* m_controller = nullptr;
+    IController* m_focusController = nullptr;   // retained
+    CmObject* m_comObject = nullptr;            // retained
+    std::string m_name;
+    std::string m_helpTopic;
     UWindow* m_owner = nullptr;
     std::vector<UWindow*> m_subWindows;
     UView* m_focusView = nullptr;

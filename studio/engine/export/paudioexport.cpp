@@ -11,7 +11,14 @@
 #include "platform/volumes.h"
 #include "project/audio/audioaccessor.h"
 #include "project/audiofiles/audiofile.h"
+#include "project/audiofiles/paudioclip.h"
 #include "project/audiofiles/wavefilehandler.h"
+#include "project/gaction.h"
+#include "project/iprojectwindowmessenger.h"
+#include "project/mprojectlist.h"
+#include "project/mroot.h"
+#include "project/mrootpool.h"
+#include "project/mtransfermatrix.h"
 #include "studio/devices/audioaccessstream.h"
 #include "studio/engine/export/zykexporter.h"
 #include "studio/engine/zykopbus.h"
@@ -191,6 +198,10 @@ bool PAudioExport::exportMixdown()
         }
     }
 
+    // The project window may move the start to the grid; the files then carry the distance.
+    double snapped = m_start;
+    const bool useSync = IProjectWindowMessenger::recordSnap(project(), snapped);
+
     WaveFileHandler::registerHandler();
     for (const std::string& name : names) {
         auto target = std::make_unique<Target>();
@@ -204,6 +215,11 @@ bool PAudioExport::exportMixdown()
         target->file->setSampleSize(bits);
         target->file->setChannelCount(fileChannels);
         (void)target->file->setDoubleAttribute("AudioOriginTime", m_start, 0);
+        if (useSync) {
+            const int64_t sync = std::llround(snapped * rate) - std::llround(m_start * rate);
+            if (sync != 0)
+                (void)target->file->setIntAttribute("AudioSyncpoint", sync, 0);
+        }
         if (fileChannels == n && !m_split && !m_mono)
             target->file->setSpeakerArrangement(*arrangement);
         Target* raw = target.get();
@@ -248,7 +264,57 @@ bool PAudioExport::exportMixdown()
         m_targets.push_back(target->finalPath);
     m_files.clear();
     c.exportSucceeded();
+    // The files stay when the project refuses them: the export itself succeeded.
+    if (c.isImportAudioTrack())
+        (void)insertAsNewTracks();
+    else if (c.isImportPool())
+        (void)importToPool();
     return true;
+}
+
+MRoot* PAudioExport::project() const
+{
+    if (m_root)
+        return m_root;
+    MProject* list = MProject::instance();
+    return list ? list->getActiveRoot() : nullptr;
+}
+
+bool PAudioExport::importToPool()
+{
+    MRoot* root = project();
+    MRootPool* pool = m_pool ? m_pool : root ? root->getPool() : nullptr;
+    if (!pool)
+        return false;
+    bool ok = true;
+    for (const std::string& name : m_targets) {
+        auto path = Orvantide::IPtr<FNPath>::adopt(new FNPath(name.c_str(), FPath::kFile));
+        auto clip = Orvantide::IPtr<PAudioClip>::adopt(new PAudioClip(*path));
+        clip->setMediumFlag(PMediaDescriptor::kMediumRendered, true);
+        if (!pool->containsClip(clip.get()) && !pool->addClip(clip.get()))
+            ok = false;
+    }
+    return ok;
+}
+
+bool PAudioExport::insertAsNewTracks()
+{
+    MRoot* root = project();
+    if (!root || m_targets.empty())
+        return false;
+    auto transfer = Orvantide::IPtr<MTransferMatrix>::adopt(new MTransferMatrix);
+    int64_t key = 0;
+    for (const std::string& name : m_targets) {
+        auto path = Orvantide::IPtr<FNPath>::adopt(new FNPath(name.c_str(), FPath::kFile));
+        auto clip = Orvantide::IPtr<PAudioClip>::adopt(new PAudioClip(*path));
+        clip->setMediumFlag(PMediaDescriptor::kMediumRendered, true);
+        transfer->addCarried(key++, clip.get());
+    }
+    auto action = Orvantide::IPtr<GAction>::adopt(new GAction("Edit", "Insert"));
+    (void)action->setObjectAttribute("Transfer", transfer.get(), false);
+    action->setDoubleAttribute("Time", m_start);
+    action->setInt64Attribute("NewTracks", 1);
+    return IProjectWindowMessenger::interpret(root, action.get()) == 1;
 }
 
 bool PAudioExport::bufferAndWrite(Target& target, const float* samples, int32_t frames)

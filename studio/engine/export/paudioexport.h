@@ -12,6 +12,8 @@
 class AudioAccessor;
 class AudioAccessStream;
 class AudioFile;
+class MRoot;
+class MRootPool;
 class ZYKChannel;
 class ZYKMixerDevice;
 class ZykChannelExporter;
@@ -43,6 +45,13 @@ public:
         m_end = end;
     }
     void setMixer(ZYKMixerDevice* mixer) { m_mixer = mixer; }
+    // The project the export snaps in and imports into (not owned); null takes the active project,
+    // a null pool the project's own.
+    void setProject(MRoot* root, MRootPool* pool = nullptr)
+    {
+        m_root = root;
+        m_pool = pool;
+    }
     // The project's rate: the engine renders at it; 0 takes the exported channel's unit rate.
     void setProjectRate(double rate) { m_projectRate = rate; }
     // Lets the caller reach the exporter before it runs (its transport, preload, playing buffers).
@@ -77,6 +86,9 @@ private:
     [[nodiscard]] bool bufferAndWrite(Target& target, const float* samples, int32_t frames);
     [[nodiscard]] bool writeQueued(Target& target, bool last);
     void discardTargets();
+    MRoot* project() const;
+    bool importToPool();
+    bool insertAsNewTracks();
 
     PAudioExportController m_controller;
     UProgressHook m_progress;
@@ -84,6 +96,8 @@ private:
     std::vector<std::string> m_targets;
     std::vector<float> m_mix;
     ZYKMixerDevice* m_mixer = nullptr;   // not owned
+    MRoot* m_root = nullptr;             // not owned
+    MRootPool* m_pool = nullptr;         // not owned
     ExporterSetup m_setup = nullptr;
     void* m_setupContext = nullptr;
     const char* m_message = "";

@@ -141,7 +141,10 @@ bool ZykFreezeExporter::addTarget(ZykOpFreezeExporter* bus, const char* name, co
     target->bus = Orvantide::IPtr<ZykOpFreezeExporter>::share(bus);
     target->path = zykfreezeexporter_impl::uniquePath(m_freezeFolder, zykfreezeexporter_impl::legalFileName(name), ".wav");
     Target* raw = target.get();
-    m_targets.push_back(std::move(target));
+    {
+        std::lock_guard<std::mutex> guard(m_targetsLock);
+        m_targets.push_back(std::move(target));
+    }
 
     const int32_t channels = std::max(speakers.getSpeakerCount(), 1);
     auto path = Orvantide::IPtr<FNPath>::adopt(new FNPath(raw->path.c_str(), FPath::kFile));
@@ -204,7 +207,10 @@ bool ZykFreezeExporter::closeTargets(bool keep)
             (void)platform::removeFile(target->path);
         m_frozen.clear();
     }
-    m_targets.clear();
+    {
+        std::lock_guard<std::mutex> guard(m_targetsLock);
+        m_targets.clear();
+    }
     return ok;
 }
 
@@ -218,6 +224,7 @@ ZykFreezeExporter::Target* ZykFreezeExporter::findTarget(ZykOpBus* bus)
 
 int64_t ZykFreezeExporter::getWrittenFrames(int32_t i) const
 {
+    std::lock_guard<std::mutex> guard(m_targetsLock);
     return i >= 0 && i < int32_t(m_targets.size()) ? m_targets[size_t(i)]->written.load(std::memory_order_acquire)
                                                     : 0;
 }

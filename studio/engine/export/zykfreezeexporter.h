@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,8 @@ public:
     const std::string& getFreezeFolder() const { return m_freezeFolder; }
     // The files of the last successful freeze, one per output, in bus order.
     const std::vector<Orvantide::IPtr<AudioFile>>& getFrozenFiles() const { return m_frozen; }
-    // Frames written into the file of bus i so far (silence before the range included).
+    // Frames written into the file of bus i so far (silence before the range included); any thread,
+    // so that a progress display or a canceller may watch the run.
     int64_t getWrittenFrames(int32_t i) const;
 
 protected:
@@ -104,7 +106,8 @@ protected:
     bool closeTargets(bool keep);
     Target* findTarget(ZykOpBus* bus);
 
-    std::vector<std::unique_ptr<Target>> m_targets;
+    std::vector<std::unique_ptr<Target>> m_targets; // changed on the user-interface thread only
+    mutable std::mutex m_targetsLock;                // guards those changes against watchers
     std::vector<Orvantide::IPtr<AudioFile>> m_frozen;
     std::string m_projectFolder;
     std::string m_freezeFolder;
