@@ -120,3 +120,12 @@ private:
     bool m_realTime;
     bool m_updateDisplay;
 };
+
+class ZykProcessUnit;
+
+// Walks the exporters share with the freeze exporters. User-interface thread.
+namespace zykexport {
+// The unit and, recursively, every unit whose operators feed its input bus.
+void collectFeedingUnits(ZykProcessUnit* unit, std::vector<ZykProcessUnit*>& out);
+bool hasExternalEffect(ZykProcessUnit* unit);
+} // namespace zykexport

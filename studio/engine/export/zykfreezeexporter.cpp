@@ -62,28 +62,6 @@ std::string uniquePath(const std::string& folder, const std::string& name, const
     return candidate;
 }
 
-void collectUnits(ZykProcessUnit* unit, std::vector<ZykProcessUnit*>& out)
-{
-    if (!unit || std::find(out.begin(), out.end(), unit) != out.end())
-        return;
-    out.push_back(unit);
-    if (!unit->isA(ZykProcessChannel::kClassName))
-        return;
-    ZykOpBus* input = static_cast<ZykProcessChannel*>(unit)->getInputOperator();
-    for (int32_t i = 0; input && i < input->getSourceCount(); ++i)
-        collectUnits(input->getSource(i) ? input->getSource(i)->getProcessUnit() : nullptr, out);
-}
-
-bool unitHasExternalEffect(ZykProcessUnit* unit)
-{
-    for (int32_t i = 0; i < unit->getChildCount(); ++i) {
-        ZykProcessNode* child = unit->getChild(i);
-        if (child && child->isA(ZykOperator::kClassName) && static_cast<ZykOperator*>(child)->isExternalEffect())
-            return true;
-    }
-    return false;
-}
-
 } // namespace zykfreezeexporter_impl
 
 // --- ZykFreezeExporter
@@ -348,7 +326,7 @@ bool ZykChannelFreezeExporter::freeze(double start, double length, double tailEn
     std::vector<ZykProcessUnit*> units;
     for (ZYKChannel* channel : m_channels)
         if (channel && channel->getProcessUnit())
-            zykfreezeexporter_impl::collectUnits(channel->getProcessUnit(), units);
+            zykexport::collectFeedingUnits(channel->getProcessUnit(), units);
     // Offline, no block renders before the tracks' time buffers hold it: no silent gaps in a file.
     for (ZykProcessUnit* unit : units)
         if (unit->isA(ZykProcessChannel::kClassName))
@@ -372,7 +350,7 @@ bool ZykChannelFreezeExporter::freeze(double start, double length, double tailEn
         }
     } restorer{switchedOff};
 
-    if (!realTime && std::any_of(units.begin(), units.end(), zykfreezeexporter_impl::unitHasExternalEffect)) {
+    if (!realTime && std::any_of(units.begin(), units.end(), zykexport::hasExternalEffect)) {
         const char* buttons[] = {"OK", "Cancel"};
         if (runQuestionAlert(kExternalPluginText, buttons, 2) != 0)
             return false;
