@@ -36,3 +36,24 @@ bool trackControlPress(UView& view, const Orvantide::Point& click,
     Orvantide::Point mouse;
     return view.containsPoint(view.getMousePosition(mouse));
 }
+
+void widenControlTo(UView& view, int32_t wanted)
+{
+    const URect& frame = view.getFrame();
+    if (frame.getWidth() >= wanted)
+        return;
+    URect fitted = frame;
+    const uint32_t sides = view.getAutosizeFlags() & (UView::kAttachLeft | UView::kAttachRight);
+    if (sides == UView::kAttachLeft) {
+        fitted.right = fitted.left + wanted;
+    } else if (sides == UView::kAttachRight) {
+        fitted.left = fitted.right - wanted;
+    } else {
+        fitted.left = (frame.left + frame.right - wanted) / 2;
+        fitted.right = fitted.left + wanted;
+    }
+    if (UView* parent = view.getParent())
+        (void)parent->setSubviewFrame(&view, fitted, view.isShown());
+    else
+        (void)view.setFrame(fitted, false);
+}

@@ -174,23 +174,7 @@ void UTextButton::sizeToFit(int32_t rightMargin, int32_t bottomMargin)
         return;
     const int32_t wanted =
         measureControlText(getScheme().getFont(textbutton_detail::kTitleFont), getTitle()) + kTitlePadding;
-    const URect& frame = getFrame();
-    if (frame.getWidth() >= wanted)
-        return;
-    URect fitted = frame;
-    const uint32_t sides = getAutosizeFlags() & (kAttachLeft | kAttachRight);
-    if (sides == kAttachLeft) {
-        fitted.right = fitted.left + wanted;
-    } else if (sides == kAttachRight) {
-        fitted.left = fitted.right - wanted;
-    } else {
-        fitted.left = (frame.left + frame.right - wanted) / 2;
-        fitted.right = fitted.left + wanted;
-    }
-    if (UView* parent = getParent())
-        (void)parent->setSubviewFrame(this, fitted, isShown());
-    else
-        (void)setFrame(fitted, false);
+    widenControlTo(*this, wanted);
 }
 
 void UTextButton::draw(UDrawPort& port, const platform::Rect& update)

@@ -186,23 +186,7 @@ void UTextSwitch::sizeToFit(int32_t rightMargin, int32_t bottomMargin)
     if (getTitle().empty() || getBitmap())
         return;
     const int32_t wanted = measureControlText(m_font, getTitle()) + kTitlePadding;
-    const URect& frame = getFrame();
-    if (frame.getWidth() >= wanted)
-        return;
-    URect fitted = frame;
-    const uint32_t sides = getAutosizeFlags() & (kAttachLeft | kAttachRight);
-    if (sides == kAttachLeft) {
-        fitted.right = fitted.left + wanted;
-    } else if (sides == kAttachRight) {
-        fitted.left = fitted.right - wanted;
-    } else {
-        fitted.left = (frame.left + frame.right - wanted) / 2;
-        fitted.right = fitted.left + wanted;
-    }
-    if (UView* parent = getParent())
-        (void)parent->setSubviewFrame(this, fitted, isShown());
-    else
-        (void)setFrame(fitted, false);
+    widenControlTo(*this, wanted);
 }
 
 void UTextSwitch::update(CmObject* sender, int32_t message)
