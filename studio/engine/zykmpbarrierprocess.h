@@ -16,6 +16,7 @@
 class ZykMpBarrierProcess : public ZykProcessUnit {
     CM_DECLARE_CLASS(ZykMpBarrierProcess, ZykProcessUnit)
 public:
+    bool isBarrier() const override { return true; }
     ZykMpBarrierProcess() = default;
     explicit ZykMpBarrierProcess(int32_t participants);
     ~ZykMpBarrierProcess() override;

@@ -446,7 +446,7 @@ void ZykProcessRoot::runUnits()
         if (unit->isTerminatorBarrier())
             break;
         // Alone, the block thread would wait at a barrier for threads that do not exist.
-        if (unit->isA(ZykMpBarrierProcess::kClassName))
+        if (unit->isBarrier())
             continue;
         if (unit->runsInBlock()) {
             // Running first, then the edit request: an edit bracket that set its request before

@@ -29,6 +29,8 @@ public:
     bool process() override;
     void resume() override;
 
+    // A barrier between the worker threads' passes; asked on the block thread, so no name compare.
+    virtual bool isBarrier() const { return false; }
     // Ends a thread's pass through the unit list (the terminator barrier).
     virtual bool isTerminatorBarrier() const { return false; }
     // Called once by the prefetch thread before it first renders the unit.
