@@ -44,4 +44,5 @@ set(WS_THREADING_TESTS
   studio/tests/engine_freeze_test.cpp
   studio/tests/engine_mixdownhost_test.cpp
   studio/tests/engine_previewer_test.cpp
+  studio/tests/engine_exportrealtime_test.cpp
 )

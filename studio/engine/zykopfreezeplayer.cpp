@@ -18,6 +18,9 @@
 #include "transport/time/ttimedomain.h"
 
 CM_REGISTER_CLASS(ZykOpFreezePlayer, 1)
+// Its older names; the last one is the name it is stored under.
+static CmClassInfo s_zykFreezePlayerFirstAlias(s_ZykOpFreezePlayerClassInfo, "AOpFreezePlayer");
+static CmClassInfo s_zykFreezePlayerSecondAlias(s_ZykOpFreezePlayerClassInfo, "AOpChannelFreezePlayer");
 
 ZykOpFreezePlayer::ZykOpFreezePlayer() : ZykOpBus(nullptr, kDefault), ZYKTimeBuffer(nullptr)
 {

@@ -467,10 +467,13 @@ bool ZykProcessRoot::process()
 {
     if (!isResumed() || m_blockSize < 1)
         return false;
-    // Rendering offline runs on the root's own clock: the driver's receivers hear nothing of it.
+    // Rendering offline runs on the root's own clock: the driver's clock and receivers stay out.
+    // The units read the running position of the block they process; the clock moves it on after.
+    if (!m_offline)
+        ZykProcessTimer::getInstance().placeBlock();
+    runUnits();
     if (!m_offline)
         ZykProcessTimer::getInstance().clockBlock(m_sampleCounter.load(std::memory_order_acquire), m_blockSize);
-    runUnits();
     m_samplePosition.fetch_add(m_blockSize, std::memory_order_acq_rel);
     m_sampleCounter.fetch_add(m_blockSize, std::memory_order_acq_rel);
     if (m_prefetch && m_prefetch->isIdle())
@@ -547,7 +550,9 @@ int64_t ZykProcessRoot::getRunningPosition() const
 
 bool ZykProcessRoot::isPositionValid() const
 {
-    return m_offline || ZykProcessTimer::getInstance().isPositionValid();
+    // A block that placed the position just as the transport stopped leaves it marked valid.
+    const ZykProcessTimer& timer = ZykProcessTimer::getInstance();
+    return m_offline || (timer.isRunning() && timer.isPositionValid());
 }
 
 bool ZykProcessRoot::isPlaying() const

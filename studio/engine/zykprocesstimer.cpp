@@ -7,7 +7,9 @@
 
 #include "platform/clock.h"
 #include "studio/engine/izyksyncclock.h"
+#include "transport/time/itransport.h"
 #include "transport/time/tgtransport.h"
+#include "transport/time/ttime.h"
 
 namespace {
 
@@ -34,6 +36,45 @@ int64_t zykTimerFrames(double seconds, double rate)
 
 } // namespace
 
+namespace zyktimerfollow {
+
+// The timer's ear on the transport it follows; it lives as long as the program, like the timer.
+class TransportListener : public ITransport {
+public:
+    bool transportStarted() override
+    {
+        ZykProcessTimer& timer = ZykProcessTimer::getInstance();
+        // Offline the render drives the root on its own clock; the driver's clock stays out of it.
+        if (getTransportMode() != Mode::kOffline)
+            if (TGTransport* transport = timer.getFollowedTransport())
+                timer.transportStarted(transport->getPositionSeconds());
+        return true;
+    }
+    bool transportStopped() override
+    {
+        ZykProcessTimer& timer = ZykProcessTimer::getInstance();
+        if (timer.getFollowedTransport())
+            timer.transportStopped();
+        return true;
+    }
+    bool positionSet(const TTime&) override
+    {
+        ZykProcessTimer& timer = ZykProcessTimer::getInstance();
+        if (TGTransport* transport = timer.getFollowedTransport())
+            timer.transportLocated(transport->getPositionSeconds());
+        return true;
+    }
+    bool cycleRangeChanged(const TTime&, const TTime&) override { return true; }
+};
+
+TransportListener& listener()
+{
+    static TransportListener s_listener;
+    return s_listener;
+}
+
+} // namespace zyktimerfollow
+
 ZykProcessTimer& ZykProcessTimer::getInstance()
 {
     static ZykProcessTimer timer;
@@ -52,8 +93,48 @@ void ZykProcessTimer::setRunningPosition(int64_t position, bool valid)
     m_positionValid.store(valid, std::memory_order_release);
 }
 
+void ZykProcessTimer::followTransport(TGTransport* transport)
+{
+    TGTransport* old = m_followed.exchange(transport, std::memory_order_acq_rel);
+    if (old == transport)
+        return;
+    if (old)
+        (void)old->removeListener(&zyktimerfollow::listener());
+    if (transport) {
+        // The transport tells its listeners of mode changes only as they happen.
+        zyktimerfollow::listener().setTransportMode(transport->getTransportMode());
+        (void)transport->addListener(&zyktimerfollow::listener());
+    }
+}
+
+void ZykProcessTimer::transportStarted(double positionSeconds)
+{
+    const double rate = getSampleRate();
+    const int64_t start = rate > 0.0 ? zykTimerTruncate(std::floor(positionSeconds * rate + 0.5)) : 0;
+    // Not valid until the block thread has placed it; a block that reads it meanwhile plays the
+    // start position's silence.
+    setRunningPosition(start, false);
+    setRunning(true, start);
+}
+
+void ZykProcessTimer::transportStopped()
+{
+    setRunning(false, getStartPosition());
+    m_positionValid.store(false, std::memory_order_release);
+}
+
+void ZykProcessTimer::transportLocated(double positionSeconds)
+{
+    if (isRunning())
+        return;
+    const double rate = getSampleRate();
+    setRunning(false, rate > 0.0 ? zykTimerTruncate(std::floor(positionSeconds * rate + 0.5)) : 0);
+}
+
 void ZykProcessTimer::reset()
 {
+    // Only forgotten: the transport may be gone, and its stale notifications are ignored.
+    m_followed.store(nullptr, std::memory_order_release);
     setRunning(false, 0);
     setRunningPosition(0, false);
     setClockSilence(false);
@@ -320,6 +401,17 @@ void ZykProcessTimer::setSyncClock(Orvantide::ISyncClock* clock)
     }
 }
 
+void ZykProcessTimer::placeBlock()
+{
+    if (!isRunning() || isPositionValid() || m_syncClock.load())
+        return;
+    // The reference pair ties engine time to the transport's position, start lead included.
+    if (!isReferenceSet())
+        setRunningPosition(getStartPosition(), true);
+    else if (isSynchronised())
+        setRunningPosition(getEngineTime(), true);
+}
+
 void ZykProcessTimer::clockBlock(int64_t blockPosition, int32_t blockSize)
 {
     m_blockSequence.fetch_add(1);
@@ -331,6 +423,8 @@ void ZykProcessTimer::clockBlock(int64_t blockPosition, int32_t blockSize)
             int64_t position = 0;
             if (!isPositionValid() && clock->getSyncPosition(blockPosition, &position))
                 setRunningPosition(position, true);
+        } else {
+            placeBlock();
         }
     }
     const int64_t transportPosition =

@@ -66,8 +66,22 @@ public:
     void setRunning(bool running, int64_t startPosition);
     void setRunningPosition(int64_t position, bool valid);
     void setClockSilence(bool silence) { m_clockSilence.store(silence, std::memory_order_release); }
-    // Back to the state of a new program (stopped at 0, no receivers, no sync clock); tests leave it so.
+    // Back to the state of a new program (stopped at 0, no receivers, no sync clock, no transport
+    // followed); tests leave it so.
     void reset();
+
+    // --- following the transport (its device does so while active; null stops following)
+    // Started, the timer runs from the transport's position; the block thread makes the running
+    // position valid once the engine time reaches it (with the timer as the transport's reference
+    // clock, after the transport's start lead), or at once when the timer is not its reference.
+    // Stopped, it stops. A locate while stopped moves the start position. Offline starts are left
+    // to the offline render, which runs on the root's own clock. User-interface thread.
+    void followTransport(TGTransport* transport);
+    TGTransport* getFollowedTransport() const { return m_followed.load(std::memory_order_acquire); }
+    // The transport's notifications (its timer thread, or the caller's offline).
+    void transportStarted(double positionSeconds);
+    void transportStopped();
+    void transportLocated(double positionSeconds);
 
     // --- clock receivers and the sync clock (user-interface thread)
     // The slot taken, or -1 when the receiver is null, already there or all slots are taken.
@@ -83,9 +97,15 @@ public:
     // --- the audio thread, once per block before the engine processes it
     // While running with a sync clock: a pending resynchronisation sends the timer back to its
     // starting state (position not valid), where the clock's answer for this block becomes the
-    // running position. Then every receiver hears (block position, transport position, running),
-    // and a running, valid position advances by the block size.
+    // running position. Running without one, a position not yet valid becomes the engine time of
+    // this block once synchronised to the transport's reference, or the start position when no
+    // reference was set (placeBlock). Then every receiver hears (block position, transport
+    // position, running), and a running, valid position advances by the block size. The root calls
+    // it after the block's units ran, so that they read the position of the block they process.
     void clockBlock(int64_t blockPosition, int32_t blockSize);
+    // Before the block's units run: places a running position not yet valid, as clockBlock does
+    // without a sync clock, so that the units play the block where the engine clock stands.
+    void placeBlock();
 
     // --- the engine clock
     static constexpr int32_t kMaxClients = 10;
@@ -136,6 +156,7 @@ private:
     std::atomic<bool> m_clockSilence{false};
     std::atomic<int64_t> m_startPosition{0};
     std::atomic<int64_t> m_runningPosition{0};
+    std::atomic<TGTransport*> m_followed{nullptr};
     std::atomic<Orvantide::IClockReceiver*> m_receivers[kMaxClockReceivers] = {};
     std::atomic<Orvantide::ISyncClock*> m_syncClock{nullptr};
     // Odd while clockBlock runs; removal waits for it to move on from an odd value it saw.

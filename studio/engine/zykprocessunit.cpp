@@ -142,6 +142,40 @@ bool ZykProcessUnit::dependsOn(const ZykProcessUnit* unit) const
     return zykDependsOn(this, unit, seen);
 }
 
+bool ZykProcessUnit::childrenReady()
+{
+    for (int32_t i = 0; i < getChildCount(); ++i)
+        if (ZykOperator* op = asOperator(getChild(i)); op && !op->childrenReady())
+            return false;
+    return true;
+}
+
+bool ZykProcessUnit::setActive(bool active, bool propagate)
+{
+    if (active == m_active)
+        return true;
+    if (active) {
+        if (!childrenReady())
+            return false;
+        for (int32_t i = 0; i < getSourceCount(); ++i)
+            if (const ZykProcessUnit* source = getSource(i); source && !source->isActive())
+                return false;
+        m_active = true;
+        if (propagate)
+            for (int32_t i = 0; i < getDestinationCount(); ++i)
+                if (ZykProcessUnit* destination = getDestination(i))
+                    (void)destination->setActive(true, true);
+        return true;
+    }
+    // Cleared before the walk, so that a loop back to this unit finds it inactive and ends.
+    m_active = false;
+    if (propagate)
+        for (int32_t i = 0; i < getDestinationCount(); ++i)
+            if (ZykProcessUnit* destination = getDestination(i))
+                (void)destination->setActive(false, true);
+    return true;
+}
+
 void ZykProcessUnit::start()
 {
     // Every start reaches the operators (they may restart their state); a disabled unit stays

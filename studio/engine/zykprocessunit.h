@@ -59,6 +59,15 @@ public:
     // Whether unit is this one or feeds it, however indirectly; ends on a loop.
     bool dependsOn(const ZykProcessUnit* unit) const;
 
+    // --- activity that follows the sources: a unit is active only while all its sources are
+    // Activating refuses (false, nothing changes) while an operator is not ready or a source is
+    // inactive; with propagate the destinations follow. Deactivating with propagate deactivates
+    // everything downstream; a loop of units ends where it started.
+    bool setActive(bool active, bool propagate);
+    bool isActive() const { return m_active; }
+    // Whether every operator of the unit is ready to run.
+    bool childrenReady();
+
     // --- the edit bracket: the user interface changes one unit while the others play on
     // Waits (polling every 50 ms) while the unit runs, unless the root is between blocks and the
     // unit is idle; after 1000 ms it gives up and answers false. Then stops the unit.
@@ -104,4 +113,5 @@ protected:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_editRequested{false};
     bool m_stopped = true;
+    bool m_active = false;
 };

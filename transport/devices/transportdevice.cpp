@@ -18,6 +18,7 @@
 #include "platform/settings.h"
 #include "project/mmarkertrack.h"
 #include "studio/devices/pdevicelist.h"
+#include "studio/engine/zykprocesstimer.h"
 #include "studio/studio/icommandmanager.h"
 #include "transport/devices/defaultshuttleclockprovider.h"
 #include "transport/devices/iqoztransportclient.h"
@@ -40,6 +41,14 @@ TransportDevice* s_instance = nullptr;
 TransportDevice::Hooks s_deviceHooks;
 
 constexpr double kDaySeconds = 86400.0;
+
+// The engine's clock stops following a transport that its device no longer drives.
+void zykStopFollowing(TGTransport* engine)
+{
+    ZykProcessTimer& timer = ZykProcessTimer::getInstance();
+    if (engine && timer.getFollowedTransport() == engine)
+        timer.followTransport(nullptr);
+}
 
 // The preferences of the "Transport" page; program-wide flags.
 bool s_returnToStart = false;
@@ -248,6 +257,7 @@ TransportDevice::~TransportDevice()
     m_prerolling.setValue(0);
     if (m_following && m_engine)
         m_engine->removeDependent(this);
+    zykStopFollowing(m_engine);
     if (m_registeredHandler) {
         if (ICommandManager* commands = commandManager())
             commands->removeHandler(this);
@@ -838,6 +848,8 @@ bool TransportDevice::activate()
             m_engine->addDependent(this);
             m_following = true;
         }
+        // The engine's clock runs with the transport it drives.
+        ZykProcessTimer::getInstance().followTransport(m_engine);
         // Display domain first, then the project's: both end as the project domain.
         for (const TTimeDomain& domain : {m_engine->getDisplayDomain(), m_engine->getProjectDomain()}) {
             m_timeDomain.commitDomain(domain);
@@ -896,6 +908,7 @@ bool TransportDevice::deactivate()
             m_engine->removeDependent(this);
             m_following = false;
         }
+        zykStopFollowing(m_engine);
         m_engine->stopClock();
     }
     return true;

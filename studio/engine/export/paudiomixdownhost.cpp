@@ -1,5 +1,6 @@
 #include "studio/engine/export/paudiomixdownhost.h"
 
+#include "foundation/component/ipluginfactory.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
@@ -14,8 +15,8 @@
 
 CM_REGISTER_CLASS(PAudioMixdownHost, 1)
 
-const Orvantide::TUID Orvantide::IMixdown::iid = {0x3A, 0x91, 0x5E, 0x07, 0xC2, 0x4B, 0x4D, 0x1F,
-                                                 0x8E, 0x63, 0x20, 0xB7, 0x95, 0x1D, 0xA4, 0x6C};
+// The host class is made by this identifier, and the host answers it as its interface.
+const Orvantide::TUID Orvantide::IMixdown::iid = WS_IID_BYTES(0xAE9CE1AD, 0xF65048C6, 0xA86E809A, 0x0A8C1321);
 const Orvantide::TUID Orvantide::IMixdownEvent::iid = {0x6D, 0x0C, 0xE8, 0x52, 0x17, 0xA9, 0x46, 0x3B,
                                                       0x9F, 0x25, 0x71, 0x4E, 0xC3, 0x08, 0xB6, 0xDA};
 

@@ -1,6 +1,7 @@
 #include "studio/engine/export/zykexporter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -209,6 +210,14 @@ void placeRoot(Root& root, int64_t position)
         root.setSamplePosition(position);
 }
 
+// In real time, the project position the driver-clocked engine has played up to; none before the
+// transport runs there, so that an engine that never plays the range times out rather than
+// "finishes" a file it never wrote.
+int64_t playedPosition(const ZykProcessRoot& root)
+{
+    return root.isPlaying() && root.isPositionValid() ? root.getPosition() : INT64_MIN;
+}
+
 } // namespace zykexport
 
 bool ZykExporter::render(IAudioExportProcessor* processor, double start, double end, int32_t blockSize,
@@ -291,7 +300,7 @@ bool ZykExporter::render(IAudioExportProcessor* processor, double start, double 
 
     bool done = false;
     int64_t position = startSample;
-    int64_t expected = root->getSamplePosition();
+    int64_t expected = startSample;
     const double blockDuration = double(blockSize) * sampleDuration;
     double accumulated = 0.0;
     double seconds = start;
@@ -307,7 +316,7 @@ bool ZykExporter::render(IAudioExportProcessor* processor, double start, double 
         }
         if (realTime) {
             bool timedOut = false;
-            while (root->getSamplePosition() < expected + blockSize) {
+            while (zykexport::playedPosition(*root) < expected + blockSize) {
                 if (zykexport::nowMs() > timeout) {
                     timedOut = true;
                     break;

@@ -105,7 +105,8 @@ bool ZykOpExportBus::process()
     const ZykProcessRoot* root = getRoot();
     if (!root)
         return true;
-    m_blockFirst = root->getSamplePosition() + static_cast<int64_t>(m_timeOffset * m_sampleRate) +
+    // The project position the block plays: the root's own offline, the transport's in real time.
+    m_blockFirst = root->getPosition() + static_cast<int64_t>(m_timeOffset * m_sampleRate) +
                    (usesRootOffset() ? root->getOffset() : 0);
     if (m_blockFirst < m_rangeFirst) {
         const int64_t silent = std::min<int64_t>(m_rangeFirst - m_blockFirst, m_blockSize);
