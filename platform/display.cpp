@@ -109,6 +109,36 @@ void Display::queueEvent(const DisplayEvent& event)
     wakeBackend();
 }
 
+void Display::queueDrop(WindowId window, Point screen, DropData data)
+{
+    DisplayEvent event;
+    event.type = EventType::Drop;
+    event.window = window;
+    event.time = m_clock.nanoseconds();
+    event.mouse.screen = screen;
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        event.drop = m_nextDrop++;
+        m_drops.emplace_back(event.drop, std::move(data));
+        while (m_drops.size() > kMaxHeldDrops)
+            m_drops.pop_front();
+    }
+    queueEvent(event);
+}
+
+bool Display::takeDrop(uint64_t key, DropData& out)
+{
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    for (auto it = m_drops.begin(); it != m_drops.end(); ++it) {
+        if (it->first != key)
+            continue;
+        out = std::move(it->second);
+        m_drops.erase(it);
+        return true;
+    }
+    return false;
+}
+
 bool Display::injectEvent(const DisplayEvent& event)
 {
     if (event.type == EventType::Paint || event.type == EventType::Timer)
@@ -308,6 +338,16 @@ bool Display::hasPendingEvents()
     }
     TimerId id = 0;
     return nextDueTimer(id, m_clock.nanoseconds());
+}
+
+bool Display::hasPendingMouseButton()
+{
+    pumpNative();
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    for (const DisplayEvent& event : m_incoming)
+        if (event.type == EventType::MouseDown || event.type == EventType::MouseUp)
+            return true;
+    return false;
 }
 
 void Display::invalidate(WindowId window, const Rect& rect)

@@ -43,6 +43,7 @@
 // - monitors say which is primary; the virtual screen; headless monitor lists set whole.
 // - the text-input area for input methods.
 // - pointer warping for our own gestures, only while one of our windows has the focus.
+// - files and text dropped by other programs (Drop events, takeDrop).
 namespace platform {
 
 class Display {
@@ -61,6 +62,8 @@ public:
     [[nodiscard]] bool waitEvent(DisplayEvent& event, int32_t timeoutMs = -1);
     // True when pollEvent would answer an event now.
     bool hasPendingEvents();
+    // True when a mouse-button press or release waits in the queue; nothing is taken.
+    bool hasPendingMouseButton();
     // The next Paint event only, leaving every other event queued; false when no window is invalid.
     [[nodiscard]] bool takePaintEvent(DisplayEvent& event);
     // The next due Timer event only; false when none is due.
@@ -72,6 +75,18 @@ public:
     // Any thread. Queues an event as if it came from the system; tests drive windows with it.
     // Paint and Timer events are refused (invalidate and addTimer make them).
     bool injectEvent(const DisplayEvent& event);
+
+    // What another program dropped: file names as the system gave them (UTF-8 paths) or a
+    // UTF-8 text.
+    struct DropData {
+        std::vector<std::string> files;
+        std::string text;
+        bool hasText = false;
+    };
+    // The files or text of a Drop event, once; false when the key is unknown or already taken.
+    // Drops never taken are let go oldest first past kMaxHeldDrops.
+    [[nodiscard]] bool takeDrop(uint64_t key, DropData& out);
+    static constexpr size_t kMaxHeldDrops = 16;
 
     // Marks part of a window's client area (client coordinates) for a Paint event.
     void invalidate(WindowId window, const Rect& rect);
@@ -275,6 +290,8 @@ protected:
 
     // For backends: queue an event (any thread), find a window record, keep the reason of a failure.
     void queueEvent(const DisplayEvent& event);
+    // Any thread: keeps the data and queues a Drop event for the window at the screen point.
+    void queueDrop(WindowId window, Point screen, DropData data);
     WindowRecord* record(WindowId window);
     const WindowRecord* record(WindowId window) const;
     void setLastError(std::string text) { m_lastError = std::move(text); }
@@ -310,6 +327,8 @@ private:
     std::mutex m_queueLock;
     std::deque<DisplayEvent> m_incoming;
     bool m_wakeupQueued = false;
+    std::deque<std::pair<uint64_t, DropData>> m_drops;
+    uint64_t m_nextDrop = 1;
 
     // UI thread only.
     std::unordered_map<WindowId, WindowRecord> m_windows;
@@ -353,6 +372,8 @@ public:
     // Replaces the screens and queues DisplayChanged.
     void setScreens(std::vector<Rect> screens);
     void setMousePosition(Point position) { m_mouse = position; }
+    // Another program drops files or a text on the window at the screen point (a Drop event).
+    void injectDrop(WindowId window, Point screen, DropData data) { queueDrop(window, screen, std::move(data)); }
     void setModifiers(uint32_t modifiers) { m_modifiers = modifiers; }
     // The requests of warpMouseWhileFocused, for tests.
     const std::vector<Point>& focusedWarps() const { return m_focusedWarps; }

@@ -735,6 +735,33 @@ private:
             queueEvent(event);
             break;
         }
+        case SDL_DROPBEGIN:
+            m_dropping = true;
+            m_drop = {};
+            m_dropWindow = idOf(sdl.drop.windowID);
+            break;
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT: {
+            if (sdl.drop.file) {
+                std::string item(sdl.drop.file);
+                SDL_free(sdl.drop.file);
+                if (sdl.type == SDL_DROPFILE)
+                    m_drop.files.push_back(std::move(item));
+                else {
+                    m_drop.text = std::move(item);
+                    m_drop.hasText = true;
+                }
+            }
+            if (!m_dropping) {   // a system without begin and complete: each item is a drop
+                m_dropWindow = idOf(sdl.drop.windowID);
+                queueDroppedItems();
+            }
+            break;
+        }
+        case SDL_DROPCOMPLETE:
+            m_dropping = false;
+            queueDroppedItems();
+            break;
         case SDL_MOUSEWHEEL: {
             DisplayEvent event = make(EventType::MouseWheel, idOf(sdl.wheel.windowID));
             int x = 0, y = 0;
@@ -753,8 +780,21 @@ private:
         }
     }
 
+    void queueDroppedItems()
+    {
+        if (m_drop.files.empty() && !m_drop.hasText)
+            return;
+        int x = 0, y = 0;
+        (void)SDL_GetGlobalMouseState(&x, &y);
+        queueDrop(m_dropWindow, {x, y}, std::move(m_drop));
+        m_drop = {};
+    }
+
     const std::thread::id m_uiThread;
     bool m_initialised = false;
+    bool m_dropping = false;          // between the system's drop begin and complete
+    DropData m_drop;
+    WindowId m_dropWindow = 0;
     uint32_t m_wakeEvent = 0;
     std::atomic<bool> m_wakePending{false};
     std::unordered_map<uint32_t, WindowId> m_ids;   // SDL's window id to ours

@@ -41,6 +41,9 @@ enum class EventType : uint8_t {
     // Made only when no other event waits.
     Paint,   // `rect`: the part of the client area to draw, in client coordinates
     Timer,   // `timer`
+    // Files or a text another program dropped on `window` at `mouse` (position and screen); the
+    // display keeps them under `drop` until takeDrop.
+    Drop,
 };
 
 // Modifier bits, the same as the key record's.
@@ -85,6 +88,7 @@ struct DisplayEvent {
     MouseInfo mouse;
     Rect rect;
     TimerId timer = 0;
+    uint64_t drop = 0;     // Drop: the key of its files or text
     char text[32] = {};    // TextInput, and KeyDown when the key typed it: UTF-8, NUL-terminated,
                            // whole characters only
 };

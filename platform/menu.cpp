@@ -38,6 +38,26 @@ MenuLayout layoutMenu(const MenuList& menu, MenuPainter& painter, int32_t workAr
     MenuLayout layout;
     layout.rects.resize(menu.entries.size());
     const int32_t limit = std::max(workAreaHeight - 2 * kMenuBorder, 1);
+    if (menu.scrollHeight > 0) {
+        // One column: the window shows as much of it as the scroll height and the area allow.
+        int32_t y = 0;
+        int32_t width = 1;
+        for (size_t i = 0; i < menu.entries.size(); ++i) {
+            Size size = painter.measureEntry(menu.entries[i]);
+            size.width = std::max(size.width, 1);
+            size.height = std::max(size.height, 1);
+            layout.rects[i] = {kMenuBorder, kMenuBorder + y, size.width, size.height};
+            y += size.height;
+            width = std::max(width, size.width);
+        }
+        for (Rect& rect : layout.rects)
+            rect.width = width;
+        const int32_t shown = std::min(y, std::min(menu.scrollHeight, limit));
+        layout.columns = menu.entries.empty() ? 0 : 1;
+        layout.scrolls = shown < y;
+        layout.size = {width + 2 * kMenuBorder, shown + 2 * kMenuBorder};
+        return layout;
+    }
     int32_t x = kMenuBorder;
     int32_t y = 0;
     int32_t columnWidth = 0;
@@ -123,10 +143,68 @@ Rect MenuTracker::entryRect(int32_t level, int32_t entry) const
     const Level& l = m_levels[size_t(level)];
     if (entry < 0 || entry >= static_cast<int32_t>(l.layout.rects.size()))
         return {};
-    Rect r = l.layout.rects[size_t(entry)];
+    Rect r = shownRect(l, size_t(entry));
+    if (r.width <= 0)
+        return {};
     r.x += l.rect.x;
     r.y += l.rect.y;
     return r;
+}
+
+int32_t MenuTracker::firstShown(int32_t level) const
+{
+    return level < 0 || level >= levelCount() ? 0 : m_levels[size_t(level)].first;
+}
+
+Rect MenuTracker::shownRect(const Level& level, size_t entry) const
+{
+    Rect r = level.layout.rects[entry];
+    if (!level.layout.scrolls)
+        return r;
+    r.y -= level.layout.rects[size_t(level.first)].y - kMenuBorder;
+    if (r.y < kMenuBorder || r.bottom() > level.rect.height - kMenuBorder)
+        return {};
+    return r;
+}
+
+int32_t MenuTracker::lastFirst(const Level& level) const
+{
+    if (!level.layout.scrolls || level.layout.rects.empty())
+        return 0;
+    const int32_t inner = level.rect.height - 2 * kMenuBorder;
+    const int32_t end = level.layout.rects.back().bottom();
+    int32_t first = static_cast<int32_t>(level.layout.rects.size()) - 1;
+    while (first > 0 && end - level.layout.rects[size_t(first - 1)].y <= inner)
+        --first;
+    return first;
+}
+
+bool MenuTracker::reveal(Level& level, int32_t entry)
+{
+    if (!level.layout.scrolls || entry < 0 || entry >= static_cast<int32_t>(level.layout.rects.size()))
+        return false;
+    const int32_t inner = level.rect.height - 2 * kMenuBorder;
+    int32_t first = std::min(level.first, entry);
+    while (first < entry && level.layout.rects[size_t(entry)].bottom() - level.layout.rects[size_t(first)].y > inner)
+        ++first;
+    if (first == level.first)
+        return false;
+    level.first = first;
+    return true;
+}
+
+void MenuTracker::scrollBy(int32_t level, int32_t entries)
+{
+    if (level < 0 || level >= levelCount())
+        return;
+    Level& l = m_levels[size_t(level)];
+    if (!l.layout.scrolls)
+        return;
+    const int32_t first = std::clamp(l.first + entries, 0, lastFirst(l));
+    if (first == l.first)
+        return;
+    l.first = first;
+    paint(l);
 }
 
 Rect MenuTracker::workAreaAt(Point screen) const
@@ -172,6 +250,12 @@ bool MenuTracker::pushLevel(const MenuList& menu, Point at, const Rect& entry, b
     level.window = m_display.createWindow(options);
     if (level.window == 0)
         return false;
+    // A scrolling list opens showing its checked entry.
+    for (size_t i = 0; i < menu.entries.size(); ++i)
+        if (menu.entries[i].checked) {
+            (void)reveal(level, static_cast<int32_t>(i));
+            break;
+        }
     (void)m_display.showWindow(level.window, ShowState::Normal, ShowActivation::NoActivate);
     m_levels.push_back(std::move(level));
     paint(m_levels.back());
@@ -211,7 +295,9 @@ void MenuTracker::paint(Level& level)
             state |= kMenuStateDisabled;
         if (static_cast<int32_t>(i) == level.highlighted && !entry.separator)
             state |= kMenuStateHighlighted;
-        m_painter.drawEntry(*surface, entry, level.layout.rects[i], state);
+        const Rect rect = shownRect(level, i);
+        if (rect.width > 0)
+            m_painter.drawEntry(*surface, entry, rect, state);
     }
     (void)m_display.present(level.window);
 }
@@ -221,7 +307,8 @@ void MenuTracker::highlight(int32_t level, int32_t entry)
     if (level < 0 || level >= levelCount())
         return;
     Level& l = m_levels[size_t(level)];
-    if (l.highlighted == entry)
+    const bool moved = reveal(l, entry);
+    if (l.highlighted == entry && !moved)
         return;
     l.highlighted = entry;
     paint(l);
@@ -287,7 +374,7 @@ bool MenuTracker::hit(Point screen, int32_t& level, int32_t& entry) const
         entry = -1;
         const Point local{screen.x - l.rect.x, screen.y - l.rect.y};
         for (size_t k = 0; k < l.layout.rects.size(); ++k)
-            if (l.layout.rects[k].contains(local))
+            if (shownRect(l, k).contains(local))
                 entry = static_cast<int32_t>(k);
         return true;
     }
@@ -307,6 +394,14 @@ void MenuTracker::handleEvent(const DisplayEvent& event)
     case EventType::MouseUp:
         onMouse(event);
         break;
+    case EventType::MouseWheel: {
+        // The list under the pointer scrolls, else the innermost one; three entries a notch.
+        int32_t level = levelCount() - 1;
+        int32_t entry = -1;
+        (void)hit(event.mouse.screen, level, entry);
+        scrollBy(level, -3 * event.mouse.wheelY);
+        break;
+    }
     case EventType::CaptureLost:
     case EventType::ShutdownQuery:
         finish(End::CloseAll);

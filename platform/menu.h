@@ -19,7 +19,10 @@
 // Layout: entries stack in columns inside a frame of kMenuBorder pixels; a column ends before an
 // entry marked as a break, or where the next entry would pass the work area's height. Placement:
 // a menu opens at its point, a cascade to the right of its entry; either flips left or up where it
-// would leave the monitor's work area, and is then kept inside it.
+// would leave the monitor's work area, and is then kept inside it. A list with a scroll height
+// stays one column that high at most (never taller than the work area) and scrolls: the
+// highlighted entry is kept in view, the checked one is in view when it opens, and the wheel
+// scrolls it.
 //
 // Tracking: one menu tracks at a time (a second track answers kMenuNone at once). Keys: Up and
 // Down move, skipping separators and wrapping; Right opens a cascade (or, in a menu bar's
@@ -65,6 +68,8 @@ struct MenuEntry {
 
 struct MenuList {
     std::vector<MenuEntry> entries;
+    // Above 0: one scrolling column of at most this many pixels (the frame not counted).
+    int32_t scrollHeight = 0;
 };
 
 // The text shown for an entry's text: marks taken out. `markIndex` is the byte offset of the
@@ -84,8 +89,9 @@ public:
 // Where each entry of one menu lies, in the menu's own coordinates.
 struct MenuLayout {
     Size size;
-    std::vector<Rect> rects;   // one per entry
+    std::vector<Rect> rects;   // one per entry; a scrolling list's as if it were unscrolled
     int32_t columns = 0;
+    bool scrolls = false;      // the entries are taller than the list shows
 };
 
 MenuLayout layoutMenu(const MenuList& menu, MenuPainter& painter, int32_t workAreaHeight);
@@ -135,8 +141,12 @@ public:
     WindowId levelWindow(int32_t level) const;
     Rect levelRect(int32_t level) const;        // screen
     int32_t highlighted(int32_t level) const;   // -1 none
-    // The entry's rectangle in screen coordinates.
+    // The entry's rectangle in screen coordinates; empty while a scrolling list hides it.
     Rect entryRect(int32_t level, int32_t entry) const;
+    // The first entry a scrolling list shows (0 for other menus).
+    int32_t firstShown(int32_t level) const;
+    // Scrolls a level by whole entries (positive: towards the end), kept within the list.
+    void scrollBy(int32_t level, int32_t entries);
 
     // True while any tracker of the process runs its loop.
     static bool isTracking() { return s_tracking.load(std::memory_order_relaxed); }
@@ -148,12 +158,18 @@ private:
         Rect rect;   // screen
         MenuLayout layout;
         int32_t highlighted = -1;
+        int32_t first = 0;   // the first entry shown by a scrolling list
     };
 
     bool pushLevel(const MenuList& menu, Point at, const Rect& entry, bool cascade);
     void popLevel();
     void paint(Level& level);
     void highlight(int32_t level, int32_t entry);
+    // The entry's rectangle in its level's window; empty while scrolled out of view.
+    Rect shownRect(const Level& level, size_t entry) const;
+    // Scrolls so that the entry is shown; true when the list moved.
+    bool reveal(Level& level, int32_t entry);
+    int32_t lastFirst(const Level& level) const;
     Rect workAreaAt(Point screen) const;
     bool selectable(const MenuEntry& entry) const { return !entry.separator && entry.enabled; }
     void moveHighlight(int32_t step);

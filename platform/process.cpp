@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <spawn.h>
@@ -167,11 +168,22 @@ bool runProgram(const std::string& program, const std::vector<std::string>& argu
     return process.wait(exitCode);
 }
 
+namespace {
+std::atomic<DesktopStarter> s_desktopStarter{nullptr};
+} // namespace
+
+void setDesktopStarter(DesktopStarter starter)
+{
+    s_desktopStarter.store(starter);
+}
+
 bool openWithDesktop(const std::string& path)
 {
-    if (path.empty())
+    // A leading '-' would read as an option of the opener.
+    if (path.empty() || path.front() == '-')
         return false;
-    return startDetached("xdg-open", {path});
+    DesktopStarter starter = s_desktopStarter.load();
+    return starter ? starter("xdg-open", {path}) : startDetached("xdg-open", {path});
 }
 
 } // namespace platform

@@ -43,7 +43,11 @@ private:
 // Runs a program to its end; false when it could not start.
 [[nodiscard]] bool runProgram(const std::string& program, const std::vector<std::string>& arguments,
                               int32_t& exitCode);
-// Opens a file or folder with the desktop's choice of program ("xdg-open").
+// Opens a file or folder with the desktop's choice of program ("xdg-open"), started detached.
 [[nodiscard]] bool openWithDesktop(const std::string& path);
+// How openWithDesktop starts its program: tests record the argument vector instead. Null restores
+// startDetached.
+using DesktopStarter = bool (*)(const std::string& program, const std::vector<std::string>& arguments);
+void setDesktopStarter(DesktopStarter starter);
 
 } // namespace platform

@@ -8,15 +8,15 @@
 
 namespace {
 
-struct Registry {
+struct FileTypeTable {
     std::mutex lock;
     std::vector<const FFileType*> types;
     std::vector<FFileTypeDetector> detectors;
 };
 
-Registry& registry()
+FileTypeTable& fileTypeTable()
 {
-    static Registry s_registry;
+    static FileTypeTable s_registry;
     return s_registry;
 }
 
@@ -26,7 +26,7 @@ void registerFileType(const FFileType* type)
 {
     if (type == nullptr)
         return;
-    Registry& r = registry();
+    FileTypeTable& r = fileTypeTable();
     const std::lock_guard<std::mutex> guard(r.lock);
     r.types.push_back(type);
 }
@@ -35,7 +35,7 @@ void registerFileTypeDetector(FFileTypeDetector detector)
 {
     if (detector == nullptr)
         return;
-    Registry& r = registry();
+    FileTypeTable& r = fileTypeTable();
     const std::lock_guard<std::mutex> guard(r.lock);
     r.detectors.push_back(detector);
 }
@@ -45,7 +45,7 @@ const FFileType* findFileType(const char* text)
     if (text == nullptr || text[0] == 0)
         return nullptr;
     const FFileType probe(nullptr, nullptr, text, text, text, nullptr);
-    Registry& r = registry();
+    FileTypeTable& r = fileTypeTable();
     const std::lock_guard<std::mutex> guard(r.lock);
     for (const FFileType* type : r.types) {
         if (type->isSameType(probe))
@@ -62,7 +62,7 @@ const FFileType* detectFileType(FStream& stream)
         return nullptr;
     std::vector<FFileTypeDetector> detectors;
     {
-        Registry& r = registry();
+        FileTypeTable& r = fileTypeTable();
         const std::lock_guard<std::mutex> guard(r.lock);
         detectors = r.detectors;
     }

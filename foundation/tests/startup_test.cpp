@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/object/cmclassdictionary.h"
+#include "foundation/object/cmclassinfo.h"
 #include "foundation/startup/finitializer.h"
 #include "foundation/startup/fpostinitializer.h"
 #include "foundation/startup/fpreinitializer.h"

@@ -256,4 +256,65 @@ TEST_F(MenuEngine, TallMenusBreakByTheWorkArea)
     EXPECT_EQ(tracker.levelRect(0).width, 300 + 2 * kMenuBorder);
 }
 
+TEST_F(MenuEngine, AListTallerThanItsScrollHeightScrollsInOneColumn)
+{
+    MenuList list;
+    for (int32_t i = 0; i < 1000; ++i)
+        list.entries.push_back(leaf(i + 1, "row"));
+    list.entries[500].checked = true;
+    list.scrollHeight = 100;   // five rows
+    const MenuLayout layout = layoutMenu(list, painter, 600);
+    EXPECT_EQ(layout.columns, 1);
+    EXPECT_TRUE(layout.scrolls);
+    EXPECT_EQ(layout.size, (Size{100 + 2 * kMenuBorder, 100 + 2 * kMenuBorder}));
+    // Never taller than the work area; a list that fits does not scroll.
+    list.scrollHeight = 100000;
+    EXPECT_EQ(layoutMenu(list, painter, 204).size.height, 204);
+    MenuList shortList;
+    shortList.entries = {leaf(1, "a"), leaf(2, "b")};
+    shortList.scrollHeight = 100;
+    EXPECT_FALSE(layoutMenu(shortList, painter, 600).scrolls);
+    EXPECT_EQ(layoutMenu(shortList, painter, 600).size.height, 40 + 2 * kMenuBorder);
+
+    list.scrollHeight = 100;
+    MenuTracker tracker(display, painter, frame);
+    ASSERT_TRUE(tracker.open(list, {100, 100}));
+    EXPECT_EQ(tracker.levelRect(0).height, 100 + 2 * kMenuBorder);
+    // It opens showing the checked row; rows out of view have no rectangle.
+    EXPECT_LE(tracker.firstShown(0), 500);
+    EXPECT_GT(tracker.firstShown(0) + 5, 500);
+    EXPECT_EQ(tracker.entryRect(0, 500).height, 20);
+    EXPECT_EQ(tracker.entryRect(0, 0), Rect{});
+
+    // The highlight stays in view: wrapping to the end and back, then stepping past the bottom.
+    tracker.handleEvent(key(UKeyCode::kUp));
+    EXPECT_EQ(tracker.highlighted(0), 999);
+    EXPECT_EQ(tracker.firstShown(0), 995);
+    tracker.handleEvent(key(UKeyCode::kDown));
+    EXPECT_EQ(tracker.firstShown(0), 0);
+    for (int32_t i = 0; i < 5; ++i)
+        tracker.handleEvent(key(UKeyCode::kDown));
+    EXPECT_EQ(tracker.highlighted(0), 5);
+    EXPECT_EQ(tracker.firstShown(0), 1);
+
+    // The wheel scrolls three rows a notch, kept within the list.
+    DisplayEvent wheel = mouse(EventType::MouseWheel, centre(tracker.levelRect(0)));
+    wheel.mouse.wheelY = -1;
+    tracker.handleEvent(wheel);
+    EXPECT_EQ(tracker.firstShown(0), 4);
+    wheel.mouse.wheelY = 10;
+    tracker.handleEvent(wheel);
+    EXPECT_EQ(tracker.firstShown(0), 0);
+    wheel.mouse.wheelY = -1000;
+    tracker.handleEvent(wheel);
+    EXPECT_EQ(tracker.firstShown(0), 995);
+
+    // A click chooses the row shown under it.
+    const Point at = centre(tracker.entryRect(0, 997));
+    tracker.handleEvent(mouse(EventType::MouseDown, at));
+    tracker.handleEvent(mouse(EventType::MouseUp, at));
+    EXPECT_EQ(tracker.end(), MenuTracker::End::Chosen);
+    EXPECT_EQ(tracker.chosen(), 998);
+}
+
 } // namespace menu_test

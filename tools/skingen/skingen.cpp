@@ -1,6 +1,6 @@
-// The skin generator: writes the program's code-drawn pictures (cursor files and icons) into a
-// folder, byte for byte the same on every run. A file whose bytes are already there is left
-// untouched, so that the build does not redo what depends on it.
+// The skin generator: writes the program's code-drawn pictures (cursor files, icons, the knob film
+// strip and the joypad handle) into a folder, byte for byte the same on every run. A file whose
+// bytes are already there is left untouched, so that the build does not redo what depends on it.
 //
 //   skingen <output folder>
 
@@ -92,6 +92,12 @@ int main(int argc, char** argv)
             continue;
         }
         ok = writeIfChanged(folder + "/" + names[next++], png) && ok;
+    }
+    for (bool (*draw)(platform::Surface&) : {&UBuiltinPictures::drawKnobFilmStrip, &UBuiltinPictures::drawJoypadHandle}) {
+        platform::Surface surface;
+        std::vector<uint8_t> png;
+        const std::string& name = names[next++];
+        ok = draw(surface) && pngOf(surface, png) && writeIfChanged(folder + "/" + name, png) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -93,7 +93,7 @@ public:
     void setFocusControllerOnClick() { m_baseFlags |= kFocusControllerOnClick; }
     // With a controller and a click making it the focus controller: it becomes the window's focus
     // controller (true).
-    bool activateController();
+    bool activateController() override;
 
     bool setSubviewFrame(UView* subview, const URect& frame, bool redraw) override;
     bool onMouseDown(platform::Point point) override;

@@ -33,10 +33,7 @@ UContextMenu::~UContextMenu()
 
 UMenuItem* UContextMenu::addCommandItem(const char* category, const char* command, const char* title)
 {
-    // Command items run (category, action) of the key-command table; here the item names its
-    // command and leaves running it to the command system that fills the item's target.
-    (void)category;
-    auto* item = m_menu->addNewItem(title && *title ? title : command);
+    auto* item = m_menu->addCommandItem(category, command, title && *title ? title : command);
     if (item)
         item->setName(command);
     return item;

@@ -80,8 +80,8 @@ public:
 
     // The control's name for the user: its title, else what the value's target answers to "Get
     // Value Name", else its tool tip. False for a control that only shows when interactiveOnly is set.
-    virtual bool describeControl(const Orvantide::Point& where, bool interactiveOnly, UValue*& value,
-                                 std::string& name);
+    bool describeControl(const Orvantide::Point& where, bool interactiveOnly, UValue*& value,
+                         std::string& name) override;
     // The tool tip at a point: the window owner's answer to "GetToolTip" when it gives one, else the
     // view's own text.
     using UView::getTooltip;

@@ -1,5 +1,7 @@
 #include "ui/control/uoptionmenu.h"
 
+#include "foundation/value/imenupopupselector.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -289,6 +291,17 @@ void UOptionMenu::popupTemporaryMenu(platform::Point screen)
 void UOptionMenu::popupList(UMenuValue* menuValue, platform::Point screen)
 {
     UValue& value = *getValueObject();
+    if (menuValue) {
+        // A value with a chooser of its own opens that instead of the list.
+        void* selector = nullptr;
+        if (menuValue->queryInterface(Orvantide::IMenuPopupSelector::iid, &selector) == Orvantide::kResultOk &&
+            selector) {
+            const auto own = Orvantide::IPtr<Orvantide::IMenuPopupSelector>::adopt(
+                static_cast<Orvantide::IMenuPopupSelector*>(selector));
+            (void)own->runPopup(screen.x, screen.y);
+            return;
+        }
+    }
     std::vector<std::string> texts;
     std::vector<int32_t> tags;
     int32_t currentRow = -1;

@@ -42,7 +42,7 @@ UTextButton::UTextButton()
 }
 
 UTextButton::UTextButton(const URect& frame, int32_t options, UValue* value, const char* title)
-    : UControl(textbutton_detail::buttonFrame(frame), title, value), m_options(options)
+    : UDialogControl(textbutton_detail::buttonFrame(frame), title, value), m_options(options)
 {
     setWantsFocus(UView::isEnabled());
     // Placed by its parent's size changes like the native button it replaces.
@@ -50,7 +50,7 @@ UTextButton::UTextButton(const URect& frame, int32_t options, UValue* value, con
 }
 
 UTextButton::UTextButton(const UTextButton& other)
-    : UControl(other), m_options(other.m_options), m_isDefault(other.m_isDefault),
+    : UDialogControl(other), m_options(other.m_options), m_isDefault(other.m_isDefault),
       m_windowActive(other.m_windowActive)
 {
 }

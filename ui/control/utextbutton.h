@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ui/control/ucontrol.h"
+#include "ui/control/udialogcontrol.h"
 
 // The dialog push button, drawn by the framework with the scheme: the button face (pressed while
 // the mouse holds it down inside), a one-pixel frame when it is its dialog's default button, the
@@ -12,8 +12,8 @@
 // than going on to key commands. A dialog tells its buttons apart by their values' tags.
 //
 // It takes the keyboard focus on clicks only while enabled. UI thread.
-class UTextButton : public UControl {
-    CM_DECLARE_CLASS(UTextButton, UControl)
+class UTextButton : public UDialogControl {
+    CM_DECLARE_CLASS(UTextButton, UDialogControl)
 public:
     // Bit of the options word: inside a modal dialog the button becomes the default button when it
     // gets the keyboard focus.

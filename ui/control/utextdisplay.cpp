@@ -12,6 +12,7 @@
 #include "ui/draw/udrawport.h"
 #include "ui/draw/utextlayout.h"
 #include "ui/view/uscheme.h"
+#include "ui/window/udragpack.h"
 
 CM_REGISTER_CLASS(UTextDisplay, 0)
 
@@ -313,6 +314,26 @@ int32_t UTextDisplay::drop(UDataPackage* package)
     setText(text->getText());
     invalidate();
     return 2;
+}
+
+bool UTextDisplay::dragEnter(const Orvantide::Point&, UDragPack* pack)
+{
+    return dragEnter(static_cast<UDataPackage*>(pack));
+}
+
+bool UTextDisplay::dragOver(const Orvantide::Point&, UDragPack* pack)
+{
+    return m_dragAccepted && dragOver(static_cast<UDataPackage*>(pack)) != 0;
+}
+
+void UTextDisplay::dragLeave(const Orvantide::Point&, UDragPack*)
+{
+    dragLeave();
+}
+
+int32_t UTextDisplay::drop(const Orvantide::Point&, UDragPack* pack)
+{
+    return drop(static_cast<UDataPackage*>(pack));
 }
 
 // --- view and control operations

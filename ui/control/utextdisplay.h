@@ -86,6 +86,11 @@ public:
     int32_t dragOver(UDataPackage* package);
     // 2 (copied) when a text was taken, else 0 (refused).
     int32_t drop(UDataPackage* package);
+    // The same as a drag's target.
+    bool dragEnter(const Orvantide::Point& point, UDragPack* pack) override;
+    bool dragOver(const Orvantide::Point& point, UDragPack* pack) override;
+    void dragLeave(const Orvantide::Point& point, UDragPack* pack) override;
+    int32_t drop(const Orvantide::Point& point, UDragPack* pack) override;
 
     // --- view and control operations
     // "Wheel" is never handled here; the rest as the control.

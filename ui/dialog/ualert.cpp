@@ -478,6 +478,8 @@ void UAlert::applyTemplateLayout(UView* view)
     const int32_t room = bar->getWidth() - row->getWidth();
     if (room < 4 * b)
         widenBy(4 * b - room);
+    if (getWindowFlags() & kFlagsSkinned)
+        (void)setTransparencyFromSkinColor("windowTransparency");
 }
 
 // --- UCustomAlertController

@@ -11,7 +11,9 @@
 #include "foundation/value/icontroller.h"
 #include "foundation/value/uvalue.h"
 #include "ui/control/ucontrol.h"
+#include "platform/windowx11.h"
 #include "ui/control/utextbutton.h"
+#include "ui/draw/udrawdevice.h"
 #include "ui/dialog/idialogtemplates.h"
 #include "ui/view/urowcolumn.h"
 #include "ui/view/uscheme.h"
@@ -160,7 +162,38 @@ bool UModalDialog::runModal()
     (void)open();
     setUpdateSuspended(false);
     paint();
+    applyTransparency();
     return controller->runModal(this);
+}
+
+bool UModalDialog::setTransparencyFromSkinColor(const char* name)
+{
+    UColor color;
+    if (!name || !getScheme().findSkinColor(name, color))
+        return false;
+    const platform::Color key = udraw::toPlatform(color);
+    // The standard white means "no key" in skins.
+    if ((key & 0xffffffu) == (udraw::toPlatform(UColor::UColorFromTable(1)) & 0xffffffu))
+        m_transparencyKey.reset();
+    else
+        m_transparencyKey = key;
+    m_transparencyAsked = true;
+    if (isOpen())
+        applyTransparency();
+    return true;
+}
+
+void UModalDialog::applyTransparency()
+{
+    UController* controller = UController::instance();
+    if (!m_transparencyAsked || !controller || !nativeWindow())
+        return;
+    std::string error;
+    // A display without shapes (headless, not X11) shows the window whole: nothing is lost.
+    if (m_transparencyKey)
+        (void)platform::setColorKey(controller->display(), nativeWindow(), *m_transparencyKey, error);
+    else
+        (void)platform::setWindowShape(controller->display(), nativeWindow(), {}, error);
 }
 
 void UModalDialog::performClose()
@@ -473,6 +506,8 @@ bool runTemplateDialog(const char* templateName, IController* controller, uint32
         const platform::Rect& limits = info.sizeLimits;
         if (found && (limits.x || limits.y || limits.width || limits.height))
             dialog->setSizeLimits(limits);
+        if (windowFlags & UModalDialog::kFlagsSkinned)
+            (void)dialog->setTransparencyFromSkinColor("windowTransparency");
         confirmed = dialog->runModal() && !(hasCancel && dialog->isCancelled());
     }
     // After the dialog, whose end put back the scheme it found: the caller's comes back last.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "ui/window/uwindow.h"
 
@@ -66,6 +67,14 @@ public:
     using HelpButtonMaker = std::function<UControl*(const char* topic, const URect& frame)>;
     static void setHelpButtonMaker(HelpButtonMaker maker);
 
+    // The window's colour key from the named skin colour of its scheme: pixels of that colour are cut
+    // away once the dialog shows (the standard white takes a key away). False, and nothing changes,
+    // when the scheme has no such colour. The shape is taken from the painted window, so a display
+    // without window shapes shows the window whole.
+    bool setTransparencyFromSkinColor(const char* name);
+    // The key asked for; none when the window shows whole.
+    const std::optional<platform::Color>& transparencyKey() const { return m_transparencyKey; }
+
     // Sizes the dialog around its views with these margins (the window's own placement follows).
     void fitToContent(int32_t rightMargin, int32_t bottomMargin);
     // Grows the dialog by dx to the right, its views following their attachments.
@@ -82,7 +91,11 @@ protected:
     static void fireControl(UControl& control);
 
 private:
+    void applyTransparency();
+
     UControl* m_defaultControl = nullptr;   // retained
+    std::optional<platform::Color> m_transparencyKey;
+    bool m_transparencyAsked = false;
     UScheme* m_savedScheme = nullptr;
     bool m_ownsSchemeSlot = false;
 };

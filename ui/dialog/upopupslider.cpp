@@ -5,7 +5,9 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/startup/finitializer.h"
 #include "foundation/value/uvalue.h"
+#include "ui/control/uknob.h"
 #include "ui/control/uslider.h"
+#include "ui/control/uvaluebox.h"
 #include "ui/dialog/idialogtemplates.h"
 #include "ui/view/uframe.h"
 #include "ui/window/ucontroller.h"
@@ -24,6 +26,11 @@ void openFromSliderStyle(USlider* slider, UValue* value, const Orvantide::Point&
     UPopupSlider::openPopupSlider(slider, screen, value, orientation);
 }
 
+void openFromControlHook(UControl* control, UValue* value, const Orvantide::Point& screen, int32_t orientation)
+{
+    UPopupSlider::openPopupSlider(control, screen, value, orientation);
+}
+
 bool installPopupSliderHooks()
 {
     UPopupSlider::installHooks();
@@ -37,6 +44,8 @@ const FInitializer s_popupSliderInitializer(&installPopupSliderHooks, "UPopupSli
 void UPopupSlider::installHooks()
 {
     USlider::setPopupHook(&openFromSliderStyle);
+    UValueBox::setPopupHook(&openFromControlHook);
+    UKnob::setPopupHook(&openFromControlHook);
 }
 
 UPopupSlider::UPopupSlider(UValue* value, int32_t orientation)

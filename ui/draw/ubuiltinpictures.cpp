@@ -1,6 +1,7 @@
 #include "ui/draw/ubuiltinpictures.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -18,8 +19,8 @@ struct CursorGlyph {
 using S = GlyphStroke;
 constexpr S kEnd{S::End, 0, 0, 0, 0};
 
-// Identifiers 1 .. 18 in order.
-const std::array<CursorGlyph, 18> kGlyphs = {{
+// Identifiers 1 .. 21 in order.
+const std::array<CursorGlyph, 21> kGlyphs = {{
     {15, 15, {S{S::Line, 15, 1, 15, 30}, S{S::Line, 1, 15, 30, 15}, kEnd}},                         // thin-cross
     {15, 15, {S{S::Line, 15, 5, 15, 26}, S{S::Line, 12, 4, 18, 4}, S{S::Line, 12, 27, 18, 27}, kEnd}}, // beam
     {15, 15, {S{S::Line, 15, 3, 15, 28}, S{S::Line, 14, 3, 14, 28}, S{S::Line, 3, 15, 28, 15},
@@ -55,6 +56,12 @@ const std::array<CursorGlyph, 18> kGlyphs = {{
     {4, 15, {S{S::Box, 4, 11, 10, 21}, S{S::Line, 10, 11, 16, 5}, S{S::Line, 10, 21, 16, 27},
              S{S::Line, 16, 5, 16, 27}, S{S::Line, 20, 12, 20, 20}, S{S::Line, 24, 9, 24, 23},
              S{S::Line, 28, 6, 28, 26}, kEnd}},                                                       // speaker
+    {1, 1, {S{S::Line, 1, 1, 1, 16}, S{S::Line, 1, 1, 11, 11}, S{S::Line, 1, 16, 5, 12}, S{S::Line, 5, 12, 11, 11},
+            S{S::Box, 14, 16, 29, 30}, S{S::Line, 21, 19, 21, 27}, S{S::Line, 17, 23, 25, 23}, kEnd}},       // drag-copy
+    {1, 1, {S{S::Line, 1, 1, 1, 16}, S{S::Line, 1, 1, 11, 11}, S{S::Line, 1, 16, 5, 12}, S{S::Line, 5, 12, 11, 11},
+            S{S::Box, 14, 16, 29, 30}, kEnd}},                                                              // drag-move
+    {1, 1, {S{S::Line, 1, 1, 1, 16}, S{S::Line, 1, 1, 11, 11}, S{S::Line, 1, 16, 5, 12}, S{S::Line, 5, 12, 11, 11},
+            S{S::Ellipse, 14, 16, 29, 31}, S{S::Line, 17, 19, 26, 28}, kEnd}},                              // drag-no-drop
 }};
 
 void strokeGlyph(platform::Painter& painter, const CursorGlyph& glyph, const platform::Pen& pen)
@@ -192,6 +199,43 @@ bool UBuiltinPictures::drawIcon(int32_t icon, platform::Surface& into)
     return true;
 }
 
+bool UBuiltinPictures::drawKnobFilmStrip(platform::Surface& into)
+{
+    if (!into.resize(kKnobFrames * kKnobSide, kKnobSide))
+        return false;
+    platform::Painter painter(into);
+    painter.setAntialias(false);
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr int32_t r = kKnobSide / 2;
+    for (int32_t frame = 0; frame < kKnobFrames; ++frame) {
+        const int32_t left = frame * kKnobSide;
+        // Opaque on the dialog colour, so that the strip draws in the plain copy mode.
+        painter.fillRect({left, 0, kKnobSide, kKnobSide}, platform::rgb(212, 208, 200));
+        painter.fillEllipse({left + 1, 1, kKnobSide - 2, kKnobSide - 2}, platform::rgb(60, 64, 72));
+        painter.fillEllipse({left + 4, 4, kKnobSide - 8, kKnobSide - 8}, platform::rgb(110, 116, 128));
+        // The same sweep as the drawn knob: 225 degrees at the first frame, clockwise by 270.
+        const double x = double(frame) / double(kKnobFrames - 1);
+        const double angle = 5.0 * kPi / 4.0 + x * 3.0 * kPi / 2.0;
+        const int32_t tipX = left + r + int32_t(std::lround((r - 5) * std::sin(angle)));
+        const int32_t tipY = r - int32_t(std::lround((r - 5) * std::cos(angle)));
+        painter.setPen(platform::Pen{platform::rgb(250, 250, 250), 3, false, platform::PenMode::Copy});
+        painter.drawLine({left + r, r}, {tipX, tipY});
+    }
+    return true;
+}
+
+bool UBuiltinPictures::drawJoypadHandle(platform::Surface& into)
+{
+    if (!into.resize(kJoypadHandleSide, kJoypadHandleSide))
+        return false;
+    platform::Painter painter(into);
+    painter.setAntialias(false);
+    painter.fillRect({0, 0, kJoypadHandleSide, kJoypadHandleSide}, platform::rgb(30, 30, 40));
+    painter.fillRect({2, 2, kJoypadHandleSide - 4, kJoypadHandleSide - 4}, platform::rgb(240, 160, 40));
+    painter.fillRect({kJoypadHandleSide / 2 - 1, kJoypadHandleSide / 2 - 1, 2, 2}, platform::rgb(30, 30, 40));
+    return true;
+}
+
 const char* UBuiltinPictures::iconFileName(int32_t icon)
 {
     static constexpr const char* kNames[] = {"iconquestion.png", "iconwarning.png", "iconinformation.png", "program.png"};
@@ -210,5 +254,7 @@ std::vector<std::string> UBuiltinPictures::generatedFileNames()
     }
     for (int32_t icon = 0; icon < kIconCount; ++icon)
         names.emplace_back(iconFileName(icon));
+    names.emplace_back(kKnobFilmStripFile);
+    names.emplace_back(kJoypadHandleFile);
     return names;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/component/imenu.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/cmobject.h"
 #include "foundation/value/fmenumodel.h"
 #include "platform/draw.h"
@@ -88,12 +90,38 @@ public:
     const std::string& title() const { return m_title; }
     uint32_t flags() const { return m_flags; }
 
+    // The item as components see it; its references count on the item.
+    Orvantide::IMenuItem* getItemInterface() { return &m_itemFace; }
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
+    // The item behind an interface pointer; null for null or an object that is no menu item.
+    static UMenuItem* fromInterface(Orvantide::FUnknown* unknown);
+
 protected:
     bool parentSuppressesMnemonics() const;
 
     int32_t m_commandId = 0;
     CmObject* m_parent = nullptr;   // a UMenu or UMenuBar; not held
     UBitmap* m_icon = nullptr;      // held
+
+private:
+    class ItemFace final : public Orvantide::InnerInterface<Orvantide::IMenuItem> {
+    public:
+        explicit ItemFace(UMenuItem& item) : InnerInterface(item), m_item(item) {}
+        int32_t getType() override;
+        const char* getTitle() override { return m_item.m_title.c_str(); }
+        Orvantide::tresult setTitle(const char* title) override;
+        Orvantide::IMenu* getParentMenu() override;
+        int32_t getState() override;
+        Orvantide::tresult setState(int32_t state) override;
+        int32_t getTag() override { return m_item.getTag(); }
+        Orvantide::tresult setTag(int32_t tag) override;
+        Orvantide::tresult setTarget(Orvantide::IMenuTarget* target) override;
+        Orvantide::IMenuTarget* getTarget() override;
+
+    private:
+        UMenuItem& m_item;
+    };
+    ItemFace m_itemFace{*this};
 };
 
 // An item that tells a target: "MenuCanSelect" before its menu opens, "MenuSelect" when chosen,
@@ -160,6 +188,11 @@ public:
         return insertNewItem(-1, title, tag, target, icon, flags);
     }
     UCommandMenuItem* addSeparator() { return addNewItem("~-~"); }
+    // An item running (category, action) of the key-command table (the command found or added
+    // there), titled with the command's title unless `title` is given, showing the last key the
+    // table assigns to it. Null for a missing category or action.
+    UCommandMenuItem* addCommandItem(const char* category, const char* action, const char* title = nullptr,
+                                     int32_t tag = 0, UBitmap* icon = nullptr, int32_t index = -1);
     bool removeItem(UMenuItem* item);
     void removeAllItems();
     void showItem(UMenuItem* item, bool show);
@@ -196,11 +229,44 @@ public:
     // True when the menu is `menu` or lies above it.
     bool isAncestorOf(const UMenuItem* item) const;
 
+    // The menu as components see it; references count on the menu.
+    Orvantide::IMenu* getMenuInterface() { return &m_menuFace; }
+    Orvantide::IMenuPopup* getPopupInterface() { return &m_popupFace; }
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
+
 private:
     bool insertIntoSystemMenu(UMenuItem& item);
 
+    class MenuFace final : public Orvantide::InnerInterface<Orvantide::IMenu> {
+    public:
+        explicit MenuFace(UMenu& menu) : InnerInterface(menu), m_menu(menu) {}
+        Orvantide::tresult insertItem(Orvantide::IMenuItem* item, int32_t index) override;
+        Orvantide::IMenuItem* addCommandItem(const char* category, const char* action, int32_t index) override;
+        Orvantide::tresult removeItem(Orvantide::IMenuItem* item) override;
+        Orvantide::tresult removeAllItems() override;
+        Orvantide::IMenuItem* findItemByTag(int32_t tag) override;
+        int32_t countItems() override { return m_menu.countItems(); }
+        Orvantide::IMenuItem* getItemAt(int32_t index) override;
+        int32_t countLeaves() override { return m_menu.leafCount(); }
+        Orvantide::IMenuItem* getLeafAt(int32_t index) override;
+        int32_t getLeafIndex(Orvantide::IMenuItem* item) override;
+
+    private:
+        UMenu& m_menu;
+    };
+    class PopupFace final : public Orvantide::InnerInterface<Orvantide::IMenuPopup> {
+    public:
+        explicit PopupFace(UMenu& menu) : InnerInterface(menu), m_menu(menu) {}
+        Orvantide::tresult popup(int32_t x, int32_t y, int32_t checkIndex, int32_t* outTag, int32_t tagToOpen) override;
+
+    private:
+        UMenu& m_menu;
+    };
+
     FMenuModel m_items;
     std::unique_ptr<USystemMenu> m_systemMenu;
+    MenuFace m_menuFace{*this};
+    PopupFace m_popupFace{*this};
 };
 
 // Told when a menu goes, so that lists of menus (the application's) can drop it.

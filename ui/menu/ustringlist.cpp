@@ -182,11 +182,9 @@ int32_t UStringList::popup(platform::Point screen, int32_t height)
         entry.checked = row == current;
         list.entries.push_back(std::move(entry));
     }
-    // A list of a fixed height breaks into further columns where its rows pass it.
-    const int32_t rowsPerColumn = height > 0 ? std::max((height - 2 * platform::kMenuBorder) / m_rowHeight, 1) : 0;
-    if (rowsPerColumn > 0)
-        for (size_t row = size_t(rowsPerColumn); row < list.entries.size(); row += size_t(rowsPerColumn))
-            list.entries[row].columnBreak = true;
+    // A list of a fixed height shows whole rows and scrolls through the rest.
+    if (height > 0)
+        list.scrollHeight = std::max((height - 2 * platform::kMenuBorder) / std::max(m_rowHeight, 1), 1) * m_rowHeight;
     ustringlist_detail::PopupRowPainter painter(*this, std::max(getFrame().getWidth() - 2 * platform::kMenuBorder, 1));
     // The list may be the caller's only hold on itself.
     addReference();

@@ -16,8 +16,8 @@ class UIntValue;
 // metric 7 high.
 //
 // Least form: the rows, the selection and their drawing, and `popup`, which shows the rows as a
-// pop-up list that closes on a choice (the option menus' list mode). Scrolling, column headers and
-// editing in place come with the lists' own work. UI thread.
+// scrolling pop-up list that closes on a choice (the option menus' list mode). Scrolling in place,
+// column headers and editing in place come with the lists' own work. UI thread.
 class UStringList : public UView {
     CM_DECLARE_CLASS(UStringList, UView)
 public:
@@ -56,7 +56,8 @@ public:
     uint32_t getOptions() const { return m_options; }
 
     // Opens the rows as a pop-up list of the list's width and the given height (0 or less: the
-    // rows' own height) with its top-left corner at `screen`, the selected row shown as current.
+    // rows' own height; more rows than fit scroll) with its top-left corner at `screen`, the
+    // selected row shown as current.
     // A chosen row becomes the selection (its observers hear of it); answers that row, or -1 when
     // the list closed without a choice or another menu is tracking.
     int32_t popup(platform::Point screen, int32_t height = 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "foundation/xml/fxmlparser.h"
 #include "platform/draw.h"
 #include "platform/file.h"
+#include "ui/draw/ubuiltinpictures.h"
 #include "ui/draw/uphysicaldrawdevice.h"
 #include "ui/view/uscheme.h"
 
@@ -867,8 +869,6 @@ public:
         const std::string element = name;
         if (element == "scheme")
             inScheme = true;
-        if (!inScheme || element == "scheme")
-            return true;
         std::string entryName;
         std::string value;
         for (int32_t i = 0; i < attributes.count(); ++i) {
@@ -878,6 +878,12 @@ public:
             if (std::string(attribute->getName()) == "value")
                 value = attribute->getValue();
         }
+        if (element == "template")
+            currentTemplate = entryName;
+        else if (!currentTemplate.empty())
+            templateViews.push_back({currentTemplate, element, entryName});
+        if (!inScheme || element == "scheme")
+            return true;
         entries.push_back({element, entryName, value});
         return true;
     }
@@ -886,14 +892,36 @@ public:
         (void)context;
         if (std::string(name) == "scheme")
             inScheme = false;
+        if (std::string(name) == "template")
+            currentTemplate.clear();
         return true;
     }
     struct Entry {
         std::string element, name, value;
     };
+    // Views of templates: template name, element, view name.
+    struct TemplateView {
+        std::string templateName, element, name;
+    };
     std::vector<Entry> entries;
+    std::vector<TemplateView> templateViews;
+    std::string currentTemplate;
     bool inScheme = false;
 };
+
+bool readShippedSkin(SkinReader*& out, std::unique_ptr<SkinReader>& holder, Orvantide::IPtr<FMemoryStream>& stream)
+{
+    std::string text;
+    if (!platform::readWholeFile(std::string(WS_SOURCE_DIR) + "/resources/Skins/skin/skin.xml", text, 1 << 20))
+        return false;
+    stream = Orvantide::IPtr<FMemoryStream>::adopt(new FMemoryStream);
+    if (stream->write(text.data(), static_cast<int64_t>(text.size())) != static_cast<int64_t>(text.size()))
+        return false;
+    stream->rewind();
+    holder = std::make_unique<SkinReader>(stream.get());
+    out = holder.get();
+    return out->parse(nullptr);
+}
 
 } // namespace
 
@@ -913,7 +941,8 @@ TEST(Schemes, ShippedSkinNamesEveryItemOnce)
     // Named skin colours the controls ask for beside the scheme's items.
     std::set<std::string> named;
     const std::set<std::string> wantedNamed = {"rolloverButton", "datafielddefault", "datafieldledgadget",
-                                               "ledLabelColor"};
+                                               "ledLabelColor", "valuebarback", "valuebar", "valuebarhandle",
+                                               "lightstrip", "windowTransparency"};
     const UScheme defaults;
     for (const auto& entry : reader.entries) {
         if (entry.element == "color" && UScheme::findColorItem(entry.name) < 0) {
@@ -945,6 +974,48 @@ TEST(Schemes, ShippedSkinNamesEveryItemOnce)
     EXPECT_EQ(named, wantedNamed);
     EXPECT_EQ(fonts.size(), size_t(UScheme::kFontCount));
     EXPECT_EQ(metrics.size(), size_t(UScheme::kMetricCount));
+}
+
+TEST(Schemes, ShippedSkinHasTheDialogTemplatesAndAlertIcons)
+{
+    SkinReader* reader = nullptr;
+    std::unique_ptr<SkinReader> holder;
+    Orvantide::IPtr<FMemoryStream> stream;
+    ASSERT_TRUE(readShippedSkin(reader, holder, stream));
+    struct Wanted {
+        const char* templateName;
+        const char* element;
+        const char* view;
+    };
+    // The views the dialogs look up by name in each template.
+    const Wanted wanted[] = {
+        {"CustomAlert", "text", "message"},
+        {"PopupSliderVertical", "slider", "popupSlider"},
+        {"PopupSliderHorizontal", "slider", "popupSlider"},
+    };
+    for (const Wanted& w : wanted) {
+        int32_t found = 0;
+        for (const auto& view : reader->templateViews)
+            if (view.templateName == w.templateName && view.name == w.view && view.element == w.element)
+                ++found;
+        EXPECT_EQ(found, 1) << w.templateName << " " << w.view;
+    }
+
+    // The alert's two icons are generated pictures the skin ships beside the description.
+    std::string list;
+    ASSERT_TRUE(platform::readWholeFile(std::string(WS_SOURCE_DIR) + "/resources/skingen.list", list, 1 << 20));
+    for (const int32_t icon : {UBuiltinPictures::kQuestion, UBuiltinPictures::kWarning}) {
+        const std::string file = UBuiltinPictures::iconFileName(icon);
+        ASSERT_FALSE(file.empty()) << icon;
+        EXPECT_NE(list.find(file + "\n"), std::string::npos) << file;
+        platform::Surface picture(UBuiltinPictures::kIconSide, UBuiltinPictures::kIconSide);
+        ASSERT_TRUE(UBuiltinPictures::drawIcon(icon, picture)) << file;
+        int32_t opaque = 0;
+        for (int32_t y = 0; y < picture.height(); ++y)
+            for (int32_t x = 0; x < picture.width(); ++x)
+                opaque += (picture.pixel(x, y) >> 24) != 0 ? 1 : 0;
+        EXPECT_GT(opaque, 0) << file;
+    }
 }
 
 } // namespace schemes_test

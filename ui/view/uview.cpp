@@ -747,7 +747,8 @@ bool UView::onMouseDown(platform::Point point)
         Orvantide::Point local = at;
         view->parentToLocal(local);
         // The focus moves before the subview sees the click.
-        if (view->wantsFocus() && s_host && s_host->lastButtons() == 1 && s_host->focusView() != view)
+        if (s_host && s_host->lastButtons() == 1 && s_host->focusView() != view &&
+            view->wantsFocusOnClick({local.x, local.y}))
             if (UView* target = focusTargetFor(*view, point))
                 s_host->setFocusView(target);
         bool handled;

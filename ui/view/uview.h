@@ -11,7 +11,9 @@
 #include "ui/view/uscheme.h"
 
 class UCursor;
+class UDragPack;
 class UDrawPort;
+class UValue;
 class UView;
 
 // What the views ask of the window system: which root is a window, its focus view, the buttons of
@@ -55,6 +57,14 @@ public:
     virtual bool trackingStep() { return false; }
     // The window system's clock in milliseconds.
     virtual int64_t ticks() const { return 0; }
+    // A window's back buffer, for views that move pixels in it (scrolling); null when it has none.
+    virtual platform::Surface* windowBuffer(UView* window) { (void)window; return nullptr; }
+    // Shows what was drawn into an area (window coordinates) of the window's back buffer.
+    virtual void presentWindow(UView* window, const Orvantide::Rect& area)
+    {
+        (void)window;
+        (void)area;
+    }
 };
 
 // The base of everything drawn inside a window: a frame in the parent's coordinates, a content
@@ -72,6 +82,7 @@ public:
     enum Flags : uint32_t {
         kShown = 0x1,
         kWantsFocus = 0x4,
+        kCompositeFlag = 0x8, // set by configurable views; read by the composite views
         kActive = 0x10,
         kFixedSubviews = 0x20,
         kResizeAlways = 0x40,
@@ -191,6 +202,9 @@ public:
     bool show();
     bool hide();
     bool wantsFocus() const { return (m_flags & kWantsFocus) != 0; }
+    // Whether a primary click at a point (view coordinates, may lie in the frame outside the
+    // content) moves the focus here first; views whose answer depends on the click refine it.
+    virtual bool wantsFocusOnClick(platform::Point point) const { (void)point; return wantsFocus(); }
     void setWantsFocus(bool wants) { setFlag(kWantsFocus, wants); }
     bool isEnabled() const { return (m_flags & kDisabled) == 0; }
     virtual void setEnabled(bool enabled);
@@ -201,6 +215,7 @@ public:
     bool hasFocus() const { return s_host && s_host->focusView() == this; }
     void setFixedSubviews(bool fixed) { setFlag(kFixedSubviews, fixed); }
     void setResizeAlways(bool always) { setFlag(kResizeAlways, always); }
+    void setCompositeFlag(bool on) { setFlag(kCompositeFlag, on); }
     void setAutosizeFlags(int16_t flags);
     uint32_t getAutosizeFlags() const { return m_flags & kAutosizeMask; }
     bool setActiveState(bool active);
@@ -216,6 +231,20 @@ public:
     // The tip at a point of the view; views whose tip depends on the point answer their own.
     virtual void getTooltip(std::string& out, const Orvantide::Point& where) { (void)where; getTooltip(out); }
     bool hasTooltip() const { return !m_tooltip.empty(); }
+    // The control at a point of the view, with its value and its name for the user; views that are
+    // no control answer false and leave the outputs alone.
+    virtual bool describeControl(const Orvantide::Point& where, bool interactiveOnly, UValue*& value,
+                                 std::string& name)
+    {
+        (void)where;
+        (void)interactiveOnly;
+        (void)value;
+        (void)name;
+        return false;
+    }
+    // Makes the view's controller its window's focus controller when the view carries one that
+    // takes the focus on clicks; false otherwise.
+    virtual bool activateController() { return false; }
     void setDrawObject(CmObject* object) { m_drawObject = Orvantide::IPtr<CmObject>::share(object); }
     // The nearest drawing object up the tree, with a reference; `offset` gains the views' offsets
     // passed on the way.
@@ -248,6 +277,60 @@ public:
     void setIdleEnabled(bool on) { if (s_host) s_host->setIdleView(this, on); }
     // The nearest of the first three ancestors that is a "UScrollView".
     UView* findScrollView() const;
+
+    // --- searches (uviewsearch.cpp); a predicate answers for (view, argument)
+    using ViewPredicate = bool (*)(UView* view, void* argument);
+    UView* findSubview(ViewPredicate predicate, void* argument) const;
+    UView* findSubviewReverse(ViewPredicate predicate, void* argument) const;
+    UView* findSubviewAfter(ViewPredicate predicate, void* argument, const UView* after) const;
+    UView* findSubviewBefore(ViewPredicate predicate, void* argument, const UView* before) const;
+    // Depth first, a subview's descendants before the subview itself.
+    UView* findFirstDescendant(ViewPredicate predicate, void* argument) const;
+    UView* findLastDescendant(ViewPredicate predicate, void* argument) const;
+    // The same walks, counting matches only once `start` was passed (start is neither tested nor
+    // searched).
+    UView* findDescendantAfter(ViewPredicate predicate, void* argument, const UView* start) const;
+    UView* findDescendantBefore(ViewPredicate predicate, void* argument, const UView* start) const;
+    UView* findFirstFocusable() const;
+    UView* findLastFocusable() const;
+    // Every accepted descendant none of whose own descendants is accepted; true when any was added.
+    bool collectDeepestDescendants(ViewPredicate predicate, void* argument, std::vector<UView*>& found) const;
+    // The first accepted subview; deep: depth first, a view before its descendants.
+    UView* findView(ViewPredicate predicate, void* argument, bool deep) const;
+    static UView* findViewIn(const UView* start, ViewPredicate predicate, void* argument, bool deep);
+    // This view, then each shown subview whose frame holds the point (parent coordinates of the
+    // subviews), back to front; deep: each hit's own hits right after it.
+    void collectViewsAt(const Orvantide::Point& point, std::vector<UView*>& found, bool deep);
+
+    // --- making room among the subviews; direction bit 0x1 vertical, 0x2 the neighbours after it
+    bool insertViewPushingAside(UView* view, int32_t gap, int32_t direction);
+    bool removeViewClosingGap(UView* view, int32_t ignored, int32_t direction);
+
+    // --- scrolling into view: the nearest enclosing scroll view scrolls; true when it did
+    bool makeRectVisible(const URect& rect, bool force);
+    bool makePointVisible(const Orvantide::Point& point);
+    // What makeRectVisible asks of an enclosing scroll view: the position along an axis and its
+    // pixels per unit (<= 0: one); false without a position.
+    virtual bool getScrollAxis(bool vertical, UValue*& value, int32_t& step) const
+    {
+        (void)vertical;
+        (void)value;
+        (void)step;
+        return false;
+    }
+    // Lets an automatic-scroll limiter pace a step of `distance` pixels and adjust the target;
+    // false when it refuses the step now.
+    virtual bool limitScrollStep(bool vertical, int32_t distance, int32_t& target)
+    {
+        (void)vertical;
+        (void)distance;
+        (void)target;
+        return true;
+    }
+
+    // --- layout state of the tree (frame, and the views flagged kStoreState)
+    bool storeViewState(FAttributes& attributes);
+    bool restoreViewState(FAttributes& attributes);
 
     // --- hit tests
     // The frontmost shown subview whose frame holds the point (parent coordinates of the
@@ -287,6 +370,13 @@ public:
     UView* findHoverView(platform::Point point);
     // Called at every idle step while registered with UController::setIdleView.
     virtual void idle() {}
+    // Drag and drop, points in view coordinates. dragEnter: whether the view takes part in the
+    // drag; dragOver: whether it would take it at the point; drop answers 0 refused, 1 moved,
+    // 2 copied. A view takes no drag unless it says so.
+    virtual bool dragEnter(const Orvantide::Point& point, UDragPack* pack) { (void)point; (void)pack; return false; }
+    virtual bool dragOver(const Orvantide::Point& point, UDragPack* pack) { (void)point; (void)pack; return false; }
+    virtual void dragLeave(const Orvantide::Point& point, UDragPack* pack) { (void)point; (void)pack; }
+    virtual int32_t drop(const Orvantide::Point& point, UDragPack* pack) { (void)point; (void)pack; return 0; }
     // Travel down to every shown subview: window-level services register and unregister here.
     virtual void attached(UView* to);
     virtual void removed(UView* from);
@@ -303,10 +393,12 @@ public:
 protected:
     // For subclasses that inset their content from the frame (from their updateBounds).
     void setContent(const URect& bounds) { m_bounds = bounds; }
+    // Draws one subview with its border, content and focus mark; `frameRelative` is the part of
+    // its frame to draw, in frame coordinates. The port's origin is this view's content origin.
+    void drawSubview(UDrawPort& port, UView& subview, const URect& frameRelative);
 
 private:
     void setFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
-    void drawSubview(UDrawPort& port, UView& subview, const URect& frameRelative);
     UView* focusTargetFor(UView& subview, platform::Point clickInParent);
 
     static inline DestroyedHook s_destroyedHook = nullptr;

@@ -24,6 +24,7 @@
 #include "ui/view/uview.h"
 #include "ui/window/iperiodiccallback.h"
 #include "ui/window/iuiapplication.h"
+#include "ui/window/udraghost.h"
 #include "ui/window/uframeplacement.h"
 #include "ui/window/utimer.h"
 #include "ui/window/uwindow.h"
@@ -178,6 +179,7 @@ bool UController::initWindowSystem(const Setup& setup)
     }
 
     const std::vector<platform::Rect> screens = m_display.screens();
+    m_desktop.updateFrame();
     const platform::Rect screen = screens.empty() ? platform::Rect{0, 0, 1024, 768} : screens.front();
     platform::WindowOptions options;
     options.title = setup.displayName;
@@ -311,6 +313,8 @@ bool UController::processMessage(int32_t timeoutMs)
 
 void UController::process(const platform::DisplayEvent& event)
 {
+    if (m_progressWindow && heldForProgress(event))
+        return;
     const bool isKey = event.type == platform::EventType::KeyDown || event.type == platform::EventType::KeyUp;
     if (isKey) {
         if (!routeKey(event) && !m_mouseSuspended)
@@ -481,6 +485,9 @@ void UController::dispatch(const platform::DisplayEvent& event)
     case EventType::TextInput:
         if (s_textInputHook)
             (void)s_textInputHook(event.text);
+        return;
+    case EventType::Drop:
+        dropFromDisplay(*this, event);
         return;
     case EventType::MouseMove:
         (void)trackMouse(event.mouse.screen);
@@ -921,6 +928,81 @@ void UController::beginModalWindow(UWindow* window)
     window->setActive(true);
 }
 
+void UController::beginProgressWindow(UWindow* window)
+{
+    if (!window || m_progressWindow)
+        return;
+    beginModalWindow(window);
+    m_progressWindow = window;
+    m_display.setCapture(0);
+    (void)setCursor(nullptr, nullptr);
+    m_progressDisabledFrame = m_frame && m_display.isWindowEnabled(m_frame);
+    if (m_progressDisabledFrame)
+        (void)m_display.enableWindow(m_frame, false);
+    if (window->nativeWindow())
+        (void)m_display.raiseWindow(window->nativeWindow());
+}
+
+void UController::endProgressWindow(UWindow* window)
+{
+    if (!window || window != m_progressWindow)
+        return;
+    m_progressWindow = nullptr;
+    if (m_progressDisabledFrame && m_frame)
+        (void)m_display.enableWindow(m_frame, true);
+    m_progressDisabledFrame = false;
+    endModalWindow(window);
+    // The requests that waited come back in their order, behind what is queued now.
+    std::vector<platform::DisplayEvent> held;
+    held.swap(m_heldRequests);
+    for (const platform::DisplayEvent& event : held)
+        (void)m_display.injectEvent(event);
+}
+
+bool UController::heldForProgress(const platform::DisplayEvent& event)
+{
+    using platform::EventType;
+    switch (event.type) {
+    case EventType::CloseRequest:
+    case EventType::ShutdownQuery:
+        if (event.window != m_progressWindow->nativeWindow() || event.type == EventType::ShutdownQuery)
+            m_heldRequests.push_back(event);
+        return true;
+    case EventType::KeyDown:
+    case EventType::KeyUp: {
+        const UKey key = event.key.record;
+        if (!key.isEmpty())
+            (void)(event.type == EventType::KeyDown ? m_progressWindow->keyDown(key) : m_progressWindow->keyUp(key));
+        return true;
+    }
+    case EventType::MouseDown:
+    case EventType::MouseUp:
+    case EventType::MouseMove:
+    case EventType::MouseWheel:
+    case EventType::TextInput:
+    case EventType::Drop: {
+        if (event.window == m_progressWindow->nativeWindow())
+            return false;
+        const UWindow* target = m_desktop.findNative(event.window);
+        return !(target && m_progressWindow->isSelfOrOwnerOf(target));
+    }
+    default:
+        return false;
+    }
+}
+
+void UController::refreshStep()
+{
+    if (FDependencies* dependencies = FDependencies::instance())
+        dependencies->deliverDeferredChanges();
+    (void)m_display.modifiers();
+    platform::DisplayEvent event;
+    if (m_display.takePaintEvent(event))
+        dispatch(event);
+    if (m_display.takeTimerEvent(event))
+        dispatch(event);
+}
+
 void UController::endModalWindow(UWindow* window)
 {
     if (!window)
@@ -1156,6 +1238,8 @@ void UController::viewDestroyed(UView* view)
 
 void UController::windowDestroyed(UWindow* window)
 {
+    if (m_progressWindow == window)
+        endProgressWindow(window);
     if (m_modalWindow == window)
         m_modalWindow = nullptr;
     if (m_lastActivated == window)
@@ -1165,6 +1249,8 @@ void UController::windowDestroyed(UWindow* window)
 
 void UController::windowClosed(UWindow* window)
 {
+    if (window && m_progressWindow == window)
+        endProgressWindow(window);
     if (window && m_focusView && window->contains(m_focusView))
         m_focusView = nullptr;
     if (window && m_hoverView && window->contains(m_hoverView))

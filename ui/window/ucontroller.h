@@ -98,6 +98,14 @@ public:
     void beginModalWindow(UWindow* window);
     void endModalWindow(UWindow* window);
     UWindow* modalWindow() const { return m_modalWindow; }
+    // A progress window: the modal window above, with the frame disabled. While it is open only its
+    // own input goes through (keys go to it alone); close and quit requests wait until it ends.
+    void beginProgressWindow(UWindow* window);
+    void endProgressWindow(UWindow* window);
+    UWindow* progressWindow() const { return m_progressWindow; }
+    // The progress pump's light step: deferred change notices, then one waiting paint and one due
+    // timer.
+    void refreshStep();
 
     // --- idle
     // One idle step; with throttle it keeps 10 ms between steps, sleeping 5 ms when the next is
@@ -240,6 +248,8 @@ private:
     bool routeKey(const platform::DisplayEvent& event);
     bool mayRouteKeysOf(platform::WindowId window) const;
     bool passesModalFilter(const platform::DisplayEvent& event) const;
+    // True when the open progress window holds the event back or takes it itself.
+    bool heldForProgress(const platform::DisplayEvent& event);
     void deliverAfterMessage();
     void deliverTimer(platform::TimerId id);
     void releaseDeferred();
@@ -278,6 +288,9 @@ private:
     UView* m_cursorOwner = nullptr;
     UCursor* m_cursor = nullptr;   // held
     UWindow* m_modalWindow = nullptr;
+    UWindow* m_progressWindow = nullptr;
+    bool m_progressDisabledFrame = false;
+    std::vector<platform::DisplayEvent> m_heldRequests; // close and quit requests met meanwhile
     UWindow* m_lastActivated = nullptr;
     platform::Point m_lastPress;
     platform::Point m_lastMouse;

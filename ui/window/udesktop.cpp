@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "foundation/message/fmessage.h"
+#include "foundation/object/cmclassinfo.h"
+#include "foundation/object/fhostclasses.h"
 #include "foundation/startup/finitializer.h"
 #include "foundation/startup/fterminator.h"
 #include "foundation/value/gmodel.h"
 #include "foundation/value/icontroller.h"
+#include "foundation/value/uvalueproxy.h"
 #include "transport/time/ttimedisplayformats.h"
 #include "ui/draw/uoffscreen.h"
 #include "ui/window/ucontroller.h"
@@ -16,7 +19,27 @@
 #include "ui/window/utooltips.h"
 #include "ui/window/uwindow.h"
 
+// The window system's desktop is its controller's; the registry makes none by name.
+CM_REGISTER_ABSTRACT_CLASS(UDesktop, 0)
+
+const Orvantide::TUID IDesktopService::iid = {0xD9, 0xA9, 0xD9, 0x50, 0x90, 0xA5, 0x19, 0x4D,
+                                              0xA1, 0x5F, 0x7C, 0xC8, 0x69, 0xD6, 0xFC, 0xF0};
+const Orvantide::TUID IDesktopService::kHostClassId = {0x4C, 0x07, 0x7C, 0x20, 0x24, 0x53, 0xC3, 0x41,
+                                                       0x89, 0x79, 0xA6, 0xF7, 0x6D, 0xA5, 0x02, 0x4D};
+
 UDesktop::UDesktop() = default;
+
+UDesktop::UDesktop(const UDesktop& other)
+    : UWindow(other.frame(), other.getWindowFlags(), other.getTitle().c_str()), m_monitorCount(other.m_monitorCount)
+{
+    setVisible(other.isVisible());
+    setName(other.getName().c_str());
+    setHelpTopic(other.getHelpTopic().c_str());
+    setSizeLimits(other.getSizeLimits());
+    setMaximizedFrame(other.getMaximizedFrame());
+    setAlpha(other.getAlpha());
+}
+
 UDesktop::~UDesktop() = default;
 
 UMdiClient* UDesktop::mdiClient()
@@ -51,8 +74,12 @@ void UDesktop::add(UWindow* window, int32_t plane)
 {
     if (!window || plane < 0 || plane >= kPlaneCount)
         return;
+    const bool arrives = planeOf(window) != plane;
     remove(window);
     m_planes[static_cast<size_t>(plane)].insert(m_planes[static_cast<size_t>(plane)].begin(), window);
+    // A new document, dialog or full-screen window covers whatever the tip was pointing at.
+    if (arrives && (plane == kDocument || plane == kFullScreen))
+        UToolTipCollection::instance().hideTip();
 }
 
 bool UDesktop::remove(UWindow* window)
@@ -67,8 +94,9 @@ bool UDesktop::remove(UWindow* window)
     return false;
 }
 
-bool UDesktop::bringToFront(UWindow* window)
+bool UDesktop::bringToFront(UView* view)
 {
+    auto* window = dynamic_cast<UWindow*>(view);
     const int32_t plane = planeOf(window);
     if (plane < 0)
         return false;
@@ -78,8 +106,9 @@ bool UDesktop::bringToFront(UWindow* window)
     return true;
 }
 
-bool UDesktop::sendToBack(UWindow* window)
+bool UDesktop::sendToBack(UView* view)
 {
+    auto* window = dynamic_cast<UWindow*>(view);
     const int32_t plane = planeOf(window);
     if (plane < 0)
         return false;
@@ -91,6 +120,8 @@ bool UDesktop::sendToBack(UWindow* window)
 
 int32_t UDesktop::planeOf(const UWindow* window) const
 {
+    if (!window)
+        return -1;
     for (int32_t i = 0; i < kPlaneCount; ++i)
         if (std::find(m_planes[static_cast<size_t>(i)].begin(), m_planes[static_cast<size_t>(i)].end(), window) !=
             m_planes[static_cast<size_t>(i)].end())
@@ -309,6 +340,13 @@ int32_t UDesktop::notify(FMessage& message)
     return 1;
 }
 
+void UDesktop::collectViews(const char* className, std::vector<UView*>& found, bool deep) const
+{
+    for (int32_t plane = 0; plane < kPlaneCount; ++plane)
+        for (UWindow* window : windows(plane))
+            window->collectViews(className, found, deep);
+}
+
 void UDesktop::setPanelsShown(bool shown)
 {
     UController* controller = UController::instance();
@@ -335,6 +373,7 @@ std::vector<platform::Display::Monitor> UDesktop::monitors() const
     std::vector<platform::Display::Monitor> list = controller->display().monitors();
     if (list.size() > static_cast<size_t>(kMaxMonitors))
         list.resize(static_cast<size_t>(kMaxMonitors));
+    m_monitorCount = static_cast<int32_t>(list.size());
     return list;
 }
 
@@ -431,8 +470,15 @@ bool UDesktop::getMonitorRectAt(platform::Point point, platform::Rect& rect, int
     return false;
 }
 
+void UDesktop::updateFrame()
+{
+    const platform::Rect screen = getScreenRect();
+    UWindow::setFrame(platform::Rect{0, 0, screen.width, screen.height});
+}
+
 void UDesktop::displayChanged()
 {
+    updateFrame();
     UOffscreen::recreateSharedBitmap();
 }
 
@@ -447,6 +493,104 @@ void UDesktop::keyPressed()
 UScreen* UDesktop::createScreen()
 {
     return new UScreen(*this);
+}
+
+// --- the desktop service
+
+namespace udesktop_detail {
+
+struct ViewAt {
+    UView* view;
+    platform::Point local;
+};
+
+// Every shown view holding the point, covered or not, in drawing order (the topmost last).
+void collectEveryViewAt(UView* view, platform::Point local, std::vector<ViewAt>& found)
+{
+    if (!view->isVisible() || !view->bounds().contains(local))
+        return;
+    found.push_back({view, local});
+    for (UView* subview : view->subviews()) {
+        Orvantide::Point inside{local.x, local.y};
+        subview->parentToLocal(inside);
+        collectEveryViewAt(subview, {inside.x, inside.y}, found);
+    }
+}
+
+} // namespace udesktop_detail
+
+bool UDesktop::describeControlAt(platform::Point screen, UValue*& value, std::string& name) const
+{
+    UWindow* window = findWindowAt(screen);
+    if (!window)
+        return false;
+    Orvantide::Point local{screen.x, screen.y};
+    window->screenToLocal(local);
+    std::vector<udesktop_detail::ViewAt> views;
+    udesktop_detail::collectEveryViewAt(window, {local.x, local.y}, views);
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        UValue* found = nullptr;
+        std::string text;
+        // Only controls that take gestures: a read-out over a knob names the knob.
+        if (it->view->describeControl({it->local.x, it->local.y}, true, found, text) && found) {
+            value = found;
+            name = std::move(text);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool UDesktop::describeControlUnderMouse(UValue*& value, std::string& name) const
+{
+    UController* controller = UController::instance();
+    if (!controller || &controller->desktop() != this)
+        return false;
+    return describeControlAt(controller->display().mousePosition(), value, name);
+}
+
+Orvantide::tresult UDesktop::Service::queryInterface(const Orvantide::TUID queried, void** obj)
+{
+    if (!obj)
+        return Orvantide::kInvalidArgument;
+    if (Orvantide::sameIid(queried, IDesktopService::iid) || Orvantide::sameIid(queried, kHostClassId) ||
+        Orvantide::sameIid(queried, Orvantide::FUnknown::iid)) {
+        *obj = static_cast<IDesktopService*>(this);
+        return Orvantide::kResultOk;
+    }
+    *obj = nullptr;
+    return Orvantide::kNoInterface;
+}
+
+UValue* UDesktop::Service::getValueUnderMouse()
+{
+    UValue* value = nullptr;
+    std::string name;
+    return describeControlUnderMouse(value, name) == 0 ? value : nullptr;
+}
+
+UWindow* UDesktop::Service::getFrontDocumentWindow()
+{
+    return m_desktop.front(kDocument);
+}
+
+UWindow* UDesktop::Service::getFrontPanel()
+{
+    return m_desktop.front(kPanel);
+}
+
+int32_t UDesktop::Service::describeControlUnderMouse(UValue*& value, std::string& text)
+{
+    value = nullptr;
+    text.clear();
+    UValue* found = nullptr;
+    std::string name;
+    if (!m_desktop.describeControlUnderMouse(found, name))
+        return 1;
+    // The proxy keeps following the control's value, and lets go of it when it goes.
+    value = new UValueProxy(found);
+    text = std::move(name);
+    return 0;
 }
 
 // --- the transport's time displays
@@ -487,6 +631,18 @@ bool removeDesktopServices()
     return true;
 }
 
+Orvantide::FUnknown* runningDesktopService()
+{
+    UController* controller = UController::instance();
+    return controller ? &controller->desktop().service() : nullptr;
+}
+
+void registerDesktopService()
+{
+    (void)registerHostClass(FUID(0x207C074Cu, 0x532441C3u, 0x8979A6F7u, 0x6DA5024Du), &runningDesktopService);
+}
+
+const int32_t s_desktopServiceClass = registerStartupFunction(0, &registerDesktopService);
 const FInitializer s_desktopStartup(&installDesktopServices, "UDesktop");
 const FTerminator s_desktopShutdown(&removeDesktopServices, "UDesktop");
 

@@ -4,32 +4,59 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/graphics/upoint.h"
+#include "foundation/object/funknown.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/events.h"
+#include "ui/window/uwindow.h"
 
 class CmObject;
 class FMessage;
 class GModel;
 class IController;
 class UMdiClient;
+class UDesktop;
 class UScreen;
-class UWindow;
+class UValue;
+
+// What components may ask of the desktop: made through the host classes by kHostClassId (which
+// answers the running window system's desktop), and answered by its query for iid and
+// kHostClassId. References count nothing: the service lives as long as its desktop. UI thread.
+class IDesktopService : public Orvantide::FUnknown {
+public:
+    // The value of the control under the mouse in a new proxy that follows it (the caller owns the
+    // reference); null when no control is there.
+    virtual UValue* getValueUnderMouse() = 0;
+    // The front document or dialog window, the front panel; null for none.
+    virtual UWindow* getFrontDocumentWindow() = 0;
+    virtual UWindow* getFrontPanel() = 0;
+    // As getValueUnderMouse, plus the control's name for the user. 1 when there is no control
+    // (value null, text empty), 0 when there is one.
+    virtual int32_t describeControlUnderMouse(UValue*& value, std::string& text) = 0;
+
+    static const Orvantide::TUID iid;          // 50D9A9D9 A5904D19 A15F7CC8 69D6FCF0
+    static const Orvantide::TUID kHostClassId; // 207C074C 532441C3 8979A6F7 6DA5024D
+};
 
 // The program's top-level windows in five planes: 0 popup windows, 1 modal windows, 2 panels,
 // 3 full-screen windows, 4 document windows and dialogs. The front window of a plane is its first;
 // document windows inside the frame follow the stacking of the frame's MDI layer. The desktop
-// finds windows (by native window, controller, class or model), broadcasts messages and answers
-// questions about the monitors. Holds no references: windows leave their plane before they go.
-// UI thread.
-class UDesktop {
+// finds windows (by native window, controller, class or model), broadcasts messages, answers
+// questions about the monitors and offers components the desktop service. Holds no references:
+// windows leave their plane before they go. The window system's desktop is the one its controller
+// holds; copies (clones) are windows of the same frame and monitor count with empty planes. UI thread.
+class UDesktop : public UWindow {
+    CM_DECLARE_CLASS(UDesktop, UWindow)
 public:
     UDesktop();
-    ~UDesktop();
-    UDesktop(const UDesktop&) = delete;
+    // The window part and the monitor count; no planes, no MDI client, nothing asked of the
+    // display, and the window system keeps its own desktop.
+    UDesktop(const UDesktop& other);
+    ~UDesktop() override;
     UDesktop& operator=(const UDesktop&) = delete;
 
     enum Plane : int32_t { kPopup = 0, kModal = 1, kPanel = 2, kFullScreen = 3, kDocument = 4, kPlaneCount = 5 };
@@ -40,8 +67,8 @@ public:
     void add(UWindow* window, int32_t plane);
     bool remove(UWindow* window);
     // To the front or the end of its plane; false (and nothing changes) when it is in none.
-    bool bringToFront(UWindow* window);
-    bool sendToBack(UWindow* window);
+    bool bringToFront(UView* window) override;
+    bool sendToBack(UView* window) override;
     // The plane of the window, -1 when it is in none.
     int32_t planeOf(const UWindow* window) const;
     UWindow* front(int32_t plane) const;
@@ -84,7 +111,12 @@ public:
     // stay closed).
     bool closeAll();
     // Passed to every window still in its plane (windows closing meanwhile are skipped); answers 1.
-    int32_t notify(FMessage& message);
+    int32_t notify(FMessage& message) override;
+    // Asks every window in the planes (their views of the class, deep or not).
+    void collectViews(const char* className, std::vector<UView*>& found, bool deep) const override;
+    // The desktop itself is never closed: closing the program closes its windows (closeAll).
+    bool close() override { return false; }
+    void performClose() override {}
     // Panels hide while the application is inactive; a panel that follows an owner shows again
     // only when that owner is the window system's current window.
     void setPanelsShown(bool shown);
@@ -112,9 +144,22 @@ public:
     bool getMonitorRectAt(platform::Point point, platform::Rect& rect, int32_t inset) const;
     // The display's monitors as the desktop sees them (at most kMaxMonitors).
     std::vector<platform::Display::Monitor> monitors() const;
+    // As found by the last monitor question (a copy keeps its source's).
+    int32_t lastMonitorCount() const { return m_monitorCount; }
 
-    // The display changed: the shared off-screen surface follows the new desktop size.
+    // --- the desktop service
+    IDesktopService& service() { return m_service; }
+    // The control under a screen point: the window there, the views under the point topmost
+    // first, the first that describes a control wins. False (outputs untouched) for none.
+    bool describeControlAt(platform::Point screen, UValue*& value, std::string& name) const;
+    // The same at the mouse position.
+    bool describeControlUnderMouse(UValue*& value, std::string& name) const;
+
+    // The display changed: the desktop's frame (the screen at 0, 0) and the shared off-screen
+    // surface follow the new desktop size.
     void displayChanged();
+    // The frame becomes the screen rectangle's size at 0, 0.
+    void updateFrame();
     // A key was pressed: shown tool tips go.
     void keyPressed();
 
@@ -137,9 +182,26 @@ public:
     static void installTimeDisplayRedraw();
 
 private:
+    class Service final : public IDesktopService {
+    public:
+        explicit Service(UDesktop& desktop) : m_desktop(desktop) {}
+        Orvantide::tresult queryInterface(const Orvantide::TUID queried, void** obj) override;
+        uint32_t addRef() override { return 1; }
+        uint32_t release() override { return 1; }
+        UValue* getValueUnderMouse() override;
+        UWindow* getFrontDocumentWindow() override;
+        UWindow* getFrontPanel() override;
+        int32_t describeControlUnderMouse(UValue*& value, std::string& text) override;
+
+    private:
+        UDesktop& m_desktop;
+    };
+
     void followMdiStacking() const;
     bool modelMatches(UWindow* window, const char* className, const char* argName, CmObject* model) const;
 
+    Service m_service{*this};
+    mutable int32_t m_monitorCount = 0;
     std::unique_ptr<UMdiClient> m_mdi;
     // Mutable: reading the document plane puts it in the layer's stacking order.
     mutable std::array<std::vector<UWindow*>, kPlaneCount> m_planes;

@@ -6,6 +6,7 @@
 
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/fhostclasses.h"
 #include "foundation/text/ftranslationtable.h"
 #include "platform/menu.h"
 #include "ui/draw/udrawport.h"
@@ -17,6 +18,30 @@
 #include "ui/window/uwindow.h"
 
 CM_REGISTER_CLASS(UMenuBar, 0)
+
+namespace menubar_detail {
+
+UMenuBar::WindowsBrowserOpener s_windowsBrowserOpener = nullptr;
+
+// Components ask for the application's menu bar; null while the window system has none.
+Orvantide::FUnknown* answerApplicationMenuBar()
+{
+    UController* controller = UController::instance();
+    UMenuBar* bar = controller ? controller->getMenuBar() : nullptr;
+    if (!bar)
+        return nullptr;
+    bar->addReference();
+    return bar->getBarInterface();
+}
+
+void registerMenuBarHostClass()
+{
+    (void)registerHostClass(FUID(Orvantide::IMenuBar::iid), &answerApplicationMenuBar);
+}
+
+const int32_t s_menuBarHostClass = registerStartupFunction(0, &registerMenuBarHostClass);
+
+} // namespace menubar_detail
 
 namespace {
 
@@ -231,6 +256,7 @@ bool UMenuBar::createWindowMenu()
         (void)menu->addNewItem(row.tag ? translateText(row.title) : row.title, row.tag, row.tag ? this : nullptr);
     menu->fixedCount = menu->countItems();
     m_windowMenu = menu;
+    enableWindowsBrowserItem();
     if (!addMenu(menu)) {
         m_windowMenu = nullptr;
         menu->releaseReference();
@@ -346,6 +372,8 @@ bool UMenuBar::onCommand(const void* control, int32_t commandId)
 
 void UMenuBar::onInitMenuPopup(UMenu* menu)
 {
+    if (menu && menu == m_windowMenu)
+        enableWindowsBrowserItem();
     if (menu && std::find(m_menus.begin(), m_menus.end(), menu) != m_menus.end())
         (void)menu->canSelect();
 }
@@ -702,6 +730,12 @@ int32_t UMenuBar::notify(FMessage& message)
     case kClose:
         arranger().closeActive();
         break;
+    case kWindows:
+        if (menubar_detail::s_windowsBrowserOpener) {
+            UController* controller = UController::instance();
+            menubar_detail::s_windowsBrowserOpener(controller && controller->startMode() == UController::kMdi);
+        }
+        break;
     case kCloseAll: {
         int32_t index = 0;
         while (index < m_windowMenu->windowItemCount()) {
@@ -727,4 +761,89 @@ int32_t UMenuBar::notify(FMessage& message)
         break;
     }
     return 1;
+}
+
+void UMenuBar::setWindowsBrowserOpener(WindowsBrowserOpener opener)
+{
+    menubar_detail::s_windowsBrowserOpener = opener;
+}
+
+void UMenuBar::enableWindowsBrowserItem()
+{
+    if (!m_windowMenu)
+        return;
+    for (int32_t i = 0; i < m_windowMenu->fixedCount; ++i) {
+        UMenuItem* item = m_windowMenu->getItem(i);
+        if (item && item->getTag() == kWindows)
+            item->setEnabled(menubar_detail::s_windowsBrowserOpener != nullptr);
+    }
+}
+
+// --- the bar as components see it
+
+Orvantide::tresult UMenuBar::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    if (Orvantide::offerInterface(iid, obj, this, {{Orvantide::IMenuBar::iid, &m_barFace}}))
+        return Orvantide::kResultOk;
+    return CmObject::queryInterface(iid, obj);
+}
+
+Orvantide::IMenu* UMenuBar::BarFace::getMenuAt(int32_t index)
+{
+    UMenu* menu = m_bar.menuAt(index);
+    return menu ? menu->getMenuInterface() : nullptr;
+}
+
+Orvantide::IMenu* UMenuBar::BarFace::findMenuByPath(const char* path)
+{
+    if (!path)
+        return nullptr;
+    const std::string text = path;
+    UMenu* menu = nullptr;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('/', start), text.size());
+        const std::string name = text.substr(start, end - start);
+        if (name.empty())
+            return nullptr;
+        if (!menu) {
+            menu = m_bar.findMenu(name.c_str());
+        } else {
+            UMenuItem* item = menu->findItemByName(name.c_str());
+            menu = item ? item->getSubmenu() : nullptr;
+        }
+        if (!menu)
+            return nullptr;
+        start = end + 1;
+    }
+    return menu->getMenuInterface();
+}
+
+Orvantide::tresult UMenuBar::BarFace::addMenu(Orvantide::IMenu* menu)
+{
+    UMenu* own = castTo<UMenu>(cmObjectOf(menu));
+    if (!own)
+        return Orvantide::kResultFalse;
+    own->addReference();
+    if (m_bar.addMenu(own))
+        return Orvantide::kResultOk;
+    own->releaseReference();
+    return Orvantide::kResultFalse;
+}
+
+Orvantide::tresult UMenuBar::BarFace::removeMenu(Orvantide::IMenu* menu)
+{
+    UMenu* own = castTo<UMenu>(cmObjectOf(menu));
+    if (!own || !m_bar.removeMenu(own))
+        return Orvantide::kResultFalse;
+    // The bar's reference, which removeMenu hands back.
+    own->releaseReference();
+    return Orvantide::kResultOk;
+}
+
+Orvantide::tresult UMenuBar::BarFace::update()
+{
+    m_bar.update();
+    m_bar.setUpdateQueued(false);
+    return Orvantide::kResultOk;
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/component/imenu.h"
+#include "foundation/object/cminterfaces.h"
 #include "foundation/object/cmobject.h"
 #include "platform/draw.h"
 #include "ui/menu/imenuhost.h"
@@ -124,6 +126,16 @@ public:
     void setArranger(IWindowArranger* arranger) { m_arranger = arranger; }
     int32_t notify(FMessage& message) override;
 
+    // Opens the windows browser: modal (run and released) in window mode 0, else the open one
+    // comes to the front or a new one opens. Made by the layer that builds the browser; without
+    // one "Windows..." stays disabled.
+    using WindowsBrowserOpener = void (*)(bool modal);
+    static void setWindowsBrowserOpener(WindowsBrowserOpener opener);
+
+    // The bar as components see it; references count on the bar.
+    Orvantide::IMenuBar* getBarInterface() { return &m_barFace; }
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
+
     bool isUpdateQueued() const { return (m_flags & kUpdatePending) != 0; }
     void setUpdateQueued(bool queued) { m_flags = queued ? (m_flags | kUpdatePending) : (m_flags & ~kUpdatePending); }
     int32_t updateCount() const { return m_updates; }
@@ -138,6 +150,21 @@ private:
     bool groupsOwnedWindows() const;
     int32_t placeOf(UWindow* window) const;
     bool showWindowItem(UWindow* window, int32_t place);
+    void enableWindowsBrowserItem();
+
+    class BarFace final : public Orvantide::InnerInterface<Orvantide::IMenuBar> {
+    public:
+        explicit BarFace(UMenuBar& bar) : InnerInterface(bar), m_bar(bar) {}
+        int32_t countMenus() override { return m_bar.countMenus(); }
+        Orvantide::IMenu* getMenuAt(int32_t index) override;
+        Orvantide::IMenu* findMenuByPath(const char* path) override;
+        Orvantide::tresult addMenu(Orvantide::IMenu* menu) override;
+        Orvantide::tresult removeMenu(Orvantide::IMenu* menu) override;
+        Orvantide::tresult update() override;
+
+    private:
+        UMenuBar& m_bar;
+    };
 
     std::vector<UMenu*> m_menus;
     UWindowMenu* m_windowMenu = nullptr;   // one of m_menus
@@ -148,4 +175,5 @@ private:
     int32_t m_updates = 0;
     int32_t m_selected = -1;   // the keyboard-selected menu (index among m_menus)
     IWindowArranger* m_arranger = nullptr;
+    BarFace m_barFace{*this};
 };

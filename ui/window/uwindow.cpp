@@ -326,8 +326,23 @@ int32_t UWindow::notify(FMessage& message)
     return 0;
 }
 
+namespace uwindow_help {
+UWindow::HelpOpener s_helpOpener = nullptr;
+} // namespace uwindow_help
+
+void UWindow::setHelpOpener(HelpOpener opener)
+{
+    uwindow_help::s_helpOpener = opener;
+}
+
 bool UWindow::keyDown(const UKey& key)
 {
+    if (key.keyIndex == UKeyCode::kF1 &&
+        (key.modifiers == 0 || key.modifiers == (UKeyCode::kShift | UKeyCode::kAlt | UKeyCode::kCtrl)) &&
+        uwindow_help::s_helpOpener && !m_helpTopic.empty()) {
+        (void)uwindow_help::s_helpOpener(m_helpTopic.c_str());
+        return true;
+    }
     if ((m_style & kStyleCloseKeys) && m_controller && key.modifiers == 0) {
         const char* name = nullptr;
         if (key.keyIndex == UKeyCode::kReturn || key.keyIndex == UKeyCode::kEnter)
@@ -902,17 +917,18 @@ void UWindow::drawContents(UDrawPort& port, const platform::Rect& update)
     const UScheme& scheme = UScheme::defaultScheme();
     if (!(m_style & kStyleNoErase))
         port.fillRect(update, (m_state & kStateOwnBackground) ? m_background : scheme.windowColor());
-    const std::vector<UView*>& views = subviews();
-    const platform::Point origin = port.origin();
-    const platform::Rect clip = port.clip();
-    for (UView* view : views) {
+    // Each view gets its border and focus mark as it does inside any other view.
+    const URect area(update.x, update.y, update.x + update.width, update.y + update.height);
+    for (UView* view : subviews()) {
+        if (!view->isVisible())
+            continue;
         const platform::Rect& f = view->frame();
-        port.setOrigin({origin.x + f.x, origin.y + f.y});
-        port.setClip(clip.intersected({origin.x + f.x, origin.y + f.y, f.width, f.height}));
-        view->drawTree(port, {update.x - f.x, update.y - f.y, update.width, update.height});
+        URect r = area;
+        if (!r.intersect(URect(f.x, f.y, f.x + f.width, f.y + f.height)))
+            continue;
+        r.offset(-f.x, -f.y);
+        drawSubview(port, *view, r);
     }
-    port.setOrigin(origin);
-    port.setClip(clip);
     if ((m_style & kStyleSizeStored) && (m_style & kStyleSizeGrip)) {
         const int32_t side = scheme.metric(UScheme::kMetricGrip);
         const platform::Rect grip = UWindowMessages::sizeGripRect(bounds(), side);

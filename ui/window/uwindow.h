@@ -110,6 +110,10 @@ public:
     bool hasName(const char* name) const { return getName() == (name ? name : ""); }
     // Opened by F1 when the help system exists.
     void setHelpTopic(const char* topic) { m_helpTopic = topic ? topic : ""; }
+    // What F1 (bare, or with Shift, Alt and Ctrl) calls with a non-empty topic; the help system
+    // installs it while it exists. Null: F1 is an ordinary key.
+    using HelpOpener = bool (*)(const char* topic);
+    static void setHelpOpener(HelpOpener opener);
     const std::string& getHelpTopic() const { return m_helpTopic; }
     // Retained while attached; null detaches the one before.
     void setComObject(CmObject* object);

@@ -81,6 +81,38 @@ bool UWindowViewHost::paintWindow(UView* window)
     return true;
 }
 
+platform::Surface* UWindowViewHost::windowBuffer(UView* window)
+{
+    if (!isWindow(window))
+        return nullptr;
+    auto* w = static_cast<UWindow*>(window);
+    if (w->mdiWindow()) {
+        UMdiClient* mdi = m_controller.desktop().existingMdiClient();
+        return mdi ? mdi->layer().backBuffer(w->mdiWindow()) : nullptr;
+    }
+    platform::Display& display = m_controller.display();
+    if (!w->nativeWindow() || !display.isWindow(w->nativeWindow()))
+        return nullptr;
+    return display.backBuffer(w->nativeWindow());
+}
+
+void UWindowViewHost::presentWindow(UView* window, const Orvantide::Rect& area)
+{
+    if (!isWindow(window))
+        return;
+    auto* w = static_cast<UWindow*>(window);
+    const platform::Rect part{area.left, area.top, area.getWidth(), area.getHeight()};
+    if (w->mdiWindow()) {
+        if (UMdiClient* mdi = m_controller.desktop().existingMdiClient()) {
+            const platform::Rect client = mdi->layer().clientRect(w->mdiWindow());
+            mdi->update(platform::Rect{client.x + part.x, client.y + part.y, part.width, part.height}.intersected(client));
+        }
+        return;
+    }
+    if (w->nativeWindow() && m_controller.display().isWindow(w->nativeWindow()))
+        (void)m_controller.display().present(w->nativeWindow(), part);
+}
+
 bool UWindowViewHost::windowScreenOrigin(const UView* window, Orvantide::Point& origin) const
 {
     if (!isWindow(window))

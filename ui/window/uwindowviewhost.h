@@ -23,6 +23,8 @@ public:
     // The display keeps no way to take an area out of a pending repaint: answers false.
     bool validateWindow(UView* window, const Orvantide::Rect& rect) override;
     bool paintWindow(UView* window) override;
+    platform::Surface* windowBuffer(UView* window) override;
+    void presentWindow(UView* window, const Orvantide::Rect& area) override;
     // Start mode 0 keeps document windows and dialogs inside the frame: they count from the
     // document area; every other window from its own native client area.
     bool windowScreenOrigin(const UView* window, Orvantide::Point& origin) const override;

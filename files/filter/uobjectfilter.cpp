@@ -1,0 +1,5 @@
+#include "files/filter/uobjectfilter.h"
+
+#include "foundation/object/cmclassinfo.h"
+
+CM_REGISTER_CLASS(UObjectFilter, 0)
