@@ -4,6 +4,7 @@ set(WS_THREADING_TESTS
   foundation/tests/messenger_test.cpp
   foundation/tests/messages_test.cpp
   foundation/tests/dependencies_test.cpp
+  foundation/tests/sysutil_test.cpp
   foundation/tests/threads_test.cpp
   foundation/tests/workerthread_test.cpp
   studio/ports/tests/port_test.cpp

@@ -247,6 +247,17 @@ bool threadProcessors(int32_t threadId, std::vector<int32_t>& processors)
     return true;
 }
 
+int32_t processorCount()
+{
+    const long count = sysconf(_SC_NPROCESSORS_CONF);
+    return count > 0 && count <= INT32_MAX ? static_cast<int32_t>(count) : 1;
+}
+
+bool usableProcessors(std::vector<int32_t>& processors)
+{
+    return threadProcessors(static_cast<int32_t>(getpid()), processors);
+}
+
 // --- real-time scheduling
 
 namespace {

@@ -68,6 +68,10 @@ bool isProcessHighPriority();
 // those. False without a change when the system refuses.
 [[nodiscard]] bool setThreadProcessor(int32_t threadId, int32_t processor);
 [[nodiscard]] bool threadProcessors(int32_t threadId, std::vector<int32_t>& processors);
+// The processors the system has, at least 1.
+int32_t processorCount();
+// Every processor of the calling process's affinity set, read now; false when it cannot be read.
+[[nodiscard]] bool usableProcessors(std::vector<int32_t>& processors);
 
 // Real-time scheduling (SCHED_FIFO) for the calling thread. Available only where the system
 // permits it to this process (probed once). Reverting restores the policy and nice value the

@@ -27,7 +27,10 @@ int64_t FStreamCounter::write(const void* buffer, int64_t count)
 int64_t FStreamCounter::seek(int64_t offset, int32_t mode)
 {
     int64_t result = 0;
-    if (seekTarget(m_position, m_size, offset, mode, result))
-        m_position = result;
+    if (!seekTarget(m_position, m_size, offset, mode, result))
+        return mode == kSeekSet || mode == kSeekCurrent || mode == kSeekEnd ? m_position : -1;
+    // A later write lands there, so the size a real stream would reach grows with the seek.
+    m_position = std::max<int64_t>(result, 0);
+    m_size = std::max(m_size, m_position);
     return m_position;
 }

@@ -23,4 +23,6 @@ public:
     // Sets the engine's class identifier; the base leaves it unchanged.
     virtual void getEngineID(FUID& id) const { (void)id; }
     virtual bool isAvailable() const { return true; }
+    // 1 for an engine that compresses streams; only those serve as the default engine.
+    virtual int32_t getEngineType() const { return 1; }
 };

@@ -1,5 +1,7 @@
 #include "foundation/util/pzlibengine.h"
 
+#include "foundation/component/fcomponentdescription.h"
+#include "foundation/component/fcomponentregistry.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/util/pzlibcomp.h"
 #include "foundation/util/pzlibdecomp.h"
@@ -11,11 +13,24 @@ Orvantide::FUnknown* createZlibEngine()
     return new PZlibEngine;
 }
 
-// Until the component registry exists, the engine is found by its identifier alone.
-[[maybe_unused]] const int32_t s_engineRegistration =
-    registerStartupFunction(0, [] { (void)registerHostClass(PZlibEngine::engineID(), &createZlibEngine); });
+CmObject* createZlibComponent(CmObject*, FComponentDescription*)
+{
+    return new PZlibEngine;
+}
+
+[[maybe_unused]] const int32_t s_engineRegistration = registerStartupFunction(0, [] {
+    (void)registerHostClass(PZlibEngine::engineID(), &createZlibEngine);
+    (void)PZlibEngine::registerIn(FComponentRegistry::global());
+});
 
 } // namespace
+
+bool PZlibEngine::registerIn(FComponentRegistry& registry)
+{
+    if (registry.findEntry(kCategory, kName))
+        return true;
+    return registry.registerClass(kCategory, kName, FComponentDescription::kManyInstances, &createZlibComponent, &engineID()) != nullptr;
+}
 
 const FUID& PZlibEngine::engineID()
 {

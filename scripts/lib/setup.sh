@@ -7,7 +7,7 @@ ws_packages=(
     cmake ninja-build g++ ccache pkg-config mold
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libexpat1-dev libpugixml-dev libsamplerate0-dev
-    python3 tzdata file
+    python3 tzdata file locales
     libpng-dev libjpeg-dev
     libsdl2-dev libcairo2-dev libfontconfig-dev libxext-dev fonts-dejavu-core
     xvfb x11-utils x11-apps python3-xlib xdotool openbox
@@ -32,6 +32,14 @@ ws_install_missing() {
         $sudo apt-get update -qq
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
     fi
+}
+
+# Makes a locale some tests read numbers under, when the system lacks it; without it they skip.
+ws_make_locale() {
+    locale -a 2>/dev/null | grep -qi "^$1\.utf-\?8$" && return 0
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo localedef -i "$1" -f "$2" "$1.$2" 2>/dev/null || echo "Could not make the $1.$2 locale; its tests skip."
 }
 
 ws_jobs() { nproc 2>/dev/null || echo 2; }

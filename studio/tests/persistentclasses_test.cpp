@@ -19,6 +19,7 @@
 #include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmarray.h"
 #include "foundation/object/cmclassdictionary.h"
+#include "foundation/object/cmrational.h"
 #include "foundation/object/cmstring.h"
 #include "foundation/stream/fmemorystream.h"
 #include "foundation/value/ustringvalue.h"
@@ -124,6 +125,7 @@ const std::map<std::string, Maker>& rows()
          }},
         {"UFontDesc", [] { return Holder::adopt(new UFontDesc(0x0022, "DejaVu Sans")); }},
         {"CmBuffer", [] { return Holder::adopt(new CmBuffer("bytes", 5)); }},
+        {"CmRational", [] { return Holder::adopt(new CmRational(-7, 3)); }},
         {"MAutoFadeSetting", [] {
              auto s = Orvantide::IPtr<MAutoFadeSetting>::adopt(new MAutoFadeSetting);
              s->setAutoFadeFlags(0x3);
