@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -629,6 +630,24 @@ Size Display::maximumSize(WindowId window) const
     return w ? w->maximum : Size{};
 }
 
+bool Display::setWindowShape(WindowId window, const Region* shape)
+{
+    WindowRecord* w = record(window);
+    if (!w)
+        return false;
+    if (!shape && !w->shape)
+        return true;
+    w->shape = shape ? std::make_unique<Region>(*shape) : nullptr;
+    nativeSetShape(window, *w);
+    return true;
+}
+
+const Region* Display::windowShape(WindowId window) const
+{
+    const WindowRecord* w = record(window);
+    return w ? w->shape.get() : nullptr;
+}
+
 bool Display::setTopmost(WindowId window, bool topmost)
 {
     WindowRecord* w = record(window);
@@ -767,6 +786,30 @@ bool Display::present(WindowId window, const Rect& rect)
         return false;
     const Rect part = rect.intersected(w->backBuffer.bounds());
     return part.isEmpty() || nativePresent(*w, part);
+}
+
+bool Display::presentScrolled(WindowId window, const Rect& rect, int32_t dx, int32_t dy)
+{
+    WindowRecord* w = record(window);
+    if (!w)
+        return false;
+    const Rect part = rect.intersected(w->backBuffer.bounds());
+    if (part.isEmpty())
+        return true;
+    const Rect kept = Rect{part.x + dx, part.y + dy, part.width, part.height}.intersected(part);
+    if (kept.isEmpty() || (dx == 0 && dy == 0) || !nativeScroll(*w, part, dx, dy))
+        return nativePresent(*w, part);
+    // What the move left uncovered: the rows above or below what was kept, then beside it.
+    bool shown = true;
+    if (kept.y > part.y)
+        shown = nativePresent(*w, {part.x, part.y, part.width, kept.y - part.y}) && shown;
+    if (kept.bottom() < part.bottom())
+        shown = nativePresent(*w, {part.x, kept.bottom(), part.width, part.bottom() - kept.bottom()}) && shown;
+    if (kept.x > part.x)
+        shown = nativePresent(*w, {part.x, kept.y, kept.x - part.x, kept.height}) && shown;
+    if (kept.right() < part.right())
+        shown = nativePresent(*w, {kept.right(), kept.y, part.right() - kept.right(), kept.height}) && shown;
+    return shown;
 }
 
 std::vector<Rect> Display::screens() const
@@ -979,6 +1022,34 @@ bool HeadlessDisplay::nativePresent(WindowRecord& window, const Rect& rect)
     }
     copyRect(native->screen, rect.x, rect.y, window.backBuffer, rect);
     ++native->presents;
+    return true;
+}
+
+bool HeadlessDisplay::nativeScroll(WindowRecord& window, const Rect& rect, int32_t dx, int32_t dy)
+{
+    auto* native = static_cast<HeadlessWindow*>(window.native.get());
+    Surface& screen = native->screen;
+    if (screen.width() != window.backBuffer.width() || screen.height() != window.backBuffer.height())
+        return false;
+    const Rect target = Rect{rect.x + dx, rect.y + dy, rect.width, rect.height}.intersected(rect);
+    if (target.isEmpty())
+        return false;
+    // Whole rows move as one block; otherwise row by row, in the order that never reads a row
+    // already overwritten.
+    if (dx == 0 && target.width == screen.width() && screen.stride() == screen.width()) {
+        std::memmove(screen.row(target.y), screen.row(target.y - dy), size_t(target.height) * size_t(target.width) * sizeof(uint32_t));
+        return true;
+    }
+    const auto moveRow = [&](int32_t y) {
+        std::memmove(screen.row(y) + target.x, screen.row(y - dy) + (target.x - dx),
+                     size_t(target.width) * sizeof(uint32_t));
+    };
+    if (dy > 0)
+        for (int32_t y = target.bottom() - 1; y >= target.y; --y)
+            moveRow(y);
+    else
+        for (int32_t y = target.y; y < target.bottom(); ++y)
+            moveRow(y);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/cursor.h"
 #include "platform/draw.h"
 #include "platform/events.h"
+#include "platform/region.h"
 #include "platform/window.h"
 
 // The connection to the screen: top-level windows and the UI thread's one event queue.
@@ -44,6 +45,7 @@
 // - the text-input area for input methods.
 // - pointer warping for our own gestures, only while one of our windows has the focus.
 // - files and text dropped by other programs (Drop events, takeDrop).
+// - window outlines (setWindowShape).
 namespace platform {
 
 class Display {
@@ -131,6 +133,11 @@ public:
     bool setSizeLimits(WindowId window, Size minimum, Size maximum);
     Size minimumSize(WindowId window) const;
     Size maximumSize(WindowId window) const;
+    // The window's outline (client coordinates): only the region's pixels show. nullptr gives the
+    // whole window back. Headless keeps it for tests to read; SDL2 hands it to X11 (XShape).
+    bool setWindowShape(WindowId window, const Region* shape);
+    // The outline set last; nullptr while the window shows whole.
+    const Region* windowShape(WindowId window) const;
     bool setTopmost(WindowId window, bool topmost);
     bool isTopmost(WindowId window) const;
     // Clamped to 0.1 .. 1.0; NaN gives 1.0. Answers the value kept.
@@ -155,6 +162,10 @@ public:
     // Shows the back buffer (the part `rect` of it, in client coordinates).
     bool present(WindowId window);
     bool present(WindowId window, const Rect& rect);
+    // Shows `rect` after its back-buffer pixels were moved by (dx, dy): the window system moves
+    // what it shows alike and only the uncovered strips are copied. Where it cannot move them,
+    // the whole of `rect` is presented.
+    bool presentScrolled(WindowId window, const Rect& rect, int32_t dx, int32_t dy);
 
     // --- the screen, mouse and keyboard (UI thread unless said) ---
 
@@ -251,6 +262,7 @@ protected:
         Size maximum;
         bool enabled = true;
         uint64_t raisedAt = 0;   // our stacking: the later raised, the higher within its layer
+        std::unique_ptr<Region> shape;
     };
 
     // Backend hooks, all on the UI thread except wakeBackend. Hooks that place or show a window may
@@ -263,6 +275,8 @@ protected:
     virtual void nativeSetIcon(WindowRecord&) {}
     virtual void nativeRaise(WindowId id, WindowRecord& window) = 0;
     virtual bool nativePresent(WindowRecord& window, const Rect& rect) = 0;
+    // Moves the shown pixels of `rect` (inside the back buffer) by (dx, dy); false when not done.
+    virtual bool nativeScroll(WindowRecord&, const Rect& /*rect*/, int32_t /*dx*/, int32_t /*dy*/) { return false; }
     virtual std::vector<Rect> nativeScreens() const = 0;
     virtual Point nativeMousePosition() const = 0;
     virtual uint32_t nativeModifiers() const = 0;
@@ -270,6 +284,7 @@ protected:
     // Hooks with a default that does nothing or answers the base's own record.
     virtual void nativeSetLimits(WindowRecord&) {}
     virtual void nativeSetTopmost(WindowRecord&) {}
+    virtual void nativeSetShape(WindowId, WindowRecord&) {}
     virtual void nativeSetOpacity(WindowRecord&) {}
     virtual void nativeSetCapture(WindowRecord*) {}
     virtual void nativeWarpMouse(Point) {}
@@ -395,6 +410,7 @@ protected:
     void nativeSetTitle(WindowRecord& window) override;
     void nativeRaise(WindowId id, WindowRecord& window) override;
     bool nativePresent(WindowRecord& window, const Rect& rect) override;
+    bool nativeScroll(WindowRecord& window, const Rect& rect, int32_t dx, int32_t dy) override;
     std::vector<Rect> nativeScreens() const override { return m_screens; }
     Point nativeMousePosition() const override { return m_mouse; }
     uint32_t nativeModifiers() const override { return m_modifiers; }

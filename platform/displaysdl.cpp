@@ -15,6 +15,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/keys.h"
+#include "platform/windowx11.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -363,6 +364,20 @@ protected:
         SDL_SetWindowAlwaysOnTop(sdlWindow(window.native.get()), window.options.topmost ? SDL_TRUE : SDL_FALSE);
     }
 
+    void nativeSetShape(WindowId id, WindowRecord& window) override
+    {
+        std::vector<Rect> rects;
+        if (window.shape) {
+            rects = window.shape->rects();
+            // An empty list would give the whole window back; a zero-sized rectangle cuts all away.
+            if (rects.empty())
+                rects.push_back({0, 0, 0, 0});
+        }
+        std::string error;
+        if (!platform::setWindowShape(*this, id, rects, error))
+            setLastError(error);
+    }
+
     void nativeSetOpacity(WindowRecord& window) override
     {
         (void)SDL_SetWindowOpacity(sdlWindow(window.native.get()), window.options.opacity);
@@ -517,6 +532,36 @@ protected:
         }
         const SDL_Rect area{part.x, part.y, part.width, part.height};
         return SDL_UpdateWindowSurfaceRects(sdl, &area, 1) == 0;
+    }
+
+    bool nativeScroll(WindowRecord& window, const Rect& rect, int32_t dx, int32_t dy) override
+    {
+        SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow(window.native.get()));
+        // A surface of another size is still on its way to the new one: no pixels to move.
+        if (!surface || surface->w != window.backBuffer.width() || surface->h != window.backBuffer.height())
+            return false;
+        const Rect target = Rect{rect.x + dx, rect.y + dy, rect.width, rect.height}.intersected(rect);
+        if (target.isEmpty())
+            return false;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+            return false;
+        const int bpp = surface->format->BytesPerPixel;
+        auto* pixels = static_cast<uint8_t*>(surface->pixels);
+        const auto moveRow = [&](int32_t y) {
+            std::memmove(pixels + ptrdiff_t(y) * surface->pitch + ptrdiff_t(target.x) * bpp,
+                         pixels + ptrdiff_t(y - dy) * surface->pitch + ptrdiff_t(target.x - dx) * bpp,
+                         size_t(target.width) * size_t(bpp));
+        };
+        if (dy > 0)
+            for (int32_t y = target.bottom() - 1; y >= target.y; --y)
+                moveRow(y);
+        else
+            for (int32_t y = target.y; y < target.bottom(); ++y)
+                moveRow(y);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        const SDL_Rect area{target.x, target.y, target.width, target.height};
+        return SDL_UpdateWindowSurfaceRects(sdlWindow(window.native.get()), &area, 1) == 0;
     }
 
     std::vector<Rect> nativeScreens() const override

@@ -72,4 +72,39 @@ public:
     static constexpr TUID iid = WS_IID_BYTES(0x3F9A51C2u, 0x0E7D4B68u, 0xA1C6D20Bu, 0x7E35F894u);
 };
 
+// The plug-in view interfaces of the older plug-in interface version, kept for plug-ins built
+// against it. Slot order is part of that interface. Results: kResultOk (also true), kResultFalse.
+class IPlugViewObsolete;
+
+// The host side: a plug-in view asks it for another size.
+class IPlugFrameObsolete : public FUnknown {
+public:
+    virtual tresult resizeView(IPlugViewObsolete* view, ViewRect* newSize) = 0;
+
+    static constexpr TUID iid = WS_IID_BYTES(0x1F6C08A3u, 0x4B2E47D0u, 0x8C5A9E13u, 0x27D4B6F1u);
+};
+
+class IPlugViewObsolete : public FUnknown {
+public:
+    virtual tresult attached(void* parent) = 0;
+    virtual tresult removed() = 0;
+    virtual tresult idle() = 0;
+    virtual tresult onWheel(float distance) = 0;
+    // The three bytes of a key code: character, key index, modifiers.
+    virtual tresult onKeyDown(char character, int32_t keyIndex, int32_t modifiers) = 0;
+    virtual tresult onSize(ViewRect* newSize) = 0;
+
+    static constexpr TUID iid = WS_IID_BYTES(0x5A0D93E7u, 0x61C84F2Bu, 0xB3E7104Cu, 0x9F28A5D6u);
+};
+
+class IPlugViewObsoleteExt : public IPlugViewObsolete {
+public:
+    virtual tresult onFocus(bool state) = 0;
+    virtual tresult getSize(ViewRect* size) = 0;
+    virtual tresult setFrame(IPlugFrameObsolete* frame) = 0;
+    virtual tresult onKeyUp(char character, int32_t keyIndex, int32_t modifiers) = 0;
+
+    static constexpr TUID iid = WS_IID_BYTES(0x0C47E2B9u, 0xD5A1468Eu, 0x9B62F07Au, 0x43E1C85Du);
+};
+
 } // namespace Orvantide

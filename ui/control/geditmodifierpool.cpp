@@ -1,9 +1,32 @@
 #include "ui/control/geditmodifierpool.h"
 
 #include "foundation/archive/fattributes.h"
+#include "foundation/object/cmclassdictionary.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/text/ftranslationtable.h"
+#include "ui/view/gpreference.h"
+#include "ui/view/gpreferencemanager.h"
 
 CM_REGISTER_CLASS(GEditModifierPool, 0)
+
+namespace {
+
+bool s_geditModifierPreferenceEnabled = false;
+Orvantide::IPtr<GEditModifierPool> s_geditModifierDefaults;
+
+void geditModifierOfferPage()
+{
+    GPreferenceManager* manager = GPreferenceManager::instance();
+    CmClassDictionary* classes = CmClassDictionary::instance();
+    if (!manager || !classes)
+        return;
+    Orvantide::IPtr<CmObject> page = classes->createObject("GEditModifierPreference");
+    if (page && page->isA("GPreference"))
+        (void)manager->addPreference(static_cast<GPreference*>(page.get()),
+                                     FTranslationTable::instance().translate("Editing"), nullptr);
+}
+
+} // namespace
 
 GEditModifierPool::GEditModifierPool(const GEditModifierPool& other) : CmObject(other)
 {
@@ -32,6 +55,8 @@ bool GEditModifierPool::addGroup(GEditModifiers* group)
 {
     if (!group)
         return false;
+    if (this == &live() && m_groups.empty() && s_geditModifierPreferenceEnabled)
+        geditModifierOfferPage();
     m_groups.push_back(Orvantide::IPtr<GEditModifiers>::adopt(group));
     return true;
 }
@@ -47,8 +72,9 @@ GEditModifiers& GEditModifierPool::findOrAddGroup(const char* name)
 {
     if (GEditModifiers* group = findGroup(name))
         return *group;
-    m_groups.push_back(Orvantide::IPtr<GEditModifiers>::adopt(new GEditModifiers(name)));
-    return *m_groups.back();
+    auto* group = new GEditModifiers(name);
+    (void)addGroup(group);
+    return *group;
 }
 
 int32_t GEditModifierPool::getModifiers(const char* group, const char* action) const
@@ -77,3 +103,15 @@ bool GEditModifierPool::restoreAttributes(FAttributes& attributes)
             (void)attributes.restoreObject(group->getName().getText(), group.get());
     return true;
 }
+
+void GEditModifierPool::enablePreference(bool enabled) { s_geditModifierPreferenceEnabled = enabled; }
+bool GEditModifierPool::isPreferenceEnabled() { return s_geditModifierPreferenceEnabled; }
+GEditModifierPool* GEditModifierPool::defaults() { return s_geditModifierDefaults.get(); }
+
+void GEditModifierPool::takeDefaults()
+{
+    if (!s_geditModifierDefaults)
+        s_geditModifierDefaults = Orvantide::IPtr<GEditModifierPool>::adopt(new GEditModifierPool(live()));
+}
+
+void GEditModifierPool::releaseDefaults() { s_geditModifierDefaults = nullptr; }

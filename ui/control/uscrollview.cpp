@@ -63,6 +63,11 @@ void movePixels(platform::Surface& surface, URect area, int32_t mx, int32_t my)
     const int32_t width = target.getWidth();
     const int32_t stride = surface.stride();
     uint32_t* pixels = surface.data();
+    if (mx == 0 && width == stride) {
+        std::memmove(pixels + static_cast<ptrdiff_t>(target.top) * stride, pixels + static_cast<ptrdiff_t>(target.top - my) * stride,
+                     static_cast<size_t>(target.getHeight()) * static_cast<size_t>(stride) * sizeof(uint32_t));
+        return;
+    }
     const auto moveRow = [&](int32_t y) {
         uint32_t* to = pixels + static_cast<ptrdiff_t>(y) * stride + target.left;
         const uint32_t* from = pixels + static_cast<ptrdiff_t>(y - my) * stride + (target.left - mx);
@@ -695,7 +700,7 @@ void UScrollView::scrollPixels(int32_t dx, int32_t dy)
         }
         (void)paintClipArea(strip);
     }
-    host->presentWindow(window, uscrollview_detail::toWindow(*m_clip, visible));
+    host->presentWindowScrolled(window, uscrollview_detail::toWindow(*m_clip, visible), -dx, -dy);
 }
 
 bool UScrollView::paintClipArea(const URect& area) { return paintViewNow(*m_clip, area); }

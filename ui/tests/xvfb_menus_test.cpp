@@ -112,9 +112,10 @@ std::optional<MenusShot> menusDump(unsigned long window, const std::string& path
     shot.width = static_cast<int32_t>(menusBe32(bytes, 16));
     shot.height = static_cast<int32_t>(menusBe32(bytes, 20));
     const size_t start = headerSize + size_t{colors} * 12;
-    // Depth-24 windows may come as 24 bits per pixel: the line length says how they are packed.
-    const uint32_t step = shot.width > 0 ? bytesPerLine / uint32_t(shot.width) : 0;
-    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || (step != 3 && step != 4) ||
+    // With other windows mapped, xwd packs depth-24 pixels in 3 bytes yet keeps the server's line
+    // length for 4: the pixel size comes from the bits per pixel, the line length only steps rows.
+    const uint32_t step = bitsPerPixel / 8;
+    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || shot.width <= 0 || bytesPerLine < step * uint32_t(shot.width) ||
         bytes.size() < start + size_t(bytesPerLine) * size_t(shot.height)) {
         ADD_FAILURE() << "xwd gave " << bytes.size() << " bytes, " << bitsPerPixel << " bits per pixel, " << shot.width
                       << " x " << shot.height;
@@ -145,8 +146,8 @@ MenusShot menusCopy(const platform::Surface& surface, int32_t rows)
 }
 
 // Pixels that differ in the first `rows` rows and `columns` columns (all when 0); -1 when the
-// widths differ.
-int32_t menusDiffering(const MenusShot& a, const MenusShot& b, int32_t rows, int32_t columns = 0)
+// widths differ. The first few are failures unless a difference is what is looked for.
+int32_t menusDiffering(const MenusShot& a, const MenusShot& b, int32_t rows, int32_t columns = 0, bool expected = false)
 {
     if (a.width != b.width || a.height < rows || b.height < rows)
         return -1;
@@ -155,7 +156,7 @@ int32_t menusDiffering(const MenusShot& a, const MenusShot& b, int32_t rows, int
     for (int32_t y = 0; y < rows; ++y)
         for (int32_t x = 0; x < width; ++x) {
             const size_t i = size_t(y) * size_t(a.width) + size_t(x);
-            if (a.pixels[i] != b.pixels[i] && differing < 3)
+            if (a.pixels[i] != b.pixels[i] && differing < 3 && !expected)
                 ADD_FAILURE() << "at " << x << "," << y << std::hex << " " << a.pixels[i] << " vs " << b.pixels[i];
             differing += a.pixels[i] != b.pixels[i] ? 1 : 0;
         }
@@ -167,9 +168,11 @@ public:
     int32_t notify(FMessage& message) override { return message.hasName("MenuCanSelect") ? 1 : 0; }
 };
 
-// What one run of the scene shows: the frame's strip and the two pop-ups.
+// What one run of the scene shows: the frame's strip, before and while File is open, and the two
+// pop-ups.
 struct MenusScene {
     MenusShot strip;
+    MenusShot openStrip;
     std::vector<MenusShot> popups;
     std::vector<platform::Rect> popupRects;
 };
@@ -277,6 +280,14 @@ TEST(XvfbMenus, FrameMenuBarPullDownAndCascadeShowAsHeadless)
             for (int32_t level = 0; level < 2; ++level)
                 (void)display->present(tracker.levelWindow(level));
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // The strip with File's title marked, while the pop-ups are mapped.
+            const platform::WindowId frame = controller.getFrameWindow();
+            auto open = menusDump(display->x11Handles(frame).window, folder + "/frameopen.xwd");
+            ASSERT_TRUE(open);
+            const int32_t strip = controller.stripHeight();
+            EXPECT_EQ(menusDiffering(menusCopy(*display->backBuffer(frame), strip), *open, strip), 0);
+            EXPECT_GT(menusDiffering(shown.strip, *open, strip, 0, true), 0) << "File's title is not marked";
+            shown.openStrip = *open;
             for (int32_t level = 0; level < 2; ++level) {
                 const platform::WindowId window = tracker.levelWindow(level);
                 auto shot = menusDump(display->x11Handles(window).window, folder + "/level" + std::to_string(level) + ".xwd");
@@ -303,6 +314,7 @@ TEST(XvfbMenus, FrameMenuBarPullDownAndCascadeShowAsHeadless)
     drawn.strip = menusCopy(*headless.screenImage(controller.getFrameWindow()), controller.stripHeight());
     runMenusScene(controller, 1, [&](platform::MenuTracker& tracker) {
         ASSERT_EQ(tracker.levelCount(), 2);
+        drawn.openStrip = menusCopy(*headless.screenImage(controller.getFrameWindow()), controller.stripHeight());
         for (int32_t level = 0; level < 2; ++level) {
             (void)headless.present(tracker.levelWindow(level));
             drawn.popups.push_back(menusCopy(*headless.screenImage(tracker.levelWindow(level)), 10000));
@@ -311,6 +323,7 @@ TEST(XvfbMenus, FrameMenuBarPullDownAndCascadeShowAsHeadless)
     });
     ASSERT_EQ(drawn.popups.size(), 2u);
     EXPECT_EQ(menusDiffering(drawn.strip, shown.strip, controller.stripHeight()), 0);
+    EXPECT_EQ(menusDiffering(drawn.openStrip, shown.openStrip, controller.stripHeight()), 0);
     for (size_t level = 0; level < 2; ++level) {
         EXPECT_EQ(drawn.popupRects[level].width, shown.popupRects[level].width) << level;
         EXPECT_EQ(drawn.popupRects[level].height, shown.popupRects[level].height) << level;

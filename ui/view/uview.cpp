@@ -53,6 +53,8 @@ UView::~UView()
     if (s_host)
         s_host->forgetTooltip(this);
     changed(kViewDestroyedMessage);
+    // Dependents that never let go must not be inherited by the next object made at this address.
+    removeDependent(nullptr);
     // A view that goes while still in a tree (not through its parent's release) leaves it.
     if (m_parent && m_parent->indexOfSubview(this) >= 0) {
         m_parent->subtreeLeaving(this);

@@ -65,6 +65,14 @@ public:
         (void)window;
         (void)area;
     }
+    // Shows an area whose back-buffer pixels were moved by (dx, dy) and whose uncovered strips were
+    // drawn: a host whose window system moves shown pixels copies only the strips.
+    virtual void presentWindowScrolled(UView* window, const Orvantide::Rect& area, int32_t dx, int32_t dy)
+    {
+        (void)dx;
+        (void)dy;
+        presentWindow(window, area);
+    }
 };
 
 // The base of everything drawn inside a window: a frame in the parent's coordinates, a content

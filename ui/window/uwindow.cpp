@@ -18,6 +18,7 @@
 #include "ui/window/umdiclient.h"
 #include "ui/window/utooltips.h"
 #include "ui/window/uwindowmessages.h"
+#include "ui/window/uwindowshape.h"
 
 CM_REGISTER_CLASS(UWindow, 0)
 
@@ -114,8 +115,35 @@ UWindow::~UWindow()
         m_comObject->releaseReference();
     if (m_controller)
         m_controller->releaseController();
+    if (m_shape)
+        m_shape->release();
     if (UController* controller = UController::instance())
         controller->windowDestroyed(this);
+}
+
+void UWindow::setShape(IWindowShape* shape)
+{
+    if (shape == m_shape)
+        return;
+    const bool hadShape = m_shape != nullptr;
+    if (shape)
+        shape->addRef();
+    if (m_shape)
+        m_shape->release();
+    m_shape = shape;
+    if (m_shape) {
+        m_shape->applyToWindow(this);
+    } else if (hadShape) {
+        URegion none;
+        none.applyToWindow(this);
+    }
+}
+
+void UWindow::resizeSubviews(const URect& oldBounds)
+{
+    UView::resizeSubviews(oldBounds);
+    if (m_shape && (oldBounds.getWidth() != getWidth() || oldBounds.getHeight() != getHeight()))
+        m_shape->windowResized(this);
 }
 
 UWindow* UWindow::fromNative(platform::WindowId native)

@@ -16,6 +16,7 @@ class FAttributes;
 class FMessage;
 class IController;
 class UMenuBar;
+class IWindowShape;
 
 // The framework's top-level window: a view that owns one native window of the display and carries
 // a tree of views inside it. It keeps the native placement in step with its frame (the client
@@ -193,6 +194,11 @@ public:
     void setUpdateSuspended(bool flag);
     bool isUpdateSuspended() const { return (m_state & kStateUpdateSuspended) != 0; }
     void setBackground(platform::Color color);
+    // --- outline: the window holds one reference to its shape and applies it at once; null gives
+    // the whole window back. The shape hears of every size change.
+    void setShape(IWindowShape* shape);
+    IWindowShape* getShape() const { return m_shape; }
+    void resizeSubviews(const URect& oldBounds) override;
     int32_t paintCount() const { return m_paintCount; }
     // Fills the background (unless style 0x200), draws the views, then the size grip.
     virtual void drawContents(UDrawPort& port, const platform::Rect& update);
@@ -244,6 +250,7 @@ private:
 
     platform::WindowId m_native = 0;
     platform::MdiWindowId m_mdi = 0;
+    IWindowShape* m_shape = nullptr;            // one reference
     IController* m_controller = nullptr;
     IController* m_focusController = nullptr;   // retained
     CmObject* m_comObject = nullptr;            // retained

@@ -113,6 +113,20 @@ void UWindowViewHost::presentWindow(UView* window, const Orvantide::Rect& area)
         (void)m_controller.display().present(w->nativeWindow(), part);
 }
 
+void UWindowViewHost::presentWindowScrolled(UView* window, const Orvantide::Rect& area, int32_t dx, int32_t dy)
+{
+    if (!isWindow(window))
+        return;
+    auto* w = static_cast<UWindow*>(window);
+    platform::Display& display = m_controller.display();
+    // Windows inside the frame are composed by it: they take the whole area.
+    if (w->mdiWindow() || !w->nativeWindow() || !display.isWindow(w->nativeWindow())) {
+        presentWindow(window, area);
+        return;
+    }
+    (void)display.presentScrolled(w->nativeWindow(), {area.left, area.top, area.getWidth(), area.getHeight()}, dx, dy);
+}
+
 bool UWindowViewHost::windowScreenOrigin(const UView* window, Orvantide::Point& origin) const
 {
     if (!isWindow(window))

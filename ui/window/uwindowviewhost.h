@@ -25,6 +25,7 @@ public:
     bool paintWindow(UView* window) override;
     platform::Surface* windowBuffer(UView* window) override;
     void presentWindow(UView* window, const Orvantide::Rect& area) override;
+    void presentWindowScrolled(UView* window, const Orvantide::Rect& area, int32_t dx, int32_t dy) override;
     // Start mode 0 keeps document windows and dialogs inside the frame: they count from the
     // document area; every other window from its own native client area.
     bool windowScreenOrigin(const UView* window, Orvantide::Point& origin) const override;

@@ -1,0 +1,200 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "files/image/ucolor.h"
+#include "files/image/upoint.h"
+#include "files/image/urect.h"
+#include "foundation/object/cmobject.h"
+#include "foundation/object/funknown.h"
+
+// Little-endian writer of compiled skin data; nodes write their payloads through it.
+class UIDescriptionWriter {
+public:
+    // `compression` above 0 compresses picture values (0..1: fastest..smallest).
+    explicit UIDescriptionWriter(float compression = 0.0f) : m_compression(compression) {}
+
+    void writeInt32(int32_t value);
+    void writeTag(const char tag[4]);
+    // A 32-bit length, then the bytes.
+    void writeString(std::string_view text);
+    void writeBytes(const void* data, size_t count);
+    void writeColor(const UColor& color);
+    void writeRect(const URect& rect);
+    void writePoint(const UPoint& point);
+    // Width, height, depth, the data size n, a flag byte (1 compressed, 0 raw), then n bytes.
+    void writeBitmap(int32_t width, int32_t height, int32_t depth, const std::vector<uint8_t>& rows);
+
+    const std::string& bytes() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+    float m_compression;
+};
+
+// Bounded reader of compiled skin data: every length and count is checked against the bytes that
+// remain before anything is allocated; after the first failure every read fails.
+class UIDescriptionReader {
+public:
+    // The largest picture a compiled skin may hold, in bytes.
+    static constexpr int64_t kMaxPictureBytes = 64 << 20;
+
+    UIDescriptionReader(const void* data, size_t size)
+        : m_data(static_cast<const uint8_t*>(data)), m_left(size)
+    {
+    }
+
+    [[nodiscard]] bool readInt32(int32_t& value)
+    {
+        const uint8_t* at = nullptr;
+        if (!take(4, at))
+            return false;
+        value = static_cast<int32_t>(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 |
+                                     uint32_t(at[3]) << 24);
+        return true;
+    }
+    [[nodiscard]] bool readTag(const char tag[4]);
+    [[nodiscard]] bool readString(std::string& text)
+    {
+        int32_t length = 0;
+        const uint8_t* at = nullptr;
+        if (!readInt32(length) || length < 0 || !take(static_cast<size_t>(length), at)) {
+            m_failed = true;
+            return false;
+        }
+        text.assign(reinterpret_cast<const char*>(at), static_cast<size_t>(length));
+        return true;
+    }
+    [[nodiscard]] bool readColor(UColor& color);
+    [[nodiscard]] bool readRect(URect& rect);
+    [[nodiscard]] bool readPoint(UPoint& point);
+    // Refuses sizes of 0 or less, depths without a row layout, a raw block that is not exactly
+    // height x bytes per row, and a compressed one that unpacks to nothing or to more than that.
+    [[nodiscard]] bool readBitmap(int32_t& width, int32_t& height, int32_t& depth, std::vector<uint8_t>& rows);
+
+    size_t remaining() const { return m_left; }
+    bool failed() const { return m_failed; }
+
+private:
+    bool take(size_t count, const uint8_t*& at)
+    {
+        if (m_failed || count > m_left) {
+            m_failed = true;
+            return false;
+        }
+        at = m_data;
+        m_data += count;
+        m_left -= count;
+        return true;
+    }
+
+    const uint8_t* m_data;
+    size_t m_left;
+    bool m_failed = false;
+};
+
+// One node of a user-interface description: a type, an element name with its attributes, an
+// optional picture and child nodes. Nodes write and read their own payload. UI thread.
+class UIDescriptionNode : public CmObject {
+    CM_DECLARE_CLASS(UIDescriptionNode, CmObject)
+public:
+    enum Type : int32_t {
+        kElement = 0,
+        kScheme = 1,
+        kTemplate = 2,
+        kShared = 3,
+        kFileResource = 5,   // names a file relative to the skin file's folder ("file")
+        kPicture = 6,        // holds its pixels
+    };
+
+    UIDescriptionNode() = default;
+    UIDescriptionNode(int32_t type, std::string name) : m_type(type), m_name(std::move(name)) {}
+    UIDescriptionNode(const UIDescriptionNode& other);
+    UIDescriptionNode& operator=(const UIDescriptionNode&) = delete;
+    ~UIDescriptionNode() override = default;
+
+    // A new node of a known type; null for any other.
+    static Orvantide::IPtr<UIDescriptionNode> create(int32_t type);
+
+    int32_t getType() const { return m_type; }
+    const std::string& getName() const { return m_name; }
+    void setName(std::string name) { m_name = std::move(name); }
+    // Empty text when absent.
+    const std::string& getAttribute(std::string_view name) const;
+    void setAttribute(std::string_view name, std::string_view value);
+    const std::vector<std::pair<std::string, std::string>>& getAttributes() const { return m_attributes; }
+
+    void setPicture(int32_t width, int32_t height, int32_t depth, std::vector<uint8_t> rows);
+    int32_t getPictureWidth() const { return m_width; }
+    int32_t getPictureHeight() const { return m_height; }
+    int32_t getPictureDepth() const { return m_depth; }
+    const std::vector<uint8_t>& getPictureRows() const { return m_rows; }
+
+    void addChild(UIDescriptionNode* child);
+    void reserveChildren(int32_t count) { m_children.reserve(static_cast<size_t>(count)); }
+    // Takes over the caller's reference.
+    void adoptChild(Orvantide::IPtr<UIDescriptionNode>&& child)
+    {
+        if (child)
+            m_children.push_back(std::move(child));
+    }
+    int32_t countChildren() const { return static_cast<int32_t>(m_children.size()); }
+    UIDescriptionNode* getChild(int32_t index) const;
+    // The first child with that attribute "name", or null.
+    UIDescriptionNode* findChild(std::string_view name) const;
+
+    virtual void writePayload(UIDescriptionWriter& writer) const;
+    [[nodiscard]] virtual bool readPayload(UIDescriptionReader& reader);
+
+    // Type, payload and children, recursively.
+    bool equals(const UIDescriptionNode& other) const;
+
+private:
+    int32_t m_type = kElement;
+    std::string m_name;
+    std::vector<std::pair<std::string, std::string>> m_attributes;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_depth = 0;
+    std::vector<uint8_t> m_rows;
+    std::vector<Orvantide::IPtr<UIDescriptionNode>> m_children;
+};
+
+// A parsed user-interface description (skin): its shared node tree, resources, scheme and
+// templates. UI thread.
+class UIDescription : public CmObject {
+    CM_DECLARE_CLASS(UIDescription, CmObject)
+public:
+    UIDescription() = default;
+    UIDescription(const UIDescription&) = delete;
+    UIDescription& operator=(const UIDescription&) = delete;
+    ~UIDescription() override = default;
+
+    // Parses a skin file written in XML; null when it cannot be read or parsed.
+    static Orvantide::IPtr<UIDescription> readXml(const std::string& path);
+    // Parses XML text; null when it does not parse.
+    static Orvantide::IPtr<UIDescription> parseXml(std::string_view text);
+
+    UIDescriptionNode* getShared() const { return m_shared.get(); }
+    void setShared(UIDescriptionNode* node) { m_shared = Orvantide::IPtr<UIDescriptionNode>::share(node); }
+    UIDescriptionNode* getScheme() const { return m_scheme.get(); }
+    void setScheme(UIDescriptionNode* node) { m_scheme = Orvantide::IPtr<UIDescriptionNode>::share(node); }
+    void addResource(UIDescriptionNode* node);
+    void addTemplate(UIDescriptionNode* node);
+    const std::vector<Orvantide::IPtr<UIDescriptionNode>>& getResources() const { return m_resources; }
+    const std::vector<Orvantide::IPtr<UIDescriptionNode>>& getTemplates() const { return m_templates; }
+    // The template node of that name, or null.
+    UIDescriptionNode* findTemplate(std::string_view name) const;
+
+    bool equals(const UIDescription& other) const;
+
+private:
+    Orvantide::IPtr<UIDescriptionNode> m_shared;
+    Orvantide::IPtr<UIDescriptionNode> m_scheme;
+    std::vector<Orvantide::IPtr<UIDescriptionNode>> m_resources;
+    std::vector<Orvantide::IPtr<UIDescriptionNode>> m_templates;
+};
