@@ -992,6 +992,8 @@ TEST(Schemes, ShippedSkinHasTheDialogTemplatesAndAlertIcons)
         {"CustomAlert", "text", "message"},
         {"PopupSliderVertical", "slider", "popupSlider"},
         {"PopupSliderHorizontal", "slider", "popupSlider"},
+        {"ProgressDialog", "progressbar", "progress"},
+        {"ProgressDialog", "button", "abort"},
     };
     for (const Wanted& w : wanted) {
         int32_t found = 0;
