@@ -1,5 +1,5 @@
 // The skin generator: writes the program's code-drawn pictures (cursor files, icons, the knob film
-// strip and the joypad handle) into a folder, byte for byte the same on every run. A file whose
+// strip, the joypad handle, the bitmap font strip and the shaped-window background) into a folder, byte for byte the same on every run. A file whose
 // bytes are already there is left untouched, so that the build does not redo what depends on it.
 //
 //   skingen <output folder>
@@ -93,7 +93,8 @@ int main(int argc, char** argv)
         }
         ok = writeIfChanged(folder + "/" + names[next++], png) && ok;
     }
-    for (bool (*draw)(platform::Surface&) : {&UBuiltinPictures::drawKnobFilmStrip, &UBuiltinPictures::drawJoypadHandle}) {
+    for (bool (*draw)(platform::Surface&) : {&UBuiltinPictures::drawKnobFilmStrip, &UBuiltinPictures::drawJoypadHandle,
+                                                  &UBuiltinPictures::drawBitmapFontStrip, &UBuiltinPictures::drawShapedWindow}) {
         platform::Surface surface;
         std::vector<uint8_t> png;
         const std::string& name = names[next++];

@@ -9,7 +9,8 @@
 // The program's own pictures, drawn by code so that every build makes the same bytes: the 32 x 32
 // cursors of identifiers 1 to 21 as cursor files (1 to 18 the named cursors, 19 to 21 the drag
 // cursors), the question, warning, information and program icons as 32-bit pictures, and the knob
-// film strip and joypad handle of the built-in look. The skin generator
+// film strip and joypad handle of the built-in look, the "standard" bitmap font strip and the
+// shaped-window background. The skin generator
 // writes them out as the program's resource files. Uses platform only.
 class UBuiltinPictures {
 public:
@@ -33,6 +34,19 @@ public:
     static constexpr const char* kKnobFilmStripFile = "knobfilmstrip.png";
     static constexpr const char* kJoypadHandleFile = "joypadhandle.png";
 
+    // The "standard" characters 0x20 .. 0x7E in one row of kFontCells cells, white glyphs on the
+    // transparent colour.
+    static constexpr int32_t kFontCells = 95;
+    static constexpr int32_t kFontCellWidth = 7;
+    static constexpr int32_t kFontCellHeight = 12;
+    static constexpr const char* kBitmapFontFile = "bitmapfont_standard.png";
+    // A rounded window background; everything outside the rounded rectangle is the transparent colour.
+    static constexpr int32_t kShapedWindowWidth = 200;
+    static constexpr int32_t kShapedWindowHeight = 120;
+    static constexpr int32_t kShapedWindowCorner = 40;
+    static constexpr const char* kShapedWindowFile = "shapedwindow.png";
+    static constexpr platform::Color kTransparentColor = 0xFFFF00FF;
+
     // A cursor file with one 32 x 32 image; empty outside kFirstCursor .. kLastCursor.
     static std::vector<uint8_t> cursorFile(int32_t identifier);
     // The icon drawn on a transparent surface of kIconSide; false for an unknown icon.
@@ -41,6 +55,10 @@ public:
     static bool drawKnobFilmStrip(platform::Surface& into);
     // An opaque square handle of kJoypadHandleSide.
     static bool drawJoypadHandle(platform::Surface& into);
+    // The opaque font strip, kFontCells * kFontCellWidth by kFontCellHeight.
+    static bool drawBitmapFontStrip(platform::Surface& into);
+    // The opaque background, kShapedWindowWidth by kShapedWindowHeight.
+    static bool drawShapedWindow(platform::Surface& into);
     // The resource file name of an icon ("" for an unknown one).
     static const char* iconFileName(int32_t icon);
     // Every file the generator writes, in order.

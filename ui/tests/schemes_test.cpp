@@ -1018,6 +1018,35 @@ TEST(Schemes, ShippedSkinHasTheDialogTemplatesAndAlertIcons)
                 opaque += (picture.pixel(x, y) >> 24) != 0 ? 1 : 0;
         EXPECT_GT(opaque, 0) << file;
     }
+
+    // The bitmap text scene's font strip and shaped background: listed, sized, and keyed on the
+    // transparent colour where the glyphs and the shape are not.
+    struct GeneratedPicture {
+        const char* file;
+        bool (*draw)(platform::Surface&);
+        int32_t width, height;
+        platform::Point transparentAt, paintedAt;
+    };
+    const int32_t cell = UBuiltinPictures::kFontCellWidth;
+    const GeneratedPicture pictures[] = {
+        // The space cell is empty; 'I' has its stem in its middle column.
+        {UBuiltinPictures::kBitmapFontFile, &UBuiltinPictures::drawBitmapFontStrip,
+         UBuiltinPictures::kFontCells * cell, UBuiltinPictures::kFontCellHeight, {3, 5}, {('I' - 0x20) * cell + 3, 5}},
+        {UBuiltinPictures::kShapedWindowFile, &UBuiltinPictures::drawShapedWindow, UBuiltinPictures::kShapedWindowWidth,
+         UBuiltinPictures::kShapedWindowHeight, {0, 0},
+         {UBuiltinPictures::kShapedWindowWidth / 2, UBuiltinPictures::kShapedWindowHeight / 2}},
+    };
+    for (const GeneratedPicture& p : pictures) {
+        EXPECT_NE(list.find(std::string(p.file) + "\n"), std::string::npos) << p.file;
+        platform::Surface picture;
+        ASSERT_TRUE(p.draw(picture)) << p.file;
+        EXPECT_EQ(picture.width(), p.width) << p.file;
+        EXPECT_EQ(picture.height(), p.height) << p.file;
+        EXPECT_EQ(picture.pixel(p.transparentAt.x, p.transparentAt.y), UBuiltinPictures::kTransparentColor) << p.file;
+        const platform::Color painted = picture.pixel(p.paintedAt.x, p.paintedAt.y);
+        EXPECT_NE(painted, UBuiltinPictures::kTransparentColor) << p.file;
+        EXPECT_EQ(painted >> 24, 0xFFu) << p.file;   // opaque: the strip draws in the plain copy mode
+    }
 }
 
 } // namespace schemes_test
