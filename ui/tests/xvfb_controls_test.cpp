@@ -8,12 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -32,131 +29,15 @@
 #include "ui/window/ucontroller.h"
 #include "ui/window/udocwindow.h"
 #include "ui/window/utooltips.h"
+#include "xvfbharness.h"
 
 namespace xvfb_controls_test {
 
 using platform::Point;
 using platform::Rect;
 
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
-constexpr const char* kXwd = "/usr/bin/xwd";
 constexpr int32_t kScreenWidth = 1280;
 constexpr int32_t kScreenHeight = 1024;
-
-// An X server of the test's own on a display number nobody uses; ended with the object.
-class ControlsScreen {
-public:
-    bool start()
-    {
-        for (int number = 81; number < 91; ++number) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            m_name = ":" + std::to_string(number);
-            const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-            if (!m_server.start(kXvfb, {m_name, "-screen", "0", size, "-nolisten", "tcp"}))
-                return false;
-            for (int i = 0; i < 200; ++i) {
-                if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-            return false;
-        }
-        return false;
-    }
-    const std::string& name() const { return m_name; }
-
-private:
-    platform::Process m_server;
-    std::string m_name;
-};
-
-class ControlsDisplayVariable {
-public:
-    explicit ControlsDisplayVariable(const std::string& value)
-    {
-        if (const char* old = std::getenv("DISPLAY"))
-            m_saved = old;
-        ::setenv("DISPLAY", value.c_str(), 1);
-    }
-    ~ControlsDisplayVariable()
-    {
-        if (m_saved)
-            ::setenv("DISPLAY", m_saved->c_str(), 1);
-        else
-            ::unsetenv("DISPLAY");
-    }
-
-private:
-    std::optional<std::string> m_saved;
-};
-
-struct ControlsDump {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels;   // 0xffRRGGBB
-};
-
-uint32_t controlsBe32(const std::string& bytes, size_t at)
-{
-    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
-           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
-}
-
-// The X window's pixels through xwd.
-std::optional<ControlsDump> dumpWindow(unsigned long window, const std::string& path)
-{
-    int32_t code = -1;
-    if (!platform::runProgram(kXwd, {"-id", std::to_string(window), "-silent", "-out", path}, code) || code != 0)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string bytes = text.str();
-    if (bytes.size() < 100)
-        return std::nullopt;
-    const uint32_t headerSize = controlsBe32(bytes, 0);
-    const uint32_t byteOrder = controlsBe32(bytes, 28);
-    const uint32_t bitsPerPixel = controlsBe32(bytes, 44);
-    const uint32_t bytesPerLine = controlsBe32(bytes, 48);
-    const uint32_t colors = controlsBe32(bytes, 76);
-    ControlsDump dump;
-    dump.width = static_cast<int32_t>(controlsBe32(bytes, 16));
-    dump.height = static_cast<int32_t>(controlsBe32(bytes, 20));
-    const size_t start = headerSize + size_t{colors} * 12;
-    // Once windows of several visuals are mapped (a tip), xwd packs 24-bit pixels in three bytes
-    // while keeping the 32-bit line length: rows go by the line length, pixels by their bits.
-    const size_t pixelBytes = bitsPerPixel / 8;
-    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || dump.width <= 0 || dump.height <= 0 ||
-        bytesPerLine < uint32_t(dump.width) * pixelBytes ||
-        bytes.size() < start + size_t(bytesPerLine) * size_t(dump.height))
-        return std::nullopt;
-    for (int32_t y = 0; y < dump.height; ++y)
-        for (int32_t x = 0; x < dump.width; ++x) {
-            const size_t at = start + size_t(y) * bytesPerLine + size_t(x) * pixelBytes;
-            uint32_t value = 0;
-            for (size_t i = 0; i < pixelBytes; ++i) {
-                const uint32_t byte = uint8_t(bytes[at + i]);
-                value |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (pixelBytes - 1 - i));
-            }
-            dump.pixels.push_back(0xff000000u | (value & 0xffffffu));
-        }
-    return dump;
-}
-
-// Pixels that differ, leaving out `skip` (the tip lies over the window on the server).
-int32_t differingPixels(const platform::Surface& image, const ControlsDump& dump, const Rect& skip = {})
-{
-    if (image.width() != dump.width || image.height() != dump.height)
-        return -1;
-    int32_t differing = 0;
-    for (int32_t y = 0; y < dump.height; ++y)
-        for (int32_t x = 0; x < dump.width; ++x)
-            if (!skip.contains({x, y}))
-                differing += (image.pixel(x, y) | 0xff000000u) != dump.pixels[size_t(y) * size_t(dump.width) + size_t(x)];
-    return differing;
-}
 
 // A switch's two frames, one above the other: grey off, green on, each with a dark border.
 Orvantide::IPtr<UBitmap> switchFrames()
@@ -223,21 +104,17 @@ void showTipOver(UController& controller, platform::Display& display, ControlsDi
 
 TEST(XvfbControls, TheDialogAndItsTipShowAsHeadless)
 {
-    if (!std::filesystem::exists(kXvfb) || !std::filesystem::exists(kXwd))
+    if (!std::filesystem::exists(xvfbharness::kXvfb) || !std::filesystem::exists(xvfbharness::kXwd))
         GTEST_SKIP() << "Xvfb or xwd is not installed";
-    char pattern[] = "/tmp/ws-xvfbctl-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(pattern));
-    const std::string folder = pattern;
-    struct RemoveFolder {
-        std::string path;
-        ~RemoveFolder() { std::filesystem::remove_all(path); }
-    } removeFolder{folder};
-    ControlsScreen screen;
+    const xvfbharness::TemporaryFolder dumps("ws-xvfbctl");
+    ASSERT_FALSE(dumps.path().empty());
+    const std::string& folder = dumps.path();
+    xvfbharness::Screen screen(81, 91, kScreenWidth, kScreenHeight);
     ASSERT_TRUE(screen.start());
-    ControlsDisplayVariable variable(screen.name());
+    xvfbharness::DisplayVariable variable(screen.name());
 
-    std::optional<ControlsDump> windowShot;
-    std::optional<ControlsDump> tipShot;
+    std::optional<xvfbharness::Dump> windowShot;
+    std::optional<xvfbharness::Dump> tipShot;
     Point mouse;
     {
         std::string error;
@@ -254,9 +131,9 @@ TEST(XvfbControls, TheDialogAndItsTipShowAsHeadless)
         dialog.window->paint();
 
         // The window before the tip.
-        windowShot = dumpWindow(display->x11Handles(dialog.window->nativeWindow()).window, folder + "/window.xwd");
+        windowShot = xvfbharness::dumpWindow(display->x11Handles(dialog.window->nativeWindow()).window, folder + "/window.xwd");
         ASSERT_TRUE(windowShot);
-        EXPECT_EQ(differingPixels(*display->backBuffer(dialog.window->nativeWindow()), *windowShot), 0);
+        EXPECT_EQ(xvfbharness::differing(*display->backBuffer(dialog.window->nativeWindow()), *windowShot), 0);
 
         const Rect client = display->windowRect(dialog.window->nativeWindow());
         mouse = {client.x + 40, client.y + 30};
@@ -271,19 +148,19 @@ TEST(XvfbControls, TheDialogAndItsTipShowAsHeadless)
         mouse = display->mousePosition();
         for (int i = 0; i < 10; ++i)
             (void)controller.processMessage(10);
-        tipShot = dumpWindow(display->x11Handles(tips.tipWindow()).window, folder + "/tip.xwd");
+        tipShot = xvfbharness::dumpWindow(display->x11Handles(tips.tipWindow()).window, folder + "/tip.xwd");
         ASSERT_TRUE(tipShot);
-        EXPECT_EQ(differingPixels(*display->backBuffer(tips.tipWindow()), *tipShot), 0);
+        EXPECT_EQ(xvfbharness::differing(*display->backBuffer(tips.tipWindow()), *tipShot), 0);
 
         // The window with the tip showing: the server shows the tip where it lies over the window.
-        const std::optional<ControlsDump> withTip =
-            dumpWindow(display->x11Handles(dialog.window->nativeWindow()).window, folder + "/withtip.xwd");
+        const std::optional<xvfbharness::Dump> withTip =
+            xvfbharness::dumpWindow(display->x11Handles(dialog.window->nativeWindow()).window, folder + "/withtip.xwd");
         ASSERT_TRUE(withTip);
         const Rect tipRect = tips.tipRect();
         const Rect overlap = Rect{tipRect.x - client.x, tipRect.y - client.y, tipRect.width, tipRect.height}
                                  .intersected({0, 0, withTip->width, withTip->height});
         ASSERT_FALSE(overlap.isEmpty()) << "the tip lies below the pointer, inside the window";
-        EXPECT_EQ(differingPixels(*display->backBuffer(dialog.window->nativeWindow()), *withTip, overlap), 0);
+        EXPECT_EQ(xvfbharness::differing(*display->backBuffer(dialog.window->nativeWindow()), *withTip, overlap), 0);
         const platform::Surface& tipPixels = *display->backBuffer(tips.tipWindow());
         int32_t tipDiffering = 0;
         for (int32_t y = overlap.y; y < overlap.y + overlap.height; ++y)
@@ -315,8 +192,8 @@ TEST(XvfbControls, TheDialogAndItsTipShowAsHeadless)
         UToolTips& tips = dialog.window->toolTips();
         ASSERT_TRUE(tips.isTipShown());
         EXPECT_EQ(tips.tipRect().width, tipShot->width);
-        EXPECT_EQ(differingPixels(*headless.screenImage(dialog.window->nativeWindow()), *windowShot), 0);
-        EXPECT_EQ(differingPixels(*headless.screenImage(tips.tipWindow()), *tipShot), 0);
+        EXPECT_EQ(xvfbharness::differing(*headless.screenImage(dialog.window->nativeWindow()), *windowShot), 0);
+        EXPECT_EQ(xvfbharness::differing(*headless.screenImage(tips.tipWindow()), *tipShot), 0);
         tips.hideTip();
     }
 }

@@ -8,11 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,150 +28,14 @@
 #include "ui/dialog/upopupslider.h"
 #include "ui/view/uview.h"
 #include "ui/window/ucontroller.h"
+#include "xvfbharness.h"
 
 namespace xvfb_dialogs_test {
 
 using platform::Rect;
 
-constexpr const char* kDialogsXvfb = "/usr/bin/Xvfb";
-constexpr const char* kDialogsXwd = "/usr/bin/xwd";
 constexpr int32_t kDialogsScreenWidth = 1280;
 constexpr int32_t kDialogsScreenHeight = 1024;
-
-// An X server of the test's own on a display number nobody uses; ended with the object.
-class DialogsScreen {
-public:
-    bool start()
-    {
-        for (int number = 91; number < 101; ++number) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            m_name = ":" + std::to_string(number);
-            const std::string size =
-                std::to_string(kDialogsScreenWidth) + "x" + std::to_string(kDialogsScreenHeight) + "x24";
-            if (!m_server.start(kDialogsXvfb, {m_name, "-screen", "0", size, "-nolisten", "tcp"}))
-                return false;
-            for (int i = 0; i < 200; ++i) {
-                if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-            return false;
-        }
-        return false;
-    }
-    const std::string& name() const { return m_name; }
-
-private:
-    platform::Process m_server;
-    std::string m_name;
-};
-
-class DialogsDisplayVariable {
-public:
-    explicit DialogsDisplayVariable(const std::string& value)
-    {
-        if (const char* old = std::getenv("DISPLAY"))
-            m_saved = old;
-        ::setenv("DISPLAY", value.c_str(), 1);
-    }
-    ~DialogsDisplayVariable()
-    {
-        if (m_saved)
-            ::setenv("DISPLAY", m_saved->c_str(), 1);
-        else
-            ::unsetenv("DISPLAY");
-    }
-
-private:
-    std::optional<std::string> m_saved;
-};
-
-struct DialogsDump {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels;   // 0xffRRGGBB
-};
-
-uint32_t dialogsBe32(const std::string& bytes, size_t at)
-{
-    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
-           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
-}
-
-// The X window's pixels through xwd.
-std::optional<DialogsDump> dialogsDumpWindow(unsigned long window, const std::string& path)
-{
-    int32_t code = -1;
-    if (!platform::runProgram(kDialogsXwd, {"-id", std::to_string(window), "-silent", "-out", path}, code) ||
-        code != 0)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string bytes = text.str();
-    if (bytes.size() < 100)
-        return std::nullopt;
-    const uint32_t headerSize = dialogsBe32(bytes, 0);
-    const uint32_t byteOrder = dialogsBe32(bytes, 28);
-    const uint32_t bitsPerPixel = dialogsBe32(bytes, 44);
-    const uint32_t bytesPerLine = dialogsBe32(bytes, 48);
-    const uint32_t colors = dialogsBe32(bytes, 76);
-    DialogsDump dump;
-    dump.width = static_cast<int32_t>(dialogsBe32(bytes, 16));
-    dump.height = static_cast<int32_t>(dialogsBe32(bytes, 20));
-    const size_t start = headerSize + size_t{colors} * 12;
-    const size_t pixelBytes = bitsPerPixel / 8;
-    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || dump.width <= 0 || dump.height <= 0 ||
-        bytesPerLine < uint32_t(dump.width) * pixelBytes ||
-        bytes.size() < start + size_t(bytesPerLine) * size_t(dump.height))
-        return std::nullopt;
-    for (int32_t y = 0; y < dump.height; ++y)
-        for (int32_t x = 0; x < dump.width; ++x) {
-            const size_t at = start + size_t(y) * bytesPerLine + size_t(x) * pixelBytes;
-            uint32_t value = 0;
-            for (size_t i = 0; i < pixelBytes; ++i) {
-                const uint32_t byte = uint8_t(bytes[at + i]);
-                value |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (pixelBytes - 1 - i));
-            }
-            dump.pixels.push_back(0xff000000u | (value & 0xffffffu));
-        }
-    return dump;
-}
-
-int32_t dialogsDiffering(const platform::Surface& image, const DialogsDump& dump)
-{
-    if (image.width() != dump.width || image.height() != dump.height)
-        return -1;
-    int32_t differing = 0;
-    for (int32_t y = 0; y < dump.height; ++y)
-        for (int32_t x = 0; x < dump.width; ++x)
-            differing +=
-                (image.pixel(x, y) | 0xff000000u) != dump.pixels[size_t(y) * size_t(dump.width) + size_t(x)];
-    return differing;
-}
-
-int32_t dumpsDiffering(const DialogsDump& a, const DialogsDump& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return -1;
-    int32_t differing = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        differing += a.pixels[i] != b.pixels[i];
-    return differing;
-}
-
-DialogsDump dialogsCopy(const platform::Surface& image)
-{
-    DialogsDump copy;
-    copy.width = image.width();
-    copy.height = image.height();
-    for (int32_t y = 0; y < copy.height; ++y)
-        for (int32_t x = 0; x < copy.width; ++x)
-            copy.pixels.push_back(image.pixel(x, y) | 0xff000000u);
-    return copy;
-}
 
 // Runs inside a modal loop: waits some rounds (letting the server map and expose the window),
 // then hands the front modal window to the capture.
@@ -214,14 +76,14 @@ private:
 
 // What each scene showed.
 struct DialogsScenes {
-    DialogsDump alert;
-    DialogsDump editing;
-    DialogsDump popup;
+    xvfbharness::Dump alert;
+    xvfbharness::Dump editing;
+    xvfbharness::Dump popup;
     bool caretShown = false;
 };
 
 // The window's pixels as the display shows them: xwd on the server, the presented image headless.
-using DialogsGrab = std::function<std::optional<DialogsDump>(UWindow&, const char* name)>;
+using DialogsGrab = std::function<std::optional<xvfbharness::Dump>(UWindow&, const char* name)>;
 
 void pressEscape(UController& controller, UWindow& window)
 {
@@ -296,18 +158,14 @@ void runDialogsScenes(UController& controller, int32_t rounds, const DialogsGrab
 
 TEST(XvfbDialogs, AlertEditedFieldAndPopupSliderShowAsHeadless)
 {
-    if (!std::filesystem::exists(kDialogsXvfb) || !std::filesystem::exists(kDialogsXwd))
+    if (!std::filesystem::exists(xvfbharness::kXvfb) || !std::filesystem::exists(xvfbharness::kXwd))
         GTEST_SKIP() << "Xvfb or xwd is not installed";
-    char pattern[] = "/tmp/ws-xvfbdlg-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(pattern));
-    const std::string folder = pattern;
-    struct RemoveFolder {
-        std::string path;
-        ~RemoveFolder() { std::filesystem::remove_all(path); }
-    } removeFolder{folder};
-    DialogsScreen screen;
+    const xvfbharness::TemporaryFolder dumps("ws-xvfbdlg");
+    ASSERT_FALSE(dumps.path().empty());
+    const std::string& folder = dumps.path();
+    xvfbharness::Screen screen(91, 101, kDialogsScreenWidth, kDialogsScreenHeight);
     ASSERT_TRUE(screen.start());
-    DialogsDisplayVariable variable(screen.name());
+    xvfbharness::DisplayVariable variable(screen.name());
     UController::Setup setup;
     setup.displayName = "XvfbDialogs";
 
@@ -320,14 +178,14 @@ TEST(XvfbDialogs, AlertEditedFieldAndPopupSliderShowAsHeadless)
         ASSERT_TRUE(controller.initWindowSystem(setup)) << controller.abortReason();
         for (int i = 0; i < 20; ++i)
             (void)controller.processMessage(10);
-        const DialogsGrab grab = [&](UWindow& window, const char* name) -> std::optional<DialogsDump> {
+        const DialogsGrab grab = [&](UWindow& window, const char* name) -> std::optional<xvfbharness::Dump> {
             (void)display->present(window.nativeWindow());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            auto shot = dialogsDumpWindow(display->x11Handles(window.nativeWindow()).window,
+            auto shot = xvfbharness::dumpWindow(display->x11Handles(window.nativeWindow()).window,
                                           folder + "/" + name + ".xwd");
             EXPECT_TRUE(shot) << name;
             if (shot) {
-                EXPECT_EQ(dialogsDiffering(*display->backBuffer(window.nativeWindow()), *shot), 0) << name;
+                EXPECT_EQ(xvfbharness::differing(*display->backBuffer(window.nativeWindow()), *shot), 0) << name;
             }
             return shot;
         };
@@ -343,11 +201,11 @@ TEST(XvfbDialogs, AlertEditedFieldAndPopupSliderShowAsHeadless)
     UController controller(headless, UController::kTopLevel);
     ASSERT_TRUE(controller.initWindowSystem(setup));
     controller.setSleeper([&clock](int32_t ms) { clock.advance(int64_t(ms) * 1000000); });
-    const DialogsGrab grab = [&](UWindow& window, const char* name) -> std::optional<DialogsDump> {
+    const DialogsGrab grab = [&](UWindow& window, const char* name) -> std::optional<xvfbharness::Dump> {
         (void)headless.present(window.nativeWindow());
         const platform::Surface* image = headless.screenImage(window.nativeWindow());
         EXPECT_NE(image, nullptr) << name;
-        return image ? std::optional<DialogsDump>(dialogsCopy(*image)) : std::nullopt;
+        return image ? std::optional<xvfbharness::Dump>(xvfbharness::copyOf(*image)) : std::nullopt;
     };
     const auto matchCaret = [&](UTextEdit& edit) {
         // The caret blinks on the window system's clock: one period on shows or hides it.
@@ -362,15 +220,15 @@ TEST(XvfbDialogs, AlertEditedFieldAndPopupSliderShowAsHeadless)
     EXPECT_EQ(drawn.caretShown, shown.caretShown);
     const struct {
         const char* what;
-        const DialogsDump& drawn;
-        const DialogsDump& shown;
+        const xvfbharness::Dump& drawn;
+        const xvfbharness::Dump& shown;
     } scenes[] = {{"alert", drawn.alert, shown.alert},
                   {"editing", drawn.editing, shown.editing},
                   {"popup", drawn.popup, shown.popup}};
     for (const auto& scene : scenes) {
         EXPECT_EQ(scene.drawn.width, scene.shown.width) << scene.what;
         EXPECT_EQ(scene.drawn.height, scene.shown.height) << scene.what;
-        EXPECT_EQ(dumpsDiffering(scene.drawn, scene.shown), 0) << scene.what;
+        EXPECT_EQ(xvfbharness::differing(scene.drawn, scene.shown), 0) << scene.what;
     }
     controller.shutdownWindowSystem();
 }

@@ -6,10 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,120 +21,22 @@
 #include "ui/window/umenubar.h"
 #include "ui/menu/usystemmenu.h"
 #include "ui/window/ucontroller.h"
+#include "xvfbharness.h"
 
 namespace xvfb_menus_test {
 
-constexpr const char* kMenusXvfb = "/usr/bin/Xvfb";
-constexpr const char* kMenusXwd = "/usr/bin/xwd";
-
-class MenusScreen {
-public:
-    bool start()
-    {
-        for (int number = 71; number < 81; ++number) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            m_name = ":" + std::to_string(number);
-            if (!m_server.start(kMenusXvfb, {m_name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}))
-                return false;
-            for (int i = 0; i < 200; ++i) {
-                if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-            return false;
-        }
-        return false;
-    }
-    const std::string& name() const { return m_name; }
-
-private:
-    platform::Process m_server;
-    std::string m_name;
-};
-
-class MenusDisplayVariable {
-public:
-    explicit MenusDisplayVariable(const std::string& value)
-    {
-        if (const char* old = std::getenv("DISPLAY"))
-            m_saved = old;
-        ::setenv("DISPLAY", value.c_str(), 1);
-    }
-    ~MenusDisplayVariable()
-    {
-        if (m_saved)
-            ::setenv("DISPLAY", m_saved->c_str(), 1);
-        else
-            ::unsetenv("DISPLAY");
-    }
-
-private:
-    std::optional<std::string> m_saved;
-};
-
-struct MenusShot {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels;   // 0xffRRGGBB
-};
-
-uint32_t menusBe32(const std::string& bytes, size_t at)
+// The window's pixels through xwd; a failure when it gives none that can be read.
+std::optional<xvfbharness::Dump> menusDump(unsigned long window, const std::string& path)
 {
-    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
-           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
-}
-
-std::optional<MenusShot> menusDump(unsigned long window, const std::string& path)
-{
-    int32_t code = -1;
-    if (!platform::runProgram(kMenusXwd, {"-id", std::to_string(window), "-silent", "-out", path}, code) || code != 0) {
-        ADD_FAILURE() << "xwd answered " << code;
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string bytes = text.str();
-    if (bytes.size() < 100) {
-        ADD_FAILURE() << "xwd gave " << bytes.size() << " bytes";
-        return std::nullopt;
-    }
-    const uint32_t headerSize = menusBe32(bytes, 0);
-    const uint32_t byteOrder = menusBe32(bytes, 28);
-    const uint32_t bitsPerPixel = menusBe32(bytes, 44);
-    const uint32_t bytesPerLine = menusBe32(bytes, 48);
-    const uint32_t colors = menusBe32(bytes, 76);
-    MenusShot shot;
-    shot.width = static_cast<int32_t>(menusBe32(bytes, 16));
-    shot.height = static_cast<int32_t>(menusBe32(bytes, 20));
-    const size_t start = headerSize + size_t{colors} * 12;
-    // With other windows mapped, xwd packs depth-24 pixels in 3 bytes yet keeps the server's line
-    // length for 4: the pixel size comes from the bits per pixel, the line length only steps rows.
-    const uint32_t step = bitsPerPixel / 8;
-    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || shot.width <= 0 || bytesPerLine < step * uint32_t(shot.width) ||
-        bytes.size() < start + size_t(bytesPerLine) * size_t(shot.height)) {
-        ADD_FAILURE() << "xwd gave " << bytes.size() << " bytes, " << bitsPerPixel << " bits per pixel, " << shot.width
-                      << " x " << shot.height;
-        return std::nullopt;
-    }
-    for (int32_t y = 0; y < shot.height; ++y)
-        for (int32_t x = 0; x < shot.width; ++x) {
-            const size_t at = start + size_t(y) * bytesPerLine + size_t(x) * step;
-            uint32_t value = 0;
-            for (uint32_t i = 0; i < step; ++i) {
-                const uint32_t byte = uint8_t(bytes[at + size_t(i)]);
-                value |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (step - 1 - i));
-            }
-            shot.pixels.push_back(0xff000000u | (value & 0xffffffu));
-        }
+    std::optional<xvfbharness::Dump> shot = xvfbharness::dumpWindow(window, path);
+    if (!shot)
+        ADD_FAILURE() << "xwd gave no readable dump of window " << window;
     return shot;
 }
 
-MenusShot menusCopy(const platform::Surface& surface, int32_t rows)
+xvfbharness::Dump menusCopy(const platform::Surface& surface, int32_t rows)
 {
-    MenusShot shot;
+    xvfbharness::Dump shot;
     shot.width = surface.width();
     shot.height = std::min(rows, surface.height());
     for (int32_t y = 0; y < shot.height; ++y)
@@ -147,7 +47,7 @@ MenusShot menusCopy(const platform::Surface& surface, int32_t rows)
 
 // Pixels that differ in the first `rows` rows and `columns` columns (all when 0); -1 when the
 // widths differ. The first few are failures unless a difference is what is looked for.
-int32_t menusDiffering(const MenusShot& a, const MenusShot& b, int32_t rows, int32_t columns = 0, bool expected = false)
+int32_t menusDiffering(const xvfbharness::Dump& a, const xvfbharness::Dump& b, int32_t rows, int32_t columns = 0, bool expected = false)
 {
     if (a.width != b.width || a.height < rows || b.height < rows)
         return -1;
@@ -171,9 +71,9 @@ public:
 // What one run of the scene shows: the frame's strip, before and while File is open, and the two
 // pop-ups.
 struct MenusScene {
-    MenusShot strip;
-    MenusShot openStrip;
-    std::vector<MenusShot> popups;
+    xvfbharness::Dump strip;
+    xvfbharness::Dump openStrip;
+    std::vector<xvfbharness::Dump> popups;
     std::vector<platform::Rect> popupRects;
 };
 
@@ -240,14 +140,14 @@ void runMenusScene(UController& controller, int32_t waitSteps, const std::functi
 
 TEST(XvfbMenus, FrameMenuBarPullDownAndCascadeShowAsHeadless)
 {
-    if (!std::filesystem::exists(kMenusXvfb) || !std::filesystem::exists(kMenusXwd))
+    if (!std::filesystem::exists(xvfbharness::kXvfb) || !std::filesystem::exists(xvfbharness::kXwd))
         GTEST_SKIP() << "Xvfb or xwd is not installed";
-    char pattern[] = "/tmp/ws-xvfbmenus-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(pattern));
-    const std::string folder = pattern;
-    MenusScreen screen;
+    const xvfbharness::TemporaryFolder dumps("ws-xvfbmenus");
+    ASSERT_FALSE(dumps.path().empty());
+    const std::string& folder = dumps.path();
+    xvfbharness::Screen screen(71, 81);
     ASSERT_TRUE(screen.start());
-    MenusDisplayVariable variable(screen.name());
+    xvfbharness::DisplayVariable variable(screen.name());
     UController::Setup setup;
     setup.displayName = "XvfbMenus";
     MenusTarget target;

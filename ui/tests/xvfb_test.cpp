@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +7,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/component/iplugview.h"
@@ -31,13 +29,14 @@
 #include "ui/window/umdiclient.h"
 #include "ui/window/uplugview.h"
 #include "ui/window/uframeplacement.h"
+#include "xvfbharness.h"
 
 namespace xvfb_test {
 
 namespace {
 
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
-constexpr const char* kXwd = "/usr/bin/xwd";
+using xvfbharness::kXvfb;
+using xvfbharness::kXwd;
 constexpr const char* kPython = "/usr/bin/python3";
 const std::string kHelper = std::string(WS_TEST_DATA) + "/xwindow.py";
 constexpr const char* kTitle = "XvfbCheck";
@@ -53,101 +52,6 @@ bool haveTools()
     int32_t code = -1;
     return platform::runProgram(kPython, {"-c", "import Xlib"}, code) && code == 0;
 }
-
-// An X server of its own for the test, on a display number nobody uses.
-class VirtualScreen {
-public:
-    bool start()
-    {
-        for (int number = 91; number < 99; ++number) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            m_name = ":" + std::to_string(number);
-            if (!m_server.start(kXvfb, {m_name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}))
-                return false;
-            for (int i = 0; i < 200; ++i) {
-                if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-            return false;
-        }
-        return false;
-    }
-    const std::string& name() const { return m_name; }
-
-private:
-    platform::Process m_server; // ended by its destructor
-    std::string m_name;
-};
-
-// An XWD dump's pixels as 0xAARRGGBB with opaque alpha.
-struct Dump {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels;
-};
-
-uint32_t be32(const std::string& bytes, size_t at)
-{
-    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
-           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
-}
-
-std::optional<Dump> readXwd(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string bytes = text.str();
-    if (bytes.size() < 100)
-        return std::nullopt;
-    const uint32_t headerSize = be32(bytes, 0);
-    const uint32_t byteOrder = be32(bytes, 28);
-    const uint32_t bitsPerPixel = be32(bytes, 44);
-    const uint32_t bytesPerLine = be32(bytes, 48);
-    const uint32_t colors = be32(bytes, 76);
-    Dump dump;
-    dump.width = static_cast<int32_t>(be32(bytes, 16));
-    dump.height = static_cast<int32_t>(be32(bytes, 20));
-    const size_t start = headerSize + size_t{colors} * 12;
-    if (bitsPerPixel != 32 || bytes.size() < start + size_t(bytesPerLine) * size_t(dump.height))
-        return std::nullopt;
-    for (int32_t y = 0; y < dump.height; ++y)
-        for (int32_t x = 0; x < dump.width; ++x) {
-            const size_t at = start + size_t(y) * bytesPerLine + size_t(x) * 4;
-            uint32_t value = 0;
-            for (int i = 0; i < 4; ++i) {
-                const uint32_t byte = uint8_t(bytes[at + size_t(i)]);
-                value |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (3 - i));
-            }
-            dump.pixels.push_back(0xff000000u | (value & 0xffffffu));
-        }
-    return dump;
-}
-
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_saved = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_saved)
-            ::setenv(m_name, m_saved->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_saved;
-};
 
 // Quits the loop after a while, so that a lost close request fails the test instead of hanging it.
 class Deadline : public CmObject {
@@ -453,9 +357,9 @@ TEST(XvfbKeys, TypedKeysGiveTheInjectorsRecords)
 {
     if (!haveTools() || !std::filesystem::exists(kXdotool))
         GTEST_SKIP() << "Xvfb, xwd, xdotool or python3-xlib is not installed";
-    VirtualScreen screen;
+    xvfbharness::Screen screen(91, 99);
     ASSERT_TRUE(screen.start());
-    ScopedVariable displayVariable("DISPLAY", screen.name());
+    xvfbharness::DisplayVariable displayVariable(screen.name());
     UController::Setup setup;
     setup.displayName = kDocTitle;
     std::vector<uint32_t> typed;
@@ -510,9 +414,9 @@ TEST(XvfbDocuments, CaptionMovesGripStopsPixelsMatchHeadlessAndPlugInChildSitsAt
     char pattern[] = "/tmp/ws-xvfbdoc-XXXXXX";
     ASSERT_TRUE(::mkdtemp(pattern));
     const std::string folder = pattern;
-    VirtualScreen screen;
+    xvfbharness::Screen screen(91, 99);
     ASSERT_TRUE(screen.start());
-    ScopedVariable displayVariable("DISPLAY", screen.name());
+    xvfbharness::DisplayVariable displayVariable(screen.name());
 
     UController::Setup setup;
     setup.displayName = kDocTitle;
@@ -609,7 +513,7 @@ TEST(XvfbDocuments, CaptionMovesGripStopsPixelsMatchHeadlessAndPlugInChildSitsAt
         const std::string dumpPath = folder + "/documents.xwd";
         ASSERT_TRUE(platform::runProgram(kXwd, {"-name", kDocTitle, "-silent", "-out", dumpPath}, code));
         ASSERT_EQ(code, 0);
-        const auto dump = readXwd(dumpPath);
+        const auto dump = xvfbharness::readXwd(dumpPath);
         ASSERT_TRUE(dump);
         ASSERT_EQ(dump->width, frameRect.width);
         ASSERT_EQ(dump->height, frameRect.height);
@@ -651,9 +555,9 @@ TEST(XvfbFrame, ShowsAtItsPlacementDrawsLikeHeadlessAndClosesOnRequest)
     char pattern[] = "/tmp/ws-xvfb-XXXXXX";
     ASSERT_TRUE(::mkdtemp(pattern));
     const std::string folder = pattern;
-    VirtualScreen screen;
+    xvfbharness::Screen screen(91, 99);
     ASSERT_TRUE(screen.start());
-    ScopedVariable displayVariable("DISPLAY", screen.name());
+    xvfbharness::DisplayVariable displayVariable(screen.name());
 
     platform::Settings store(folder + "/settings.conf");
     const std::string key = "Software\\Orvantide\\" + std::string(kTitle);
@@ -692,7 +596,7 @@ TEST(XvfbFrame, ShowsAtItsPlacementDrawsLikeHeadlessAndClosesOnRequest)
         const std::string dumpPath = folder + "/frame.xwd";
         ASSERT_TRUE(platform::runProgram(kXwd, {"-name", kTitle, "-silent", "-out", dumpPath}, code));
         ASSERT_EQ(code, 0);
-        const auto dump = readXwd(dumpPath);
+        const auto dump = xvfbharness::readXwd(dumpPath);
         ASSERT_TRUE(dump);
         ASSERT_EQ(dump->width, 800);
         ASSERT_EQ(dump->height, 600);
@@ -744,9 +648,9 @@ TEST(XvfbDrawing, ASceneInADocumentWindowShowsAsHeadlessAndTheBandLeavesNoTrace)
     char pattern[] = "/tmp/ws-xvfbdraw-XXXXXX";
     ASSERT_TRUE(::mkdtemp(pattern));
     const std::string folder = pattern;
-    VirtualScreen screen;
+    xvfbharness::Screen screen(91, 99);
     ASSERT_TRUE(screen.start());
-    ScopedVariable displayVariable("DISPLAY", screen.name());
+    xvfbharness::DisplayVariable displayVariable(screen.name());
     constexpr const char* kSceneTitle = "XvfbDrawing";
     UController::Setup setup;
     setup.displayName = kSceneTitle;
@@ -777,7 +681,7 @@ TEST(XvfbDrawing, ASceneInADocumentWindowShowsAsHeadlessAndTheBandLeavesNoTrace)
             const std::string path = folder + "/" + name;
             ASSERT_TRUE(platform::runProgram(kXwd, {"-name", kSceneTitle, "-silent", "-out", path}, code));
             ASSERT_EQ(code, 0);
-            const auto image = readXwd(path);
+            const auto image = xvfbharness::readXwd(path);
             ASSERT_TRUE(image);
             ASSERT_EQ(image->width, frameRect.width);
             ASSERT_EQ(image->height, frameRect.height);
@@ -836,9 +740,9 @@ TEST(XvfbSchemes, EveryElementAndANestedTreeShowAsInTheHeadlessBuffer)
     char pattern[] = "/tmp/ws-xvfbscheme-XXXXXX";
     ASSERT_TRUE(::mkdtemp(pattern));
     const std::string folder = pattern;
-    VirtualScreen screen;
+    xvfbharness::Screen screen(91, 99);
     ASSERT_TRUE(screen.start());
-    ScopedVariable displayVariable("DISPLAY", screen.name());
+    xvfbharness::DisplayVariable displayVariable(screen.name());
     constexpr const char* kSchemeTitle = "XvfbSchemes";
     UController::Setup setup;
     setup.displayName = kSchemeTitle;
@@ -863,7 +767,7 @@ TEST(XvfbSchemes, EveryElementAndANestedTreeShowAsInTheHeadlessBuffer)
         int32_t code = -1;
         ASSERT_TRUE(platform::runProgram(kXwd, {"-name", kSchemeTitle, "-silent", "-out", path}, code));
         ASSERT_EQ(code, 0);
-        const auto image = readXwd(path);
+        const auto image = xvfbharness::readXwd(path);
         ASSERT_TRUE(image);
         ASSERT_EQ(image->width, frameRect.width);
         ASSERT_EQ(image->height, frameRect.height);

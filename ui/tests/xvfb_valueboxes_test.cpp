@@ -5,15 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "files/image/ubitmap.h"
@@ -29,126 +25,14 @@
 #include "ui/draw/ubuiltinpictures.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/udocwindow.h"
+#include "xvfbharness.h"
 
 namespace xvfb_valueboxes_test {
 
 using platform::Rect;
 
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
-constexpr const char* kXwd = "/usr/bin/xwd";
 constexpr int32_t kScreenWidth = 1024;
 constexpr int32_t kScreenHeight = 768;
-
-// An X server of the test's own on a display number nobody uses; ended with the object.
-class BoxesScreen {
-public:
-    bool start()
-    {
-        for (int number = 71; number < 81; ++number) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            m_name = ":" + std::to_string(number);
-            const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-            if (!m_server.start(kXvfb, {m_name, "-screen", "0", size, "-nolisten", "tcp"}))
-                return false;
-            for (int i = 0; i < 200; ++i) {
-                if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-            return false;
-        }
-        return false;
-    }
-    const std::string& name() const { return m_name; }
-
-private:
-    platform::Process m_server;
-    std::string m_name;
-};
-
-class BoxesDisplayVariable {
-public:
-    explicit BoxesDisplayVariable(const std::string& value)
-    {
-        if (const char* old = std::getenv("DISPLAY"))
-            m_saved = old;
-        ::setenv("DISPLAY", value.c_str(), 1);
-    }
-    ~BoxesDisplayVariable()
-    {
-        if (m_saved)
-            ::setenv("DISPLAY", m_saved->c_str(), 1);
-        else
-            ::unsetenv("DISPLAY");
-    }
-
-private:
-    std::optional<std::string> m_saved;
-};
-
-struct BoxesDump {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels;   // 0xffRRGGBB
-};
-
-uint32_t boxesBe32(const std::string& bytes, size_t at)
-{
-    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
-           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
-}
-
-// The X window's pixels through xwd.
-std::optional<BoxesDump> dumpBoxesWindow(unsigned long window, const std::string& path)
-{
-    int32_t code = -1;
-    if (!platform::runProgram(kXwd, {"-id", std::to_string(window), "-silent", "-out", path}, code) || code != 0)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string bytes = text.str();
-    if (bytes.size() < 100)
-        return std::nullopt;
-    const uint32_t headerSize = boxesBe32(bytes, 0);
-    const uint32_t byteOrder = boxesBe32(bytes, 28);
-    const uint32_t bitsPerPixel = boxesBe32(bytes, 44);
-    const uint32_t bytesPerLine = boxesBe32(bytes, 48);
-    const uint32_t colors = boxesBe32(bytes, 76);
-    BoxesDump dump;
-    dump.width = static_cast<int32_t>(boxesBe32(bytes, 16));
-    dump.height = static_cast<int32_t>(boxesBe32(bytes, 20));
-    const size_t start = headerSize + size_t{colors} * 12;
-    const size_t pixelBytes = bitsPerPixel / 8;
-    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || dump.width <= 0 || dump.height <= 0 ||
-        bytesPerLine < uint32_t(dump.width) * pixelBytes ||
-        bytes.size() < start + size_t(bytesPerLine) * size_t(dump.height))
-        return std::nullopt;
-    for (int32_t y = 0; y < dump.height; ++y)
-        for (int32_t x = 0; x < dump.width; ++x) {
-            const size_t at = start + size_t(y) * bytesPerLine + size_t(x) * pixelBytes;
-            uint32_t value = 0;
-            for (size_t i = 0; i < pixelBytes; ++i) {
-                const uint32_t byte = uint8_t(bytes[at + i]);
-                value |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (pixelBytes - 1 - i));
-            }
-            dump.pixels.push_back(0xff000000u | (value & 0xffffffu));
-        }
-    return dump;
-}
-
-int32_t boxesDiffering(const platform::Surface& image, const BoxesDump& dump)
-{
-    if (image.width() != dump.width || image.height() != dump.height)
-        return -1;
-    int32_t differing = 0;
-    for (int32_t y = 0; y < dump.height; ++y)
-        for (int32_t x = 0; x < dump.width; ++x)
-            differing += (image.pixel(x, y) | 0xff000000u) != dump.pixels[size_t(y) * size_t(dump.width) + size_t(x)];
-    return differing;
-}
 
 // A built-in picture as a bitmap.
 Orvantide::IPtr<UDIBitmap> builtinPicture(bool (*draw)(platform::Surface&))
@@ -205,20 +89,16 @@ struct BoxesScene {
 
 TEST(XvfbValueBoxes, ValueBoxesKnobsAndJoypadsShowAsHeadless)
 {
-    if (!std::filesystem::exists(kXvfb) || !std::filesystem::exists(kXwd))
+    if (!std::filesystem::exists(xvfbharness::kXvfb) || !std::filesystem::exists(xvfbharness::kXwd))
         GTEST_SKIP() << "Xvfb or xwd is not installed";
-    char pattern[] = "/tmp/ws-xvfbbox-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(pattern));
-    const std::string folder = pattern;
-    struct RemoveFolder {
-        std::string path;
-        ~RemoveFolder() { std::filesystem::remove_all(path); }
-    } removeFolder{folder};
-    BoxesScreen screen;
+    const xvfbharness::TemporaryFolder dumps("ws-xvfbbox");
+    ASSERT_FALSE(dumps.path().empty());
+    const std::string& folder = dumps.path();
+    xvfbharness::Screen screen(71, 81, kScreenWidth, kScreenHeight);
     ASSERT_TRUE(screen.start());
-    BoxesDisplayVariable variable(screen.name());
+    xvfbharness::DisplayVariable variable(screen.name());
 
-    std::optional<BoxesDump> shot;
+    std::optional<xvfbharness::Dump> shot;
     {
         std::string error;
         std::unique_ptr<platform::Display> display = platform::openSdlDisplay(error);
@@ -232,9 +112,9 @@ TEST(XvfbValueBoxes, ValueBoxesKnobsAndJoypadsShowAsHeadless)
         for (int i = 0; i < 30; ++i)
             (void)controller.processMessage(10);
         scene.window->paint();
-        shot = dumpBoxesWindow(display->x11Handles(scene.window->nativeWindow()).window, folder + "/window.xwd");
+        shot = xvfbharness::dumpWindow(display->x11Handles(scene.window->nativeWindow()).window, folder + "/window.xwd");
         ASSERT_TRUE(shot);
-        EXPECT_EQ(boxesDiffering(*display->backBuffer(scene.window->nativeWindow()), *shot), 0);
+        EXPECT_EQ(xvfbharness::differing(*display->backBuffer(scene.window->nativeWindow()), *shot), 0);
     }
     {
         platform::ManualClock clock{0};
@@ -248,7 +128,7 @@ TEST(XvfbValueBoxes, ValueBoxesKnobsAndJoypadsShowAsHeadless)
         while (controller.hasPendingMessages())
             (void)controller.processMessage(0);
         scene.window->paint();
-        EXPECT_EQ(boxesDiffering(*headless.screenImage(scene.window->nativeWindow()), *shot), 0);
+        EXPECT_EQ(xvfbharness::differing(*headless.screenImage(scene.window->nativeWindow()), *shot), 0);
     }
 }
 
