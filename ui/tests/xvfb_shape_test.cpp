@@ -5,15 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "files/image/ubitmap.h"
@@ -25,7 +19,6 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/draw.h"
-#include "platform/process.h"
 #include "platform/region.h"
 #include "ui/control/ubitmapdisplay.h"
 #include "ui/control/ubitmaptextdisplay.h"
@@ -35,115 +28,14 @@
 #include "ui/window/ucontroller.h"
 #include "ui/window/udocwindow.h"
 #include "ui/window/uwindowshape.h"
+#include "xvfbharness.h"
 
 namespace xvfb_shape_test {
 
 using platform::Rect;
 
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
-constexpr const char* kXwd = "/usr/bin/xwd";
 constexpr int32_t kScreenWidth = 1024;
 constexpr int32_t kScreenHeight = 768;
-
-// An X server of the test's own on a display number nobody uses; ended with the object.
-class ShapeScreen {
-public:
-    bool start()
-    {
-        for (int number = 161; number < 171; ++number) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            m_name = ":" + std::to_string(number);
-            const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-            if (!m_server.start(kXvfb, {m_name, "-screen", "0", size, "-nolisten", "tcp"}))
-                return false;
-            for (int i = 0; i < 200; ++i) {
-                if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-            return false;
-        }
-        return false;
-    }
-    const std::string& name() const { return m_name; }
-
-private:
-    platform::Process m_server;
-    std::string m_name;
-};
-
-class ShapeDisplayVariable {
-public:
-    explicit ShapeDisplayVariable(const std::string& value)
-    {
-        if (const char* old = std::getenv("DISPLAY"))
-            m_saved = old;
-        ::setenv("DISPLAY", value.c_str(), 1);
-    }
-    ~ShapeDisplayVariable()
-    {
-        if (m_saved)
-            ::setenv("DISPLAY", m_saved->c_str(), 1);
-        else
-            ::unsetenv("DISPLAY");
-    }
-
-private:
-    std::optional<std::string> m_saved;
-};
-
-struct ShapeDump {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels;   // 0xffRRGGBB
-};
-
-uint32_t shapeBe32(const std::string& bytes, size_t at)
-{
-    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
-           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
-}
-
-// The X window's pixels through xwd.
-std::optional<ShapeDump> dumpShapeWindow(unsigned long window, const std::string& path)
-{
-    int32_t code = -1;
-    if (!platform::runProgram(kXwd, {"-id", std::to_string(window), "-silent", "-out", path}, code) || code != 0)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string bytes = text.str();
-    if (bytes.size() < 100)
-        return std::nullopt;
-    const uint32_t headerSize = shapeBe32(bytes, 0);
-    const uint32_t byteOrder = shapeBe32(bytes, 28);
-    const uint32_t bitsPerPixel = shapeBe32(bytes, 44);
-    const uint32_t bytesPerLine = shapeBe32(bytes, 48);
-    const uint32_t colors = shapeBe32(bytes, 76);
-    ShapeDump dump;
-    dump.width = static_cast<int32_t>(shapeBe32(bytes, 16));
-    dump.height = static_cast<int32_t>(shapeBe32(bytes, 20));
-    const size_t start = headerSize + size_t{colors} * 12;
-    const size_t pixelBytes = bitsPerPixel / 8;
-    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || dump.width <= 0 || dump.height <= 0 ||
-        bytesPerLine < uint32_t(dump.width) * pixelBytes ||
-        bytes.size() < start + size_t(bytesPerLine) * size_t(dump.height))
-        return std::nullopt;
-    for (int32_t y = 0; y < dump.height; ++y)
-        for (int32_t x = 0; x < dump.width; ++x) {
-            const size_t at = start + size_t(y) * bytesPerLine + size_t(x) * pixelBytes;
-            uint32_t value = 0;
-            for (size_t i = 0; i < pixelBytes; ++i) {
-                const uint32_t byte = uint8_t(bytes[at + i]);
-                value |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (pixelBytes - 1 - i));
-            }
-            dump.pixels.push_back(0xff000000u | (value & 0xffffffu));
-        }
-    return dump;
-}
 
 // The generated picture as a bitmap the views draw.
 Orvantide::IPtr<UDIBitmap> shapeBitmapOf(bool (*draw)(platform::Surface&))
@@ -184,7 +76,7 @@ platform::Region shapeOracle()
 }
 
 // Pixels inside the outline where the two differ; -1 for unequal sizes.
-int32_t shapeDiffering(const platform::Surface& image, const ShapeDump& dump, const platform::Region& inside)
+int32_t shapeDiffering(const platform::Surface& image, const xvfbharness::Dump& dump, const platform::Region& inside)
 {
     if (image.width() != dump.width || image.height() != dump.height)
         return -1;
@@ -249,23 +141,18 @@ struct ShapeScene {
 
 TEST(XvfbShape, ShapedWindowWithBitmapTextShowsAsHeadless)
 {
-    if (!std::filesystem::exists(kXvfb) || !std::filesystem::exists(kXwd))
+    if (!xvfbharness::haveTools())
         GTEST_SKIP() << "Xvfb or xwd is not installed";
-    char pattern[] = "/tmp/ws-xvfbshape-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(pattern));
-    const std::string folder = pattern;
-    struct RemoveFolder {
-        std::string path;
-        ~RemoveFolder() { std::filesystem::remove_all(path); }
-    } removeFolder{folder};
-    ShapeScreen screen;
+    const xvfbharness::TemporaryFolder dumps("ws-xvfbshape");
+    ASSERT_FALSE(dumps.path().empty());
+    xvfbharness::Screen screen(161, 171, kScreenWidth, kScreenHeight);
     ASSERT_TRUE(screen.start());
-    ShapeDisplayVariable variable(screen.name());
+    xvfbharness::DisplayVariable variable(screen.name());
     const platform::Region oracle = shapeOracle();
     ASSERT_FALSE(oracle.isEmpty());
     ASSERT_FALSE(oracle.contains({0, 0}));   // the corner is cut away
 
-    std::optional<ShapeDump> shot;
+    std::optional<xvfbharness::Dump> shot;
     {
         std::string error;
         std::unique_ptr<platform::Display> display = platform::openSdlDisplay(error);
@@ -281,7 +168,8 @@ TEST(XvfbShape, ShapedWindowWithBitmapTextShowsAsHeadless)
         for (int i = 0; i < 30; ++i)
             (void)controller.processMessage(10);
         scene.window->paint();
-        shot = dumpShapeWindow(display->x11Handles(scene.window->nativeWindow()).window, folder + "/window.xwd");
+        shot = xvfbharness::dumpWindow(display->x11Handles(scene.window->nativeWindow()).window,
+                                       dumps.path() + "/window.xwd");
         ASSERT_TRUE(shot);
         EXPECT_EQ(shapeDiffering(*display->backBuffer(scene.window->nativeWindow()), *shot, oracle), 0);
     }
