@@ -21,6 +21,8 @@
 #include "studio/kernels/optaudioprimitives.h"
 #include "studio/ports/iaudioport.h"
 #include "studio/ports/pport.h"
+
+#include "benchaudioport.h"
 #include "studio/slots/apluginslot.h"
 #include "studio/slots/asendslot.h"
 #include "studio/slots/aslotfolder.h"
@@ -33,46 +35,13 @@ constexpr int32_t kFrames = 64;
 constexpr int32_t kChannels = 128;
 constexpr int32_t kGroups = 4;
 
-ASpeakerArrangement channelsBenchStereo()
-{
-    ASpeakerArrangement a(-1);
-    a.appendSpeaker(1);
-    a.appendSpeaker(2);
-    return a;
-}
-
-class ChannelsBenchPort : public PPort, private Orvantide::IAudioPort {
-public:
-    ChannelsBenchPort(PDeviceNode* owner, const char* name, bool playback, int32_t speaker)
-        : PPort(owner, name), m_buffer(kFrames, 0.25f), m_speaker(speaker)
-    {
-        setFlag(kDeviceInput, playback);
-        setFlag(kMulti, true);
-    }
-    ~ChannelsBenchPort() override { (void)disconnectAll(); }
-    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
-    {
-        if (Orvantide::offerInterface(iid, obj, this,
-                                      {{Orvantide::IAudioPort::iid, static_cast<Orvantide::IAudioPort*>(this)}}))
-            return Orvantide::kResultOk;
-        return PPort::queryInterface(iid, obj);
-    }
-    uint32_t addRef() override { return PPort::addRef(); }
-    uint32_t release() override { return PPort::release(); }
-    const char* getRole() override { return ""; }
-    float* getBuffer() override { return m_buffer.data(); }
-    int32_t getSpeakerType() override { return m_speaker; }
-    std::vector<float> m_buffer;
-    int32_t m_speaker;
-};
-
 // The insert: copies its input to its output.
 class PassThroughInsert : public ZykOperator {
 public:
     PassThroughInsert() : ZykOperator("pass-through")
     {
-        setInputArrangement(0, channelsBenchStereo());
-        setOutputArrangement(0, channelsBenchStereo());
+        setInputArrangement(0, benchaudioport::stereo());
+        setOutputArrangement(0, benchaudioport::stereo());
     }
     bool process() override
     {
@@ -95,8 +64,8 @@ struct SlotChannel {
 struct SlotGraph {
     ZykProcessRoot root;
     PDevice card{"Card", "Card"};
-    ChannelsBenchPort* capture[2] = {};
-    ChannelsBenchPort* playback[2] = {};
+    benchaudioport::Port* capture[2] = {};
+    benchaudioport::Port* playback[2] = {};
     ZykProcessWexilOutputs outputUnit{"Main", 0};
     ZykOpBus fx{"FX", ZykOpBus::kEffect};
     ZykProcessChannel fxReturn{"fx", nullptr, 0};
@@ -107,30 +76,30 @@ struct SlotGraph {
     SlotGraph()
     {
         for (int32_t c = 0; c < 2; ++c) {
-            capture[c] = new ChannelsBenchPort(&card, c ? "In 2" : "In 1", false, c + 1);
+            capture[c] = new benchaudioport::Port(&card, c ? "In 2" : "In 1", false, c + 1, kFrames, 0.25f, true);
             (void)card.addOutput(capture[c], false);
-            playback[c] = new ChannelsBenchPort(&card, c ? "Out 2" : "Out 1", true, c + 1);
+            playback[c] = new benchaudioport::Port(&card, c ? "Out 2" : "Out 1", true, c + 1, kFrames, 0.25f, true);
             (void)card.addInput(playback[c], false);
         }
         ZykOpWexilOutputBus* output = outputUnit.getOutputBus();
-        output->configureArrangements(channelsBenchStereo(), channelsBenchStereo());
+        output->configureArrangements(benchaudioport::stereo(), benchaudioport::stereo());
         for (int32_t c = 0; c < 2; ++c)
             (void)output->getPin(c)->connect(playback[c]);
         for (int32_t g = 0; g < kGroups; ++g) {
             groupBuses.push_back(std::make_unique<ZykOpBus>("Group", ZykOpBus::kGroup));
-            groupBuses.back()->configureArrangements(channelsBenchStereo(), channelsBenchStereo());
+            groupBuses.back()->configureArrangements(benchaudioport::stereo(), benchaudioport::stereo());
             groups.push_back(std::make_unique<ZykProcessChannel>("group", nullptr, 0));
             groups.back()->setInputOperator(groupBuses.back().get());
-            groups.back()->configureArrangement(channelsBenchStereo());
+            groups.back()->configureArrangement(benchaudioport::stereo());
             groups.back()->setOutputBus(output);
         }
-        fx.configureArrangements(channelsBenchStereo(), channelsBenchStereo());
+        fx.configureArrangements(benchaudioport::stereo(), benchaudioport::stereo());
         fxReturn.setInputOperator(&fx);
-        fxReturn.configureArrangement(channelsBenchStereo());
+        fxReturn.configureArrangement(benchaudioport::stereo());
         fxReturn.setOutputBus(groupBuses.front().get());
         for (int32_t k = 0; k < kChannels; ++k) {
             auto channel = std::make_unique<SlotChannel>();
-            channel->in.configureArrangements(channelsBenchStereo(), channelsBenchStereo());
+            channel->in.configureArrangements(benchaudioport::stereo(), benchaudioport::stereo());
             for (int32_t c = 0; c < 2; ++c)
                 (void)channel->in.getPin(c)->connect(capture[c]);
             channel->inserts.addPluginSlot()->setEffect(&channel->insert);
@@ -140,7 +109,7 @@ struct SlotGraph {
             channel->unit = std::make_unique<ZykProcessChannel>("channel", nullptr, &channel->inserts, &channel->sends,
                                                                 nullptr, nullptr, false, false, nullptr, nullptr);
             channel->unit->setInputOperator(&channel->in);
-            channel->unit->configureArrangement(channelsBenchStereo());
+            channel->unit->configureArrangement(benchaudioport::stereo());
             channel->unit->setOutputBus(groupBuses[size_t(k % kGroups)].get());
             channel->unit->setMainGain(0.5f);
             channels.push_back(std::move(channel));

@@ -24,6 +24,8 @@
 #include "studio/ports/iaudioport.h"
 #include "studio/ports/pport.h"
 
+#include "benchaudioport.h"
+
 namespace engine_graph_bench {
 
 namespace {
@@ -31,39 +33,6 @@ namespace {
 constexpr int32_t kFrames = 64;
 constexpr int32_t kChannels = 128;
 constexpr int32_t kGroups = 4;
-
-ASpeakerArrangement benchStereo()
-{
-    ASpeakerArrangement a(-1);
-    a.appendSpeaker(1);
-    a.appendSpeaker(2);
-    return a;
-}
-
-class GraphBenchPort : public PPort, private Orvantide::IAudioPort {
-public:
-    GraphBenchPort(PDeviceNode* owner, const char* name, bool playback, int32_t speaker)
-        : PPort(owner, name), m_buffer(kFrames, 0.25f), m_speaker(speaker)
-    {
-        setFlag(kDeviceInput, playback);
-        setFlag(kMulti, true);
-    }
-    ~GraphBenchPort() override { (void)disconnectAll(); }
-    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
-    {
-        if (Orvantide::offerInterface(
-                iid, obj, this, {{Orvantide::IAudioPort::iid, static_cast<Orvantide::IAudioPort*>(this)}}))
-            return Orvantide::kResultOk;
-        return PPort::queryInterface(iid, obj);
-    }
-    uint32_t addRef() override { return PPort::addRef(); }
-    uint32_t release() override { return PPort::release(); }
-    const char* getRole() override { return ""; }
-    float* getBuffer() override { return m_buffer.data(); }
-    int32_t getSpeakerType() override { return m_speaker; }
-    std::vector<float> m_buffer;
-    int32_t m_speaker;
-};
 
 struct InputChannel {
     ZykOpWexilInputBus in{"In"};
@@ -73,8 +42,8 @@ struct InputChannel {
 struct BigGraph {
     ZykProcessRoot root;
     PDevice card{"Card", "Card"};
-    GraphBenchPort* capture[2] = {};
-    GraphBenchPort* playback[2] = {};
+    benchaudioport::Port* capture[2] = {};
+    benchaudioport::Port* playback[2] = {};
     ZykOpWexilOutputBus output{"Main"};
     ZykProcessUnit outputUnit{"output"};
     ZykOpBus fx{"FX", ZykOpBus::kEffect};
@@ -86,34 +55,34 @@ struct BigGraph {
     BigGraph()
     {
         for (int32_t c = 0; c < 2; ++c) {
-            capture[c] = new GraphBenchPort(&card, c ? "In 2" : "In 1", false, c + 1);
+            capture[c] = new benchaudioport::Port(&card, c ? "In 2" : "In 1", false, c + 1, kFrames, 0.25f, true);
             (void)card.addOutput(capture[c], false);
-            playback[c] = new GraphBenchPort(&card, c ? "Out 2" : "Out 1", true, c + 1);
+            playback[c] = new benchaudioport::Port(&card, c ? "Out 2" : "Out 1", true, c + 1, kFrames, 0.25f, true);
             (void)card.addInput(playback[c], false);
         }
-        output.configureArrangements(benchStereo(), benchStereo());
+        output.configureArrangements(benchaudioport::stereo(), benchaudioport::stereo());
         for (int32_t c = 0; c < 2; ++c)
             (void)output.getPin(c)->connect(playback[c]);
         outputUnit.addChild(&output);
         for (int32_t g = 0; g < kGroups; ++g) {
             groupBuses.push_back(std::make_unique<ZykOpBus>("Group", ZykOpBus::kGroup));
-            groupBuses.back()->configureArrangements(benchStereo(), benchStereo());
+            groupBuses.back()->configureArrangements(benchaudioport::stereo(), benchaudioport::stereo());
             groups.push_back(std::make_unique<ZykProcessChannel>("group", nullptr, 0));
             groups.back()->setInputOperator(groupBuses.back().get());
-            groups.back()->configureArrangement(benchStereo());
+            groups.back()->configureArrangement(benchaudioport::stereo());
             groups.back()->setOutputBus(&output);
         }
-        fx.configureArrangements(benchStereo(), benchStereo());
+        fx.configureArrangements(benchaudioport::stereo(), benchaudioport::stereo());
         fxReturn.setInputOperator(&fx);
-        fxReturn.configureArrangement(benchStereo());
+        fxReturn.configureArrangement(benchaudioport::stereo());
         fxReturn.setOutputBus(groupBuses.front().get());
         for (int32_t k = 0; k < kChannels; ++k) {
             auto channel = std::make_unique<InputChannel>();
-            channel->in.configureArrangements(benchStereo(), benchStereo());
+            channel->in.configureArrangements(benchaudioport::stereo(), benchaudioport::stereo());
             for (int32_t c = 0; c < 2; ++c)
                 (void)channel->in.getPin(c)->connect(capture[c]);
             channel->unit.setInputOperator(&channel->in);
-            channel->unit.configureArrangement(benchStereo());
+            channel->unit.configureArrangement(benchaudioport::stereo());
             channel->unit.setOutputBus(groupBuses[size_t(k % kGroups)].get());
             channel->unit.setMainGain(0.5f);
             channel->unit.setSend(0, &fx, false);

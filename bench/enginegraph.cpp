@@ -22,6 +22,8 @@
 #include "studio/ports/iaudioport.h"
 #include "studio/ports/pport.h"
 
+#include "benchaudioport.h"
+
 namespace enginegraph {
 
 namespace {
@@ -56,30 +58,6 @@ private:
     float m_base;
 };
 
-class BenchDriverPort : public PPort, private Orvantide::IAudioPort {
-public:
-    BenchDriverPort(PDeviceNode* owner, const char* name, int32_t speaker)
-        : PPort(owner, name), m_buffer(kFrames, 0.0f), m_speaker(speaker)
-    {
-        setFlag(kDeviceInput, true);
-    }
-    ~BenchDriverPort() override { (void)disconnectAll(); }
-    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
-    {
-        if (Orvantide::offerInterface(iid, obj, this,
-                                      {{Orvantide::IAudioPort::iid, static_cast<Orvantide::IAudioPort*>(this)}}))
-            return Orvantide::kResultOk;
-        return PPort::queryInterface(iid, obj);
-    }
-    uint32_t addRef() override { return PPort::addRef(); }
-    uint32_t release() override { return PPort::release(); }
-    const char* getRole() override { return ""; }
-    float* getBuffer() override { return m_buffer.data(); }
-    int32_t getSpeakerType() override { return m_speaker; }
-    std::vector<float> m_buffer;
-    int32_t m_speaker;
-};
-
 struct Channel {
     ZykProcessUnit unit{"channel"};
     BenchSource source;
@@ -112,8 +90,8 @@ struct BusUnit {
 struct Graph {
     ZykProcessRoot root;
     PDevice card{"Card", "Card"};
-    BenchDriverPort* left = nullptr;
-    BenchDriverPort* right = nullptr;
+    benchaudioport::Port* left = nullptr;
+    benchaudioport::Port* right = nullptr;
     ZykOpWexilOutputBus output{"Main"};
     ZykProcessUnit outputUnit{"output"};
     std::unique_ptr<BusUnit> master;
@@ -122,8 +100,8 @@ struct Graph {
 
     Graph()
     {
-        left = new BenchDriverPort(&card, "Out 1", 1);
-        right = new BenchDriverPort(&card, "Out 2", 2);
+        left = new benchaudioport::Port(&card, "Out 1", true, 1, kFrames, 0.0f, false);
+        right = new benchaudioport::Port(&card, "Out 2", true, 2, kFrames, 0.0f, false);
         (void)card.addInput(left, false);
         (void)card.addInput(right, false);
         output.configureArrangements(stereoSpeakers(), stereoSpeakers());
