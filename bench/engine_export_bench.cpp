@@ -31,6 +31,8 @@
 #include "studio/mixer/iaudiotracksource.h"
 #include "studio/mixer/zykaudiochannel.h"
 #include "studio/mixer/zykmixerdevice.h"
+
+#include "benchpreload.h"
 #include "studio/ports/aspeakerarrangement.h"
 #include "transport/time/tgtransport.h"
 
@@ -169,23 +171,7 @@ struct MixdownRig {
         root.setUnitList(units);
         (void)root.requestResume();
         root.setProcessing(true);
-        loader = std::thread([this] {
-            while (!stop) {
-                const int64_t p = root.getSamplePosition();
-                bool idle = true;
-                for (ZYKAudioChannel* t : tracks) {
-                    int64_t start = 0, end = 0;
-                    t->getTimeBuffer().getRange(start, end);
-                    if (start > p || end < p + 65536) {
-                        const int64_t from = (start > p || end < p) ? p : end;
-                        (void)t->getTimeBuffer().fill(from, from + 65536);
-                        idle = false;
-                    }
-                }
-                if (idle)
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        });
+        loader = std::thread([this] { benchpreload::keepTracksFilled(root, tracks, stop); });
     }
     ~MixdownRig()
     {
