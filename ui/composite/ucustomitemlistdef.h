@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/table/umatrixdef.h"
+#include "ui/lists/umatrixdef.h"
 
 class UCustomViewSettings;
 

@@ -20,9 +20,9 @@
 #include "ui/control/utexteditfield.h"
 #include "ui/draw/udrawport.h"
 #include "ui/draw/uphysicaldrawdevice.h"
-#include "ui/table/ucolumnlist.h"
-#include "ui/table/ukeycommandmatrixdef.h"
-#include "ui/table/umatrixkeyview.h"
+#include "ui/lists/ucolumnlist.h"
+#include "ui/lists/ukeycommandmatrixdef.h"
+#include "ui/lists/umatrixkeyview.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/udocwindow.h"
 

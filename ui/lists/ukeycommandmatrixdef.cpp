@@ -1,4 +1,4 @@
-#include "ui/table/ukeycommandmatrixdef.h"
+#include "ui/lists/ukeycommandmatrixdef.h"
 
 #include <string>
 

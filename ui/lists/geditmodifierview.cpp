@@ -1,4 +1,4 @@
-#include "ui/dialog/geditmodifierview.h"
+#include "ui/lists/geditmodifierview.h"
 
 #include <cstdio>
 
@@ -12,8 +12,8 @@
 #include "ui/dialog/ualert.h"
 #include "ui/draw/udrawport.h"
 #include "ui/menu/ustringlist.h"
-#include "ui/table/ucolumnlist.h"
-#include "ui/table/umatrixview.h"
+#include "ui/lists/ucolumnlist.h"
+#include "ui/lists/umatrixview.h"
 #include "ui/view/uframe.h"
 #include "ui/view/uscheme.h"
 #include "ui/view/useparatorview.h"

@@ -1,4 +1,4 @@
-#include "ui/dialog/geditmodifierpreference.h"
+#include "ui/lists/geditmodifierpreference.h"
 
 #include "foundation/archive/fattributes.h"
 #include "foundation/object/cmclassinfo.h"
@@ -6,7 +6,7 @@
 #include "foundation/startup/fterminator.h"
 #include "foundation/text/ftranslationtable.h"
 #include "ui/control/geditmodifierpool.h"
-#include "ui/dialog/geditmodifierview.h"
+#include "ui/lists/geditmodifierview.h"
 
 CM_REGISTER_CLASS(GEditModifierPreference, 0)
 

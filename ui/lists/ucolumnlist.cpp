@@ -1,4 +1,4 @@
-#include "ui/table/ucolumnlist.h"
+#include "ui/lists/ucolumnlist.h"
 
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/text/ftranslationtable.h"

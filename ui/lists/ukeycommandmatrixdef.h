@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/table/umatrixdef.h"
+#include "ui/lists/umatrixdef.h"
 
 class GKeyCommand;
 

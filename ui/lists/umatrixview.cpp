@@ -1,4 +1,4 @@
-#include "ui/table/umatrixview.h"
+#include "ui/lists/umatrixview.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include "foundation/object/cmclassinfo.h"
 #include "ui/draw/udrawport.h"
 #include "ui/draw/udrawdevice.h"
-#include "ui/table/ucolumnlist.h"
-#include "ui/table/umatrixdef.h"
+#include "ui/lists/ucolumnlist.h"
+#include "ui/lists/umatrixdef.h"
 #include "ui/view/uscheme.h"
 #include "ui/window/windowupdatelock.h"
 

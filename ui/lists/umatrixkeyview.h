@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/table/umatrixview.h"
+#include "ui/lists/umatrixview.h"
 
 class GKeyCommand;
 

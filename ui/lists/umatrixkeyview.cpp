@@ -1,8 +1,8 @@
-#include "ui/table/umatrixkeyview.h"
+#include "ui/lists/umatrixkeyview.h"
 
 #include "foundation/object/cmclassinfo.h"
 #include "project/gkeycommand.h"
-#include "ui/table/ucolumnlist.h"
+#include "ui/lists/ucolumnlist.h"
 
 CM_REGISTER_CLASS(UMatrixKeyView, 0)
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundation/object/funknown.h"
-#include "ui/table/umatrixdef.h"
+#include "ui/lists/umatrixdef.h"
 #include "ui/view/uview.h"
 
 class GEditModifierPool;

@@ -1,4 +1,4 @@
-#include "ui/table/umatrixdef.h"
+#include "ui/lists/umatrixdef.h"
 
 #include "foundation/object/cmclassinfo.h"
 
