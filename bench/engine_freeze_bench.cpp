@@ -152,6 +152,9 @@ void BM_Freeze8StereoChannels60s_ours(benchmark::State& state)
             return;
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        // Frozen channels play their files: they go back to their chains before the next freeze.
+        for (ZYKAudioChannel* t : rig.tracks)
+            t->takeFreezeFile(nullptr);
         std::filesystem::remove_all(rig.folder + "/Freeze");
     }
     // The anchor is real time: the range's length over the time the freeze took.

@@ -21,6 +21,7 @@
 #include "project/mshufflecommands.h"
 #include "project/msizecommand.h"
 #include "project/msplitcommand.h"
+#include "project/mvirtualgroupcommands.h"
 #include "project/mtrackevent.h"
 #include "project/mtransfermatrix.h"
 #include "project/mtransfertrack.h"
@@ -768,7 +769,7 @@ IPtr<MAccessor> MEditMethods::walkOf(MContext& context, IPtr<MAccessor> given)
 // ---- transfer
 
 IPtr<MTransferTrack> MEditMethods::copyRange(MContext& context, double start, double length, int32_t flags,
-                                             int32_t cloneMode)
+                                             int32_t cloneMode, MTransferMatrix* groups)
 {
     const double s = start;
     const double e = start + length;
@@ -820,12 +821,26 @@ IPtr<MTransferTrack> MEditMethods::copyRange(MContext& context, double start, do
         }
         clone->setStart(clone->getStart() - origin);
         row->addEvent(clone);
+        if (groups && source->hasFlag(kGroupedFlag))
+            copyGroupMembership(context.getRoot(), source, clone, *groups);
     }
     return row;
 }
 
+void MEditMethods::copyGroupMembership(MRoot* root, MEvent* source, MEvent* clone, MTransferMatrix& groups)
+{
+    MVirtualGroupEvent* group = root ? root->findVirtualGroup(source) : nullptr;
+    if (!group)
+        return;
+    MVirtualGroupEvent* copied = groups.findVirtualGroupNamed(group->getName());
+    if (!copied)
+        copied = groups.addVirtualGroup(group->getName());
+    if (MVirtualGroup* members = copied ? copied->getGroup() : nullptr)
+        (void)members->insert(clone);
+}
+
 bool MEditMethods::pasteTransfer(MCommandPreparer& preparer, MContext& context, MTransferTrack* transfer,
-                                 const MRangePair& span, int32_t flags, int32_t cloneMode)
+                                 const MRangePair& span, int32_t flags, int32_t cloneMode, MTransferMatrix* groups)
 {
     MTrackEvent* track = context.getTrack();
     if (!transfer || (track && track->isLocked()) || !context.getNode())
@@ -866,10 +881,26 @@ bool MEditMethods::pasteTransfer(MCommandPreparer& preparer, MContext& context, 
             return context.ticksToSeconds(span.ticks.getStart() + position);
         return rowDomain.toSeconds(rowDomain.fromSeconds(span.seconds.getStart()) + position);
     };
+    // One new project group per copied group, shared by every row of the paste; its command runs
+    // after the inserts prepared so far, and later rows add their members before anything runs.
+    std::vector<IPtr<MVGroupCreateCommand>> newGroups;
     for (int32_t i = 0; i < clones.count(); ++i) {
         auto* clone = dynamic_cast<MEvent*>(clones.at(i));
         if (!clone)
             return false;
+        clone->clearFlags(MEvent::kVirtualGroupMember);
+        if (MVirtualGroupEvent* copied = groups ? groups->findVirtualGroupOf(dynamic_cast<MEvent*>(sources.at(i)))
+                                                : nullptr;
+            copied && context.getRoot()) {
+            MVGroupCreateCommand* command = groups->findPastedGroup(copied, &preparer);
+            if (!command) {
+                auto made = IPtr<MVGroupCreateCommand>::adopt(new MVGroupCreateCommand(context.getRoot(), copied->getName()));
+                groups->setPastedGroup(copied, &preparer, made.get());
+                command = made.get();
+                newGroups.push_back(std::move(made));
+            }
+            command->addObject(clone);
+        }
         if (sameDomain) {
             clone->setStart(clone->getStart() + localStart);
         } else {
@@ -886,5 +917,7 @@ bool MEditMethods::pasteTransfer(MCommandPreparer& preparer, MContext& context, 
         (void)prepareNewEvent(context, clone);
         preparer.insertEvent(clone, &context, (flags & 0x4) == 0);
     }
+    for (IPtr<MVGroupCreateCommand>& command : newGroups)
+        preparer.addCommand(command.take());
     return true;
 }

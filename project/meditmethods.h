@@ -19,6 +19,7 @@ class MProjectActionInterpreter;
 class MRoot;
 class MRangePair;
 class MTrackEvent;
+class MTransferMatrix;
 class MTransferTrack;
 class TTimeDomain;
 
@@ -95,15 +96,19 @@ public:
     // Copy flags: 0x1 take events without a position lock (else the editable ones) and keep that
     // lock, 0x2 only events wholly inside, 0x4 cut the edges by splitting, 0x8 no copy of the track;
     // bits from 0x800 on pass into the row's flags from bit 8 on. The clones start relative to the
-    // range; the clone mode is cloneEvents'. Null when nothing was copied.
+    // range; the clone mode is cloneEvents'. With groups given, the clones of virtual-group members
+    // join that matrix's group named after theirs. Null when nothing was copied.
     [[nodiscard]] virtual Orvantide::IPtr<MTransferTrack> copyRange(MContext& context, double start, double length,
-                                                                    int32_t flags, int32_t cloneMode);
+                                                                    int32_t flags, int32_t cloneMode,
+                                                                    MTransferMatrix* groups = nullptr);
     // Paste flags: 0x1 insert the span's time first, 0x4 keep priorities, 0x10 select the pasted
     // events, 0x800 skip the events. The row's events that start inside the span are cloned and
     // inserted at the span's start, cut back to its end; rows of another time domain are carried
-    // over through seconds. False for a locked track, a failed clone or nothing pasted.
+    // over through seconds. With groups given, the pasted members of one of its groups form a new
+    // virtual group of the project. False for a locked track, a failed clone or nothing pasted.
     virtual bool pasteTransfer(MCommandPreparer& preparer, MContext& context, MTransferTrack* transfer,
-                               const MRangePair& span, int32_t flags, int32_t cloneMode);
+                               const MRangePair& span, int32_t flags, int32_t cloneMode,
+                               MTransferMatrix* groups = nullptr);
     [[nodiscard]] virtual Orvantide::IPtr<MCommand> createTransposeCommand(MEvent* event, MDataNode* node,
                                                                            int32_t semitones, bool& refused);
     virtual bool setRootKey(MCommandPreparer& preparer, MEvent* event, int32_t key);
@@ -138,6 +143,8 @@ protected:
     static void prepareSizeEnd(MCommandPreparer& preparer, MEvent* event, MContext& context, double local);
     static void prepareMoveStart(MCommandPreparer& preparer, MEvent* event, MContext& context, double local);
     static void prepareMoveEnd(MCommandPreparer& preparer, MEvent* event, MContext& context, double local);
+    // The clone joins the matrix's group named after the source's virtual group (made when missing).
+    static void copyGroupMembership(MRoot* root, MEvent* source, MEvent* clone, MTransferMatrix& groups);
     // The walk to use: the given accessor, else a read accessor of the context's node.
     static Orvantide::IPtr<MAccessor> walkOf(MContext& context, Orvantide::IPtr<MAccessor> given);
 };

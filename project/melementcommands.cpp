@@ -148,7 +148,8 @@ void MMoveInsideCommand::execute()
     const int32_t vertical = m_vertical >= 0 ? m_object->getVerticalPosition() : m_vertical;
     m_container->addFlags(MDataNode::kChangeMembership);
     m_container->includeEvent(m_object, true);
-    auto* list = castTo<MListNode>(m_container);
+    // A type check rather than the class-name walk: moves come by the hundred thousand in time edits.
+    auto* list = dynamic_cast<MListNode*>(m_container);
     const bool out = list && list->removeUnlocked(m_object);
     m_object->setStart(m_start);
     if (m_vertical >= 0)

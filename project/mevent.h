@@ -173,6 +173,8 @@ public:
     // the macro runs. False when shared content lies in another parent node.
     virtual bool changeContentDomain(MContext& context, MMacroCommand& macro, const TTimeDomain& domain,
                                      std::vector<MDataNode*>& visited);
+    // Where the event snaps, relative to its start in its content's units; 0 for most kinds.
+    virtual double getSnapOffset() const { return 0.0; }
     virtual bool getSnapPoint(MContext& context, double& position)
     {
         (void)context;

@@ -92,11 +92,12 @@ bool targetTakes(MTrackEvent* target, int32_t flags)
     return !(flags & MProjectRange::kSelectedOnly) || target->hasFlag(MEvent::kSelected);
 }
 
+// The matrix is the copy state the rows share: the virtual groups of the copied events.
 bool pasteInto(MCommandPreparer& preparer, MContext& context, MTransferTrack* row, const MRangePair& span,
-               int32_t flags, int32_t option)
+               int32_t flags, int32_t option, MTransferMatrix* matrix)
 {
     MEditMethods* methods = context.getEditMethods();
-    return methods && methods->pasteTransfer(preparer, context, row, span, flags, option);
+    return methods && methods->pasteTransfer(preparer, context, row, span, flags, option, matrix);
 }
 
 // A track for a row that found none: a copy of the row's track, else one of its class made through
@@ -132,7 +133,7 @@ IPtr<MTransferMatrix> MProjectRange::copyProjectRange(MRoot* root, double from, 
         MContext context(rootContext, track);
         IPtr<MTransferTrack> row;
         if (MEditMethods* methods = context.getEditMethods())
-            row = methods->copyRange(context, from, to - from, flags, option);
+            row = methods->copyRange(context, from, to - from, flags, option, matrix.get());
         if (!row) {
             row = IPtr<MTransferTrack>::adopt(new MTransferTrack(context, index, false));
             row->setFlags((((static_cast<uint32_t>(flags) >> 11) << 8) & 0x1FFFFFFFu) +
@@ -155,6 +156,7 @@ bool MProjectRange::pasteProjectRange(MRoot* root, MMacroCommand* command, MTran
         return false;
     MCommandPreparer preparer(root, command);
     MContext rootContext(root);
+    matrix->clearPasteState();
     MRangePair span = matrix->getRange();
     span.moveToSeconds(position, &rootContext);
     const std::vector<MTrackEvent*> tracks = participatingTracks(root);
@@ -166,7 +168,7 @@ bool MProjectRange::pasteProjectRange(MRoot* root, MMacroCommand* command, MTran
     if (pairOneToOne(rows, tracks, rootContext, pairs)) {
         for (Pair& pair : pairs)
             if (targetTakes(pair.target, flags))
-                (void)pasteInto(preparer, *pair.context, pair.row, span, flags, option);
+                (void)pasteInto(preparer, *pair.context, pair.row, span, flags, option, matrix);
         return true;
     }
 
@@ -205,7 +207,7 @@ bool MProjectRange::pasteProjectRange(MRoot* root, MMacroCommand* command, MTran
                 target = IPtr<MContext>::adopt(new MContext(rootContext, made.get()));
             }
             if (targetTakes(target->getTrack(), flags))
-                (void)pasteInto(preparer, *target, row, span, flags, option);
+                (void)pasteInto(preparer, *target, row, span, flags, option, matrix);
         }
         return true;
     }
@@ -248,7 +250,7 @@ bool MProjectRange::pasteProjectRange(MRoot* root, MMacroCommand* command, MTran
         if (!targetTakes(target, pasteFlags) && !made)
             continue;
         MContext context(rootContext, target);
-        (void)pasteInto(preparer, context, row, span, pasteFlags, option);
+        (void)pasteInto(preparer, context, row, span, pasteFlags, option, matrix);
     }
     return true;
 }

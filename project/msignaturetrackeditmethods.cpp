@@ -14,7 +14,10 @@
 #include "project/melementcommands.h"
 #include "project/minsertcommand.h"
 #include "project/mshufflecommands.h"
+#include "project/msignaturecommand.h"
 #include "project/mtimesignatureevent.h"
+#include "project/mtransfermatrix.h"
+#include "project/mtransfertrack.h"
 
 using Orvantide::IPtr;
 
@@ -309,6 +312,124 @@ bool MSignatureTrackEditMethods::insertBars(MCommandPreparer& preparer, MContext
         auto event = IPtr<MTimeSignatureEvent>::adopt(new MTimeSignatureEvent(point.position, point.numerator,
                                                                               point.denominator));
         preparer.addCommand(new MInsertCommand(event.get(), node));
+    }
+    return true;
+}
+
+IPtr<MTransferTrack> MSignatureTrackEditMethods::copyRange(MContext& context, double start, double length,
+                                                           int32_t flags, int32_t cloneMode, MTransferMatrix* groups)
+{
+    (void)cloneMode;
+    (void)groups;
+    IPtr<MAccessor> walk = walkOf(context, {});
+    if (!walk || !std::isfinite(start) || !std::isfinite(length) || length < 0.0)
+        return {};
+    const std::vector<Point> points = signatureEditPointsOf(*walk);
+    const double a = context.fromSeconds(start);
+    const double b = context.fromSeconds(start + length);
+    if (points.empty() || !std::isfinite(a) || !std::isfinite(b))
+        return {};
+    auto row = IPtr<MTransferTrack>::adopt(new MTransferTrack(context, 0, (flags & 0x8) == 0));
+    row->setFlags(((static_cast<uint32_t>(flags) >> 11) << 8 & 0x1FFFFFFFu) | ((flags & 0x8) ? 0u : 1u));
+    const auto addCopy = [&row](int64_t position, const Point& point) {
+        auto event = IPtr<MTimeSignatureEvent>::adopt(
+            new MTimeSignatureEvent(position, point.numerator, point.denominator));
+        row->addEvent(event.get());
+    };
+    // The signature in force at the start: the last one at or before it.
+    const Point* governing = &points.front();
+    for (const Point& point : points)
+        if (static_cast<double>(point.position) <= a + kAt)
+            governing = &point;
+    if (std::fabs(static_cast<double>(governing->position) - a) > kAt)
+        addCopy(0, *governing);
+    for (const Point& point : points) {
+        const auto p = static_cast<double>(point.position);
+        // A signature at the end belongs to what follows the range.
+        if (p >= a - kAt && p < b - kAt)
+            addCopy(std::max<int64_t>(0, std::llround(p - a)), point);
+    }
+    return row;
+}
+
+bool MSignatureTrackEditMethods::pasteTransfer(MCommandPreparer& preparer, MContext& context,
+                                               MTransferTrack* transfer, const MRangePair& span, int32_t flags,
+                                               int32_t cloneMode, MTransferMatrix* groups)
+{
+    (void)cloneMode;
+    (void)groups;
+    IPtr<MAccessor> walk = walkOf(context, {});
+    MDataNode* node = context.getNode();
+    if (!transfer || (flags & 0x800) || !walk || !node)
+        return false;
+    const double from = span.ticks.getStart();
+    const double to = span.ticks.getEnd();
+    if (!std::isfinite(from) || !std::isfinite(to) || from < 0.0 || to < from || to > 9.0e15)
+        return false;
+    const std::vector<Point> points = signatureEditPointsOf(*walk);
+    if (points.empty())
+        return false;
+    const MSignatureMap map = mapOf(points);
+    const int64_t a = map.snapToBar(std::llround(from), 0, 0);
+    const int64_t b = std::max(a, map.snapToBar(std::llround(to), 0, 0));
+    std::vector<Point> pasted;
+    for (const auto& event : transfer->getEvents()) {
+        auto* signature = dynamic_cast<MTimeSignatureEvent*>(event.get());
+        if (!signature || !acceptsEvent(signature, context) ||
+            !MSignatureMap::isValidSignature(signature->getNumerator(), signature->getDenominator()))
+            continue;
+        const int64_t at = a + signature->getPosition();
+        if (signature->getPosition() >= 0 && (at < b || b == a))
+            pasted.push_back({at, signature->getNumerator(), signature->getDenominator(), nullptr});
+    }
+    if (pasted.empty())
+        return false;
+    const bool insertMode = (flags & 0x1) != 0;
+    const int64_t shift = insertMode ? b - a : 0;
+    // The new list from a on: the pasted signatures, then the later ones (moved in insert mode, those
+    // inside the span dropped otherwise).
+    std::vector<Point> after;
+    Orvantide::BarPosition resumed;
+    const bool haveResumed = map.ticksToBars(static_cast<double>(insertMode ? a : b), resumed);
+    bool landsAtEnd = false;
+    for (const Point& point : points) {
+        if (point.position < a || (!insertMode && point.position < b))
+            continue;
+        after.push_back({point.position + shift, point.numerator, point.denominator, nullptr});
+        landsAtEnd = landsAtEnd || point.position + shift == b;
+    }
+    std::vector<Point> added = pasted;
+    if (!landsAtEnd && haveResumed && b > a)
+        if (const Point* governing = signatureEditAt(points, resumed.signaturePosition))
+            added.push_back({b, governing->numerator, governing->denominator, nullptr});
+    added.insert(added.end(), after.begin(), after.end());
+    std::stable_sort(added.begin(), added.end(), [](const Point& x, const Point& y) { return x.position < y.position; });
+    // From the last one: with no signature after it, the node moves nothing.
+    for (size_t k = points.size(); k-- > 1;)
+        if (points[k].position >= a)
+            preparer.addCommand(new MRemoveCommand(points[k].event, node));
+    const Point& first = points.front();
+    int16_t lastNumerator = first.numerator;
+    int16_t lastDenominator = first.denominator;
+    for (const Point& point : points)
+        if (point.position < a) {
+            lastNumerator = point.numerator;
+            lastDenominator = point.denominator;
+        }
+    for (const Point& point : added) {
+        if (point.position <= first.position) {
+            // One first signature: the pasted one takes its place.
+            if (point.numerator != first.numerator || point.denominator != first.denominator)
+                preparer.addCommand(new MTimeSignatureCommand(first.event, node, point.numerator, point.denominator));
+        } else if (point.numerator != lastNumerator || point.denominator != lastDenominator) {
+            auto event = IPtr<MTimeSignatureEvent>::adopt(
+                new MTimeSignatureEvent(point.position, point.numerator, point.denominator));
+            preparer.addCommand(new MInsertCommand(event.get(), node));
+        } else {
+            continue; // the same signature again: no new bar change
+        }
+        lastNumerator = point.numerator;
+        lastDenominator = point.denominator;
     }
     return true;
 }

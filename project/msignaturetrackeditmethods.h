@@ -47,6 +47,17 @@ public:
     // Removes the signatures in (start, end], the first one never.
     bool deleteRange(MCommandPreparer& preparer, MContext& context, double start, double length, bool testOnly,
                      Orvantide::IPtr<MAccessor> accessor, bool editableByFlag) override;
+    // The signatures of the range, relative to its start; one at the start carries the signature in
+    // force there when none lies on it.
+    [[nodiscard]] Orvantide::IPtr<MTransferTrack> copyRange(MContext& context, double start, double length,
+                                                            int32_t flags, int32_t cloneMode,
+                                                            MTransferMatrix* groups = nullptr) override;
+    // The span (ticks) is moved to the nearest bar lines. Insert mode (0x1) moves the later signatures
+    // by the span, otherwise those inside it are replaced; one pasted at 0 replaces the first. The
+    // signature in force after the span before the paste resumes at its end.
+    bool pasteTransfer(MCommandPreparer& preparer, MContext& context, MTransferTrack* transfer,
+                       const MRangePair& span, int32_t flags, int32_t cloneMode,
+                       MTransferMatrix* groups = nullptr) override;
     bool deleteOverlaps() override { return false; }
 
 private:

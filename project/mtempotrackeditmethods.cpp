@@ -1,9 +1,12 @@
 #include "project/mtempotrackeditmethods.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "foundation/object/cmcontainer.h"
+#include "foundation/object/cmlinkedlist.h"
 #include "project/gaction.h"
 #include "project/maccessor.h"
 #include "project/mcommandpreparer.h"
@@ -14,6 +17,8 @@
 #include "project/msettempocommand.h"
 #include "project/mtempoevent.h"
 #include "project/mtempotrackevent.h"
+#include "project/mtransfermatrix.h"
+#include "project/mtransfertrack.h"
 
 using Orvantide::IPtr;
 
@@ -189,5 +194,117 @@ bool MTempoTrackEditMethods::deleteTime(MCommandPreparer& preparer, MContext& co
         tempoEditInsert(preparer, node, ps - kAt, before, MTempoEvent::kRamp);
         tempoEditInsert(preparer, node, ps + kAt, tempo, MTempoEvent::kJump);
     }
+    return true;
+}
+
+namespace {
+
+// Tolerance of the range bounds of copies and pastes, in ticks.
+constexpr double kTempoTransferAt = 0.001;
+
+} // namespace
+
+IPtr<MTransferTrack> MTempoTrackEditMethods::copyRange(MContext& context, double start, double length, int32_t flags,
+                                                       int32_t cloneMode, MTransferMatrix* groups)
+{
+    (void)groups;
+    MTempoTrackEvent* track = trackOf(context);
+    IPtr<MAccessor> walk = walkOf(context, {});
+    if (!track || !walk || !std::isfinite(start) || !std::isfinite(length) || length < 0.0)
+        return {};
+    const double a = context.fromSeconds(start);
+    const double b = context.fromSeconds(start + length);
+    CmLinkedList taken;
+    bool eventAtStart = false;
+    walk->first();
+    while (!walk->isDone()) {
+        auto* event = dynamic_cast<MTempoEvent*>(walk->next());
+        if (!event)
+            continue;
+        const double p = event->getStart();
+        if (p >= a - kTempoTransferAt && p < b - kTempoTransferAt) {
+            eventAtStart = eventAtStart || std::fabs(p - a) <= kTempoTransferAt;
+            (void)taken.add(event);
+        }
+    }
+    CmLinkedList clones;
+    if (!clones.setOwnership(CmContainer::kCounted) || !cloneEvents(context.getRoot(), taken, clones, cloneMode))
+        return {};
+    auto row = IPtr<MTransferTrack>::adopt(new MTransferTrack(context, 0, (flags & 0x8) == 0));
+    row->setFlags(((static_cast<uint32_t>(flags) >> 11) << 8 & 0x1FFFFFFFu) | ((flags & 0x8) ? 0u : 1u));
+    if (!eventAtStart) {
+        auto opening = IPtr<MTempoEvent>::adopt(new MTempoEvent(0.0, track->getTempoAtTicks(a), MTempoEvent::kJump));
+        row->addEvent(opening.get());
+    }
+    for (int32_t i = 0; i < clones.count(); ++i)
+        if (auto* clone = dynamic_cast<MEvent*>(clones.at(i))) {
+            clone->setStart(std::max(0.0, clone->getStart() - a));
+            clone->clearFlags(MEvent::kPositionLocked | MEvent::kPermanent | MEvent::kNotCopiedFlags);
+            row->addEvent(clone);
+        }
+    return row;
+}
+
+bool MTempoTrackEditMethods::pasteTransfer(MCommandPreparer& preparer, MContext& context, MTransferTrack* transfer,
+                                           const MRangePair& span, int32_t flags, int32_t cloneMode,
+                                           MTransferMatrix* groups)
+{
+    (void)groups;
+    MTempoTrackEvent* track = trackOf(context);
+    IPtr<MAccessor> walk = walkOf(context, {});
+    MDataNode* node = context.getNode();
+    if (!transfer || (flags & 0x800) || !track || !walk || !node)
+        return false;
+    const double a = span.ticks.getStart();
+    const double b = span.ticks.getEnd();
+    if (!std::isfinite(a) || !std::isfinite(b) || a < 0.0 || b < a)
+        return false;
+    CmLinkedList sources;
+    for (const auto& event : transfer->getEvents())
+        if (acceptsEvent(event.get(), context))
+            (void)sources.add(event.get());
+    CmLinkedList clones;
+    if (sources.count() == 0 || !clones.setOwnership(CmContainer::kCounted) ||
+        !cloneEvents(context.getRoot(), sources, clones, cloneMode))
+        return false;
+    const bool insertMode = (flags & 0x1) != 0;
+    // The tempo the material after the paste ran at before it: in insert mode that at the span's
+    // start (the material moves to its end), otherwise that at its end.
+    const float resumeTempo = track->getTempoAtTicks(insertMode ? a : b);
+    bool eventResumes = false;
+    for (MTempoEvent* event : tempoEditEventsOf(*walk)) {
+        const double p = event->getStart();
+        if (insertMode) {
+            if (p >= a - kTempoTransferAt) {
+                eventResumes = eventResumes || std::fabs(p - a) <= kTempoTransferAt;
+                tempoEditMove(preparer, node, event, p + (b - a));
+            }
+        } else if (std::fabs(p - b) <= kTempoTransferAt) {
+            eventResumes = true;
+        } else if (p >= a - kTempoTransferAt && p < b) {
+            preparer.removeEvent(event, &context, false, true);
+        }
+    }
+    for (int32_t i = 0; i < clones.count(); ++i) {
+        auto* clone = dynamic_cast<MTempoEvent*>(clones.at(i));
+        if (!clone)
+            return false;
+        const double p = clone->getStart() + a;
+        if (p >= b - kTempoTransferAt && b > a)
+            continue;
+        clone->setStart(p);
+        if (std::fabs(p) <= kTempoTransferAt) {
+            // The track keeps one first event: the pasted one takes its tempo and kind.
+            if (auto* first = dynamic_cast<MTempoEvent*>(node->getAt(0))) {
+                preparer.addCommand(new MSetTempoCommand(first, node, clone->getTempo()));
+                continue;
+            }
+            clone->setStart(0.0);
+            clone->addFlags(MEvent::kPermanent);
+        }
+        preparer.insertEvent(clone, &context, true);
+    }
+    if (!eventResumes && b > a)
+        tempoEditInsert(preparer, node, b, resumeTempo, MTempoEvent::kJump);
     return true;
 }

@@ -26,6 +26,17 @@ public:
     // The tempo in force at the end of the deleted time continues from its start.
     bool deleteTime(MCommandPreparer& preparer, MContext& context, double start, double length, bool testOnly,
                     bool shiftInContext, Orvantide::IPtr<MAccessor> accessor, CmObject* extra) override;
+    // The tempo events of the range, relative to its start; one at the start carries the tempo in force
+    // there when no event lies on it.
+    [[nodiscard]] Orvantide::IPtr<MTransferTrack> copyRange(MContext& context, double start, double length,
+                                                            int32_t flags, int32_t cloneMode,
+                                                            MTransferMatrix* groups = nullptr) override;
+    // The row's events land from the span's start (ticks); insert mode (0x1) moves the later events
+    // by the span, otherwise those inside the span are replaced. The tempo in force after the span
+    // before the paste resumes at its end.
+    bool pasteTransfer(MCommandPreparer& preparer, MContext& context, MTransferTrack* transfer,
+                       const MRangePair& span, int32_t flags, int32_t cloneMode,
+                       MTransferMatrix* groups = nullptr) override;
     bool deleteOverlaps() override { return false; }
 
     // The track whose node the context looks at; null when it is not a tempo track's.

@@ -186,8 +186,10 @@ bool MTrack::connect()
         break;
     case kDeviceByName: {
         PStudio* studio = PStudio::getStudio();
-        PDevice* device = studio ? studio->findDeviceByName(m_connection.getFirstName().getText()) : nullptr;
-        // Making a device of the name waits for the studio's factory; a missing one fails here.
+        const char* name = m_connection.getFirstName().getText();
+        PDevice* device = studio ? studio->findDeviceByName(name) : nullptr;
+        if (!device && studio)
+            device = studio->makeDeviceByName(name);
         if (!device) {
             result = false;
             break;

@@ -1,12 +1,15 @@
 #include "project/mtransfermatrix.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "foundation/object/cmclassinfo.h"
 
 #include "project/mcontext.h"
 #include "project/mdatanode.h"
 #include "project/mtransfertrack.h"
+#include "project/mvirtualgroupcommands.h"
 #include "project/mvirtualgroupevent.h"
 
 using Orvantide::IPtr;
@@ -224,4 +227,73 @@ bool MTransferMatrix::splitByDomainKind(MTransferMatrix* linear, MTransferMatrix
         }
     }
     return true;
+}
+
+void MTransferMatrix::alignToSnapPoint(MRangePair& pair, MContext* context) const
+{
+    std::vector<MTransferTrack*> rows;
+    if (!collectTracks(rows))
+        return;
+    for (MTransferTrack* row : rows) {
+        if (row->getEvents().empty())
+            continue;
+        MEvent* first = row->getEvents().front().get();
+        const double offset = first->getSnapOffset();
+        if (offset == 0.0)
+            continue;
+        const TTimeDomain& rowDomain = row->getDomain();
+        const TTimeDomain& nodeDomain = first->getNode() ? first->getContentDomain() : rowDomain;
+        const double start = first->getStart();
+        const double at = rowDomain.isMusical() ? pair.ticks.getStart() : rowDomain.fromSeconds(pair.seconds.getStart());
+        const bool same = rowDomain == nodeDomain;
+        const double inNode = same ? at + start : rowDomain.convert(nodeDomain, at + start);
+        const double moved = (same ? inNode - offset : nodeDomain.convert(rowDomain, inNode - offset)) - start;
+        // A domain that cannot convert (a musical one without its tracks) leaves the pair alone.
+        if (!std::isfinite(moved))
+            return;
+        if (rowDomain.isMusical())
+            pair.moveToTicks(moved, context);
+        else
+            pair.moveToSeconds(rowDomain.toSeconds(moved), context);
+        return;
+    }
+}
+
+MVirtualGroupEvent* MTransferMatrix::findVirtualGroupNamed(const char* name) const
+{
+    const std::string wanted = name ? name : "";
+    for (const auto& group : m_groups)
+        if (wanted == (group->getName() ? group->getName() : ""))
+            return group.get();
+    return nullptr;
+}
+
+MVGroupCreateCommand* MTransferMatrix::findPastedGroup(const MVirtualGroupEvent* copied, const void* paste)
+{
+    if (paste != m_paste)
+        clearPasteState();
+    for (const PastedGroup& entry : m_pastedGroups)
+        if (entry.copied == copied) {
+            // Once made, the group belongs to that paste's history; another paste makes its own.
+            if (entry.command->getGroup()) {
+                clearPasteState();
+                return nullptr;
+            }
+            return entry.command.get();
+        }
+    return nullptr;
+}
+
+void MTransferMatrix::setPastedGroup(const MVirtualGroupEvent* copied, const void* paste, MVGroupCreateCommand* command)
+{
+    if (paste != m_paste)
+        clearPasteState();
+    m_paste = paste;
+    m_pastedGroups.push_back({copied, IPtr<MVGroupCreateCommand>::share(command)});
+}
+
+void MTransferMatrix::clearPasteState()
+{
+    m_paste = nullptr;
+    m_pastedGroups.clear();
 }

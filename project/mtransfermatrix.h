@@ -10,6 +10,7 @@
 class MContext;
 class MEvent;
 class MTransferTrack;
+class MVGroupCreateCommand;
 class MVirtualGroupEvent;
 
 // One time range held twice: in ticks and in seconds. Conversions go through the tempo map of the
@@ -71,6 +72,15 @@ public:
 
     MVirtualGroupEvent* addVirtualGroup(const char* name);
     MVirtualGroupEvent* findVirtualGroupOf(MEvent* event) const;
+    // The first group of that name, or null.
+    MVirtualGroupEvent* findVirtualGroupNamed(const char* name) const;
+    // The command that makes the project's group for the pasted members of a copied group, shared by
+    // every row one paste (one preparer) pastes; null when it is the caller's to make and hand over
+    // through setPastedGroup. A paste through another preparer, or after the command ran, starts
+    // afresh; clearPasteState forgets every command.
+    MVGroupCreateCommand* findPastedGroup(const MVirtualGroupEvent* copied, const void* paste);
+    void setPastedGroup(const MVirtualGroupEvent* copied, const void* paste, MVGroupCreateCommand* command);
+    void clearPasteState();
     // Copies of the virtual groups among the events.
     void collectVirtualGroups(const std::vector<MEvent*>& events);
     int32_t countVirtualGroups() const { return static_cast<int32_t>(m_groups.size()); }
@@ -79,6 +89,10 @@ public:
     // half made as needed. Both receive the range and copies of the virtual groups; this matrix is
     // left without rows.
     bool splitByDomainKind(MTransferMatrix* linear, MTransferMatrix* musical);
+
+    // Moves the pair so that pasting there puts the snap point of the copied material on the pair's
+    // start: the first row whose first event has a snap offset decides; without one nothing moves.
+    void alignToSnapPoint(MRangePair& pair, MContext* context) const;
 
     int32_t getValue() const { return m_value; }
     void setValue(int32_t value) { m_value = value; }
@@ -92,4 +106,10 @@ private:
     int32_t m_value = 0;
     MRangePair m_range;
     uint32_t m_flags = 0;
+    struct PastedGroup {
+        const MVirtualGroupEvent* copied;
+        Orvantide::IPtr<MVGroupCreateCommand> command;
+    };
+    const void* m_paste = nullptr; // the preparer of the paste the commands belong to; never dereferenced
+    std::vector<PastedGroup> m_pastedGroups;
 };

@@ -8,6 +8,7 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fstream.h"
 #include "project/audio/prhythminfo.h"
+#include "transport/time/tsingletempotrack.h"
 
 CM_REGISTER_CLASS(PGridDefinition, 0)
 CM_REGISTER_PERSISTENT(PGridDefinition)
@@ -93,6 +94,11 @@ double PGridDefinition::secondsToTicks(double seconds) const
 double PGridDefinition::ticksToSeconds(double ticks) const
 {
     return ticks / kTicksPerQuarter * 60.0 / m_tempo;
+}
+
+Orvantide::IPtr<TSingleTempoTrack> PGridDefinition::makeTempoMap() const
+{
+    return Orvantide::IPtr<TSingleTempoTrack>::adopt(new TSingleTempoTrack(static_cast<float>(m_tempo)));
 }
 
 int32_t PGridDefinition::countGridPoints(double step) const

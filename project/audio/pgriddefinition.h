@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "foundation/object/cmobject.h"
+#include "foundation/object/funknown.h"
 
 class PRhythmInfo;
+class TSingleTempoTrack;
 
 // The musical grid of a clip's audio: tempo (quarter notes per minute), signature, length in beats
 // (of the denominator's note) and where the first beat lies in the audio (seconds). Its tempo map is
@@ -59,6 +61,9 @@ public:
     // The tempo map: seconds from the first beat to ticks and back.
     double secondsToTicks(double seconds) const;
     double ticksToSeconds(double ticks) const;
+    // The tempo map as a track a musical domain can hold: a new track of the definition's present
+    // tempo, so that a domain built on it keeps converting as it did when the tempo changes later.
+    [[nodiscard]] Orvantide::IPtr<TSingleTempoTrack> makeTempoMap() const;
     // Grid points every step ticks from the first beat over the definition's beats, both ends
     // included; 0 for a step that is not positive.
     int32_t countGridPoints(double step) const;

@@ -67,6 +67,9 @@ public:
     PAudioClip* getClip() const;
     MDataNode* getDataNode() const { return m_dataNode; }
     void setDataNode(MDataNode* node) { m_dataNode = node; }
+    // The holding node is the event's parent: nodes set it on insert and clear it on removal.
+    MDataNode* getParentNode() const override { return m_dataNode; }
+    void setParentNode(MDataNode* node) override { m_dataNode = node; }
 
     float getVolume() const { return m_volume; }
     // Gains that are not finite or below 0 are refused.
@@ -74,7 +77,7 @@ public:
     double getSnapPoint() const { return m_snapPoint; }
     void setSnapPoint(double position) { m_snapPoint = position; }
     // The snap point relative to the event, kept within it.
-    double getSnapOffset() const;
+    double getSnapOffset() const override;
     void setSnapOffset(double offset) { m_snapPoint = m_offset + offset; }
     double getSnapPointInClip(bool unclamped) const;
     void validateSnapPoint();

@@ -17,6 +17,7 @@ class AudioFile;
 class AudioStream;
 class FPath;
 class IStretchParameterDialog;
+class MMacroCommand;
 class MMarkerEvent;
 class PAudioImage;
 class PGridDefinition;
@@ -106,6 +107,10 @@ public:
     // Writes "TempoSync" (1 for musical) into the first file's attributes, then takes the domain.
     void setTimeDomain(const TTimeDomain& domain);
     bool isMusicalTime() const { return getDomain().isMusical(); }
+
+    // A clip that asked for musical mode ("CheckMusicalMode") switches on entering a project, outside
+    // the undo history; users hear "AdjustTimeDomain" when the domain's rate was replaced.
+    void setRoot(MRoot* root) override;
 
     // ---- accessors over the children; each open accessor is counted, so that edits stay refused
     // until the last one closes
@@ -209,6 +214,20 @@ public:
     [[nodiscard]] Orvantide::IPtr<PAudioWarpScale> buildWarpScaleFromGrid(int32_t grid, float swing);
     // With the stored quantize grid and swing.
     [[nodiscard]] Orvantide::IPtr<PAudioWarpScale> buildWarpScaleFromQuantize();
+    // Collects into macro the switch between linear and musical time: events keep the audio they
+    // play (converted over the grid definition's tempo), stretched events lose their stretch, the
+    // warp scale of the quantize grid comes (or goes), and the clip's domain becomes musical on the
+    // project's tempo, or samples at the project's rate. False, nothing collected, without a root
+    // or a grid definition, in that mode already, or for sliced audio (with an alert).
+    bool setMusicalMode(MMacroCommand& macro, bool on);
+    // For a musical clip: every event in a project re-expressed from one scale to the other (its
+    // offset and end mapped to the audio and back), outside the undo history; containers announce.
+    void warpEventsToScale(const PAudioWarpScale* oldScale, const PAudioWarpScale* newScale);
+    // The same through commands collected into macro: for a musical clip the quantize grid's scale
+    // and each event's length and offset re-expressed from oldScale to it; when the macro moves the
+    // grid's offset ("MGridOffsetCommand"), every event's snap point and the sync-point marker go
+    // to the first beat (ticks for a musical clip, frames otherwise). Answers the grid definition.
+    PGridDefinition* applyWarpScale(const PAudioWarpScale* oldScale, MMacroCommand& macro);
     // Asks the installed dialog for the audio's original tempo, proposing the project's tempo at the
     // first used event, else the rhythm info's; the answer becomes the clip's tempo and is returned.
     // 0, nothing changed, when cancelled or without a dialog.

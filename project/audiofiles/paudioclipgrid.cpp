@@ -347,9 +347,10 @@ double PAudioClip::askFileTempo()
     double proposal = 0.0;
     for (int32_t i = 0, n = countOwners(); i < n && proposal <= 0.0; ++i) {
         auto* event = castTo<MAudioEvent>(getOwner(i));
-        if (!event || !event->isInProject() || !event->getDataNode())
+        if (!event || !event->isInProject())
             continue;
-        Orvantide::IPtr<MContext> context = MContext::createForNode(event->getDataNode());
+        // The context of the event's container: the event's start counts there.
+        Orvantide::IPtr<MContext> context = MContext::createForNode(event->getParentNode());
         MRoot* root = context ? context->getRoot() : nullptr;
         Orvantide::ITempoTrack* tempo = root ? root->getTempoTrack() : nullptr;
         if (tempo)

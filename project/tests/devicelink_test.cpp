@@ -17,6 +17,7 @@
 #include "project/mmixerinterfaces.h"
 #include "project/mroot.h"
 #include "project/mtrack.h"
+#include "foundation/component/fcomponentdescription.h"
 #include "foundation/component/fcomponentregistry.h"
 #include "studio/devices/pchannel.h"
 #include "studio/devices/pdevice.h"
@@ -510,6 +511,43 @@ TEST(DeviceLinkOwnedChannel, NoDeviceOrNoChannelLeavesTheKeptStateAlone)
     ASSERT_NE(link->getSavedChannelState(), nullptr);
     EXPECT_EQ(link->getSavedChannelState()->getInt64Value("Volume"), 60);
     EXPECT_TRUE(link->disconnect());
+}
+
+// ---- a device found or made by name ----
+
+CmObject* makeNamedLinkDevice(CmObject*, FComponentDescription* entry)
+{
+    (void)entry;
+    return new PDevice("Sampler", "Sampler");
+}
+
+TEST(DeviceLinkByName, AMissingDeviceIsMadeByItsClassNameAndThenFound)
+{
+    FComponentRegistry registry;
+    registry.registerClass("Device Class", "Sampler", FComponentDescription::kManyInstances, makeNamedLinkDevice,
+                           nullptr);
+    PStudio studio{&registry};
+    ASSERT_EQ(studio.findDeviceByName("Sampler"), nullptr);
+    auto first = makeLink(MTrack::kDeviceByName, "Sampler");
+    ASSERT_TRUE(first->connect());
+    PDevice* made = studio.findDeviceByName("Sampler");
+    ASSERT_NE(made, nullptr) << "made and added to the studio";
+    EXPECT_EQ(first->getChannel(), made);
+    EXPECT_EQ(studio.countDevices(), 1);
+    auto second = makeLink(MTrack::kDeviceByName, "Sampler");
+    ASSERT_TRUE(second->connect());
+    EXPECT_EQ(second->getChannel(), made) << "found, not made again";
+    EXPECT_EQ(studio.countDevices(), 1);
+
+    auto unknown = makeLink(MTrack::kDeviceByName, "Nothing Of That Name");
+    EXPECT_FALSE(unknown->connect()) << "neither found nor made";
+    EXPECT_EQ(unknown->getChannel(), nullptr);
+    EXPECT_EQ(studio.countDevices(), 1);
+    EXPECT_EQ(studio.makeDeviceByName(""), nullptr);
+    EXPECT_EQ(studio.makeDeviceByName(nullptr), nullptr);
+    for (MTrack* link : {first.get(), second.get(), unknown.get()})
+        EXPECT_TRUE(link->disconnect());
+    EXPECT_EQ(first->getChannel(), nullptr);
 }
 
 // ---- the queue ----

@@ -27,6 +27,8 @@
 #include "project/mtempotrackeditmethods.h"
 #include "project/mtempotrackevent.h"
 #include "project/mtrackaction.h"
+#include "project/mtransfermatrix.h"
+#include "project/mtransfertrack.h"
 #include "project/tests/coretestkit.h"
 #include "project/tests/listsfixture.h"
 
@@ -731,6 +733,184 @@ TEST(SignatureEditMethods, BarOperationsWriteTheNewBarsSignature)
     EXPECT_FALSE(MSignatureTrackEditMethods::instance().insertTime(preparer, context, MTimeSpan(0, 0, 1.0, 2.0), false,
                                                                    false, {}, &noBar))
         << "a signature that gives no bar";
+    EXPECT_TRUE(preparer.isEmpty());
+}
+
+
+namespace {
+
+// Copies ticks [from, to) of the tempo track; null when the copy is refused.
+IPtr<MTransferTrack> copyTempi(TempoProject& project, double from, double to)
+{
+    MContext context = project.context();
+    const double s = context.toSeconds(from);
+    return MTempoTrackEditMethods::instance().copyRange(context, s, context.toSeconds(to) - s, 0, 0);
+}
+
+Tempi tempiOf(const MTransferTrack& row)
+{
+    Tempi out;
+    for (const auto& event : row.getEvents())
+        if (auto* tempo = dynamic_cast<MTempoEvent*>(event.get()))
+            out.push_back({tempo->getStart(), tempo->getTempo(), tempo->getType()});
+    return out;
+}
+
+} // namespace
+
+TEST(TempoEditMethods, ACopiedRangeOpensWithTheTempoInForceAtItsStart)
+{
+    TempoProject project({{960, 90.0f, MTempoEvent::kJump}, {1920, 150.0f, MTempoEvent::kRamp}});
+    IPtr<MTransferTrack> between = copyTempi(project, 480, 1920);
+    ASSERT_TRUE(between);
+    EXPECT_EQ(tempiOf(*between), (Tempi{{0, 120.0f, MTempoEvent::kJump}, {480, 90.0f, MTempoEvent::kJump}}))
+        << "the event at the end stays out";
+    IPtr<MTransferTrack> onEvent = copyTempi(project, 960, 2880);
+    ASSERT_TRUE(onEvent);
+    EXPECT_EQ(tempiOf(*onEvent), (Tempi{{0, 90.0f, MTempoEvent::kJump}, {960, 150.0f, MTempoEvent::kRamp}}));
+    IPtr<MTransferTrack> fromZero = copyTempi(project, 0, 480);
+    ASSERT_TRUE(fromZero);
+    ASSERT_EQ(fromZero->getEvents().size(), 1u);
+    EXPECT_FALSE(fromZero->getEvents().front()->hasFlag(MEvent::kPermanent)) << "a copied first event pastes freely";
+}
+
+TEST(TempoEditMethods, PastedTempiReplaceOrPushLaterOnesAndTheOldTempoResumes)
+{
+    const Tempi original{{0, 120.0f, MTempoEvent::kJump}, {960, 90.0f, MTempoEvent::kJump},
+                         {1920, 150.0f, MTempoEvent::kJump}};
+    struct Case {
+        const char* what;
+        int32_t flags;
+        double from;
+        double to;
+        Tempi expected;
+    };
+    // The row pasted: 120 BPM, then 90 BPM after 480 ticks (ticks 480 to 1440 of the original).
+    const Case cases[] = {
+        {"replace after the last change: 150 resumes at the end", 0, 2880, 3840,
+         {{0, 120.0f, MTempoEvent::kJump}, {960, 90.0f, MTempoEvent::kJump}, {1920, 150.0f, MTempoEvent::kJump},
+          {2880, 120.0f, MTempoEvent::kJump}, {3360, 90.0f, MTempoEvent::kJump}, {3840, 150.0f, MTempoEvent::kJump}}},
+        {"replace over a change: it goes, the tempo at the end resumes", 0, 480, 1440,
+         {{0, 120.0f, MTempoEvent::kJump}, {480, 120.0f, MTempoEvent::kJump}, {960, 90.0f, MTempoEvent::kJump},
+          {1440, 90.0f, MTempoEvent::kJump}, {1920, 150.0f, MTempoEvent::kJump}}},
+        {"insert at 0: the first event takes the pasted tempo, the old one resumes", 0x1, 0, 960,
+         {{0, 120.0f, MTempoEvent::kJump}, {480, 90.0f, MTempoEvent::kJump}, {960, 120.0f, MTempoEvent::kJump},
+          {1920, 90.0f, MTempoEvent::kJump}, {2880, 150.0f, MTempoEvent::kJump}}},
+        {"insert on a change: it moves to the end and resumes itself", 0x1, 960, 1920,
+         {{0, 120.0f, MTempoEvent::kJump}, {960, 120.0f, MTempoEvent::kJump}, {1440, 90.0f, MTempoEvent::kJump},
+          {1920, 90.0f, MTempoEvent::kJump}, {2880, 150.0f, MTempoEvent::kJump}}},
+    };
+    for (const Case& row : cases) {
+        TempoProject project({{960, 90.0f, MTempoEvent::kJump}, {1920, 150.0f, MTempoEvent::kJump}});
+        ASSERT_EQ(project.events(), original);
+        IPtr<MTransferTrack> copied = copyTempi(project, 480, 1440);
+        ASSERT_TRUE(copied);
+        MContext context = project.context();
+        MRangePair span;
+        span.ticks.set(row.from, row.to);
+        MCommandPreparer preparer(project.root.get());
+        ASSERT_TRUE(MTempoTrackEditMethods::instance().pasteTransfer(preparer, context, copied.get(), span, row.flags, 0))
+            << row.what;
+        EXPECT_EQ(project.events(), original) << row.what << ": nothing before the perform";
+        ASSERT_TRUE(preparer.perform(row.what));
+        EXPECT_EQ(project.events(), row.expected) << row.what;
+        project.root->getActionProcessor().undo();
+        EXPECT_EQ(project.events(), original) << row.what << ": undone";
+    }
+    TempoProject project({});
+    IPtr<MTransferTrack> copied = copyTempi(project, 0, 960);
+    ASSERT_TRUE(copied);
+    MContext context = project.context();
+    MRangePair span;
+    span.ticks.set(0, 960);
+    MCommandPreparer preparer(project.root.get());
+    MTempoTrackEditMethods& methods = MTempoTrackEditMethods::instance();
+    EXPECT_FALSE(methods.pasteTransfer(preparer, context, copied.get(), span, 0x800, 0)) << "events skipped";
+    EXPECT_FALSE(methods.pasteTransfer(preparer, context, nullptr, span, 0, 0));
+    span.ticks.set(-std::numeric_limits<double>::infinity(), 960);
+    EXPECT_FALSE(methods.pasteTransfer(preparer, context, copied.get(), span, 0, 0));
+    EXPECT_TRUE(preparer.isEmpty());
+}
+
+namespace {
+
+Signatures signaturesOf(const MTransferTrack& row)
+{
+    Signatures out;
+    for (const auto& event : row.getEvents())
+        if (auto* signature = dynamic_cast<MTimeSignatureEvent*>(event.get()))
+            out.push_back({signature->getPosition(), signature->getNumerator(), signature->getDenominator()});
+    return out;
+}
+
+} // namespace
+
+TEST(SignatureEditMethods, CopiedBarsOpenWithTheSignatureInForce)
+{
+    SignatureProject project;
+    MContext context = project.context();
+    MSignatureTrackEditMethods& methods = MSignatureTrackEditMethods::instance();
+    IPtr<MTransferTrack> across = methods.copyRange(context, 5760 / kTicksPerSecond, 3360 / kTicksPerSecond, 0, 0);
+    ASSERT_TRUE(across);
+    EXPECT_EQ(signaturesOf(*across), (Signatures{{0, 4, 4}, {1920, 3, 4}}));
+    IPtr<MTransferTrack> threeFour = methods.copyRange(context, 7680 / kTicksPerSecond, 5760 / kTicksPerSecond, 0, 0);
+    ASSERT_TRUE(threeFour);
+    EXPECT_EQ(signaturesOf(*threeFour), (Signatures{{0, 3, 4}})) << "the signature at the end stays out";
+    EXPECT_FALSE(methods.copyRange(context, 1.0, -1.0, 0, 0));
+}
+
+TEST(SignatureEditMethods, PastedBarsLandOnBarLinesAndTheOldSignatureResumes)
+{
+    const Signatures original{{0, 4, 4}, {7680, 3, 4}, {13440, 4, 4}};
+    struct Case {
+        const char* what;
+        int32_t flags;
+        double from;
+        double to;
+        Signatures expected;
+    };
+    // The row pasted: four bars of 3/4 (ticks 7680 to 13440 of the original).
+    const Case cases[] = {
+        {"insert near bars 1 to 4: snapped, later bars pushed back, 4/4 resumes", 0x1, 2000, 7600,
+         {{0, 4, 4}, {1920, 3, 4}, {7680, 4, 4}, {13440, 3, 4}, {19200, 4, 4}}},
+        {"replace bars 1 to 4: the 3/4 already there continues", 0, 1920, 7680,
+         {{0, 4, 4}, {1920, 3, 4}, {13440, 4, 4}}},
+        {"replace from 0: the first signature changes, 4/4 resumes", 0, 0, 5760,
+         {{0, 3, 4}, {5760, 4, 4}, {7680, 3, 4}, {13440, 4, 4}}},
+    };
+    MSignatureTrackEditMethods& methods = MSignatureTrackEditMethods::instance();
+    for (const Case& row : cases) {
+        SignatureProject project;
+        ASSERT_EQ(project.events(), original);
+        MContext context = project.context();
+        IPtr<MTransferTrack> copied = methods.copyRange(context, 7680 / kTicksPerSecond, 5760 / kTicksPerSecond, 0, 0);
+        ASSERT_TRUE(copied);
+        MRangePair span;
+        span.ticks.set(row.from, row.to);
+        MCommandPreparer preparer(project.root.get());
+        ASSERT_TRUE(methods.pasteTransfer(preparer, context, copied.get(), span, row.flags, 0)) << row.what;
+        EXPECT_EQ(project.events(), original) << row.what << ": nothing before the perform";
+        ASSERT_TRUE(preparer.perform(row.what));
+        EXPECT_EQ(project.events(), row.expected) << row.what;
+        project.root->getActionProcessor().undo();
+        EXPECT_EQ(project.events(), original) << row.what << ": undone";
+    }
+    SignatureProject project;
+    MContext context = project.context();
+    IPtr<MTransferTrack> copied = methods.copyRange(context, 0.0, 2.0, 0, 0);
+    ASSERT_TRUE(copied);
+    MRangePair span;
+    span.ticks.set(1920, 3840);
+    MCommandPreparer preparer(project.root.get());
+    EXPECT_FALSE(methods.pasteTransfer(preparer, context, copied.get(), span, 0x800, 0));
+    EXPECT_FALSE(methods.pasteTransfer(preparer, context, nullptr, span, 0, 0));
+    span.ticks.set(std::numeric_limits<double>::quiet_NaN(), 3840);
+    EXPECT_FALSE(methods.pasteTransfer(preparer, context, copied.get(), span, 0, 0));
+    MTransferTrack foreign;
+    auto tempo = IPtr<MTempoEvent>::adopt(new MTempoEvent(0.0, 90.0f, MTempoEvent::kJump));
+    foreign.addEvent(tempo.get());
+    span.ticks.set(1920, 3840);
+    EXPECT_FALSE(methods.pasteTransfer(preparer, context, &foreign, span, 0, 0)) << "no signature in the row";
     EXPECT_TRUE(preparer.isEmpty());
 }
 

@@ -10,6 +10,8 @@
 #include "foundation/startup/fstartuplist.h"
 #include "foundation/value/ufloatvalue.h"
 #include "foundation/value/uintvalue.h"
+#include "project/gaction.h"
+#include "project/gactionprocessor.h"
 #include "project/mcommand.h"
 #include "project/mcontext.h"
 #include "project/mmarkerevent.h"

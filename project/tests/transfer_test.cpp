@@ -17,6 +17,7 @@
 #include "project/mreplacecommand.h"
 #include "project/mtransfermatrix.h"
 #include "project/mtransfertrack.h"
+#include "project/mvirtualgroupcommands.h"
 #include "project/mvirtualgroupevent.h"
 #include "project/tests/listsfixture.h"
 
@@ -295,6 +296,68 @@ TEST(TransferMatrix, LookupsCopiesAndCarriedObjects)
     EXPECT_EQ(copied->getTrack(0)->getSource(), nullptr);
 }
 
+namespace {
+
+// A note that snaps somewhere inside itself, as audio events do at their snap point.
+class TransferSnapNote : public ListsNote {
+public:
+    TransferSnapNote(double start, double snap) : ListsNote(start, 1.0), m_snap(snap) {}
+    double getSnapOffset() const override { return m_snap; }
+
+private:
+    double m_snap;
+};
+
+void addSnapNote(MTransferTrack& row, double start, double snap)
+{
+    auto note = IPtr<TransferSnapNote>::adopt(new TransferSnapNote(start, snap));
+    row.addEvent(note.get());
+}
+
+} // namespace
+
+TEST(TransferMatrix, AlignmentPutsTheFirstSnapPointOnThePastePosition)
+{
+    RootPtr root = makeListsRoot();
+    MContext context(root.get());
+    struct Case {
+        const char* what;
+        bool musical;
+        double snap;
+        double secondsStart; // expected
+        double ticksStart;   // expected; negative: follows the seconds
+    };
+    // Pair at 10 s (9600 ticks at the root's 120 BPM), 4 s long; the deciding event starts 0.5 s or 480
+    // ticks in.
+    const Case cases[] = {
+        {"linear: moved by the snap offset in seconds", false, 0.25, 9.75, -1},
+        {"musical: moved by the snap offset in ticks", true, 96, -1, 9504},
+        {"no snap point: unchanged", false, 0.0, 10.0, -1},
+    };
+    for (const Case& row : cases) {
+        MTransferMatrix matrix;
+        IPtr<MTransferTrack> plain = rowWith({1});
+        IPtr<MTransferTrack> snapping =
+            row.musical ? rowWith({}, root->makeMusicalDomain()) : rowWith({});
+        addSnapNote(*snapping, row.musical ? 480 : 0.5, row.snap);
+        matrix.addTrack(plain.get());
+        matrix.addTrack(snapping.get());
+        MRangePair pair;
+        pair.setRangePair(10.0, 14.0, &context);
+        matrix.alignToSnapPoint(pair, &context);
+        const double seconds = row.secondsStart >= 0 ? row.secondsStart : context.ticksToSeconds(row.ticksStart);
+        const double ticks = row.ticksStart >= 0 ? row.ticksStart : context.secondsToTicks(row.secondsStart);
+        EXPECT_NEAR(pair.seconds.getStart(), seconds, 1e-9) << row.what;
+        EXPECT_NEAR(pair.seconds.getEnd() - pair.seconds.getStart(), 4.0, 1e-9) << row.what << ": length kept";
+        EXPECT_NEAR(pair.ticks.getStart(), ticks, 1e-6) << row.what;
+    }
+    MTransferMatrix empty;
+    MRangePair pair;
+    pair.setRangePair(1.0, 2.0, nullptr);
+    empty.alignToSnapPoint(pair, &context);
+    EXPECT_EQ(pair.seconds.getStart(), 1.0) << "no rows: unchanged";
+}
+
 TEST(ProjectRange, CopiesEveryTrackAndPastesOneToOne)
 {
     RootPtr root = makeListsRoot();
@@ -322,6 +385,60 @@ TEST(ProjectRange, CopiesEveryTrackAndPastesOneToOne)
     EXPECT_EQ(globalsOnly->countTracks(), static_cast<int32_t>(globals.size()));
     EXPECT_FALSE(MProjectRange::copyProjectRange(root.get(), 0.0, std::nan(""), 0, 0));
     EXPECT_FALSE(MProjectRange::pasteProjectRange(root.get(), nullptr, matrix.get(), 0.0, 0, 0));
+}
+
+TEST(ProjectRange, CopiedVirtualGroupsComeBackAsNewGroupsOfThePastedEvents)
+{
+    RootPtr root = makeListsRoot();
+    MTrackEvent* bass = addTrack(root.get(), "Bass", {1, 3});
+    MTrackEvent* drums = addTrack(root.get(), "Drums", {2});
+    MEvent* bassNote = bass->getNode()->getAt(0);
+    MEvent* drumNote = drums->getNode()->getAt(0);
+    auto create = IPtr<MVGroupCreateCommand>::adopt(new MVGroupCreateCommand(root.get(), "Riff"));
+    create->addObject(bassNote);
+    create->addObject(drumNote);
+    create->execute();
+    MVirtualGroupEvent* riff = root->findVirtualGroup(bassNote);
+    ASSERT_NE(riff, nullptr);
+
+    IPtr<MTransferMatrix> matrix = MProjectRange::copyProjectRange(root.get(), 0.0, 4.0, 0, 0);
+    ASSERT_TRUE(matrix);
+    ASSERT_EQ(matrix->countVirtualGroups(), 1);
+    MVirtualGroupEvent* copied = matrix->findVirtualGroupNamed("Riff");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->getNode()->getCount(), 2) << "both copied members";
+
+    ASSERT_TRUE(paste(root.get(), matrix.get(), 10.0, 0));
+    ASSERT_EQ(notesOf(bass), (Starts{1, 3, 11, 13}));
+    ASSERT_EQ(notesOf(drums), (Starts{2, 12}));
+    const auto pastedGroup = [&] {
+        MVirtualGroupEvent* group = root->findVirtualGroup(bass->getNode()->getAt(2));
+        EXPECT_EQ(root->findVirtualGroup(bass->getNode()->getAt(3)), nullptr) << "a plain note stays plain";
+        return group && group == root->findVirtualGroup(drums->getNode()->getAt(1)) ? group : nullptr;
+    };
+    MVirtualGroupEvent* pasted = pastedGroup();
+    ASSERT_NE(pasted, nullptr) << "the pasted members form one group";
+    EXPECT_NE(pasted, riff);
+    EXPECT_STREQ(pasted->getName(), "Riff");
+    EXPECT_EQ(root->findVirtualGroup(bassNote), riff) << "the original group keeps its members";
+
+    root->getActionProcessor().undo();
+    EXPECT_EQ(notesOf(bass), (Starts{1, 3}));
+    EXPECT_EQ(root->findVirtualGroup(bassNote), riff);
+    root->getActionProcessor().redo();
+    MReplaceCommand::finishPending();
+    ASSERT_EQ(notesOf(bass), (Starts{1, 3, 11, 13}));
+    EXPECT_NE(pastedGroup(), nullptr) << "redo lists the group again";
+
+    // Without the matrix as copy state, rows carry no groups.
+    MContext rootContext(root.get());
+    MContext context(rootContext, bass);
+    IPtr<MTransferTrack> row = context.getEditMethods()->copyRange(context, 0.0, 2.0, 0, 0);
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->getEvents().size(), 1u);
+    EXPECT_FALSE(row->getEvents().front()->hasFlag(MEvent::kVirtualGroupMember));
+    root->getActionProcessor().undo();
+    create->undo();
 }
 
 TEST(ProjectRange, PastesByClassAndNameAndMakesMissingTracks)

@@ -45,6 +45,8 @@ public:
     bool prepare(ABufferPool* pool) override;
     void markChanged(int32_t bit) override;
     bool takeChanged(int32_t bit) override;
+    void setInputSilent(int32_t bus) override { markChanged(bus); }
+    bool isOutputSilent(int32_t bus) override { return takeChanged(bus); }
     bool checkArrangements(const std::vector<const ASpeakerArrangement*>& inputs,
                            const std::vector<const ASpeakerArrangement*>& outputs) override;
     bool configureArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override;

@@ -44,6 +44,10 @@ public:
     virtual bool prepare(ABufferPool* pool);
     virtual void markChanged(int32_t bit) { (void)bit; }
     virtual bool takeChanged(int32_t bit) { (void)bit; return false; }
+    // Silence flags: the chain tells an operator that an input bus carries nothing in the next
+    // block, and asks whether it left an output bus silent in the last one (plug-ins may say so).
+    virtual void setInputSilent(int32_t bus) { (void)bus; }
+    virtual bool isOutputSilent(int32_t bus) { (void)bus; return false; }
     // The first element of each list, or an empty arrangement, to configureArrangements.
     virtual bool checkArrangements(const std::vector<const ASpeakerArrangement*>& inputs,
                                    const std::vector<const ASpeakerArrangement*>& outputs);

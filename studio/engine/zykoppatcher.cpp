@@ -653,6 +653,17 @@ bool ZykOpPatcher::takeChanged(int32_t bit)
     return m_patchedNode ? m_patchedNode->takeChanged(bit) : false;
 }
 
+void ZykOpPatcher::setInputSilent(int32_t bus)
+{
+    if (m_patchedNode)
+        m_patchedNode->setInputSilent(bus);
+}
+
+bool ZykOpPatcher::isOutputSilent(int32_t bus)
+{
+    return m_patchedNode && m_patchedNode->isOutputSilent(bus);
+}
+
 bool ZykOpPatcher::configureArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output)
 {
     ASpeakerArrangement both(-1);

@@ -67,6 +67,9 @@ public:
     ZykProcessNode* getInnerNode(int32_t key) override;
     void markChanged(int32_t bit) override;
     bool takeChanged(int32_t bit) override;
+    // Both go to the patched node: a patcher is silent exactly when its node says so.
+    void setInputSilent(int32_t bus) override;
+    bool isOutputSilent(int32_t bus) override;
     bool configureArrangements(const ASpeakerArrangement& input, const ASpeakerArrangement& output) override;
     void resume() override;
     void selectBufferSet(int32_t index) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/component/ipluginfactory.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cminterfaces.h"
 #include "studio/engine/iaudioplaybackstream.h"
@@ -13,8 +14,7 @@
 
 CM_REGISTER_CLASS(ZykOpTrack, 1)
 
-const Orvantide::TUID Orvantide::INativeMonitor::iid = {0x5B, 0x1D, 0x8E, 0x42, 0xA7, 0x3C, 0x4F, 0x19,
-                                                       0x96, 0x0E, 0x2B, 0xD4, 0x71, 0xC8, 0x3A, 0x65};
+const Orvantide::TUID Orvantide::INativeMonitor::iid = WS_IID_BYTES(0x77FBFD4C, 0x858648EB, 0xAEAB5BE8, 0x63655B0D);
 
 ZykOpTrack::ZykOpTrack() : ZykOpBus(nullptr, kDefault) {}
 

@@ -25,7 +25,7 @@ public:
     // Runs the bus; false without one.
     bool process() override;
     // The bus's driver pin latency (non-zero only for driver buses); 0 without a bus.
-    int32_t getLatency();
+    int32_t getLatency() override;
     int64_t getTimeOffset(ZykOperator* source) override;
     void distributeLatency(int64_t offset);
     // The units owning the operators that feed the bus.

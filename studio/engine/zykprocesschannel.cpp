@@ -6,6 +6,7 @@
 
 #include "foundation/object/cmclassinfo.h"
 #include "studio/engine/izykchannelslot.h"
+#include "studio/engine/zykenginestartup.h"
 #include "studio/engine/zykopbus.h"
 #include "studio/engine/zykopchannelinputsplitter.h"
 #include "studio/engine/zykopchannelpostsplitter.h"
@@ -548,6 +549,8 @@ void ZykProcessChannel::countActiveInserts()
 
 void ZykProcessChannel::requestGraphRebuild()
 {
+    // The rebuild takes the latency as it is now; the next activation compares against it.
+    m_cachedLatency = getLatency();
     if (ZykProcessRoot* root = getProcessRoot())
         root->requestRebuild();
 }
@@ -987,9 +990,28 @@ void ZykProcessChannel::freeze(ZykOperator* player)
 {
     if (!beginEdit())
         return;
+    m_freezeBus = nullptr;
     if (player) {
         m_frozen = true;
         m_freezePlayer = player;
+        patchFreezePoint(player);
+        dropFreezeBypass();
+    } else {
+        m_frozen = false;
+        m_freezePlayer = nullptr;
+        patchFreezePoint(nullptr);
+    }
+    orderChildren();
+    setMeterTap(m_meterTap);
+    enableListen(m_listening);
+    reprepare();
+    endEdit();
+    requestGraphRebuild();
+}
+
+void ZykProcessChannel::patchFreezePoint(ZykOperator* node)
+{
+    if (node) {
         if (!m_freezePatcher) {
             m_freezePatcher = std::make_unique<ZykOpPatcher>("freeze patcher");
             addChild(m_freezePatcher.get());
@@ -1002,24 +1024,29 @@ void ZykProcessChannel::freeze(ZykOperator* player)
                 anchor = anchor->getLinkedOutputPatcher();
             linkBetween(m_freezePatcher.get(), anchor, nextInChain(anchor));
         }
-        m_freezePatcher->setPatchedNode(player, false, true);
-        dropFreezeBypass();
-    } else {
-        m_frozen = false;
-        m_freezePlayer = nullptr;
-        if (m_freezePatcher) {
-            unlink(m_freezePatcher.get());
-            m_freezePatcher->setPatchedNode(nullptr, false, true);
-            removeChild(m_freezePatcher.get());
-            m_freezePatcher.reset();
-        }
+        m_freezePatcher->setPatchedNode(node, false, true);
+    } else if (m_freezePatcher) {
+        unlink(m_freezePatcher.get());
+        m_freezePatcher->setPatchedNode(nullptr, false, true);
+        removeChild(m_freezePatcher.get());
+        m_freezePatcher.reset();
     }
+}
+
+bool ZykProcessChannel::setFreezeBus(ZykOpBus* bus)
+{
+    // A frozen chain computes nothing up to its freeze point: there is nothing to capture.
+    if (m_frozen || !beginEdit())
+        return false;
+    m_freezeBus = bus;
+    patchFreezePoint(bus);
     orderChildren();
     setMeterTap(m_meterTap);
     enableListen(m_listening);
     reprepare();
     endEdit();
     requestGraphRebuild();
+    return true;
 }
 
 ZykOpChannelSplitter* ZykProcessChannel::meterSplitter() const
@@ -1163,7 +1190,8 @@ bool ZykProcessChannel::process()
         signal = m_inputOperator->isAboveLevel(kSilenceThreshold);
     }
     if (!signal) {
-        if (!m_alwaysProcess && m_silentBlocks >= m_silenceHold) {
+        // A freeze records the silence too: its bus must see every block.
+        if (!m_alwaysProcess && !m_freezeBus && m_silentBlocks >= m_silenceHold) {
             if (!m_operatorsStopped) {
                 stopChain();
                 m_operatorsStopped = true;
@@ -1184,11 +1212,23 @@ bool ZykProcessChannel::process()
         startChain();
         m_operatorsStopped = false;
     }
-    if (!frozen)
+    // A silent input is passed along the chain for as long as each stage says it stayed silent,
+    // so that plug-ins may skip their work.
+    bool mark = !signal && zykenginestartup::silenceFlagsActive();
+    if (!frozen) {
         m_inputSplitter->process();
-    for (ZykOpPatcher* p = frozen ? nextInChain(m_freezePatcher.get()) : m_inputPatcher.get(); p; p = nextInChain(p))
-        if (p->isEnabled())
-            p->process();
+        if (m_inputPatcher->isEnabled())
+            m_inputPatcher->process();
+    }
+    for (ZykOpPatcher* p = nextInChain(frozen ? m_freezePatcher.get() : m_inputPatcher.get()); p; p = nextInChain(p)) {
+        if (!p->isEnabled())
+            continue;
+        if (mark)
+            p->setInputSilent(0);
+        p->process();
+        if (mark)
+            mark = p->isOutputSilent(0);
+    }
     m_position = counter;
     if (isPrefetchActive())
         setRenderPosition(getRenderPosition() + m_blockSize);

@@ -75,7 +75,7 @@ public:
     ZykProcessUnit* getDestination(int32_t index) const override;
 
     // --- latency (whole frames); a change asks the root for a rebuild
-    int32_t getLatency();
+    int32_t getLatency() override;
     // The latency up to an output patcher (the main output for null).
     int32_t computeOutputLatency(ZykOpOutputPatcher* patcher);
     void constrainLatency(bool on) { m_latencyConstrained = on; }
@@ -115,6 +115,11 @@ public:
     ZykOpOutputPatcher* getRecordTapPatcher() const { return m_recordTapPatcher.get(); }
     void freeze(ZykOperator* player);
     bool isFrozen() const { return m_frozen; }
+    // A freeze renders the chain up to the freeze point into this bus; null takes it out again.
+    // False while the channel is frozen or the edit bracket cannot be had.
+    bool setFreezeBus(ZykOpBus* bus);
+    ZykOpBus* getFreezeBus() const { return m_freezeBus; }
+    int32_t getFreezePosition() const { return m_freezePosition; }
     ZykOpPatcher* getFreezePatcher() const { return m_freezePatcher.get(); }
     void setMeterTap(int32_t tap);
     int32_t getMeterTap() const { return m_meterTap; }
@@ -208,6 +213,9 @@ protected:
     void detachSlots();
     // A frozen chain hears only the freeze player: no speaker goes around it.
     void dropFreezeBypass();
+    // Puts a node into the freeze patcher at the freeze position (made and linked on first use);
+    // null takes the patcher out of the chain.
+    void patchFreezePoint(ZykOperator* node);
     void requestGraphRebuild();
     ZykOpPatcher* nextInChain(ZykOpPatcher* p) const;
     ZykOpChannelSplitter* meterSplitter() const;
@@ -247,6 +255,7 @@ protected:
     std::unique_ptr<ZykOpOutputPatcher> m_recordTapPatcher;
     ZykOperator* m_eqOperator = nullptr;
     ZykOperator* m_freezePlayer = nullptr;
+    ZykOpBus* m_freezeBus = nullptr;
     std::vector<ZykOpOutputPatcher*> m_outputPatchers;
     std::vector<ZykOperator*> m_outputEffects;
     int64_t m_position = 0;

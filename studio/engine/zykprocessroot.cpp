@@ -309,8 +309,12 @@ bool ZykProcessRoot::requestResume()
     m_clockBlock.store(m_driverBlock, std::memory_order_release);
     // Whatever wrote into the silent buffer by mistake is undone here, before anyone reads it again.
     std::memset(silentBuffer(), 0, static_cast<size_t>(m_driverBlock) * sizeof(float));
-    resume();
+    // This resume is the rebuild that was asked for; a unit whose latency moves while it prepares
+    // asks for the next one.
     m_rebuildPending = false;
+    m_resuming = true;
+    resume();
+    m_resuming = false;
     m_firstBlockPending = m_processing;
     m_driverStopped.store(false, std::memory_order_release);
     m_resumed.store(true, std::memory_order_release);
@@ -505,7 +509,7 @@ bool ZykProcessRoot::processOneBlock()
 void ZykProcessRoot::requestRebuild()
 {
     m_rebuildPending = true;
-    if (isSuspended())
+    if (isSuspended() || m_resuming)
         return;
     suspendEngine();
     (void)requestResume();

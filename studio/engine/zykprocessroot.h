@@ -148,7 +148,7 @@ public:
     bool isOffline() const { return m_offline.load(std::memory_order_acquire); }
     // One offline block (1024 frames when no block size is set); false when not resumed.
     bool processOneBlock();
-    // Marks the graph changed; suspends and resumes when not suspended already.
+    // Marks the graph changed; suspends and resumes when neither suspended nor resuming already.
     void requestRebuild();
     bool isRebuildPending() const { return m_rebuildPending; }
     void clearRebuildPending() { m_rebuildPending = false; }
@@ -217,6 +217,7 @@ private:
     std::atomic<bool> m_processing{false};
     std::atomic<bool> m_offline{false};
     bool m_rebuildPending = false;
+    bool m_resuming = false;
     bool m_firstBlockPending = false;
     std::atomic<bool> m_stopPending{false};
     std::atomic<bool> m_stopConfirmed{false};

@@ -42,6 +42,19 @@ void ZykProcessUnit::resume()
 {
     ZykProcessNode::resume();
     prepareOperators();
+    // New rates, sizes or buffers may change what a plug-in reports.
+    (void)checkLatency();
+}
+
+bool ZykProcessUnit::checkLatency()
+{
+    const int32_t latency = getLatency();
+    if (latency == m_cachedLatency)
+        return false;
+    m_cachedLatency = latency;
+    if (ZykProcessRoot* root = getProcessRoot())
+        root->requestRebuild();
+    return true;
 }
 
 void ZykProcessUnit::prepareOperators()
@@ -109,18 +122,23 @@ void ZykProcessUnit::setEditClock(const platform::Clock* clock, void (*sleep)(in
     s_zykEditSleep = sleep;
 }
 
-void ZykProcessUnit::collectInto(std::vector<ZykProcessUnit*>& list)
+bool ZykProcessUnit::collectSourcesInto(std::vector<ZykProcessUnit*>& list)
 {
     if (zykUnitListed(list, this) || !getProcessRoot())
-        return;
-    // Listed before the sources are walked, so that a loop through this unit ends here; moved to
-    // its place after them below.
+        return false;
+    // Listed before the sources are walked, so that a loop through this unit ends here; taken out
+    // again for the caller to place it after them.
     list.push_back(this);
     for (int32_t i = 0; i < getSourceCount(); ++i)
         if (ZykProcessUnit* source = getSource(i))
             source->collectInto(list);
     list.erase(std::find(list.begin(), list.end(), this));
-    if (isEnabled())
+    return true;
+}
+
+void ZykProcessUnit::collectInto(std::vector<ZykProcessUnit*>& list)
+{
+    if (collectSourcesInto(list) && isEnabled())
         list.push_back(this);
 }
 

@@ -10,6 +10,7 @@
 namespace platform {
 class Clock;
 }
+class ZykOpBus;
 class ZykOperator;
 class ZykProcessRoot;
 
@@ -35,8 +36,22 @@ public:
     virtual bool isTerminatorBarrier() const { return false; }
     // Called once by the prefetch thread before it first renders the unit.
     virtual void activate() {}
+    // The unit's latency in whole frames (0 here; channels and buses answer their chain's).
+    virtual int32_t getLatency() { return 0; }
+    // Compares the latency with the one the graph was last built with; a change is remembered and
+    // asks the root for a rebuild (order and delay compensation follow at the next resume).
+    bool checkLatency();
+    int32_t getCachedLatency() const { return m_cachedLatency; }
     // The delay-compensation offset in samples this unit's output needs (0 here).
     virtual int64_t getTimeOffset(ZykOperator* source) { (void)source; return 0; }
+
+    // --- an instrument's unit (other units have none): its instrument, its outputs, the freeze
+    // bus an output renders into while it freezes and the player that replaces it once frozen
+    virtual ZykOperator* getInstrument() const { return nullptr; }
+    virtual int32_t getOutputCount() const { return 0; }
+    virtual ZykOperator* getOutputOperator(int32_t output) const { (void)output; return nullptr; }
+    virtual bool setOutputFreezeBus(int32_t output, ZykOpBus* bus) { (void)output; (void)bus; return false; }
+    virtual bool freezeOutput(int32_t output, ZykOperator* player) { (void)output; (void)player; return false; }
 
     // Adopts the start state of every output patcher below; true when their rings are drained.
     virtual bool isSettled();
@@ -53,7 +68,7 @@ public:
     virtual ZykProcessUnit* getDestination(int32_t index) const { (void)index; return nullptr; }
     // Appends the unit after all its sources (post-order); a unit already listed, one without a
     // root and, after its sources, a disabled one are not appended. A loop ends at the listed unit.
-    void collectInto(std::vector<ZykProcessUnit*>& list);
+    virtual void collectInto(std::vector<ZykProcessUnit*>& list);
     // Every unit this one depends on, itself included.
     void collectUpstream(std::vector<ZykProcessUnit*>& collection);
     // Whether unit is this one or feeds it, however indirectly; ends on a loop.
@@ -103,6 +118,10 @@ public:
     void setRunningThread(int32_t index) { m_runningThread.store(index, std::memory_order_relaxed); }
 
 protected:
+    // The walk of collectInto up to the unit's own place: false when the unit is listed already or
+    // has no root, else every source has been collected.
+    bool collectSourcesInto(std::vector<ZykProcessUnit*>& list);
+
     ABufferPool m_pool;
     int32_t m_unitBufferSets = 1;
     std::atomic<int64_t> m_renderPosition{0};
@@ -112,6 +131,7 @@ protected:
     std::atomic<int32_t> m_runningThread{-1};
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_editRequested{false};
+    int32_t m_cachedLatency = 0;
     bool m_stopped = true;
     bool m_active = false;
 };

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "foundation/object/cmclassinfo.h"
+#include "studio/engine/izykrenderchannel.h"
+#include "studio/engine/zykoperator.h"
 
 CM_REGISTER_ABSTRACT_CLASS(ZYKRenderer, 1)
 
@@ -15,6 +17,14 @@ void ZYKRenderer::setPosition(int64_t position)
 {
     if (!hasFlag(kFollowTimeline))
         m_position = position;
+}
+
+void ZYKRenderer::attachChannel(IZykRenderChannel* channel)
+{
+    const ZykOperator* track = channel ? channel->getRenderTrackOperator() : nullptr;
+    const ASpeakerArrangement* speakers = track ? track->getOutputArrangement(0) : nullptr;
+    if (speakers)
+        m_arrangement.assign(*speakers);
 }
 
 void ZYKRenderer::silence(float** buffers, int32_t channels, int64_t from, int64_t to)

@@ -6,6 +6,8 @@
 #include "studio/engine/iaudioplaybackstream.h"
 #include "studio/ports/aspeakerarrangement.h"
 
+class IZykRenderChannel;
+
 // The base of the renderers: one source of audio turned into float blocks on request, for the
 // preview channel's loader. Keeps the source range (start, length), the next position, the flags
 // (loop, ended, follow the timeline) and the output arrangement.
@@ -32,6 +34,8 @@ public:
     virtual void setPosition(int64_t position);
     virtual bool isReady() { return true; }
     virtual bool getSpeakerArrangement(ASpeakerArrangement& out) { (void)out; return false; }
+    // Takes the output layout of the channel's track operator.
+    virtual void attachChannel(IZykRenderChannel* channel);
     virtual int64_t getContextOffset() { return 0; }
     virtual void setContextPosition(int64_t position) { (void)position; }
 

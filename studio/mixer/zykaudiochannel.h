@@ -8,6 +8,7 @@
 #include "foundation/object/funknown.h"
 #include "studio/engine/iaudioloader.h"
 #include "studio/engine/iaudioplaybackstream.h"
+#include "studio/engine/izykrenderchannel.h"
 #include "studio/engine/zyktimebuffer.h"
 #include "studio/mixer/iaudiochannel.h"
 #include "studio/mixer/zykchannel.h"
@@ -35,7 +36,8 @@ class ZykOpTrack;
 // writeRecordedAudio on the preload thread; the positions they share are atomics, and the file is
 // touched only by writeRecordedAudio once started. A write the format refuses (its size limit, a
 // full disk) ends the recording with its message; what was written stays readable.
-class ZYKAudioChannel : public ZYKChannel, public IAudioPlaybackStream, public IAudioLoader, public IAudioChannel {
+class ZYKAudioChannel : public ZYKChannel, public IAudioPlaybackStream, public IAudioLoader, public IAudioChannel,
+                        public IZykRenderChannel {
     CM_DECLARE_CLASS(ZYKAudioChannel, ZYKChannel)
 public:
     // Bits of the channel flags word.
@@ -81,7 +83,12 @@ public:
 
     // Renders the track for a timeline range as the engine plays it; the frames rendered (0 or less:
     // nothing).
-    int32_t renderTrack(int64_t from, int64_t to, int32_t channels, float** buffers);
+    int32_t renderTrack(int64_t from, int64_t to, int32_t channels, float** buffers) override;
+    ZykOperator* getRenderTrackOperator() const override { return getMainOperator(); }
+    // The playlist the channel plays (retained); until audio tracks reach the engine the track
+    // source renders it.
+    void setPlaylist(CmObject* playlist) override { m_playlist = Orvantide::IPtr<CmObject>::share(playlist); }
+    CmObject* getPlaylist() const { return m_playlist.get(); }
 
     // --- recording
     static constexpr const char* kRecordWriteFailed = "The recording could not be written and was stopped.";
@@ -122,6 +129,7 @@ private:
     ZYKTimeBuffer m_timeBuffer;
     TrackLoopHandler* m_loopHandler = nullptr;   // not owned
     IAudioTrackSource* m_trackSource = nullptr;  // not owned
+    Orvantide::IPtr<CmObject> m_playlist;
     std::atomic<int32_t> m_playbackMode{0};
     std::atomic<uint32_t> m_channelFlags{0};
     std::atomic<bool> m_stale{false};

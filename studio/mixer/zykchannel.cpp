@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "foundation/object/cmclassinfo.h"
+#include "project/audiofiles/audiofile.h"
 #include "studio/engine/zykopbus.h"
+#include "studio/engine/zykopfreezeplayer.h"
 #include "studio/engine/zykprocesschannel.h"
 
 CM_REGISTER_CLASS(ZYKChannel, 1)
@@ -44,6 +46,23 @@ ZYKChannel::~ZYKChannel()
         for (auto& slot : folder)
             slot->setOutputPatcher(nullptr);
     m_processUnit.reset();
+}
+
+void ZYKChannel::takeFreezeFile(AudioFile* file)
+{
+    Orvantide::IPtr<ZykOpFreezePlayer> player;
+    if (file) {
+        player = Orvantide::IPtr<ZykOpFreezePlayer>::adopt(new ZykOpFreezePlayer("channel freeze player", file));
+        (void)player->setFileTemporary(false);
+        ASpeakerArrangement speakers(-1);
+        if (file->getSpeakerArrangement(speakers) && speakers.getSpeakerCount() > 0)
+            (void)player->configureArrangements(speakers, speakers);
+    }
+    if (m_processUnit)
+        m_processUnit->freeze(player.get());
+    // The former player leaves only once the unit no longer plays it.
+    m_freezePlayer = player;
+    m_frozen = static_cast<bool>(player);
 }
 
 void ZYKChannel::initRoutingValues()

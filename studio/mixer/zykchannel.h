@@ -11,7 +11,9 @@
 #include "studio/mixer/pmixerchannel.h"
 #include "studio/slots/asendslot.h"
 
+class AudioFile;
 class ZykOpBus;
+class ZykOpFreezePlayer;
 class ZykProcessChannel;
 
 // A channel of the main audio mixer. Its kind number tells what feeds it; the input, output and synth
@@ -78,6 +80,10 @@ public:
 
     // Stands for the freeze player's presence until the engine's freeze exists.
     void setFrozen(bool frozen) { m_frozen = frozen; }
+    // The channel plays the file from now on, through its "channel freeze player" at the freeze
+    // point of its chain; null plays the chain again. The channel keeps the file.
+    void takeFreezeFile(AudioFile* file);
+    ZykOpFreezePlayer* getFreezePlayer() const { return m_freezePlayer.get(); }
 
     // --- FUnknown: IMixerChannelInfo, else the mixer channel's.
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
@@ -103,6 +109,7 @@ private:
     UIntValue m_outputBusValue;
     std::array<std::vector<Orvantide::IPtr<ASendSlot>>, kSlotFolderCount> m_slots;
     ZykOpBus* m_sideChainSource = nullptr;   // not owned
+    Orvantide::IPtr<ZykOpFreezePlayer> m_freezePlayer;   // goes after the unit that plays it
 };
 
 // An input bus of the main mixer: shown in the mixer's own inputs section, never among the track

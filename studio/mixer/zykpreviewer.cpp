@@ -6,8 +6,13 @@
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cminterfaces.h"
+#include "foundation/object/fhostclasses.h"
+#include "foundation/startup/fterminator.h"
+#include "studio/engine/iofflinerecorder.h"
 #include "studio/devices/audiostream.h"
 #include "studio/mixer/zykpreviewaudiochannel.h"
+#include "project/audio/paudiosegmentplaylist.h"
+#include "studio/engine/zykoutputrenderer.h"
 #include "studio/engine/zykrenderer.h"
 #include "studio/engine/zykrendererstream.h"
 
@@ -23,7 +28,64 @@ namespace zykpreviewer_impl {
 constexpr int32_t kPreloadNormal = 0;
 constexpr int32_t kPreloadScrub = 2;
 
+IZykPreviewHost* s_programHost = nullptr;
+ZYKPreviewer* s_programPreviewer = nullptr;   // one reference held
+
+Orvantide::FUnknown* programPreviewer()
+{
+    if (!s_programPreviewer)
+        s_programPreviewer = new ZYKPreviewer(s_programHost);
+    s_programPreviewer->addRef();
+    return static_cast<Orvantide::IAudioPreviewer2*>(s_programPreviewer);
+}
+
+Orvantide::FUnknown* previewChannelRecorder()
+{
+    ZYKPreviewAudioChannel* channel = s_programHost ? s_programHost->getPreviewChannel() : nullptr;
+    if (!channel)
+        return nullptr;
+    channel->addRef();
+    return static_cast<Orvantide::IOfflineRecorder*>(channel);
+}
+
+PAudioSegmentPlaylist* segmentPlaylistOf(Orvantide::FUnknown* object)
+{
+    CmObject* found = object ? cmObjectOf(object) : nullptr;
+    return found && found->isA(PAudioSegmentPlaylist::kClassName) ? static_cast<PAudioSegmentPlaylist*>(found)
+                                                                   : nullptr;
+}
+
+const int32_t s_previewerHostClasses = registerStartupFunction(0, &ZYKPreviewer::registerHostClasses);
+const FTerminator s_previewerStop(&ZYKPreviewer::releaseProgramPreviewer, "ZYKPreviewer");
+
 } // namespace zykpreviewer_impl
+
+void ZYKPreviewer::registerHostClasses()
+{
+    (void)registerHostClass(FUID(Orvantide::IAudioPreviewer2::iid), &zykpreviewer_impl::programPreviewer);
+    (void)registerHostClass(FUID(Orvantide::IOfflineRecorder::iid), &zykpreviewer_impl::previewChannelRecorder);
+}
+
+void ZYKPreviewer::setProgramHost(IZykPreviewHost* host)
+{
+    zykpreviewer_impl::s_programHost = host;
+    if (zykpreviewer_impl::s_programPreviewer)
+        zykpreviewer_impl::s_programPreviewer->setHost(host);
+}
+
+ZYKPreviewer* ZYKPreviewer::getProgramPreviewer()
+{
+    return zykpreviewer_impl::s_programPreviewer;
+}
+
+bool ZYKPreviewer::releaseProgramPreviewer()
+{
+    ZYKPreviewer* previewer = zykpreviewer_impl::s_programPreviewer;
+    zykpreviewer_impl::s_programPreviewer = nullptr;
+    if (previewer)
+        previewer->release();
+    return true;
+}
 
 ZYKPreviewer::ZYKPreviewer(IZykPreviewHost* host) : m_host(host) {}
 
@@ -68,7 +130,14 @@ Orvantide::IPtr<ZYKRenderer> ZYKPreviewer::makeRenderer(Orvantide::FUnknown* obj
         stream = Orvantide::IPtr<AudioStream>::share(direct);
     else if (object && m_host)
         stream = m_host->makeStream(object);
-    if (!stream || !stream->isAvailable())
+    if (!stream) {
+        // A segment playlist plays through the preview channel's own track rendering.
+        if (PAudioSegmentPlaylist* playlist = zykpreviewer_impl::segmentPlaylistOf(object))
+            return Orvantide::IPtr<ZYKRenderer>::adopt(new ZYKOutputRenderer(
+                playlist, start, length, this, m_host ? m_host->getProjectRate() : 0.0));
+        return nullptr;
+    }
+    if (!stream->isAvailable())
         return nullptr;
     // A clip that should follow the project's tempo needs the warp streams; until they exist it
     // plays unsynced, as one without rhythm information does.
@@ -109,6 +178,7 @@ bool ZYKPreviewer::open(Orvantide::FUnknown* object, int64_t start, int64_t leng
     m_channel = channel;
     channel->setPreviewFlag(ZYKPreviewAudioChannel::kScrub | ZYKPreviewAudioChannel::kPaused, false);
     channel->setPreviewFlag(ZYKPreviewAudioChannel::kSynced, (m_flags & kSyncToProject) != 0);
+    renderer->attachChannel(channel);
     channel->setRenderer(renderer.get());
     channel->setPreviewPosition(0);
     m_renderer = renderer;
@@ -265,6 +335,7 @@ bool ZYKPreviewer::startScrub(Orvantide::FUnknown* object, int64_t position)
         if (!channel)
             return false;
         m_channel = channel;
+        renderer->attachChannel(channel);
         channel->setRenderer(renderer.get());
         channel->setPreviewFlag(ZYKPreviewAudioChannel::kScrub, true);
         channel->setPreviewFlag(ZYKPreviewAudioChannel::kPaused | ZYKPreviewAudioChannel::kSynced, false);

@@ -28,6 +28,8 @@ public:
     virtual bool isTransportRunning() = 0;
     // The audio stream the file layer makes for an object (a path), or null.
     virtual Orvantide::IPtr<AudioStream> makeStream(Orvantide::FUnknown* object) = 0;
+    // The mixer device's preview channel, for a component that records through it; null without.
+    virtual ZYKPreviewAudioChannel* getPreviewChannel() { return nullptr; }
 };
 
 // The program's one previewer: plays, loops and scrubs audio outside the project through the
@@ -62,6 +64,16 @@ public:
     void update(CmObject* sender, int32_t message) override;
 
     void setHost(IZykPreviewHost* host) { m_host = host; }
+
+    // --- the program's previewer, offered through the host classes: made on the first request for
+    // Orvantide::IAudioPreviewer2 and kept until the program ends. A request for
+    // Orvantide::IOfflineRecorder answers the program host's preview channel.
+    static void registerHostClasses();
+    // The host the program's previewer works with (the mixer gives it at start-up).
+    static void setProgramHost(IZykPreviewHost* host);
+    // Null until the first request made it.
+    static ZYKPreviewer* getProgramPreviewer();
+    static bool releaseProgramPreviewer();
 
     // --- Orvantide::IAudioPreviewer2
     bool open(Orvantide::FUnknown* object, int64_t start, int64_t length, bool atProjectRate) override;

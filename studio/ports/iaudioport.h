@@ -11,12 +11,9 @@ namespace Orvantide {
 // missing audio port keeps its role. UI thread.
 class IAudioPort : public FUnknown {
 public:
-    // The port's role on its device (for example the channel it carries); never null, may be empty.
-    // Valid while the port lives.
-    virtual const char* getRole() = 0;
-
     // --- what the engine's driver buses take from a device port; ports without a driver behind
-    // them (alias ports, placeholders) keep these answers.
+    // them (alias ports, placeholders) keep these answers. The driver host's channels answer the
+    // same interface for their latency (Wexil::IChannelLatency).
     // The driver's buffer of this channel for the current block size, valid until the engine
     // prepares again; null without one.
     virtual float* getBuffer() { return nullptr; }
@@ -26,7 +23,11 @@ public:
     virtual void setSpeakerType(int32_t type) { (void)type; }
     virtual int32_t getSpeakerType() { return 0; }
 
-    static const TUID iid; // 0AB146C4 C95D432E 9052F1FD 64C2D566
+    // The port's role on its device (for example the channel it carries); never null, may be empty.
+    // Valid while the port lives.
+    virtual const char* getRole() { return ""; }
+
+    static const TUID iid; // 23F43234 6E324B0A 818AB5AB 31907A5E
 };
 
 } // namespace Orvantide

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/archive/fattributes.h"
+#include "foundation/component/ipluginfactory.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/cminterfaces.h"
 #include "studio/ports/pportdescriptor.h"
@@ -11,8 +12,7 @@
 // Only the port registry makes alias ports.
 CM_CLASS_WITHOUT_RECORD(PAliasPort)
 
-const Orvantide::TUID Orvantide::IAudioPort::iid = {0xC4, 0x46, 0xB1, 0x0A, 0x2E, 0x43, 0x5D, 0xC9,
-                                                    0x90, 0x52, 0xF1, 0xFD, 0x64, 0xC2, 0xD5, 0x66};
+const Orvantide::TUID Orvantide::IAudioPort::iid = WS_IID_BYTES(0x23F43234, 0x6E324B0A, 0x818AB5AB, 0x31907A5E);
 
 PAliasPort::PAliasPort(PPortDescriptor* descriptor) : m_descriptor(descriptor)
 {

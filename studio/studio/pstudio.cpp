@@ -369,6 +369,35 @@ PDevice* PStudio::createDeviceFromMenu(int32_t tag)
     return device.take(); // the studio's reference now
 }
 
+PDevice* PStudio::makeDeviceByName(const char* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    FComponentRegistry& classes = registry();
+    for (int32_t n = 0; n < countCategories(); ++n) {
+        const char* category = getCategory(n);
+        const int32_t count = classes.countInCategory(category);
+        for (int32_t index = 0; index < count; ++index) {
+            const char* className = classes.getNameAt(category, index);
+            if (!className || std::strcmp(className, name) != 0)
+                continue;
+            if (classes.getCardinalityAt(category, index) == 1 && findDeviceByID(className))
+                return nullptr;
+            Orvantide::IPtr<PDevice> device =
+                castTo<PDevice>(classes.createTypedAt(PDevice::kClassName, nullptr, category, index));
+            if (!device)
+                return nullptr;
+            if (device->getClassNameText().isEmpty())
+                device->setClassNameText(className);
+            device->setCategory(category);
+            if (!addDevice(device.get(), 0))
+                return nullptr;
+            return device.take(); // the studio's reference now
+        }
+    }
+    return nullptr;
+}
+
 void PStudio::buildAddDeviceMenu(IDeviceMenuBuilder& menu) const
 {
     FComponentRegistry& classes = registry();

@@ -93,6 +93,9 @@ public:
     const char* getCategory(int32_t index) const;
     // The device chosen in the add-device list (tag: category | class index << 8), added; or null.
     PDevice* createDeviceFromMenu(int32_t tag);
+    // A new device of the class of that name in any device category, added (the studio holds it);
+    // null when no class has the name or a single-instance class has its device already.
+    PDevice* makeDeviceByName(const char* name);
     // Lists the creatable classes of every category, a separator between categories.
     void buildAddDeviceMenu(IDeviceMenuBuilder& menu) const;
 

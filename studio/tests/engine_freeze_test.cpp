@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <fstream>
 #include <string>
@@ -33,6 +35,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
 #include "studio/mixer/zykaudiochannel.h"
 #include "studio/mixer/zykmixerdevice.h"
 #include "studio/slots/apluginslot.h"
+#include "studio/slots/asynthslot.h"
 #include "studio/tests/engine_fixtures.h"
 #include "transport/time/teternaltoprojecttransformer.h"
 #include "transport/time/tgtransport.h"
@@ -338,15 +341,16 @@ TEST(EngineFreeze, StopsTenSecondsAfterTheInstrumentFallsSilent)
         EXPECT_EQ(sox, frames) << "sox reads the frame count we wrote";
     }
 
-    // The frozen file played back is the unfrozen channel's output, sample for sample, from
-    // project time 0 (silence before the range).
+    // The frozen file played back is the chain at its freeze point, sample for sample, from
+    // project time 0 (silence before the range): the fader (0.9) behind that point stays live and
+    // is not in the file.
     ZykOpFreezePlayer player("channel freeze player", file);
     const int64_t first = int64_t(0.2 * kRate);
     Buffers out(2, int32_t(rangeEnd + 2000));
     ASSERT_EQ(player.readStream(0, rangeEnd + 2000, 2, out.table.data()), 0);
     for (int32_t c = 0; c < 2; ++c)
         for (int64_t i = 0; i < rangeEnd + 2000; ++i) {
-            const float expected = i >= first && i < rangeEnd ? toneSample(c, i) * 0.9f : 0.0f;
+            const float expected = i >= first && i < rangeEnd ? toneSample(c, i) : 0.0f;
             ASSERT_NEAR(out.data[size_t(c)][size_t(i)], expected, 1e-7) << "frame " << i << " channel " << c;
         }
     EXPECT_EQ(rig.track->getOutputBus(), &rig.group) << "the routing comes back";
@@ -365,6 +369,9 @@ TEST(EngineFreeze, AFrozenFileFollowsItsProjectAndGoesWhenDiscarded)
         ASSERT_TRUE(exporter.freeze(0.0, 0.3, 0.0, false)) << (alerts.shown.empty() ? "" : alerts.shown.back());
         file = exporter.getFrozenFiles()[0];
     }
+    ASSERT_NE(rig.track->getFreezePlayer(), nullptr) << "the channel takes the file";
+    EXPECT_EQ(rig.track->getFreezePlayer()->getStream(), file.get());
+    EXPECT_TRUE(rig.track->getProcessUnit()->isFrozen());
     ZykOpFreezePlayer player("channel freeze player", file.get());
     ASSERT_NE(player.getFreezeFile(), nullptr);
     EXPECT_EQ(player.setFileTemporary(false), file.get());
@@ -380,9 +387,11 @@ TEST(EngineFreeze, AFrozenFileFollowsItsProjectAndGoesWhenDiscarded)
     EXPECT_TRUE(file->isAvailable());
     Buffers out(2, 100);
     ASSERT_EQ(player.readStream(int64_t(0.1 * kRate), int64_t(0.1 * kRate) + 100, 2, out.table.data()), 0);
-    EXPECT_NEAR(out.data[1][7], toneSample(1, int64_t(0.1 * kRate) + 7) * 0.9f, 1e-7);
+    EXPECT_NEAR(out.data[1][7], toneSample(1, int64_t(0.1 * kRate) + 7), 1e-7);
 
-    // Discarded: the file goes with its last user.
+    // Discarded: the channel plays its chain again and the file goes with its last user.
+    rig.track->takeFreezeFile(nullptr);
+    EXPECT_FALSE(rig.track->getProcessUnit()->isFrozen());
     EXPECT_EQ(player.setFileTemporary(true), file.get());
     player.setStream(nullptr);
     file = nullptr;
@@ -496,6 +505,248 @@ TEST(EngineFreeze, SpaceNeededCountsTheSilenceBeforeTheRange)
 thread_local bool t_freezeWatch = false;
 std::atomic<int64_t> s_freezeHeapCalls{0};
 std::atomic<int64_t> s_freezeLockCalls{0};
+
+// Where the freeze point sits the fader still works: the frozen channel's output is the unfrozen
+// one, sample for sample, the file standing in for the chain up to the freeze point.
+TEST(EngineFreeze, FrozenPlaybackEqualsTheUnfrozenChannel)
+{
+    QuietAlerts alerts;
+    ScratchDir dir;
+    FreezeRig rig(INT64_MAX);
+    const int64_t from = int64_t(0.25 * kRate) / kBlock * kBlock;
+    constexpr int32_t kBlocks = 24;
+    auto playGroup = [&](std::vector<float>& out) {
+        out.assign(size_t(kBlocks) * kBlock * 2, 0.0f);
+        rig.root.setOffline(true);
+        for (int32_t b = 0; b < kBlocks; ++b) {
+            rig.root.setSamplePosition(from + int64_t(b) * kBlock);
+            (void)rig.track->getProcessUnit()->process();
+            (void)rig.group.process();
+            for (int32_t c = 0; c < 2; ++c)
+                std::copy_n(rig.group.outputBuffer(0, c), kBlock, out.begin() + (size_t(b) * 2 + size_t(c)) * kBlock);
+        }
+        rig.root.setOffline(false);
+    };
+    std::vector<float> unfrozen;
+    playGroup(unfrozen);
+    ASSERT_NEAR(unfrozen[7], toneSample(0, from + 7) * 0.9f, 1e-6) << "the rig plays the tone through the fader";
+
+    ZykChannelFreezeExporter exporter(dir.path.c_str());
+    rig.setUp(exporter);
+    ASSERT_TRUE(exporter.freeze(0.0, 1.0, 1.0, false));
+    ZykOpFreezePlayer* player = rig.track->getFreezePlayer();
+    ASSERT_NE(player, nullptr);
+    CycleTransformer identity;
+    TEternalToProjectTransformer::instance().setTransformer(&identity);
+    (void)player->setSize(2, int32_t(kRate));
+    const bool filled = player->fill(from, from + int64_t(kBlocks) * kBlock);
+    TEternalToProjectTransformer::instance().setTransformer(nullptr);
+    ASSERT_TRUE(filled);
+    rig.root.suspendEngine();
+    (void)rig.root.requestResume();
+    std::vector<float> frozen;
+    playGroup(frozen);
+    for (size_t i = 0; i < frozen.size(); ++i)
+        ASSERT_EQ(frozen[i], unfrozen[i]) << "sample " << i;
+}
+
+// A least instrument unit: one instrument with an output pin per output, each playing the tone of
+// its own channels up to a position; an output being frozen feeds its freeze bus, a frozen one
+// is the freeze player's.
+class ToneInstrument : public ZykOperator {
+public:
+    ToneInstrument(int32_t outputs, int64_t silentFrom) : ZykOperator("Synth"), m_silentFrom(silentFrom)
+    {
+        setOutputPinCount(outputs);
+        for (int32_t o = 0; o < outputs; ++o)
+            setOutputArrangement(o, stereo());
+    }
+    bool process() override
+    {
+        const int64_t at = getRoot() ? getRoot()->getPosition() : 0;
+        for (int32_t o = 0; o < getOutputPinCount(); ++o)
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < m_blockSize; ++i)
+                    outputBuffer(o, c)[i] = at + i < m_silentFrom ? toneSample(o * 2 + c, at + i) : 0.0f;
+        return true;
+    }
+
+private:
+    int64_t m_silentFrom;
+};
+
+class ToneInstrumentUnit : public ZykProcessUnit {
+public:
+    ToneInstrumentUnit(int32_t outputs, int64_t silentFrom) : ZykProcessUnit("instrument unit"), instrument(outputs, silentFrom)
+    {
+        addChild(&instrument);
+        for (int32_t o = 0; o < outputs; ++o)
+            outputs_.push_back(std::make_unique<PlainOperator>("synth output patcher", stereo(), stereo()));
+        players.resize(size_t(outputs), nullptr);
+    }
+    ZykOperator* getInstrument() const override { return withInstrument ? const_cast<ToneInstrument*>(&instrument) : nullptr; }
+    int32_t getOutputCount() const override { return int32_t(outputs_.size()); }
+    ZykOperator* getOutputOperator(int32_t o) const override
+    {
+        return o >= 0 && o < getOutputCount() ? outputs_[size_t(o)].get() : nullptr;
+    }
+    bool setOutputFreezeBus(int32_t o, ZykOpBus* bus) override
+    {
+        ZykOpBus*& at = freezeBuses[o];
+        if (at) {
+            at->disconnectInputPin(0);
+            removeChild(at);
+        }
+        at = bus;
+        if (bus) {
+            addChild(bus);
+            for (int32_t t : stereo().types())
+                bus->connectInput(&instrument, o, t, 0, t);
+        }
+        prepareOperators();
+        return true;
+    }
+    bool freezeOutput(int32_t o, ZykOperator* player) override
+    {
+        players[size_t(o)] = player;
+        return true;
+    }
+    ToneInstrument instrument;
+    std::vector<std::unique_ptr<PlainOperator>> outputs_;
+    std::map<int32_t, ZykOpBus*> freezeBuses;
+    std::vector<ZykOperator*> players;
+    bool withInstrument = true;
+};
+
+struct InstrumentRig {
+    ZykProcessRoot root;
+    ToneInstrumentUnit unit;
+    ASynthSlot slot;
+    Orvantide::IPtr<TGTransport> transport = Orvantide::IPtr<TGTransport>::adopt(new TGTransport);
+    Orvantide::IPtr<ZYKMixerDevice> mixer = Orvantide::IPtr<ZYKMixerDevice>::adopt(new ZYKMixerDevice("Mixer"));
+
+    InstrumentRig(int32_t outputs, int64_t silentFrom) : unit(outputs, silentFrom)
+    {
+        ZykProcessTimer::getInstance().reset();
+        transport->startClock();
+        mixer->setProcessRoot(&root);
+        slot.setProcessUnit(&unit);
+        slot.setInstrumentName("Synth");
+        for (int32_t o = 0; o < outputs; ++o)
+            slot.setOutputName(o, ("Out " + std::to_string(o + 1)).c_str());
+        root.setDriverFormat(kRate, kBlock);
+        root.suspendEngine();
+        root.setUnitList({&unit});
+        (void)root.requestResume();
+        root.setProcessing(true);
+    }
+    ~InstrumentRig()
+    {
+        root.setProcessing(false);
+        root.suspendEngine();
+        root.setUnitList({});
+        transport->stopClock();
+        ZykProcessTimer::getInstance().reset();
+    }
+    void setUp(ZykInstrumentFreezeExporter& exporter)
+    {
+        exporter.setMixer(mixer.get());
+        exporter.setTransport(transport.get());
+        exporter.setInstrumentSlot(&slot);
+        exporter.setFreeSpaceQuery(&FreezeRig::plentyOfSpace);
+    }
+};
+
+TEST(EngineInstrumentFreeze, EachOutputFreezesIntoItsOwnFileThatTheSlotPlays)
+{
+    QuietAlerts alerts;
+    ScratchDir dir;
+    const int64_t silentFrom = int64_t(0.5 * kRate);
+    InstrumentRig rig(2, silentFrom);
+    ZykInstrumentFreezeExporter exporter(dir.path.c_str());
+    rig.setUp(exporter);
+    std::string title, info;
+    exporter.getProgressTexts(title, info);
+    EXPECT_EQ(title, "Freeze Instrument");
+    EXPECT_EQ(info, "Synth");
+    ASSERT_TRUE(exporter.freeze(0.2, 0.3, 0.0, false));
+    auto names = dir.freezeFiles();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Synth - Out 1.wav", "Synth - Out 2.wav"}));
+    ASSERT_EQ(exporter.getFrozenFiles().size(), 2u);
+    EXPECT_TRUE(rig.unit.freezeBuses[0] == nullptr && rig.unit.freezeBuses[1] == nullptr) << "the buses leave";
+
+    const int64_t first = int64_t(0.2 * kRate + 0.5);
+    for (int32_t o = 0; o < 2; ++o) {
+        AudioFile* file = exporter.getFrozenFiles()[size_t(o)].get();
+        // Silent from the range end: the render stops ten seconds later.
+        EXPECT_GE(file->getFrameCount(), silentFrom + int64_t(10 * kRate)) << o;
+        EXPECT_LT(file->getFrameCount(), silentFrom + int64_t(11.5 * kRate)) << o;
+        ZykOpFreezePlayer* player = rig.slot.getFreezePlayer(o);
+        ASSERT_NE(player, nullptr) << o;
+        EXPECT_EQ(rig.unit.players[size_t(o)], player) << "the output plays the file";
+        EXPECT_STREQ(player->getName(), ("synth freeze player " + std::to_string(o)).c_str());
+        EXPECT_FALSE(file->hasFileFlag(AudioFile::kDeleteOnRelease)) << "the slot keeps it";
+        Buffers out(2, int32_t(silentFrom + 1000));
+        ASSERT_EQ(player->readStream(0, silentFrom + 1000, 2, out.table.data()), 0);
+        for (int32_t c = 0; c < 2; ++c)
+            for (int64_t i = 0; i < silentFrom + 1000; ++i) {
+                const float expected = i >= first && i < silentFrom ? toneSample(o * 2 + c, i) : 0.0f;
+                ASSERT_NEAR(out.data[size_t(c)][size_t(i)], expected, 1e-7) << "output " << o << " frame " << i;
+            }
+    }
+    EXPECT_TRUE(rig.slot.setFreezeFile(0, nullptr));
+    EXPECT_EQ(rig.unit.players[0], nullptr) << "unfrozen, the output plays the instrument again";
+    EXPECT_FALSE(rig.slot.setFreezeFile(5, nullptr)) << "no such output";
+}
+
+TEST(EngineInstrumentFreeze, RefusesWhatCannotFreezeAndWritesNothing)
+{
+    QuietAlerts alerts;
+    ScratchDir dir;
+    InstrumentRig rig(1, INT64_MAX);
+    for (double length : {0.0, -1.0, std::nan("")}) {
+        ZykInstrumentFreezeExporter exporter(dir.path.c_str());
+        rig.setUp(exporter);
+        EXPECT_FALSE(exporter.freeze(0.0, length, 0.0, false)) << length;
+    }
+    {
+        ZykInstrumentFreezeExporter exporter(dir.path.c_str());
+        rig.setUp(exporter);
+        exporter.setInstrumentSlot(nullptr);
+        EXPECT_FALSE(exporter.freeze(0.0, 1.0, 0.0, false)) << "no slot";
+    }
+    {
+        ASynthSlot empty;
+        ZykInstrumentFreezeExporter exporter(dir.path.c_str(), &empty);
+        exporter.setMixer(rig.mixer.get());
+        EXPECT_FALSE(exporter.freeze(0.0, 1.0, 0.0, false)) << "a slot without unit";
+    }
+    rig.unit.withInstrument = false;
+    {
+        ZykInstrumentFreezeExporter exporter(dir.path.c_str());
+        rig.setUp(exporter);
+        EXPECT_FALSE(exporter.freeze(0.0, 1.0, 0.0, false)) << "a unit without instrument";
+    }
+    rig.unit.withInstrument = true;
+    {
+        // A folder that cannot be made: a file stands where it would go.
+        ScratchDir blocked;
+        std::ofstream(blocked.path + "/Freeze") << "x";
+        ZykInstrumentFreezeExporter exporter(blocked.path.c_str());
+        rig.setUp(exporter);
+        EXPECT_FALSE(exporter.freeze(0.0, 1.0, 0.0, false)) << "the folder cannot be made";
+    }
+    {
+        ZykInstrumentFreezeExporter exporter(dir.path.c_str());
+        rig.setUp(exporter);
+        exporter.setFreeSpaceQuery([](const std::string&) { return int64_t(1000); });
+        EXPECT_FALSE(exporter.freeze(0.0, 1.0, 0.0, false)) << "a full disk";
+        EXPECT_EQ(alerts.shown.back(), ZykFreezeExporter::kNoSpaceText);
+    }
+    EXPECT_TRUE(dir.freezeFiles().empty());
+    EXPECT_EQ(rig.slot.getFreezePlayer(0), nullptr);
+}
 
 void freezeMallocHook(const volatile void*, size_t)
 {

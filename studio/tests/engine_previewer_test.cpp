@@ -14,10 +14,14 @@
 
 #include "files/path/fnpath.h"
 #include "foundation/message/fmessenger.h"
+#include "foundation/object/fhostclasses.h"
+#include "studio/engine/iofflinerecorder.h"
 #include "studio/engine/zykoprecorder.h"
 #include "studio/engine/zykprocessroot.h"
 #include "studio/tests/engine_fixtures.h"
 #include "project/audio/audiomemorystream.h"
+#include "project/audio/paudiosegmentplaylist.h"
+#include "studio/engine/zykoutputrenderer.h"
 #include "project/audio/warp/audiowarpstream.h"
 #include "studio/mixer/zykpreviewaudiochannel.h"
 #include "studio/engine/zykrenderer.h"
@@ -53,6 +57,7 @@ public:
     void locateTransport(int64_t frames) override { located = frames; }
     bool isTransportRunning() override { return false; }
     Orvantide::IPtr<AudioStream> makeStream(Orvantide::FUnknown*) override { return nullptr; }
+    ZYKPreviewAudioChannel* getPreviewChannel() override { return channel.get(); }
 
     Orvantide::IPtr<ZYKPreviewAudioChannel> channel;
     bool disabled = false;
@@ -100,6 +105,57 @@ struct Messages {
     FMessenger* messenger = FMessenger::instance();
     Messages() { messenger->dispatchPosted(); }
 };
+
+TEST(EnginePreviewer, ComponentsReachTheOneProgramPreviewerAndThePreviewChannel)
+{
+    ZYKPreviewer::registerHostClasses();
+    ZYKPreviewer::setProgramHost(nullptr);
+    ASSERT_EQ(createHostClassObject(Orvantide::IOfflineRecorder::iid), nullptr) << "no mixer, no channel";
+
+    FakePreviewHost host;
+    ZYKPreviewer::setProgramHost(&host);
+    Orvantide::FUnknown* first = createHostClassObject(Orvantide::IAudioPreviewer2::iid);
+    ASSERT_NE(first, nullptr);
+    ZYKPreviewer* previewer = ZYKPreviewer::getProgramPreviewer();
+    ASSERT_NE(previewer, nullptr);
+    EXPECT_EQ(first, static_cast<Orvantide::IAudioPreviewer2*>(previewer));
+    Orvantide::FUnknown* second = createHostClassObject(Orvantide::IAudioPreviewer2::iid);
+    EXPECT_EQ(second, first) << "made once, then handed out again";
+    first->release();
+    second->release();
+
+    // The previewer works with the program host: opening takes the host's preview channel.
+    auto stream = rampStream(1000);
+    ASSERT_TRUE(previewer->open(asUnknown(stream.get()), 0, 0, false));
+    EXPECT_EQ(host.taken, 1);
+
+    Orvantide::FUnknown* recorder = createHostClassObject(Orvantide::IOfflineRecorder::iid);
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder, static_cast<Orvantide::IOfflineRecorder*>(host.channel.get()));
+    recorder->release();
+
+    (void)previewer->close();
+    EXPECT_TRUE(ZYKPreviewer::releaseProgramPreviewer());
+    EXPECT_EQ(ZYKPreviewer::getProgramPreviewer(), nullptr);
+    ZYKPreviewer::setProgramHost(nullptr);
+}
+
+TEST(EnginePreviewer, ASegmentPlaylistPlaysThroughThePreviewChannel)
+{
+    FakePreviewHost host;
+    ZYKPreviewer previewer(&host);
+    auto playlist = Orvantide::IPtr<PAudioSegmentPlaylist>::adopt(new PAudioSegmentPlaylist(0.5, nullptr));
+    ASSERT_TRUE(previewer.open(playlist.get(), 0, 0, false));
+    auto* renderer = dynamic_cast<ZYKOutputRenderer*>(previewer.getRenderer());
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->getLength(), int64_t(0.5 * kRate)) << "the playlist's end at the project rate";
+    EXPECT_EQ(host.channel->getPlaylist(), playlist.get()) << "the preview channel plays it";
+    EXPECT_TRUE(previewer.close());
+    EXPECT_EQ(host.channel->getPlaylist(), nullptr);
+
+    auto timeless = Orvantide::IPtr<PAudioSegmentPlaylist>::adopt(new PAudioSegmentPlaylist(0.0, nullptr));
+    EXPECT_FALSE(previewer.open(timeless.get(), 0, 0, false)) << "nothing to play";
+}
 
 TEST(EnginePreviewer, PlaysAFileToItsEndAndClosesOnStop)
 {

@@ -9,6 +9,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "studio/devices/pdevice.h"
+#include "studio/engine/zykenginestartup.h"
 #include "studio/engine/zykopchannelinputsplitter.h"
 #include "studio/engine/zykopchannelmerger.h"
 #include "studio/engine/zykopchannelpostsplitter.h"
@@ -228,6 +229,60 @@ TEST(EngineProcessChannel, SilentInputStopsTheChainAfterTheHold)
             EXPECT_EQ(rig.channel->areOperatorsStopped(), !ran) << "block " << b;
         }
     }
+}
+
+// An insert that notes the silence marks it is given and says whether its output stayed silent.
+class SilenceInsert : public TestInsert {
+public:
+    explicit SilenceInsert(bool silentOut) : m_silentOut(silentOut) {}
+    void setInputSilent(int32_t bus) override { marks.push_back(bus); }
+    bool isOutputSilent(int32_t bus) override { return bus == 0 && m_silentOut; }
+    std::vector<int32_t> marks;
+
+private:
+    bool m_silentOut;
+};
+
+TEST(EngineProcessChannel, SilentInputIsMarkedAlongTheChainWhileEachStageStaysSilent)
+{
+    struct Row {
+        const char* what;
+        bool preference;
+        bool bypassFirst;
+        size_t firstMarks, secondMarks, thirdMarks; // marks after a signal block and a silent one
+    };
+    // The second insert reports a live output, so the mark ends after it.
+    const Row rows[] = {
+        {"the mark stops at a live output", true, false, 1, 1, 0},
+        {"a bypassed stage is stepped over", true, true, 0, 1, 0},
+        {"the preference off marks nothing", false, false, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        zykenginestartup::setSilenceFlagsActive(row.preference);
+        ChannelRig rig(3, 0, 0, false, false);
+        SilenceInsert first(true), second(false), third(true);
+        rig.insert(0)->setEffect(&first);
+        rig.insert(1)->setEffect(&second);
+        rig.insert(2)->setEffect(&third);
+        if (row.bypassFirst)
+            rig.insert(0)->setOn(false);
+        rig.start();
+        ASSERT_TRUE(rig.channel->isAlwaysProcessing()) << "active inserts keep the chain running";
+        ASSERT_TRUE(rig.root.driverCallback());
+        EXPECT_TRUE(first.marks.empty() && second.marks.empty() && third.marks.empty())
+            << "a block with signal marks nothing";
+        rig.source.on = false;
+        ASSERT_TRUE(rig.root.driverCallback());
+        EXPECT_EQ(first.marks.size(), row.firstMarks);
+        EXPECT_EQ(second.marks.size(), row.secondMarks);
+        EXPECT_EQ(third.marks.size(), row.thirdMarks);
+        for (const auto* insert : {&first, &second, &third})
+            for (int32_t bus : insert->marks)
+                EXPECT_EQ(bus, 0) << "only the main input is marked";
+        EXPECT_EQ(third.processed, 2) << "marked or not, every enabled stage runs";
+    }
+    zykenginestartup::setSilenceFlagsActive(true);
 }
 
 TEST(EngineProcessChannel, InsertsTheEqAndTheFreezePatcherTakeTheirPlacesInTheChain)

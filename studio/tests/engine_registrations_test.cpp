@@ -16,11 +16,15 @@
 #include "project/mdevicetrackevent.h"
 #include "project/mroot.h"
 #include "project/mtrackclasses.h"
+#include "studio/devices/pdevice.h"
 #include "studio/engine/export/imixdown.h"
+#include "studio/engine/inativemonitor.h"
 #include "studio/engine/wexil/wexilinterfaces.h"
 #include "studio/engine/zykaudioclick.h"
 #include "studio/engine/zykenginestartup.h"
 #include "studio/engine/zykprocessroot.h"
+#include "studio/ports/iaudioport.h"
+#include "studio/tests/engine_fixtures.h"
 
 namespace engine_registrations_test {
 
@@ -205,11 +209,31 @@ TEST(EngineRegistrations, InterfaceIdentifiersAreBuiltFromTheirFourWords)
         {"driver port", Orvantide::Wexil::IChannelPort::iid, {0x0062e09e, 0x6308482e, 0xa3df2384, 0x1250eebe}},
         {"port filter", Orvantide::Wexil::IPortFilter::iid, {0xed3bfdbc, 0xa0fe4c05, 0xbda7c172, 0xf1ef5221}},
         {"mixdown host", Orvantide::IMixdown::iid, {0xae9ce1ad, 0xf65048c6, 0xa86e809a, 0x0a8c1321}},
+        {"driver manager", Orvantide::Wexil::kDeviceManagerIid, {0x40fb493a, 0x4d44491f, 0x9ffbd124, 0x8a23ccce}},
+        {"driver channel information", Orvantide::Wexil::IChannelInfo::iid, {0x23cf4ea1, 0x6d2a4ca1, 0x9e10f06f, 0x89566c60}},
+        {"audio port", Orvantide::IAudioPort::iid, {0x23f43234, 0x6e324b0a, 0x818ab5ab, 0x31907a5e}},
+        {"track operator", Orvantide::INativeMonitor::iid, {0x77fbfd4c, 0x858648eb, 0xaeab5be8, 0x63655b0d}},
     };
     for (const auto& row : rows) {
         const FUID expected(row.words[0], row.words[1], row.words[2], row.words[3]);
         EXPECT_EQ(std::memcmp(row.iid, expected.data(), 16), 0) << row.what;
     }
+}
+
+TEST(EngineRegistrations, AnAudioPortAsAskedForItsChannelLatencyAnswersTheDriversLatency)
+{
+    // One identifier, two faces: the host's latency face reads the audio port's operations.
+    PDevice card("Card", "Card");
+    auto* port = new enginetest::FakeDriverPort(&card, "Out 1", true, 64, 1);
+    (void)card.addInput(port, false);
+    port->m_latency = 123;
+    Orvantide::Wexil::IChannelLatency* face = nullptr;
+    ASSERT_EQ(port->queryInterface(Orvantide::Wexil::IChannelLatency::iid, reinterpret_cast<void**>(&face)),
+              Orvantide::kResultOk);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->getLatency(), 123);
+    EXPECT_EQ(face->getBuffer(), port->m_buffer.data());
+    face->release();
 }
 
 TEST(EngineRegistrations, EveryEngineClassIsRecordedUnderItsParentWithACreator)

@@ -36,7 +36,39 @@ public:
     std::atomic<int32_t> blocks{0};
 };
 
+// Reports the latency a plug-in would at the rate it was prepared for.
+class RateLatencyUnit : public ZykProcessUnit {
+public:
+    RateLatencyUnit() : ZykProcessUnit("rate latency") {}
+    int32_t getLatency() override { return m_sampleRate > 50000.0 ? 64 : 0; }
+};
+
 } // namespace
+
+TEST(EngineRoot, AUnitWhoseLatencyMovesAtActivationAsksForTheNextRebuild)
+{
+    ZykProcessRoot root;
+    RateLatencyUnit unit;
+    startEngine(root, {&unit}, 64);
+    EXPECT_FALSE(root.isRebuildPending());
+    struct Step {
+        double rate;
+        bool pending;
+        int32_t cached;
+    };
+    const Step steps[] = {{96000.0, true, 64}, {96000.0, false, 64}, {48000.0, true, 0}};
+    for (const Step& step : steps) {
+        root.setDriverFormat(step.rate, 64);
+        root.deactivate();
+        root.activate();
+        root.performPendingResumes();
+        ASSERT_TRUE(root.isResumed());
+        EXPECT_EQ(root.isRebuildPending(), step.pending) << step.rate;
+        EXPECT_EQ(unit.getCachedLatency(), step.cached) << step.rate;
+        root.clearRebuildPending(); // what the mixer's rebuild does
+    }
+    EXPECT_TRUE(root.setProcessing(false));
+}
 
 TEST(EngineRoot, RampLengthIsFiveMillisecondsInWholeFoursAtMostABlock)
 {

@@ -15,6 +15,7 @@
 #include "studio/engine/zykaudioprocessthread.h"
 #include "studio/engine/zykopwexiloutputbus.h"
 #include "studio/engine/zykprefetchthread.h"
+#include "studio/engine/zykprocesswexiloutputs.h"
 #include "studio/engine/zykwexilbuspin.h"
 #include "studio/tests/engine_fixtures.h"
 
@@ -169,6 +170,79 @@ TEST(EngineThreads, ABarrierEnteredByThreeThreadsKeepsOrder)
     EXPECT_TRUE(worker->isHighPriority());
     root.suspendEngine();
     EXPECT_EQ(root.setWorkerCount(0), 0);
+}
+
+TEST(EngineThreads, DriverOutputsSharingAPortStandBehindABarrierGroup)
+{
+    struct Row {
+        const char* what;
+        int32_t workers;
+        bool shared;
+    };
+    const Row rows[] = {{"the block thread alone", 0, true}, {"ports of their own", 2, false}, {"one port", 2, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        constexpr int32_t kBlock = 64;
+        ZykProcessRoot root;
+        PDevice card("Card", "Card");
+        FakeDriverPort* ports[4] = {};
+        for (int32_t p = 0; p < 4; ++p) {
+            ports[p] = new FakeDriverPort(&card, "Out", true, kBlock, 1 + p % 2);
+            (void)card.addInput(ports[p], false);
+        }
+        ZykProcessWexilOutputs main("Main", 1), cue("Cue", 1);
+        for (ZykProcessWexilOutputs* unit : {&main, &cue})
+            unit->getBus()->configureArrangements(stereo(), stereo());
+        for (int32_t c = 0; c < 2; ++c) {
+            (void)main.getOutputBus()->getPin(c)->connect(ports[c]);
+            (void)cue.getOutputBus()->getPin(c)->connect(ports[row.shared ? c : 2 + c]);
+        }
+        Feeder toMain("to main", stereo(), 1.0f, main.getBus());
+        Feeder toCue("to cue", stereo(), 5000.0f, cue.getBus());
+        resumeWith(root, {&toMain.unit, &toCue.unit, &main, &cue}, row.workers, kBlock);
+        EXPECT_EQ(main.writesToSharedPort(), row.shared);
+
+        root.suspendEngine();
+        root.buildProcessList();
+        const std::vector<ZykProcessUnit*> list = root.getUnitList();
+        const bool grouped = row.shared && row.workers > 0;
+        const int32_t threads = row.workers + 1;
+        const auto barriers = std::count_if(list.begin(), list.end(), [](ZykProcessUnit* u) { return u->isBarrier(); });
+        EXPECT_EQ(barriers, grouped ? 2 * threads : 0);
+        for (ZykProcessWexilOutputs* unit : {&main, &cue}) {
+            const auto at = std::find(list.begin(), list.end(), unit);
+            ASSERT_NE(at, list.end());
+            if (!grouped)
+                continue;
+            ASSERT_GE(at - list.begin(), threads);
+            for (int32_t t = 1; t <= threads; ++t)
+                EXPECT_EQ(*(at - t), unit->getBarrier()) << "the whole group stands right before the unit";
+            EXPECT_EQ(unit->getBarrier()->getParticipantCount(), threads);
+        }
+        ASSERT_TRUE(root.requestResume());
+
+        // Both writers reach the port, neither overwriting the other (after the first block's fade
+        // in). Units on ports of their own need the layer barriers of the full placement to be
+        // rendered by workers, so only their order is looked at.
+        const bool render = grouped || row.workers == 0;
+        for (int32_t block = 0; render && block < 4; ++block) {
+            for (FakeDriverPort* port : ports)
+                port->clear();
+            ASSERT_TRUE(root.driverCallback());
+            if (block == 0)
+                continue;
+            const int64_t frame = int64_t(block) * kBlock + 7;
+            const float main0 = toMain.source.value(0, frame), cue0 = toCue.source.value(0, frame);
+            if (row.shared) {
+                EXPECT_FLOAT_EQ(ports[0]->m_buffer[7], main0 + cue0) << "block " << block;
+            } else {
+                EXPECT_FLOAT_EQ(ports[0]->m_buffer[7], main0) << "block " << block;
+                EXPECT_FLOAT_EQ(ports[2]->m_buffer[7], cue0) << "block " << block;
+            }
+        }
+        root.suspendEngine();
+        EXPECT_EQ(root.setWorkerCount(0), 0);
+    }
 }
 
 TEST(EngineThreads, OutputIsBitIdenticalWithAnyNumberOfWorkers)

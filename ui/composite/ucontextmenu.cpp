@@ -107,6 +107,8 @@ bool UContextMenu::popup(UView* view, bool atMouse)
     if (view) {
         FMessage message("ContextMenu");
         message.setObjectArg("ContextMenu", this);
+        // Views below this folder add their items to the menu itself.
+        message.setObjectArg("Menu", m_menu);
         message.setObjectArg("BaseView", view);
         message.setObjectArg("Window", window);
         int32_t asked = 0;

@@ -73,6 +73,20 @@ UColor USkinDescription::getColor(const char* name, const UColor& fallback) cons
     return it == m_colors.end() ? fallback : it->second;
 }
 
+void USkinDescription::setVariable(const char* name, const char* value)
+{
+    if (name)
+        m_variables[name] = value ? value : "";
+}
+
+std::string USkinDescription::getVariable(const char* name) const
+{
+    if (!name)
+        return {};
+    auto it = m_variables.find(name);
+    return it == m_variables.end() ? std::string() : it->second;
+}
+
 UIWizard* UIWizard::instance()
 {
     return s_skinManager;
@@ -120,4 +134,23 @@ void UIWizard::setDescription(USkinDescription* description)
     for (ISkinDependent* dependent : told)
         if (std::find(m_dependents.begin(), m_dependents.end(), dependent) != m_dependents.end())
             dependent->skinChanged();
+    // The second notification, once every dependent has followed the first.
+    const std::vector<ISkinDependent*> again = m_dependents;
+    for (ISkinDependent* dependent : again)
+        if (std::find(m_dependents.begin(), m_dependents.end(), dependent) != m_dependents.end())
+            dependent->skinNotified();
+}
+
+void UIWizard::registerTemplate(const char* name, TemplateBuilder builder)
+{
+    if (name && builder)
+        m_templates[name] = std::move(builder);
+}
+
+UView* UIWizard::createViewFromTemplate(const char* name, IController* controller)
+{
+    if (!name)
+        return nullptr;
+    auto it = m_templates.find(name);
+    return it == m_templates.end() ? nullptr : it->second(controller);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -7,8 +8,10 @@
 #include "files/image/ucolor.h"
 #include "foundation/object/cmobject.h"
 
+class IController;
 class UBitmap;
 class UBitmapCollection;
+class UView;
 
 // What follows skin changes: after a skin is loaded or reloaded the skin manager calls skinChanged
 // of every registered dependent.
@@ -41,11 +44,15 @@ public:
     UBitmapCollection* getBitmapCollection(const char* name);
     // The colour of that name, or `fallback`.
     UColor getColor(const char* name, const UColor& fallback) const;
+    // The description's variables ("Skin-Name"); empty for an unknown name.
+    void setVariable(const char* name, const char* value);
+    std::string getVariable(const char* name) const;
 
 private:
     std::map<std::string, UBitmap*> m_bitmaps;
     std::map<std::string, UBitmapCollection*> m_collections;
     std::map<std::string, UColor> m_colors;
+    std::map<std::string, std::string> m_variables;
 };
 
 // The skin manager as far as its dependents need it: the current description and the list of
@@ -66,6 +73,13 @@ public:
     // Takes a reference to the new skin (null: none) and tells every dependent.
     void setDescription(USkinDescription* description);
 
+    // Views of named templates, built in code until the skin's templates are read.
+    using TemplateBuilder = std::function<UView*(IController* controller)>;
+    void registerTemplate(const char* name, TemplateBuilder builder);
+    bool hasTemplate(const char* name) const { return name && m_templates.count(name) != 0; }
+    // A new view (the caller's reference) built with the controller; null without such a template.
+    UView* createViewFromTemplate(const char* name, IController* controller);
+
     UIWizard(const UIWizard&) = delete;
     UIWizard& operator=(const UIWizard&) = delete;
 
@@ -75,4 +89,5 @@ private:
 
     std::vector<ISkinDependent*> m_dependents;
     USkinDescription* m_description = nullptr;   // one reference
+    std::map<std::string, TemplateBuilder> m_templates;
 };

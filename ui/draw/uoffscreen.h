@@ -67,6 +67,8 @@ public:
     // The coordinate range to which the device clips what it draws.
     int32_t minCoordinate() const { return -5; }
     int32_t maxCoordinate() const { return std::max(m_area.right(), m_area.bottom()) + 10; }
+    int32_t getMinCoordinate() const override { return minCoordinate(); }
+    int32_t getMaxCoordinate() const override { return maxCoordinate(); }
 
     // The shared surface. Creating needs the window system's desktop and does nothing without it.
     static bool createSharedBitmap();

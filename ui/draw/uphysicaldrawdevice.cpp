@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/image/ubitmap.h"
+#include "files/image/udibitmap.h"
 #include "foundation/object/cmclassinfo.h"
 #include "platform/codepage.h"
 #include "ui/draw/ubitmapdevice.h"
@@ -109,7 +110,7 @@ UPhysicalDrawDevice::UPhysicalDrawDevice(platform::PixelView target, UFontEngine
 UPhysicalDrawDevice::UPhysicalDrawDevice(const UPhysicalDrawDevice& other)
     : UDrawDevice(other), m_target(other.m_target), m_painter(std::make_unique<platform::Painter>(other.m_target)),
       m_fonts(other.m_fonts), m_pen(other.m_pen), m_fill(other.m_fill), m_font(other.m_font),
-      m_fontSpec(other.m_fontSpec), m_colorTable(other.m_colorTable),
+      m_fontSpec(other.m_fontSpec), m_colorTable(other.m_colorTable), m_clipRect(other.m_clipRect),
       m_viewColor(other.m_viewColor), m_textColor(other.m_textColor)
 {
     m_painter->setAntialias(other.m_painter->antialias());
@@ -127,6 +128,40 @@ void UPhysicalDrawDevice::retarget(platform::PixelView target)
     m_painter = std::make_unique<platform::Painter>(target);
     m_painter->setAntialias(false);
     m_painter->setPen(pen);
+    m_clipRect = kNoClip;
+}
+
+void UPhysicalDrawDevice::applyPen(const platform::Pen& pen)
+{
+    if (!(m_painter->pen() == pen))
+        m_painter->setPen(pen);
+}
+
+bool UPhysicalDrawDevice::preparePen()
+{
+    applyPen(udraw::toPlatform(m_pen));
+    return applyClip();
+}
+
+void UPhysicalDrawDevice::resetState()
+{
+    m_pen = udraw::makePen(colorAt(0));
+    m_fill = udraw::makeBrush(colorAt(1));
+    m_clipRect = kNoClip;
+    m_painter->resetClip();
+    applyPen(udraw::toPlatform(m_pen));
+}
+
+int32_t UPhysicalDrawDevice::getMinCoordinate() const
+{
+    const int64_t low = std::min(m_clipRect.x, m_clipRect.y);
+    return static_cast<int32_t>(std::max<int64_t>(low - 5, INT32_MIN));
+}
+
+int32_t UPhysicalDrawDevice::getMaxCoordinate() const
+{
+    const int64_t high = std::max(int64_t(m_clipRect.x) + m_clipRect.width, int64_t(m_clipRect.y) + m_clipRect.height);
+    return static_cast<int32_t>(std::min<int64_t>(high + 10, INT32_MAX));
 }
 
 platform::Color UPhysicalDrawDevice::colorAt(int32_t entry) const
@@ -138,6 +173,21 @@ platform::Color UPhysicalDrawDevice::colorAt(int32_t entry) const
 
 void UPhysicalDrawDevice::lineTo(platform::Point point)
 {
+    const platform::Point from = m_painter->position();
+    if (!preparePen()) {
+        m_painter->moveTo(point);
+        return;
+    }
+    // A straight line wholly outside the range is dropped before any stepping; the painter walks
+    // only the clipped part of the others.
+    const int32_t low = getMinCoordinate();
+    const int32_t high = getMaxCoordinate();
+    const bool horizontalOutside = from.y == point.y && (point.y < low || point.y > high);
+    const bool verticalOutside = from.x == point.x && (point.x < low || point.x > high);
+    if (horizontalOutside || verticalOutside) {
+        m_painter->moveTo(point);
+        return;
+    }
     m_painter->lineTo(point);
 }
 
@@ -154,7 +204,7 @@ void UPhysicalDrawDevice::moveBy(platform::Point distance)
 
 void UPhysicalDrawDevice::drawLineSegments(const int32_t* coordinates, int32_t count)
 {
-    if (!coordinates || count < 4)
+    if (!coordinates || count < 4 || !preparePen())
         return;
     // The painter takes any number of points at once; the batch bounds the temporary.
     constexpr size_t kBatch = 1024;
@@ -170,20 +220,54 @@ void UPhysicalDrawDevice::drawLineSegments(const int32_t* coordinates, int32_t c
 
 void UPhysicalDrawDevice::eraseRect(const platform::Rect& rect)
 {
-    m_fill = udraw::makeBrush(m_viewColor);
-    fillRect(rect);
+    if (!rect.isEmpty() && prepareFill())
+        m_painter->fillRect(rect, m_viewColor);
 }
 
 void UPhysicalDrawDevice::frameRect(const platform::Rect& rect)
 {
-    if (!rect.isEmpty())
-        m_painter->frameRect(rect);
+    if (rect.isEmpty() || !preparePen())
+        return;
+    // Far edges are pulled into the coordinate range so that the outline's pixels stay countable.
+    const int64_t left = std::max<int64_t>(rect.x, getMinCoordinate());
+    const int64_t right = std::min<int64_t>(rect.right(), getMaxCoordinate());
+    if (right <= left)
+        return;
+    m_painter->frameRect({static_cast<int32_t>(left), rect.y, static_cast<int32_t>(right - left), rect.height});
 }
 
 void UPhysicalDrawDevice::fillRect(const platform::Rect& rect)
 {
-    if (!rect.isEmpty())
+    if (rect.isEmpty() || !prepareFill())
+        return;
+    if (auto* pattern = dynamic_cast<UBitmap*>(m_fill.getBitmap()); pattern && pattern->getWidth() > 0 &&
+                                                                     pattern->getHeight() > 0)
+        fillWithPattern(rect, *pattern);
+    else
         fillWithBrush(rect);
+}
+
+void UPhysicalDrawDevice::fillWithPattern(const platform::Rect& rect, UBitmap& pattern)
+{
+    UDIBitmap* picture = pattern.getHandle();
+    if (!picture)
+        return;
+    Orvantide::IPtr<UDIBitmap> scratch;
+    const platform::ConstPixelView tile = bitmapPixels(*picture, scratch);
+    if (tile.isEmpty())
+        return;
+    // Tiles start at the rectangle's top left and are cut at its far edges.
+    const platform::Rect saved = m_painter->clip();
+    const platform::Rect area = rect.intersected(saved);
+    if (area.isEmpty())
+        return;
+    m_painter->setClip(area);
+    const int64_t firstColumn = (int64_t(area.x) - rect.x) / tile.width;
+    const int64_t firstRow = (int64_t(area.y) - rect.y) / tile.height;
+    for (int64_t y = int64_t(rect.y) + firstRow * tile.height; y < area.bottom(); y += tile.height)
+        for (int64_t x = int64_t(rect.x) + firstColumn * tile.width; x < area.right(); x += tile.width)
+            m_painter->copy({static_cast<int32_t>(x), static_cast<int32_t>(y)}, tile, tile.bounds());
+    m_painter->setClip(saved);
 }
 
 void UPhysicalDrawDevice::fillWithBrush(const platform::Rect& rect)
@@ -254,14 +338,14 @@ void UPhysicalDrawDevice::drawPolyline(const std::vector<platform::Point>& point
 
 void UPhysicalDrawDevice::setPenColorIndex(int32_t entry)
 {
-    m_pen.color = udraw::fromPlatform(colorAt(entry));
-    m_painter->setPen(udraw::toPlatform(m_pen));
+    m_pen = udraw::makePen(colorAt(entry));
+    applyPen(udraw::toPlatform(m_pen));
 }
 
 void UPhysicalDrawDevice::setPen(const UPen& pen)
 {
     m_pen = pen;
-    m_painter->setPen(udraw::toPlatform(pen));
+    applyPen(udraw::toPlatform(pen));
 }
 
 void UPhysicalDrawDevice::setFont(const UFont& font)
@@ -279,7 +363,7 @@ void UPhysicalDrawDevice::setFillColorIndex(int32_t entry)
 
 void UPhysicalDrawDevice::drawString(std::string_view text, platform::Point point)
 {
-    if (text.empty() || point.x < -32768 || point.x > 32767 || point.y < -32768 || point.y > 32767)
+    if (text.empty() || point.x < -32768 || point.x > 32767 || point.y < -32768 || point.y > 32767 || !prepareFont())
         return;
     if (m_font.getTextMode() == UFont::kOpaque) {
         // Opaque text: the text cells are filled with the fill colour first.
@@ -421,6 +505,233 @@ void UPhysicalDrawDevice::clipToPath(const platform::Path& path)
 
 bool UPhysicalDrawDevice::clipRect(const platform::Rect& rect)
 {
-    m_painter->setClip(rect);
-    return !m_painter->clip().isEmpty();
+    platform::Rect clip = rect;
+    if (clip.width < 0) {
+        clip.x = static_cast<int32_t>(std::max<int64_t>(int64_t(clip.x) + clip.width, INT32_MIN));
+        clip.width = 0;
+    }
+    if (clip.height < 0) {
+        clip.y = static_cast<int32_t>(std::max<int64_t>(int64_t(clip.y) + clip.height, INT32_MIN));
+        clip.height = 0;
+    }
+    m_clipRect = clip;
+    m_painter->setClip(clip);
+    return applyClip();
+}
+
+namespace {
+
+// The converted source of the last blends, kept so that repeated blends of one size allocate once.
+platform::Surface& physicalBlendSource()
+{
+    static platform::Surface s_source;
+    return s_source;
+}
+
+// One colour channel of each formula for a premultiplied source; the shifts truncate as the
+// stored results expect, and a source that is not premultiplied saturates. Kept channel-wise:
+// the compiler turns these loops into vector code.
+struct PhysicalBlendPartial {
+    uint32_t a;
+    uint32_t channel(uint32_t s, uint32_t d, uint32_t sa) const
+    {
+        // Both products fit 16 bits, their sum does not: it is shifted in halves so that the
+        // vector code can stay in 16-bit lanes.
+        const uint16_t p = uint16_t((65025 - sa * a) >> 8);
+        const uint16_t u = uint16_t(a * s);
+        const uint16_t v = uint16_t(p * d);
+        const uint16_t sum = uint16_t((u >> 8) + (v >> 8) + (((u & 0xffu) + (v & 0xffu)) >> 8));
+        return std::min<uint16_t>(255, sum);
+    }
+};
+struct PhysicalBlendFull {
+    uint32_t channel(uint32_t s, uint32_t d, uint32_t sa) const
+    {
+        const uint16_t kept = uint16_t(uint16_t(d * (255 - sa)) >> 8);
+        return std::min<uint16_t>(255, uint16_t(kept + s));
+    }
+};
+
+template <typename Formula>
+void physicalBlendRow32(uint32_t* out, const uint32_t* in, int32_t count, Formula formula)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t d = out[i];
+        const uint32_t s = in[i];
+        const uint32_t sa = s >> 24;
+        out[i] = (d & 0xff000000u) | (formula.channel((s >> 16) & 0xffu, (d >> 16) & 0xffu, sa) << 16) |
+                 (formula.channel((s >> 8) & 0xffu, (d >> 8) & 0xffu, sa) << 8) |
+                 formula.channel(s & 0xffu, d & 0xffu, sa);
+    }
+}
+
+// Three bytes a pixel, blue first. a * s + (255 - a) * d never passes 16 bits, so red and blue
+// share one 32-bit multiply without carrying into each other.
+void physicalBlendRow24(uint32_t* out, const uint8_t* in, int32_t count, uint32_t alpha)
+{
+    if (alpha == 255) {
+        for (int32_t i = 0; i < count; ++i, in += 3)
+            out[i] = (out[i] & 0xff000000u) | (uint32_t(in[2]) << 16) | (uint32_t(in[1]) << 8) | in[0];
+        return;
+    }
+    const uint32_t rest = 255 - alpha;
+    for (int32_t i = 0; i < count; ++i, in += 3) {
+        const uint32_t d = out[i];
+        const uint32_t s = uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16);
+        const uint32_t rb = ((alpha * (s & 0xff00ffu) + rest * (d & 0xff00ffu)) >> 8) & 0xff00ffu;
+        const uint32_t g = ((alpha * (s & 0xff00u) + rest * (d & 0xff00u)) >> 8) & 0xff00u;
+        out[i] = (d & 0xff000000u) | rb | g;
+    }
+}
+
+} // namespace
+
+bool UPhysicalDrawDevice::blendBitmap(UPhysicalDrawDevice& device, const platform::Rect& destination, UBitmap& bitmap,
+                                      const platform::Rect& source, uint8_t alpha)
+{
+    if (destination.isEmpty())
+        return false;
+    UDIBitmap* picture = bitmap.getHandle();
+    if (!picture || !picture->hasPixels())
+        return false;
+    if (!device.applyClip())
+        return true;
+    const int32_t depth = picture->getDepth();
+    const platform::Rect pictureBounds{0, 0, picture->getWidth(), picture->getHeight()};
+    const bool direct = (depth == 24 || depth == 32) && source.width == destination.width &&
+                        source.height == destination.height;
+
+    // Source pixel (sx, sy) lands on (sx + dx, sy + dy).
+    int64_t dx = 0;
+    int64_t dy = 0;
+    platform::Rect visible;
+    Orvantide::IPtr<UDIBitmap> scratch;
+    platform::ConstPixelView pixels;
+    if (direct) {
+        dx = int64_t(destination.x) - source.x;
+        dy = int64_t(destination.y) - source.y;
+        const platform::Rect inSource = source.intersected(pictureBounds);
+        const int64_t left = std::max<int64_t>(int64_t(inSource.x) + dx, destination.x);
+        const int64_t top = std::max<int64_t>(int64_t(inSource.y) + dy, destination.y);
+        if (inSource.isEmpty())
+            return true;
+        visible = platform::Rect{static_cast<int32_t>(left), static_cast<int32_t>(top), inSource.width, inSource.height}
+                      .intersected(device.m_painter->clip());
+        if (depth == 32)
+            pixels = bitmapPixels(*picture, scratch);
+    } else {
+        const platform::Rect from = source.intersected(pictureBounds);
+        if (from.isEmpty() || destination.width > platform::Surface::kMaxSurfaceSide ||
+            destination.height > platform::Surface::kMaxSurfaceSide)
+            return false;
+        platform::Surface& buffer = physicalBlendSource();
+        if (buffer.width() < destination.width || buffer.height() < destination.height)
+            if (!buffer.resize(destination.width, destination.height))
+                return false;
+        const platform::ConstPixelView whole = bitmapPixels(*picture, scratch);
+        if (whole.isEmpty())
+            return false;
+        const platform::PixelView into(buffer.data(), destination.width, destination.height, buffer.stride());
+        platform::Painter scaler(into);
+        scaler.fillRect(into.bounds(), 0);
+        scaler.stretch(into.bounds(), whole, from);
+        pixels = platform::ConstPixelView(into);
+        dx = destination.x;
+        dy = destination.y;
+        visible = destination.intersected(device.m_painter->clip());
+    }
+    if (visible.isEmpty())
+        return true;
+
+    const platform::PixelView target = device.m_target;
+    const int32_t sourceLeft = static_cast<int32_t>(visible.x - dx);
+    for (int32_t y = visible.y; y < visible.bottom(); ++y) {
+        uint32_t* out = target.row(y) + visible.x;
+        const int32_t sy = static_cast<int32_t>(y - dy);
+        if (direct && depth == 24) {
+            const uint8_t* in = picture->getMemoryRow(picture->getHeight() - 1 - sy) + 3 * int64_t(sourceLeft);
+            physicalBlendRow24(out, in, visible.width, alpha);
+            continue;
+        }
+        const uint32_t* in = pixels.row(sy) + sourceLeft;
+        if (alpha == 255)
+            physicalBlendRow32(out, in, visible.width, PhysicalBlendFull{});
+        else
+            physicalBlendRow32(out, in, visible.width, PhysicalBlendPartial{alpha});
+    }
+    return true;
+}
+
+void UPhysicalDrawDevice::drawBitmapBlended(UBitmap* bitmap, const platform::Rect& destination,
+                                            const platform::Rect& source, uint8_t alpha, int32_t mode)
+{
+    (void)mode;
+    if (bitmap)
+        (void)blendBitmap(*this, destination, *bitmap, source, alpha);
+}
+
+void UPhysicalDrawDevice::releaseBlendBuffers()
+{
+    physicalBlendSource() = platform::Surface();
+}
+
+namespace {
+
+struct PhysicalMeasuringContext {
+    platform::Surface pixels{500, 100};
+    Orvantide::IPtr<UPhysicalDrawDevice> device =
+        Orvantide::IPtr<UPhysicalDrawDevice>::adopt(new UPhysicalDrawDevice(platform::PixelView(pixels)));
+};
+
+std::unique_ptr<PhysicalMeasuringContext>& physicalMeasuringContext()
+{
+    static std::unique_ptr<PhysicalMeasuringContext> s_context;
+    return s_context;
+}
+
+} // namespace
+
+void initMeasuringContext()
+{
+    if (!physicalMeasuringContext())
+        physicalMeasuringContext() = std::make_unique<PhysicalMeasuringContext>();
+}
+
+void releaseMeasuringContext()
+{
+    physicalMeasuringContext().reset();
+}
+
+bool hasMeasuringContext()
+{
+    return physicalMeasuringContext() != nullptr;
+}
+
+UPhysicalDrawDevice& measuringDevice()
+{
+    initMeasuringContext();
+    return *physicalMeasuringContext()->device;
+}
+
+int32_t measureTextWidth(const UFont& font, const char* text)
+{
+    if (!text)
+        return 0;
+    UPhysicalDrawDevice& device = measuringDevice();
+    device.setFont(font);
+    return device.getStringWidth(text);
+}
+
+void measureTextBounds(const UFont& font, const char* text, platform::Rect& bounds)
+{
+    UPhysicalDrawDevice& device = measuringDevice();
+    device.setFont(font);
+    device.getStringBounds(text ? std::string_view(text) : std::string_view(), bounds);
+}
+
+void measureFontMetrics(const UFont& font, platform::FontMetrics& metrics)
+{
+    UPhysicalDrawDevice& device = measuringDevice();
+    device.setFont(font);
+    device.getFontMetrics(metrics.height, metrics.ascent, metrics.descent, metrics.externalLeading);
 }

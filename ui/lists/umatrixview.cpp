@@ -1,148 +1,81 @@
 #include "ui/lists/umatrixview.h"
 
 #include <algorithm>
+#include <limits>
 
-#include "foundation/graphics/ufont.h"
+#include "files/image/udibitmap.h"
+#include "foundation/message/fmessenger.h"
 #include "foundation/object/cmclassinfo.h"
+#include "ui/control/ucontrol.h"
 #include "ui/draw/udrawport.h"
-#include "ui/draw/udrawdevice.h"
+#include "ui/draw/uoffscreen.h"
+#include "ui/view/uscale.h"
 #include "ui/lists/ucolumnlist.h"
+#include "ui/lists/ucolumnview.h"
 #include "ui/lists/umatrixdef.h"
 #include "ui/view/uscheme.h"
 #include "ui/window/windowupdatelock.h"
 
-CM_REGISTER_CLASS(UMatrixClient, 0)
 CM_REGISTER_CLASS(UMatrixView, 0)
 
 namespace umatrixview_detail {
 
 constexpr int32_t kMetricRowHeight = 7;
 constexpr int32_t kMetricScrollBarWidth = 6;
-constexpr int32_t kFontList = 9;
-constexpr int32_t kBrushList = 28;
-constexpr int32_t kBrushSelection = 30;
-constexpr int32_t kColorSelectedText = 31;
-constexpr int32_t kBrushStripe = 29;
-// The scroll view's own bits of the flag word: bars and frames.
-constexpr uint64_t kScrollViewFlags = 0x1 | 0x2 | 0x10 | 0x20;
-
-platform::Rect toPlatform(const URect& rect) { return {rect.left, rect.top, rect.getWidth(), rect.getHeight()}; }
+// The scroll view's own bits of the flag word: bars, header and frames.
+constexpr uint64_t kScrollViewFlags = 0x1 | 0x2 | 0x8 | 0x10 | 0x20;
 
 } // namespace umatrixview_detail
 
-using namespace umatrixview_detail;
-
-// --- the content view
-
-UMatrixClient::UMatrixClient(const URect& frame, UMatrixView* matrix) : UView(frame, nullptr), m_matrix(matrix) {}
-
-void UMatrixClient::draw(UDrawPort& port, const platform::Rect& update)
-{
-    const UScheme& scheme = getScheme();
-    port.setFill(scheme.getBrush(kBrushList));
-    port.fillRect(update);
-    if (!m_matrix)
-        return;
-    const int32_t height = m_matrix->getRowHeight();
-    const int32_t rows = m_matrix->getRowCount();
-    if (height <= 0 || rows <= 0)
-        return;
-    const int32_t first = std::max(0, update.y / height);
-    const int32_t last = std::min(rows - 1, (update.y + update.height - 1) / height);
-    UMatrixDef* definition = m_matrix->getMatrixDef();
-    const UColumnList* columns = m_matrix->getColumnList();
-    const int32_t visibleColumns = columns ? columns->getVisibleCount() : 0;
-    platform::Rect saved;
-    port.getClip(saved);
-    for (int32_t row = first; row <= last; ++row) {
-        const URect rowRect(0, row * height, getWidth(), (row + 1) * height);
-        const bool selected = m_matrix->isRowSelected(row);
-        if (selected) {
-            if (!definition || !definition->drawRowSelection(port, rowRect, row)) {
-                port.setFill(scheme.getBrush(kBrushSelection));
-                port.fillRect(toPlatform(rowRect));
-            }
-        } else if ((m_matrix->getMatrixOptions() & UMatrixView::kStripedRows) && (row & 1)) {
-            port.setFill(scheme.getBrush(kBrushStripe));
-            port.fillRect(toPlatform(rowRect));
-        }
-        if (!definition)
-            continue;
-        for (int32_t n = 0; n < visibleColumns; ++n) {
-            URect cell;
-            if (!m_matrix->cellRect(n, row, cell))
-                continue;
-            const platform::Rect clip = toPlatform(cell).intersected(saved);
-            if (clip.width <= 0 || clip.height <= 0)
-                continue;
-            UFont font = scheme.getFont(kFontList);
-            if (selected)
-                font.setColor(udraw::fromPlatform(scheme.getColor(kColorSelectedText)));
-            font.setTextMode(0);
-            port.setFont(font);
-            (void)port.clipRect(clip);
-            (void)definition->drawCell(port, cell, columns->getVisibleColumnId(n), row);
-        }
-        (void)port.clipRect(saved);
-    }
-}
-
-bool UMatrixClient::onMouseDown(platform::Point point)
-{
-    if (!m_matrix)
-        return false;
-    UMatrixDef* definition = m_matrix->getMatrixDef();
-    int32_t column = -1;
-    int32_t row = -1;
-    if (!m_matrix->cellAt({point.x, point.y}, column, row)) {
-        if (definition)
-            (void)definition->cellEntered(-1, -1, false);
-        return true;
-    }
-    if (m_matrix->getFlags() & UMatrixView::kMouseSelects)
-        m_matrix->selectRow(row);
-    if (definition) {
-        (void)definition->cellEntered(row, column, true);
-        URect cell;
-        (void)m_matrix->cellRect(m_matrix->getColumnList()->getVisibleIndex(column), row, cell);
-        (void)definition->onCellClick(cell, column, row, false);
-    }
-    return true;
-}
-
-// --- the table
 
 UMatrixView::UMatrixView() = default;
 
 UMatrixView::UMatrixView(const URect& frame, uint64_t flags, UMatrixDef* definition, UColumnList* columns,
                          int32_t scrollBarWidth, uint32_t options)
-    : UScrollView(frame, flags & kScrollViewFlags, nullptr), m_flags(flags), m_matrixOptions(options)
+    : UScrollView(frame, (flags & umatrixview_detail::kScrollViewFlags) | ((flags & kHeader) ? uint64_t(kHeaderScrolls) : uint64_t(0)), nullptr),
+      m_matrixOptions(options), m_flags(flags)
 {
     (void)scrollBarWidth;
-    m_rowHeight = std::max(1, getScheme().getMetric(kMetricRowHeight));
-    build(columns);
-    setMatrixDef(definition);
+    if (m_flags & kGridToBottom)
+        m_flags |= kVerticalGrid;
+    if (m_flags & kHeader)
+        m_flags |= kHeaderScrolls;
+    build(columns, definition);
 }
 
 UMatrixView::UMatrixView(const UMatrixView& other)
-    : UScrollView(other), m_flags(other.m_flags), m_matrixOptions(other.m_matrixOptions), m_rowHeight(other.m_rowHeight)
+    : UScrollView(other), m_selectionColumn(other.m_selectionColumn), m_matrixOptions(other.m_matrixOptions),
+      m_flags(other.m_flags)
 {
-    build(other.m_columns);
+    build(other.m_columns, nullptr);
+    if (other.m_rowScale)
+        m_rowScale->setStepSize(other.m_rowScale->getStepSize());
 }
 
 UMatrixView::~UMatrixView()
 {
+    if (m_client)
+        m_client->setEditView(nullptr, false, false);
     if (m_definition) {
         m_definition->setMatrixView(nullptr);
         m_definition->releaseReference();
+        m_definition = nullptr;
+    }
+    if (m_rowScale) {
+        m_rowScale->removeDependent(this);
+        m_rowScale->releaseReference();
+        m_rowScale = nullptr;
     }
     if (m_columns) {
         m_columns->removeDependent(this);
         m_columns->releaseReference();
+        m_columns = nullptr;
     }
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(this);
 }
 
-void UMatrixView::build(UColumnList* columns)
+void UMatrixView::build(UColumnList* columns, UMatrixDef* definition)
 {
     if (columns) {
         columns->addReference();
@@ -152,10 +85,23 @@ void UMatrixView::build(UColumnList* columns)
     }
     m_columns = columns;
     m_columns->addDependent(this);
-    m_client = new UMatrixClient(URect(0, 0, std::max(m_columns->getTotalWidth(), getDataWidth()), 100), this);
+    m_rowScale = new UScale(1.0, 0.0, 1.0);
+    m_rowScale->setStepSize(std::max(1, getScheme().getMetric(umatrixview_detail::kMetricRowHeight)));
+    m_rowScale->addDependent(this);
+    const int32_t width = std::max(m_columns->getTotalWidth(), getDataWidth());
+    m_client = new UMatrixClient(URect(0, 0, width, 100), this, (m_flags & kTypeAhead) != 0);
     setContentView(m_client);
-    setScrollSteps(1, m_rowHeight);
+    setScrollSteps(1, getRowHeight());
+    if (!(m_flags & kCellFocus) && !(m_flags & kMouseSelects))
+        m_client->setWantsFocus(false);
+    if ((m_flags & kCellFocus) && (!definition || definition->canFocusCell(0, 0))) {
+        m_client->focusColumn = 0;
+        m_client->focusRow = 0;
+    }
+    if ((m_flags & kHeader) && !getHeaderView())
+        (void)setHeaderView(new UColumnView(URect(0, 0, getWidth(), getHeaderHeight()), m_columns, m_client));
     relayout();
+    setMatrixDef(definition);
 }
 
 int32_t UMatrixView::getColumnCount() const { return m_columns ? m_columns->getCount() : 0; }
@@ -172,6 +118,8 @@ void UMatrixView::setColumnList(UColumnList* columns)
     m_columns = columns;
     m_columns->addDependent(this);
     update(m_columns, 1);
+    if (auto* header = castTo<UColumnView>(getHeaderView()))
+        header->setColumnList(m_columns);
 }
 
 void UMatrixView::setMatrixDef(UMatrixDef* definition)
@@ -186,41 +134,120 @@ void UMatrixView::setMatrixDef(UMatrixDef* definition)
     m_definition->setMatrixView(this);
 }
 
-void UMatrixView::setRowCount(int32_t count)
+int32_t UMatrixView::getRowHeight() const { return m_rowScale ? m_rowScale->getStepSize() : 1; }
+
+int32_t UMatrixView::rowTop(int32_t row) const
 {
-    if (count < 0 || count == m_rowCount)
-        return;
-    const int32_t before = getFirstSelectedRow();
+    int32_t y = 0;
+    if (m_rowScale && m_rowScale->getPosition(row, y))
+        return y;
+    return row < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+}
+
+int32_t UMatrixView::rowAt(int32_t y) const
+{
+    int32_t row = -1;
+    if (!m_rowScale || !m_rowScale->indexAt(y, row) || row < 0 || row >= getRowCount())
+        return -1;
+    return row;
+}
+
+void UMatrixView::resizeSelection(int32_t count)
+{
+    // Dropped rows leave no bits behind for a later growth to find.
+    for (int32_t row = count; row < m_rowCount && m_selectedCount > 0; ++row) {
+        if (m_selection.test(row)) {
+            (void)m_selection.set(row, false);
+            --m_selectedCount;
+        }
+    }
+    if (count > 0)
+        (void)m_selection.set(count - 1, m_selection.test(count - 1));
+}
+
+bool UMatrixView::setRowCount(int32_t count)
+{
+    if (count < 0 || !m_rowScale)
+        return false;
+    if (count == m_rowCount)
+        return true;
+    int32_t bottom = 0;
+    if (!m_rowScale->getPosition(count, bottom) || bottom < 0)
+        return false;
+    int32_t chosen = -1;
+    if (count >= 1 && (m_flags & kKeepSelection)) {
+        if (m_flags & kDefinitionSelects) {
+            bool found = false;
+            if (m_client && m_client->focusRow == -1 && m_definition) {
+                for (int32_t row = 0; row < count; ++row) {
+                    if (m_definition->isRowSelected(row)) {
+                        m_client->focusRow = row;
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            if (!found && m_rowCount == 0)
+                chosen = 0;
+        } else if (m_rowCount == 0) {
+            chosen = 0;
+        } else if (count < m_rowCount) {
+            const int32_t first = getFirstSelectedRow();
+            if (first >= count)
+                chosen = count - 1;
+        }
+    }
+    resizeSelection(count);
     m_rowCount = count;
-    m_selection.resize(static_cast<size_t>(count), false);
-    if ((m_flags & kKeepSelection) && count > 0 && getFirstSelectedRow() < 0)
-        selectRow(before >= count ? count - 1 : 0);
-    relayout();
+    if (chosen >= 0) {
+        if (m_client)
+            m_client->focusRow = -1;
+        selectRow(chosen);
+    }
+    if (m_client && m_client->focusRow >= count)
+        m_client->focusRow = count - 1;
+    if (m_client && m_client->anchorRow >= count)
+        m_client->anchorRow = -1;
+    relayoutIfChanged();
+    updateScrollBars();
+    invalidate();
+    deferChanged(1);
+    return true;
 }
 
 void UMatrixView::setRowMetric(int32_t height)
 {
-    if (height <= 0)
+    if (height <= 0 || !m_rowScale)
         return;
-    m_rowHeight = height;
-    setScrollSteps(1, m_rowHeight);
+    if (int64_t(height) * int64_t(m_rowCount) > std::numeric_limits<int32_t>::max())
+        return;
+    m_rowScale->setActive(false);
+    m_rowScale->setStepSize(height);
+    m_rowScale->setActive(true);
+    setScrollSteps(1, getRowHeight());
     relayout();
+}
+
+void UMatrixView::setRowLayout(UScale* scale)
+{
+    if (!scale || scale == m_rowScale)
+        return;
+    scale->addReference();
+    if (m_rowScale) {
+        m_rowScale->removeDependent(this);
+        m_rowScale->releaseReference();
+    }
+    m_rowScale = scale;
+    m_rowScale->addDependent(this);
 }
 
 bool UMatrixView::isRowSelected(int32_t row) const
 {
-    if (row < 0 || row >= m_rowCount)
+    if (row < 0)
         return false;
     if (m_flags & kDefinitionSelects)
-        return m_definition && m_definition->isRowSelected(row);
-    return static_cast<size_t>(row) < m_selection.size() && m_selection[static_cast<size_t>(row)];
-}
-
-void UMatrixView::setSelectedBit(int32_t row, bool selected)
-{
-    if (!(m_flags & kDefinitionSelects) && static_cast<size_t>(row) < m_selection.size())
-        m_selection[static_cast<size_t>(row)] = selected;
-    redrawRow(row);
+        return row < m_rowCount && m_definition && m_definition->isRowSelected(row);
+    return row < m_rowCount && m_selection.test(row);
 }
 
 void UMatrixView::selectRow(int32_t row)
@@ -228,21 +255,47 @@ void UMatrixView::selectRow(int32_t row)
     if (row < 0 || row >= m_rowCount)
         return;
     if (m_flags & kSingleSelection)
-        for (int32_t other = 0; other < m_rowCount; ++other)
-            if (other != row && isRowSelected(other))
-                deselectRow(other);
+        deselectAll();
+    if (m_flags & kDefinitionSelects) {
+        if (m_definition)
+            (void)m_definition->selectRow(row);
+        return;
+    }
     if (m_definition && !m_definition->selectRow(row))
         return;
-    setSelectedBit(row, true);
+    if (!m_selection.test(row)) {
+        if (m_selectedCount == 0 && m_client)
+            m_client->anchorRow = row;
+        ++m_selectedCount;
+        (void)m_selection.set(row, true);
+    }
+    if (m_client && m_client->focusRow == -1)
+        m_client->focusRow = row;
+    if (m_client)
+        m_client->drawRow(row);
+    deferChanged(1);
 }
 
 void UMatrixView::deselectRow(int32_t row)
 {
-    if (row < 0 || row >= m_rowCount)
+    if (row < 0)
         return;
+    if (m_flags & kDefinitionSelects) {
+        if (m_definition)
+            (void)m_definition->deselectRow(row);
+        return;
+    }
     if (m_definition && !m_definition->deselectRow(row))
         return;
-    setSelectedBit(row, false);
+    if (m_selection.test(row)) {
+        (void)m_selection.set(row, false);
+        --m_selectedCount;
+    }
+    if (m_client && m_client->anchorRow == row)
+        m_client->anchorRow = -1;
+    if (m_client && row < m_rowCount)
+        m_client->drawRow(row);
+    deferChanged(1);
 }
 
 void UMatrixView::selectAll()
@@ -259,14 +312,28 @@ void UMatrixView::deselectAll()
     for (int32_t row = 0; row < m_rowCount; ++row)
         if (isRowSelected(row))
             deselectRow(row);
+    if (m_client && m_client->focusRow >= 0) {
+        const int32_t had = m_client->focusRow;
+        m_client->focusRow = -1;
+        if (had < m_rowCount)
+            m_client->drawRow(had);
+    }
 }
 
 int32_t UMatrixView::getFirstSelectedRow() const
 {
+    if (!(m_flags & kDefinitionSelects) && m_selectedCount == 0)
+        return -1;
     for (int32_t row = 0; row < m_rowCount; ++row)
         if (isRowSelected(row))
             return row;
     return -1;
+}
+
+void UMatrixView::showCell(int32_t visibleIndex, int32_t row)
+{
+    if (m_client)
+        m_client->scrollToCell(visibleIndex, row);
 }
 
 void UMatrixView::redrawRow(int32_t row)
@@ -274,19 +341,81 @@ void UMatrixView::redrawRow(int32_t row)
     if (!m_client)
         return;
     if (row == -1) {
-        (void)m_client->updateRect(m_client->getSizeRect());
+        if (UView* clip = getClipView())
+            clip->redrawVisible();
         return;
     }
     if (row < 0 || row >= m_rowCount)
         return;
-    (void)m_client->updateRect(URect(0, row * m_rowHeight, m_client->getWidth(), (row + 1) * m_rowHeight));
+    m_client->drawRow(row);
+}
+
+Orvantide::IPtr<UDIBitmap> UMatrixView::createDragImage()
+{
+    if (!m_client || (m_flags & kDefinitionSelects))
+        return {};
+    int32_t selected = 0;
+    for (int32_t row = 0; row < m_rowCount && selected < kDragImageRows; ++row)
+        if (m_selection.test(row))
+            ++selected;
+    if (selected == 0)
+        return {};
+    const int32_t width = std::max(1, m_client->getWidth());
+    const int32_t height = getRowHeight();
+    auto bitmap = Orvantide::IPtr<UDIBitmap>::adopt(new UDIBitmap(UPoint(width, selected * height), 32, nullptr));
+    if (!bitmap->createPixelBlock(32, nullptr))
+        return {};
+    UOffscreen offscreen(bitmap.get());
+    if (!offscreen.isValid())
+        return {};
+    UDrawPort port(&offscreen, platform::Point{0, 0}, platform::Rect{0, 0, width, selected * height});
+    int32_t y = 0;
+    for (int32_t row = 0; row < m_rowCount && y + height <= selected * height; ++row) {
+        if (!m_selection.test(row))
+            continue;
+        if (m_definition)
+            (void)m_definition->drawCell(port, URect(0, y, width, y + height), 0, row);
+        y += height;
+    }
+    return bitmap;
+}
+
+int32_t UMatrixView::getFocusRow() const { return m_client ? m_client->focusRow : -1; }
+int32_t UMatrixView::getFocusColumn() const { return m_client ? m_client->focusColumn : -1; }
+
+void UMatrixView::setFocusAndAnchorRow(int32_t row)
+{
+    if (m_client)
+        m_client->focusRow = m_client->anchorRow = row;
+}
+
+void UMatrixView::setFocusColumn(int32_t column)
+{
+    if (m_client)
+        m_client->focusColumn = column;
+}
+
+void UMatrixView::setEditView(UControl* editor, bool focus)
+{
+    if (m_client)
+        m_client->setEditView(editor, focus);
+    else if (editor)
+        editor->releaseReference();
+}
+
+UView* UMatrixView::getEditView() const { return m_client ? m_client->getEditView() : nullptr; }
+
+void UMatrixView::editCellText(const URect& cell, const char* text, CmObject* target, int32_t tag, uint32_t options)
+{
+    if (m_client)
+        m_client->editCellText(cell, text, target, tag, options);
 }
 
 int32_t UMatrixView::getDataWidth() const
 {
     int32_t width = getWidth();
     if (m_flags & kVerticalBar)
-        width -= getScheme().getMetric(kMetricScrollBarWidth);
+        width -= getScheme().getMetric(umatrixview_detail::kMetricScrollBarWidth);
     return std::max(width, 0);
 }
 
@@ -299,74 +428,103 @@ URect UMatrixView::getDataRect() const
 {
     URect rect = m_client ? m_client->getFrame() : URect();
     const int32_t width = std::max(m_columns ? m_columns->getTotalWidth() : 0, getDataWidth());
-    const int32_t height = std::max(m_rowCount * m_rowHeight, getClipRect().getHeight());
+    const int32_t rowsBottom = rowTop(m_rowCount);
+    const int32_t inner = getClipRect().getHeight() - getRowHeight();
+    const int32_t height = std::max(rowsBottom, inner);
     rect.right = rect.left + width;
-    rect.bottom = rect.top + height;
+    // The content may sit scrolled far up: its bottom is kept inside the coordinates.
+    rect.bottom = static_cast<int32_t>(
+        std::min<int64_t>(int64_t(rect.top) + height, std::numeric_limits<int32_t>::max()));
     return rect;
+}
+
+bool UMatrixView::relayoutIfChanged()
+{
+    if (!m_client)
+        return false;
+    const URect wanted = getDataRect();
+    if (wanted == m_client->getFrame())
+        return false;
+    (void)m_client->setFrame(wanted, false);
+    updateScrollBars();
+    return true;
 }
 
 void UMatrixView::relayout()
 {
     if (!m_client)
         return;
-    const URect wanted = getDataRect();
-    if (wanted != m_client->getFrame())
-        (void)m_client->setFrame(wanted, false);
+    (void)relayoutIfChanged();
     updateScrollBars();
     m_client->invalidate();
 }
 
 bool UMatrixView::cellRect(int32_t visibleIndex, int32_t row, URect& rect) const
 {
-    rect = URect();
-    if (!m_columns || !m_client)
-        return false;
-    const int32_t contentWidth = m_client->getWidth();
-    int32_t left = 0;
-    int32_t right = 0;
-    if (!m_columns->getVisibleExtent(visibleIndex, left, right)) {
-        const int32_t end = m_columns->getTotalWidth();
-        rect = URect(end, row * m_rowHeight, end, (row + 1) * m_rowHeight);
-        return false;
-    }
-    if (lastColumnFills() && visibleIndex == m_columns->getVisibleCount() - 1)
-        right = std::max(right, contentWidth);
-    right = std::min(right, contentWidth);
-    if (right < left)
-        return false;
-    rect = URect(left, row * m_rowHeight, right, (row + 1) * m_rowHeight);
-    return true;
+    return m_client ? m_client->cellRect(visibleIndex, row, rect) : (rect = URect(), false);
 }
 
 bool UMatrixView::cellAt(const Orvantide::Point& point, int32_t& column, int32_t& row) const
 {
+    URect cell;
+    if (m_client && m_client->cellAt(point, column, row, cell))
+        return true;
     column = -1;
     row = -1;
-    if (!m_columns || point.y < 0 || m_rowHeight <= 0 || point.y / m_rowHeight >= m_rowCount)
+    return false;
+}
+
+bool UMatrixView::cellAtWindowPoint(const Orvantide::Point& point, int32_t& column, int32_t& row) const
+{
+    column = -1;
+    row = -1;
+    if (!m_client)
         return false;
-    int32_t index = m_columns->getVisibleIndexAt(point.x);
-    if (index < 0 && lastColumnFills() && point.x >= 0 && m_client && point.x < m_client->getWidth())
-        index = m_columns->getVisibleCount() - 1;
-    if (index < 0)
+    Orvantide::Point origin;
+    m_client->addOffset(origin);
+    const Orvantide::Point local{point.x - origin.x, point.y - origin.y};
+    if (!m_client->getSizeRect().pointInside(local))
         return false;
-    column = m_columns->getVisibleColumnId(index);
-    row = point.y / m_rowHeight;
-    return true;
+    return cellAt(local, column, row);
 }
 
 void UMatrixView::update(CmObject* sender, int32_t message)
 {
-    if (sender && sender == m_columns) {
-        WindowUpdateLock lock(this, false);
-        relayout();
+    const bool fromColumns = sender && sender == m_columns;
+    if (fromColumns || (sender && sender == m_rowScale)) {
+        if (fromColumns && (m_columns->getFlags() & UColumnList::kSortingChanged) && m_definition)
+            m_definition->update(sender, message);
+        if (m_rowScale && sender == m_rowScale)
+            setScrollSteps(1, getRowHeight());
+        WindowUpdateLock lock(isShown() ? this : nullptr, false);
+        (void)relayoutIfChanged();
+        if (!m_client)
+            return;
+        if (m_flags & kRepaintThroughWindow)
+            m_client->invalidate();
+        else
+            m_client->update(sender, message);
         return;
     }
     UScrollView::update(sender, message);
+    if (m_definition)
+        m_definition->update(sender, message);
+}
+
+void UMatrixView::setTitle(const char* title)
+{
+    if (getHeaderView() && m_columns && m_columns->getCount() == 1) {
+        if (UColumn* column = m_columns->getColumn(0)) {
+            column->title = title ? title : "";
+            getHeaderView()->invalidate();
+        }
+    }
+    UScrollView::setTitle(title);
 }
 
 void UMatrixView::resizeSubviews(const URect& oldBounds)
 {
     UScrollView::resizeSubviews(oldBounds);
-    if (m_client && getDataRect() != m_client->getFrame())
-        relayout();
+    if (relayoutIfChanged() && getClipView())
+        getClipView()->invalidate();
 }

@@ -616,6 +616,31 @@ void UScheme::drawLabelText(UDrawDevice& device, const platform::Rect& rect, std
     device.drawStringInRect(text, rect, UDrawDevice::kAlignLeft, 5);
 }
 
+void UScheme::drawHeaderCell(UDrawDevice& device, const platform::Rect& rect, bool pressed)
+{
+    device.setFill(getBrush(0));
+    device.fillRect(rect);
+    drawBevel(device, {rect.x, rect.y, rect.width - 1, rect.height - 1}, pressed);
+}
+
+void UScheme::drawHeaderText(UDrawDevice& device, const platform::Rect& rect, std::string_view text)
+{
+    device.drawStringInRect(text, rect, UDrawDevice::kAlignLeft, 4);
+}
+
+void UScheme::drawSortIndicator(UDrawDevice& device, const platform::Rect& rect, bool descending)
+{
+    const int32_t top = rect.y;
+    const int32_t bottom = rect.y + rect.height - 1;
+    const int32_t middle = rect.x + rect.width / 2;
+    const std::vector<platform::Point> arrow =
+        descending ? std::vector<platform::Point>{{rect.x, top}, {rect.x + rect.width - 1, top}, {middle, bottom}}
+                   : std::vector<platform::Point>{{middle, top}, {rect.x + rect.width - 1, bottom}, {rect.x, bottom}};
+    device.setPen(getPen(3));
+    device.setFill(getBrush(3));
+    device.fillPolygon(arrow);
+}
+
 void UScheme::drawSmallGlyph(UDrawDevice& device, const platform::Rect& rect, bool pointingDown)
 {
     const int32_t x = rect.x + 1;

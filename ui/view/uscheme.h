@@ -143,6 +143,10 @@ public:
     virtual void drawRaisedThinFrame(UDrawDevice& device, const platform::Rect& rect, int32_t ignored);
     virtual void drawLabelText(UDrawDevice& device, const platform::Rect& rect, std::string_view text);
     virtual void drawSmallGlyph(UDrawDevice& device, const platform::Rect& rect, bool pointingDown);
+    // Table headers: a raised cell (sunken while pressed), its title, and the sort arrow.
+    virtual void drawHeaderCell(UDrawDevice& device, const platform::Rect& rect, bool pressed);
+    virtual void drawHeaderText(UDrawDevice& device, const platform::Rect& rect, std::string_view text);
+    virtual void drawSortIndicator(UDrawDevice& device, const platform::Rect& rect, bool descending);
     // Menu items as the menu engine hands them over (the icon is a UBitmap). A separator is 1 x 5;
     // an item is its title in font 1 (plus its key text and 10 for a leaf with a key command) plus 4
     // each way, plus the icon's width and 4, or the 14-pixel check column. Sizes and pixels of every

@@ -796,9 +796,11 @@ bool UController::trackMouse(platform::Point screen)
         return true;
     UWindow* window = m_desktop.findNative(m_display.windowAt(screen));
     auto local = [this, screen](UView* view) {
-        const platform::Rect client = m_display.windowRect(windowOfView(view)->nativeWindow());
+        const UWindow* root = windowOfView(view);
+        const platform::Rect client = m_display.windowRect(root->nativeWindow());
         const platform::Point offset = view->rootOffset();
-        return platform::Point{screen.x - client.x - offset.x, screen.y - client.y - offset.y};
+        const URect& inset = root->getBounds();
+        return platform::Point{screen.x - client.x - inset.left - offset.x, screen.y - client.y - inset.top - offset.y};
     };
     if (UView* hover = m_hoverView; hover && windowOfView(hover) && hover->isShown()) {
         const platform::Point at = local(hover);
@@ -818,7 +820,8 @@ bool UController::trackMouse(platform::Point screen)
     if (!window)
         return true;
     const platform::Rect client = m_display.windowRect(window->nativeWindow());
-    const platform::Point inWindow{screen.x - client.x, screen.y - client.y};
+    const platform::Point inWindow{screen.x - client.x - window->getBounds().left,
+                                   screen.y - client.y - window->getBounds().top};
     if (UView* hover = window->findHoverView(inWindow)) {
         m_hoverView = hover;
         return true;

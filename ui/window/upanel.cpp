@@ -1,6 +1,12 @@
 #include "ui/window/upanel.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "foundation/object/cmclassinfo.h"
+#include "platform/mdi.h"
+#include "ui/draw/udrawport.h"
+#include "ui/view/uscheme.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/umdiclient.h"
 
@@ -17,6 +23,11 @@ UPanel::UPanel(const platform::Rect& frame, uint32_t style, const char* title)
 
 UPanel::~UPanel()
 {
+    // The views learn that they leave the screen (a user's picture stores its path then).
+    if (isShown())
+        for (UView* view : std::vector<UView*>(subviews()))
+            if (view->isVisible())
+                view->removed(this);
     UController* controller = UController::instance();
     if (!controller)
         return;
@@ -71,4 +82,81 @@ void UPanel::maximize(bool flag)
     // Panels are never maximised; restoring is harmless.
     if (!flag)
         UWindow::maximize(false);
+}
+
+int32_t UPanel::getSideStripWidth() const
+{
+    if (!hasSideStrips())
+        return kPlainStripWidth;
+    constexpr int32_t kThinBorder = 1;
+    return platform::MdiLayer::kCaption / 2 + platform::MdiLayer::kBorder + kThinBorder;
+}
+
+void UPanel::updateBounds()
+{
+    UWindow::updateBounds();
+    if (!hasSideStrips())
+        return;
+    const int32_t strip = getSideStripWidth();
+    const URect& frame = getFrame();
+    setContent(URect(strip, 0, std::max(strip, frame.getWidth() - strip), frame.getHeight()));
+}
+
+void UPanel::activated()
+{
+    if (UController* controller = UController::instance())
+        if (controller->desktop().front(UDesktop::kPanel) != this)
+            (void)controller->desktop().bringToFront(this);
+    UWindow::activated();
+}
+
+void UPanel::handleEvent(const platform::DisplayEvent& event)
+{
+    using platform::EventType;
+    if (event.type == EventType::WindowMaximized) {
+        // The window manager maximised it (a caption double-click): panels keep their size.
+        if (UController* controller = UController::instance())
+            (void)controller->display().showWindow(nativeWindow(), platform::ShowState::Normal,
+                                                   platform::ShowActivation::NoActivate);
+        return;
+    }
+    const bool mouse = event.type == EventType::MouseDown || event.type == EventType::MouseUp ||
+                       event.type == EventType::MouseMove || event.type == EventType::MouseWheel;
+    if (!mouse || !hasSideStrips()) {
+        UWindow::handleEvent(event);
+        return;
+    }
+    platform::DisplayEvent moved = event;
+    moved.mouse.position.x -= getBounds().left;
+    moved.mouse.position.y -= getBounds().top;
+    UWindow::handleEvent(moved);
+}
+
+void UPanel::drawContents(UDrawPort& port, const platform::Rect& update)
+{
+    if (!hasSideStrips()) {
+        UWindow::drawContents(port, update);
+        return;
+    }
+    const URect& inner = getBounds();
+    const int32_t width = getFrame().getWidth();
+    const int32_t height = getFrame().getHeight();
+    const UScheme& scheme = UScheme::defaultScheme();
+    const platform::Color strip = scheme.brushColor(38);
+    port.fillRect({0, 0, inner.left, height}, strip);
+    port.fillRect({inner.right, 0, width - inner.right, height}, strip);
+    // The raised edge around the whole window: light above and left, dark below and right.
+    port.fillRect({0, 0, width, 1}, platform::rgb(255, 255, 255));
+    port.fillRect({0, 0, 1, height}, platform::rgb(255, 255, 255));
+    port.fillRect({0, height - 1, width, 1}, platform::rgb(64, 64, 64));
+    port.fillRect({width - 1, 0, 1, height}, platform::rgb(64, 64, 64));
+
+    const platform::Point origin = port.origin();
+    const platform::Rect clip = port.clip();
+    const platform::Rect area{origin.x + inner.left, origin.y + inner.top, inner.getWidth(), inner.getHeight()};
+    port.setOrigin({area.x, area.y});
+    port.setClip(clip.intersected(area));
+    UWindow::drawContents(port, {update.x - inner.left, update.y - inner.top, update.width, update.height});
+    port.setOrigin(origin);
+    port.setClip(clip);
 }

@@ -61,8 +61,11 @@ bool UWindowViewHost::invalidateWindow(UView* window, const Orvantide::Rect& rec
     const platform::WindowId native = static_cast<UWindow*>(window)->nativeWindow();
     if (!native)
         return false;
+    // A window whose views' area is inset (side-strip panels) has its views' origin there.
+    const URect& inset = window->getBounds();
     if (!rect.isEmpty())
-        m_controller.display().invalidate(native, {rect.left, rect.top, rect.getWidth(), rect.getHeight()});
+        m_controller.display().invalidate(native, {rect.left + inset.left, rect.top + inset.top, rect.getWidth(),
+                                                   rect.getHeight()});
     return true;
 }
 
@@ -148,7 +151,7 @@ bool UWindowViewHost::windowScreenOrigin(const UView* window, Orvantide::Point& 
     if (!w->nativeWindow() || !display.isWindow(w->nativeWindow()))
         return false;
     const platform::Rect client = display.windowRect(w->nativeWindow());
-    origin = {client.x, client.y};
+    origin = {client.x + w->getBounds().left, client.y + w->getBounds().top};
     return true;
 }
 

@@ -19,10 +19,12 @@
 #include "studio/mixer/zykchannel.h"
 #include "studio/mixer/zykmixerdevice.h"
 #include "studio/slots/apluginslot.h"
+#include "studio/slots/asynthslot.h"
 
 CM_REGISTER_CLASS(ZykOpFreezeExporter, 1)
 CM_CLASS_WITHOUT_RECORD(ZykFreezeExporter)
 CM_CLASS_WITHOUT_RECORD(ZykChannelFreezeExporter)
+CM_CLASS_WITHOUT_RECORD(ZykInstrumentFreezeExporter)
 
 namespace zykfreezeexporter_impl {
 
@@ -63,6 +65,34 @@ std::string uniquePath(const std::string& folder, const std::string& name, const
 }
 
 } // namespace zykfreezeexporter_impl
+
+// --- ZykOpFreezeExporter
+
+bool ZykOpFreezeExporter::prepare(ABufferPool* pool)
+{
+    // Wired like any operator in a chain: inputs from the peers, outputs in place where possible.
+    (void)ZykOperator::prepare(pool);
+    allocateQueue();
+    return true;
+}
+
+bool ZykOpFreezeExporter::process()
+{
+    const int32_t inputs = inputChannelCount(0);
+    for (int32_t c = 0; c < outputChannelCount(0); ++c) {
+        float* out = outputBuffer(0, c);
+        const float* in = c < inputs ? inputBuffer(0, c) : nullptr;
+        if (!in || in == silentBuffer() || !inputLive(0, c))
+            std::fill_n(out, m_blockSize, 0.0f);
+        else if (in != out)
+            std::memcpy(out, in, size_t(m_blockSize) * sizeof(float));
+    }
+    captureBlock();
+    // The captured signal goes into the file only: nothing behind the capture point plays it on.
+    for (int32_t c = 0; c < outputChannelCount(0); ++c)
+        std::fill_n(outputBuffer(0, c), m_blockSize, 0.0f);
+    return true;
+}
 
 // --- ZykFreezeExporter
 
@@ -370,16 +400,14 @@ bool ZykChannelFreezeExporter::freeze(double start, double length, double tailEn
     const int64_t firstSample = int64_t(start * rate);
     const int64_t endSample = int64_t(renderEnd * rate);
 
-    // The freeze buses run in a unit of their own, after the channels that feed them.
-    ZykProcessUnit freezeUnit("freeze");
-    std::vector<ZykOpBus*> formerOutputs;
+    // Each channel's freeze bus sits at the channel's freeze point, inside its own unit: the file
+    // holds the chain up to there, not what the fader and the inserts behind it make of it.
     std::vector<int32_t> channelCounts;
     std::vector<Orvantide::IPtr<ZykOpFreezeExporter>> buses;
     for (ZYKChannel* channel : m_channels) {
-        ZykOpBus* out = channel ? channel->getOutputBus() : nullptr;
-        const ASpeakerArrangement* speakers = out ? out->getOutputArrangement(0) : nullptr;
-        formerOutputs.push_back(out);
-        if (!speakers) {
+        ZykProcessChannel* unit = channel ? channel->getProcessUnit() : nullptr;
+        const ASpeakerArrangement* speakers = unit ? unit->getArrangement() : nullptr;
+        if (!speakers || speakers->getSpeakerCount() <= 0) {
             buses.push_back(nullptr);
             continue;
         }
@@ -402,30 +430,108 @@ bool ZykChannelFreezeExporter::freeze(double start, double length, double tailEn
                                *buses[i]->getOutputArrangement(0), rate, firstSample);
 
     bool result = false;
-    const std::vector<ZykProcessUnit*> formerUnits = root->getUnitList();
     if (opened) {
-        for (size_t i = 0; i < m_channels.size(); ++i)
-            if (buses[i]) {
-                freezeUnit.addChild(buses[i].get());
-                m_channels[i]->setOutputBus(buses[i].get());
-            }
-        std::vector<ZykProcessUnit*> withFreeze = formerUnits;
-        withFreeze.push_back(&freezeUnit);
-        (void)root->setUnitList(withFreeze);
-        units.push_back(&freezeUnit);
-        result = render(this, start, renderEnd, firstUnit->getBlockSize(), rate, firstUnit->getSampleDuration(),
-                         realTime, false, units, kTailSeconds);
-        // Suspended by render: the graph changes back before the engine resumes.
+        bool patched = true;
         for (size_t i = 0; i < m_channels.size(); ++i)
             if (buses[i])
-                m_channels[i]->setOutputBus(formerOutputs[i]);
-        (void)root->setUnitList(formerUnits);
-        for (auto& bus : buses)
-            if (bus)
-                freezeUnit.removeChild(bus.get());
+                patched = m_channels[i]->getProcessUnit()->setFreezeBus(buses[i].get()) && patched;
+        if (patched)
+            result = render(this, start, renderEnd, firstUnit->getBlockSize(), rate, firstUnit->getSampleDuration(),
+                            realTime, false, units, kTailSeconds);
+        for (size_t i = 0; i < m_channels.size(); ++i)
+            if (buses[i] && m_channels[i]->getProcessUnit()->getFreezeBus() == buses[i].get())
+                (void)m_channels[i]->getProcessUnit()->setFreezeBus(nullptr);
         result = result && !hasFailed();
     }
     result = closeTargets(result) && result;
+    if (result) {
+        size_t k = 0;
+        for (size_t i = 0; i < m_channels.size(); ++i)
+            if (buses[i] && k < m_frozen.size())
+                m_channels[i]->takeFreezeFile(m_frozen[k++].get());
+    }
+    (void)endExport();
+    return result;
+}
+
+// --- ZykInstrumentFreezeExporter
+
+void ZykInstrumentFreezeExporter::getProgressTexts(std::string& title, std::string& info)
+{
+    title = kTitle;
+    info = m_slot ? m_slot->getInstrumentName() : std::string();
+}
+
+bool ZykInstrumentFreezeExporter::freeze(double start, double length, double tailEnd, bool realTime)
+{
+    m_frozen.clear();
+    ZykProcessUnit* unit = m_slot ? m_slot->getProcessUnit() : nullptr;
+    if (!mixer() || !(length > 0.0) || !std::isfinite(start) || !std::isfinite(length) || !unit ||
+        !unit->getInstrument())
+        return false;
+    std::vector<ZykProcessUnit*> units{unit};
+    if (!realTime && zykexport::hasExternalEffect(unit)) {
+        const char* buttons[] = {"OK", "Cancel"};
+        if (runQuestionAlert(kExternalPluginText, buttons, 2) != 0)
+            return false;
+        realTime = true;
+    }
+    const double rate = unit->getSampleRate();
+    if (!unit->getProcessRoot() || !(rate > 0.0))
+        return false;
+    setLimits(start, length, tailEnd, rate);
+    if (!makeFreezeFolder() || !beginExport())
+        return false;
+
+    const double renderEnd = start + length + kTailSeconds;
+    const int64_t firstSample = int64_t(start * rate + 0.5);
+    const int64_t endSample = int64_t(std::ceil(renderEnd * rate));
+
+    struct Output {
+        int32_t index;
+        const ASpeakerArrangement* speakers;
+        Orvantide::IPtr<ZykOpFreezeExporter> bus;
+    };
+    std::vector<Output> outputs;
+    std::vector<int32_t> channelCounts;
+    for (int32_t i = 0; i < unit->getOutputCount(); ++i) {
+        ZykOperator* op = unit->getOutputOperator(i);
+        const ASpeakerArrangement* speakers = op ? op->getOutputArrangement(0) : nullptr;
+        if (!speakers || speakers->getSpeakerCount() <= 0)
+            continue;
+        outputs.push_back({i, speakers, nullptr});
+        channelCounts.push_back(speakers->getSpeakerCount());
+    }
+    if (!enoughSpace(endSample, channelCounts)) {
+        (void)endExport();
+        return false;
+    }
+
+    const std::string instrument = m_slot->getInstrumentName();
+    bool ok = !outputs.empty();
+    for (Output& out : outputs) {
+        const std::string outputName = m_slot->getOutputName(out.index);
+        out.bus = Orvantide::IPtr<ZykOpFreezeExporter>::adopt(new ZykOpFreezeExporter(outputName.c_str(), this));
+        (void)out.bus->configureArrangements(*out.speakers, *out.speakers);
+        out.bus->setRange(firstSample, endSample);
+        ok = ok && unit->setOutputFreezeBus(out.index, out.bus.get());
+    }
+    for (Output& out : outputs) {
+        if (!ok)
+            break;
+        const std::string fileName = instrument + " - " + m_slot->getOutputName(out.index);
+        ok = addTarget(out.bus.get(), fileName.c_str(), *out.bus->getOutputArrangement(0), rate, firstSample);
+    }
+
+    bool result = ok && render(this, start, renderEnd, unit->getBlockSize(), rate, unit->getSampleDuration(), realTime,
+                               false, units, kTailSeconds);
+    result = result && !hasFailed();
+    for (Output& out : outputs)
+        (void)unit->setOutputFreezeBus(out.index, nullptr);
+    result = closeTargets(result) && result;
+    if (result)
+        for (size_t k = 0; k < outputs.size() && k < m_frozen.size(); ++k)
+            (void)m_slot->setFreezeFile(outputs[k].index, m_frozen[k].get());
     (void)endExport();
     return result;
 }

@@ -15,12 +15,15 @@
 #include "studio/engine/export/zykopexportbus.h"
 
 class APluginSlot;
+class ASynthSlot;
 class AudioAccessStream;
 class ZYKChannel;
 class ZykProcessUnit;
 
 // The bus a freeze renders into: an export bus of type 1 that the freeze marks complete once its
-// tail limit is reached.
+// tail limit is reached. It sits inside the chain it captures (patched in where the frozen part of
+// a channel ends, or at an instrument output), so its block comes in on its input pin rather than
+// from sources; what lies behind it hears silence while the freeze runs.
 class ZykOpFreezeExporter : public ZykOpExportBus {
     CM_DECLARE_CLASS(ZykOpFreezeExporter, ZykOpExportBus)
 public:
@@ -28,6 +31,9 @@ public:
     ZykOpFreezeExporter(const char* name, IAudioExportProcessor* processor) : ZykOpExportBus(name, kDefault, processor)
     {
     }
+
+    bool prepare(ABufferPool* pool) override;
+    bool process() override;
 };
 
 // Freezing: renders channels (or an instrument's outputs) once through the export render loop into
@@ -139,4 +145,29 @@ public:
 private:
     std::vector<ZYKChannel*> m_channels;   // not owned
     std::vector<APluginSlot*> m_insertSlots;   // not owned
+};
+
+// Freezes the outputs of one instrument: each output of its unit that has an output operator is
+// routed through a freeze bus of its own, and on success the instrument slot takes one file per
+// output ("<instrument> - <output>").
+class ZykInstrumentFreezeExporter : public ZykFreezeExporter {
+    CM_DECLARE_CLASS(ZykInstrumentFreezeExporter, ZykFreezeExporter)
+public:
+    static constexpr const char* kTitle = "Freeze Instrument";
+
+    explicit ZykInstrumentFreezeExporter(const char* projectFolder = nullptr, ASynthSlot* slot = nullptr)
+        : ZykFreezeExporter(projectFolder), m_slot(slot)
+    {
+    }
+
+    void setInstrumentSlot(ASynthSlot* slot) { m_slot = slot; }
+    ASynthSlot* getInstrumentSlot() const { return m_slot; }
+
+    // As the channel freeze; the range's first sample is rounded and its end rounded up.
+    [[nodiscard]] bool freeze(double start, double length, double tailEnd, bool realTime);
+
+    void getProgressTexts(std::string& title, std::string& info) override;
+
+private:
+    ASynthSlot* m_slot;   // not owned
 };

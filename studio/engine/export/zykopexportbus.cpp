@@ -102,9 +102,15 @@ bool ZykOpExportBus::process()
 {
     if (!ZykOpBus::process())
         clearOutputs();
+    captureBlock();
+    return true;
+}
+
+void ZykOpExportBus::captureBlock()
+{
     const ZykProcessRoot* root = getRoot();
     if (!root)
-        return true;
+        return;
     // The project position the block plays: the root's own offline, the transport's in real time.
     m_blockFirst = root->getPosition() + static_cast<int64_t>(m_timeOffset * m_sampleRate) +
                    (usesRootOffset() ? root->getOffset() : 0);
@@ -114,7 +120,6 @@ bool ZykOpExportBus::process()
             std::fill_n(outputBuffer(0, c), silent, 0.0f);
     }
     deliverBlock();
-    return true;
 }
 
 void ZykOpExportBus::deliverBlock()

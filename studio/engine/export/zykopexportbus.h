@@ -59,6 +59,12 @@ public:
     int32_t getSkipCount() const { return m_skipCount; }
     void setSkipCount(int32_t count) { m_skipCount = count; }
 
+protected:
+    // Stamps the block's project position, silences what lies before the range and hands the
+    // output buffers' block to the ring.
+    void captureBlock();
+    void allocateQueue();
+
 private:
     struct Entry {
         int64_t first = 0;
@@ -70,7 +76,6 @@ private:
 
     void deliverBlock();
     [[nodiscard]] bool enqueueBlock(int64_t first, int64_t end, float** channels, int32_t frames);
-    void allocateQueue();
     void resetDeliveryBuffers();
     int32_t queuedEntries() const;
 

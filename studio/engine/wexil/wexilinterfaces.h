@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/object/funknown.h"
+#include "studio/ports/iaudioport.h"
 
 // The faces of the audio driver host that the computer link and the audio timecode ride on. The
 // host opens the sound-card driver and calls the engine once per block; these are the operations
@@ -52,16 +53,24 @@ protected:
     ~IChannelPort() = default;
 };
 
-// The latency of a channel in samples; stable while the port stays connected.
-class IChannelLatency : public FUnknown {
-public:
-    virtual int32_t getLatency() = 0;
+// The latency of a channel in samples (getLatency), stable while the port stays connected: the
+// host's channels answer it as the engine's audio-port face, which it is.
+using IChannelLatency = IAudioPort;
 
-    static const TUID iid; // 23F43234 6E324B0A 818AB5AB 31907A5E
+// The channel index of a driver port (answered beside IChannelPort).
+class IChannelInfo : public FUnknown {
+public:
+    virtual int32_t getChannelIndex() = 0;
+
+    static const TUID iid; // 23CF4EA1 6D2A4CA1 9E10F06F 89566C60
 
 protected:
-    ~IChannelLatency() = default;
+    ~IChannelInfo() = default;
 };
+
+// The driver manager's face, through which the device layer opens drivers and hands the engine's
+// processor over; the null host stands behind it until a driver layer is built.
+extern const TUID kDeviceManagerIid; // 40FB493A 4D44491F 9FFBD124 8A23CCCE
 
 struct ChannelInfo {
     int32_t resolutionBits = 0; // the sample resolution; 0 when the channel does not say

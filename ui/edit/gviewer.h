@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/object/funknown.h"
+#include "ui/view/uview.h"
+
+class FMessage;
+
+// A view that shows a model and keeps a selection of its parts; the base of the editors and of the
+// trees. The selection is made on first use (newSelection) and told to the viewer through change
+// notices. Tools, manipulators, the edit controller and the context menu come with the editing
+// framework. UI thread.
+class GViewer : public UView {
+    CM_DECLARE_CLASS(GViewer, UView)
+public:
+    // Option bits.
+    static constexpr uint32_t kFullRowSelection = 0x8;
+    static constexpr uint32_t kEntrySelectedMessage = 0x10;
+
+    GViewer() = default;
+    // A reference to the model is held (null: none).
+    GViewer(const URect& frame, CmObject* model);
+    GViewer(const GViewer& other);
+    GViewer& operator=(const GViewer&) = delete;
+    ~GViewer() override;
+
+    CmObject* getModel() const { return m_model.get(); }
+    // Made with newSelection when missing; the viewer is its dependent.
+    CmObject* getSelection();
+    // A reference is held; the old selection lets go of the viewer.
+    void setSelection(CmObject* selection);
+    uint32_t getOptions() const { return m_options; }
+    void setOptions(uint32_t options) { m_options = options; }
+    // The area the selection covers; empty in the base.
+    virtual bool getSelectionFrame(URect& frame) const;
+    // Data dropped on the viewer; refused in the base.
+    virtual bool dropData(UDragPack* pack, const Orvantide::Point& where);
+
+    // A changed selection redraws the viewer.
+    void update(CmObject* sender, int32_t message) override;
+
+protected:
+    // The selection kind of this viewer; a plain object in the base.
+    virtual CmObject* newSelection();
+
+private:
+    Orvantide::IPtr<CmObject> m_model;
+    CmObject* m_selection = nullptr; // one reference; this viewer is its dependent
+    uint32_t m_options = 0;
+};
