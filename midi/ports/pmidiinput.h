@@ -27,6 +27,8 @@ public:
 
     IMidiEventReceiver* getReceiver() const { return m_receiver; }
     int32_t getSourceKind() const { return m_sourceKind; }
+    // Owners that number their inputs by position renumber them when one goes.
+    void setSourceKind(int32_t kind) { m_sourceKind = kind; }
 
 private:
     IMidiEventReceiver* m_receiver = nullptr;

@@ -33,6 +33,27 @@ template <class T> T* queryOf(Orvantide::FUnknown* object)
 
 class Host;
 
+// The host's one editor component: nothing but an identity the program is handed.
+class Editor final : public Orvantide::FUnknown {
+public:
+    explicit Editor(Orvantide::FUnknown& host) : m_host(host) {}
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override
+    {
+        if (sameId(iid, kUnknownIid)) {
+            addRef();
+            *obj = this;
+            return Orvantide::kResultOk;
+        }
+        *obj = nullptr;
+        return Orvantide::kNoInterface;
+    }
+    uint32_t addRef() override { return m_host.addRef(); }
+    uint32_t release() override { return m_host.release(); }
+
+private:
+    Orvantide::FUnknown& m_host;
+};
+
 class Sink final : public Orvantide::IHM2EventSink {
 public:
     explicit Sink(Host& host) : m_host(host) {}
@@ -55,6 +76,8 @@ class Host final : public Orvantide::IHM2Host,
 public:
     ~Host()
     {
+        if (m_services)
+            m_services->release();
         if (m_allocator)
             m_allocator->release();
         if (m_client)
@@ -106,6 +129,7 @@ public:
         m_client->addRef();
         m_output = output;
         m_allocator = queryOf<Orvantide::IMPBlockAllocator>(client);
+        m_services = queryOf<Orvantide::IMPClientServices2>(client);
         return Orvantide::kResultOk;
     }
     Orvantide::tresult terminate() override
@@ -195,6 +219,18 @@ public:
         return m_output ? m_output->send(record, count) : Orvantide::kNotImplemented;
     }
 
+    Orvantide::tresult listPorts(int32_t direction, Orvantide::MPPortList* list) override
+    {
+        return m_services ? m_services->getPorts(direction, list) : Orvantide::kNotImplemented;
+    }
+    Orvantide::tresult connectEditor(int32_t operation, const Orvantide::TUID port, const char16_t* name,
+                                     void* extra) override
+    {
+        return m_services ? m_services->setConnection(operation, port, name, kHM2FakeEditorClass, &m_editor, extra)
+                          : Orvantide::kNotImplemented;
+    }
+    Orvantide::FUnknown* editorComponent() override { return &m_editor; }
+
     // --- the sink's work
     void take(Orvantide::IMPEventQueue* queue, const Orvantide::MPEventRange* range)
     {
@@ -232,7 +268,9 @@ private:
     Orvantide::FUnknown* m_client = nullptr;
     Orvantide::IMPAsyncOutput* m_output = nullptr; // a face of the client
     Orvantide::IMPBlockAllocator* m_allocator = nullptr;
+    Orvantide::IMPClientServices2* m_services = nullptr;
     Sink m_sink{*this};
+    Editor m_editor{static_cast<Orvantide::IHM2Host&>(*this)};
     std::vector<Orvantide::MPEvent> m_events;
     std::vector<std::vector<uint8_t>> m_sysex;
     std::vector<uint8_t> m_state;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <span>
 
 #include "midi/events/pmidievent.h"
+#include "midi/pmidiinterface.h"
 #include "midi/ports/pmidiinput.h"
+#include "studio/hardware/phm2device.h"
+#include "studio/hardware/pqltdevice.h"
 #include "studio/hardware/pqlteditorpanels.h"
 #include "studio/ports/pportregistry.h"
 #include "studio/studio/pstudio.h"
@@ -43,6 +47,105 @@ tresult ClientIMPAsyncOutput::send(const MPEvent* records, int32_t count)
         (void)input->sendDirect(event.get());
     }
     return Orvantide::kResultOk;
+}
+
+// --- port services
+
+tresult ClientIMPClientServices::getPorts(int32_t direction, Orvantide::MPPortList* list)
+{
+    if (!list)
+        return Orvantide::kResultOk;
+    list->count = 0;
+    list->entries = 0;
+    PHM2Device* device = m_client.getDevice();
+    if (!device || !PStudio::getStudio())
+        return Orvantide::kResultOk;
+    std::vector<PPort*> ports;
+    PHM2Device::collectSystemMidiPorts(ports);
+    std::vector<PPort*> listed;
+    FUID id;
+    for (PPort* port : ports)
+        if (port->getSerial() >= 0 && PMidiInterface::isHardwareOutput(port) == (direction != 0) &&
+            PMidiInterface::getPortUID(port, id) && id.isValid())
+            listed.push_back(port);
+    if (listed.empty())
+        return Orvantide::kResultOk;
+    auto* entries = static_cast<Orvantide::MPPortEntry*>(
+        Orvantide::mpAllocBlock(static_cast<uint32_t>(listed.size() * sizeof(Orvantide::MPPortEntry))));
+    if (!entries)
+        return Orvantide::kResultOk;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        Orvantide::MPPortEntry& entry = *new (&entries[i]) Orvantide::MPPortEntry;
+        entry.handle = static_cast<uint32_t>(listed[i]->getSerial());
+        (void)PMidiInterface::getPortUID(listed[i], id);
+        id.toRaw(entry.id);
+        // Names cross as UTF-16 converted from the program's code page, so text outside ASCII
+        // keeps its meaning.
+        // Every byte of the code page is one UTF-16 unit.
+        const FString name = listed[i]->getName();
+        const int32_t units = name.length() + 1;
+        auto* text = static_cast<char16_t*>(Orvantide::mpAllocBlock(static_cast<uint32_t>(units) * sizeof(char16_t)));
+        if (text && !name.copyToWide(text, units))
+            text[0] = 0;
+        entry.name = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text));
+    }
+    list->count = static_cast<uint32_t>(listed.size());
+    list->entries = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(entries));
+    return Orvantide::kResultOk;
+}
+
+void ClientIMPClientServices::freePortList(Orvantide::MPPortList& list)
+{
+    auto* entries = reinterpret_cast<Orvantide::MPPortEntry*>(static_cast<uintptr_t>(list.entries));
+    for (uint32_t i = 0; entries && i < list.count; ++i)
+        Orvantide::mpFreeBlock(reinterpret_cast<void*>(static_cast<uintptr_t>(entries[i].name)));
+    Orvantide::mpFreeBlock(entries);
+    list.count = 0;
+    list.entries = 0;
+}
+
+tresult ClientIMPClientServices::setConnection(int32_t operation, const Orvantide::TUID port, const char16_t* name,
+                                               const Orvantide::TUID componentClass, Orvantide::FUnknown* component,
+                                               void* extra)
+{
+    if (!port || !componentClass || !component)
+        return Orvantide::kNotImplemented;
+    PHM2Device* device = m_client.getDevice();
+    PPort* hardware = PHM2Device::findSystemMidiPort(FUID(port));
+    const FUID classId(componentClass);
+    PQLTDevice* editor = device ? device->findEditorDevice(classId, component, extra) : nullptr;
+    if (!hardware || operation < 0 || operation > Orvantide::IMPClientServices2::kReconnect)
+        return Orvantide::kNotImplemented;
+    FString text;
+    if (name && !text.assignWide(name, -1))
+        return Orvantide::kNotImplemented;
+    switch (operation) {
+    case Orvantide::IMPClientServices2::kDisconnect:
+        if (editor) {
+            editor->removePortPair(hardware);
+            device->removeEditorDeviceWhenEmpty(editor);
+        }
+        return Orvantide::kResultOk;
+    case Orvantide::IMPClientServices2::kConnect:
+        if (!name)
+            return Orvantide::kNotImplemented;
+        if (!editor && device)
+            editor = device->createEditorDevice(classId, component, text.getText(), extra);
+        if (editor)
+            editor->addPortPair(hardware);
+        return Orvantide::kResultOk;
+    case Orvantide::IMPClientServices2::kRename:
+        if (!name)
+            return Orvantide::kNotImplemented;
+        if (editor)
+            if (PStudio* studio = PStudio::getStudio())
+                studio->makeDeviceNameUnique(editor, text.getText());
+        return Orvantide::kResultOk;
+    default:
+        if (editor)
+            editor->reconnectPortPair(hardware);
+        return Orvantide::kNotImplemented;
+    }
 }
 
 // --- event queue
@@ -269,6 +372,10 @@ tresult ClientIUnknown::queryInterface(const Orvantide::TUID iid, void** obj)
     return Orvantide::answerInterface(iid, obj, static_cast<CmObject*>(this),
                                       {{Orvantide::FUnknown::iid, static_cast<Orvantide::FUnknown*>(this)},
                                        {Orvantide::IMPAsyncOutput::iid, static_cast<Orvantide::IMPAsyncOutput*>(&m_output)},
+                                       {Orvantide::IMPClientServices2::iid,
+                                        static_cast<Orvantide::IMPClientServices2*>(&m_services)},
+                                       {Orvantide::IMPClientServices2::kServicesIid,
+                                        static_cast<Orvantide::IMPClientServices2*>(&m_services)},
                                        {Orvantide::IMPEventQueue::iid, static_cast<Orvantide::IMPEventQueue*>(&m_queue)},
                                        {Orvantide::IMPClientInfo::iid, static_cast<Orvantide::IMPClientInfo*>(&m_info)},
                                        {Orvantide::IHM2CompClient::iid, static_cast<Orvantide::IHM2CompClient*>(&m_compClient)},

@@ -10,14 +10,38 @@
 #include "studio/hardware/clientconnectionpoints.h"
 #include "studio/hardware/impclient.h"
 
+class PHM2Device;
 class PMidiEvent;
 
 // Sends records to the MIDI input port (a hardware output) whose registry serial is the record's
 // port handle, as events for "now".
+class ClientIUnknown;
+
 class ClientIMPAsyncOutput final : public Orvantide::InnerInterface<Orvantide::IMPAsyncOutput> {
 public:
     explicit ClientIMPAsyncOutput(Orvantide::FUnknown& owner) : InnerInterface(owner) {}
     Orvantide::tresult send(const Orvantide::MPEvent* records, int32_t count) override;
+};
+
+// The system's MIDI ports for the host, and its editors' connections to them (the editor devices of
+// the attached link device). Without an attached device or a studio there are no ports and no
+// connection is made.
+class ClientIMPClientServices final : public Orvantide::InnerInterface<Orvantide::IMPClientServices2> {
+public:
+    ClientIMPClientServices(Orvantide::FUnknown& owner, ClientIUnknown& client) : InnerInterface(owner), m_client(client) {}
+    Orvantide::tresult getPorts(int32_t direction, Orvantide::MPPortList* list) override;
+    Orvantide::tresult reserved4() override { return Orvantide::kNotImplemented; }
+    Orvantide::tresult reserved5() override { return Orvantide::kNotImplemented; }
+    Orvantide::tresult reserved6() override { return Orvantide::kNotImplemented; }
+    Orvantide::tresult setConnection(int32_t operation, const Orvantide::TUID port, const char16_t* name,
+                                     const Orvantide::TUID componentClass, Orvantide::FUnknown* component,
+                                     void* extra) override;
+
+    // Frees a list made by getPorts: every name, then the entries.
+    static void freePortList(Orvantide::MPPortList& list);
+
+private:
+    ClientIUnknown& m_client;
 };
 
 // The records of one hand-over to the host, ascending by time (equal times in arrival order).
@@ -126,13 +150,19 @@ public:
     ClientIUnknown(const ClientIUnknown&) = delete;
     ClientIUnknown& operator=(const ClientIUnknown&) = delete;
 
-    // IUnknown answers the aggregate; then, in order, the async output, the event queue, the client
-    // info, the editor-window face, the connection-point container and the block allocator. The port
-    // services face waits for the system's MIDI interface devices.
+    // IUnknown answers the aggregate; then, in order, the async output, the port services (under
+    // both its identifiers), the event queue, the client info, the editor-window face, the
+    // connection-point container and the block allocator.
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
     CmObject* clone() const override { return nullptr; }
 
+    // The link device the services work for (not counted); null before it attaches and after it
+    // leaves. User-interface thread.
+    void attachDevice(PHM2Device* device) { m_device = device; }
+    PHM2Device* getDevice() const { return m_device; }
+
     ClientIMPAsyncOutput& getAsyncOutput() { return m_output; }
+    ClientIMPClientServices& getServices() { return m_services; }
     ClientIMPEventQueue& getEventQueue() { return m_queue; }
     ClientIMPClientInfo& getClientInfo() { return m_info; }
     ClientIHM2CompClient& getCompClient() { return m_compClient; }
@@ -144,7 +174,9 @@ public:
                         const std::function<void()>& pass);
 
 private:
+    PHM2Device* m_device = nullptr;
     ClientIMPAsyncOutput m_output{*this};
+    ClientIMPClientServices m_services{*this, *this};
     ClientIMPEventQueue m_queue{*this};
     ClientIMPClientInfo m_info{*this};
     ClientIHM2CompClient m_compClient{*this};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/component/ipluginfactory.h"
@@ -85,9 +86,51 @@ public:
     static constexpr TUID iid = WS_IID_BYTES(0x6F3A9C1Eu, 0x2B7D4E58u, 0x9A41C3D0u, 0x7E5B2F96u);
 };
 
-// Identifiers of the faces that wait for the link.
-inline constexpr TUID kIMPClientServices2Iid = WS_IID_BYTES(0xD2CB5842u, 0xC52D421Au, 0x8547F5CBu, 0x3AEB2E6Cu);
-inline constexpr TUID kIMPClientServicesIid = WS_IID_BYTES(0x0958ECA9u, 0x67094267u, 0x969633D5u, 0x6FEC4F6Au);
+// One system MIDI port as listed for the host: its handle (the port's registry serial), its 16-byte
+// identifier and the address of its name (zero-terminated UTF-16, a block of its own).
+struct MPPortEntry {
+    uint32_t handle = 0;
+    uint8_t id[16] = {};
+    uint32_t reserved = 0;
+    uint64_t name = 0;
+};
+static_assert(sizeof(MPPortEntry) == 32);
+static_assert(offsetof(MPPortEntry, id) == 4);
+static_assert(offsetof(MPPortEntry, name) == 24);
+
+// The list of ports handed to the host; the entry array and every name are blocks the host frees.
+struct MPPortList {
+    uint32_t count = 0;
+    uint32_t reserved = 0;
+    uint64_t entries = 0; // address of count entries
+};
+static_assert(sizeof(MPPortList) == 16);
+static_assert(offsetof(MPPortList, entries) == 8);
+
+// Lists the system's MIDI ports and connects the host's editors to them.
+class IMPClientServices2 : public FUnknown {
+public:
+    // Operations of setConnection.
+    static constexpr int32_t kDisconnect = 0;
+    static constexpr int32_t kConnect = 1;
+    static constexpr int32_t kRename = 2;
+    static constexpr int32_t kReconnect = 3;
+
+    // A non-zero direction lists the ports that send to the hardware, 0 those that bring its MIDI in.
+    virtual tresult getPorts(int32_t direction, MPPortList* list) = 0;
+    virtual tresult reserved4() = 0;
+    virtual tresult reserved5() = 0;
+    virtual tresult reserved6() = 0;
+    // name: zero-terminated UTF-16. extra: a further identity of the editor, compared, never used.
+    virtual tresult setConnection(int32_t operation, const TUID port, const char16_t* name, const TUID componentClass,
+                                  FUnknown* component, void* extra) = 0;
+
+    static constexpr TUID iid = WS_IID_BYTES(0xD2CB5842u, 0xC52D421Au, 0x8547F5CBu, 0x3AEB2E6Cu);
+    // The earlier identifier the same face answers to.
+    static constexpr TUID kServicesIid = WS_IID_BYTES(0x0958ECA9u, 0x67094267u, 0x969633D5u, 0x6FEC4F6Au);
+};
+
+// The events interface of the client's one connection point.
 inline constexpr TUID kMPEventsIid = WS_IID_BYTES(0x0958ECABu, 0x67094267u, 0x969633D5u, 0x6FEC4F6Au);
 
 } // namespace Orvantide

@@ -11,7 +11,15 @@
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fmemorystream.h"
+#include "foundation/settings/fdefaultpool.h"
 #include "midi/events/pmidievent.h"
+#include "midi/pmidiinterface.h"
+#include "midi/ports/pdecoupledmidiinput.h"
+#include "midi/ports/pmidioutput.h"
+#include "studio/hardware/pqltdevice.h"
+#include "studio/ports/pportfilter.h"
+#include "studio/ports/pportregistry.h"
+#include "studio/studio/pstudio.h"
 #include "studio/hardware/fmstream2istream.h"
 
 CM_REGISTER_CLASS(PHM2Device, 1)
@@ -37,18 +45,206 @@ PHM2Device::PHM2Device(FComponentRegistry* registry)
     linkStart();
 }
 
-// The copy shares the host but does not own the link: only the original stops it.
+// The copy shares the host but does not own the link: only the original stops it. Its editor
+// devices (clones) forward through the copy.
 PHM2Device::PHM2Device(const PHM2Device& other)
     : PDevice(other), m_registry(other.m_registry), m_client(other.m_client),
       m_component(other.m_component), m_host(other.m_host), m_editor(other.m_editor), m_sink(other.m_sink),
       m_pages(other.m_pages), m_loadMessage(other.m_loadMessage)
 {
+    for (int32_t i = 0; i < countChildren(); ++i)
+        if (auto* editor = castTo<PQLTDevice>(getChild(i)))
+            editor->setHost(this);
 }
 
 PHM2Device::~PHM2Device()
 {
     if (m_linked)
         linkStop();
+    else
+        removeEditorDevices();
+}
+
+// --- the system's MIDI ports
+
+void PHM2Device::collectSystemMidiPorts(std::vector<PPort*>& ports)
+{
+    ports.clear();
+    PPortRegistry* registry = PPortRegistry::instance();
+    if (!registry)
+        return;
+    PortFilter filter(PortFilter::kEitherDirection, "midi");
+    filter.addSubtype(PMidiInterface::kSubType);
+    filter.visibility = PortFilter::kEitherVisibility;
+    for (int32_t i = 0; i < registry->getPortCount(); ++i) {
+        PPort* port = registry->getPortAt(i);
+        if (filter.accepts(port) && PMidiInterface::isHardwarePort(port))
+            ports.push_back(port);
+    }
+}
+
+PPort* PHM2Device::findSystemMidiPort(const FUID& id)
+{
+    std::vector<PPort*> ports;
+    collectSystemMidiPorts(ports);
+    FUID own;
+    for (PPort* port : ports)
+        if (PMidiInterface::getPortUID(port, own) && own == id)
+            return port;
+    return nullptr;
+}
+
+FString PHM2Device::settingsKey(const PPort& port)
+{
+    FString key(PMidiInterface::isHardwareOutput(&port) ? kInFlagsKey : kOutFlagsKey);
+    key.appendString(port.getName());
+    return key;
+}
+
+bool PHM2Device::isConnected(int32_t index) const
+{
+    std::vector<PPort*> ports;
+    collectSystemMidiPorts(ports);
+    if (index < 0 || index >= static_cast<int32_t>(ports.size()))
+        return false;
+    PPort* hardware = ports[static_cast<size_t>(index)];
+    for (int32_t i = 0; i < hardware->getConnectionCount(); ++i) {
+        PPort* partner = hardware->getConnection(i);
+        if (partner && partner->getOwner() == this)
+            return true;
+    }
+    return false;
+}
+
+void PHM2Device::setConnected(int32_t index, bool on)
+{
+    std::vector<PPort*> ports;
+    collectSystemMidiPorts(ports);
+    if (index < 0 || index >= static_cast<int32_t>(ports.size()) || isConnected(index) == on)
+        return;
+    PPort* hardware = ports[static_cast<size_t>(index)];
+    const bool toHardware = PMidiInterface::isHardwareOutput(hardware);
+    if (on && toHardware) {
+        auto* output = new PMidiOutput(this, hardware->getName().getText());
+        (void)addOutput(output, false);
+        (void)output->connect(hardware);
+    } else if (on) {
+        auto* input = new PDecoupledMidiInput(this, hardware->getName().getText(), this, getInputCount());
+        (void)addInput(input, false);
+        (void)hardware->connect(input);
+    } else if (toHardware) {
+        for (int32_t i = 0; i < getOutputCount(); ++i) {
+            PPort* output = getOutputPort(i);
+            if (output->getConnectionCount() == 1 && output->getConnection(0) == hardware) {
+                (void)removeOutput(output);
+                break;
+            }
+        }
+    } else {
+        for (int32_t i = 0; i < getInputCount(); ++i) {
+            PPort* input = getInputPort(i);
+            if (input->getConnectionCount() == 1 && input->getConnection(0) == hardware) {
+                (void)removeInput(input);
+                break;
+            }
+        }
+        renumberInputs();
+    }
+}
+
+void PHM2Device::renumberInputs()
+{
+    int32_t number = 0;
+    for (int32_t i = 0; i < getInputCount(); ++i)
+        if (auto* input = castTo<PMidiInput>(getInputPort(i)))
+            input->setSourceKind(number++);
+}
+
+// --- editor devices
+
+PQLTDevice* PHM2Device::createEditorDevice(const FUID& componentClass, Orvantide::FUnknown* component,
+                                           const char* name, const void* extra)
+{
+    if (!PStudio::getStudio())
+        return nullptr;
+    auto* device = new PQLTDevice(this, componentClass, component, extra, name);
+    if (!addChild(device)) {
+        device->releaseReference();
+        return nullptr;
+    }
+    (void)device->activate();
+    return device;
+}
+
+PQLTDevice* PHM2Device::findEditorDevice(const FUID& componentClass, const Orvantide::FUnknown* component,
+                                         const void* extra) const
+{
+    for (int32_t i = 0; i < countChildren(); ++i) {
+        auto* device = castTo<PQLTDevice>(getChild(i));
+        if (device && device->isFor(componentClass, component, extra))
+            return device;
+    }
+    return nullptr;
+}
+
+int32_t PHM2Device::countEditorDevices() const
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < countChildren(); ++i)
+        if (castTo<PQLTDevice>(getChild(i)))
+            ++count;
+    return count;
+}
+
+void PHM2Device::removeEditorDeviceWhenEmpty(PQLTDevice* device)
+{
+    if (!device || !PStudio::getStudio() || device->hasPorts() || device->getParent() != this)
+        return;
+    (void)device->deactivate();
+    device->setHost(nullptr);
+    if (removeChild(device))
+        device->releaseReference();
+}
+
+void PHM2Device::removeEditorDevices()
+{
+    for (int32_t i = countChildren() - 1; i >= 0; --i) {
+        auto* device = castTo<PQLTDevice>(getChild(i));
+        if (!device)
+            continue;
+        (void)device->deactivate();
+        device->setHost(nullptr);
+        if (removeChild(device))
+            device->releaseReference();
+    }
+}
+
+bool PHM2Device::isFirstEditorListener(const PPort& hardware, const PPort& listener) const
+{
+    PPortConnectionView links(hardware);
+    for (int32_t i = 0; i < links.count(); ++i) {
+        PPort* partner = links.at(i);
+        PDeviceNode* owner = partner ? partner->getOwner() : nullptr;
+        if (owner && (owner == this || castTo<PQLTDevice>(owner)))
+            return partner == &listener;
+    }
+    return false;
+}
+
+void PHM2Device::receive(int32_t inputIndex, const PMidiEvent& event)
+{
+    PPort* listener = nullptr;
+    for (int32_t i = 0; i < getInputCount() && !listener; ++i) {
+        auto* input = castTo<PMidiInput>(getInputPort(i));
+        if (input && input->getSourceKind() == inputIndex)
+            listener = input;
+    }
+    if (!listener)
+        return;
+    PPortConnectionView links(*listener);
+    PPort* hardware = links.at(0);
+    if (hardware && isFirstEditorListener(*hardware, *listener))
+        postEvent(&event, hardware->getSerial());
 }
 
 // --- the link
@@ -59,6 +255,7 @@ void PHM2Device::linkStart()
         return;
     m_linked = true;
     m_client = Orvantide::IPtr<ClientIUnknown>::adopt(new ClientIUnknown);
+    m_client->attachDevice(this);
     load();
 }
 
@@ -67,6 +264,7 @@ void PHM2Device::linkStop()
     if (!m_linked)
         return;
     unload();
+    m_client->attachDevice(nullptr);
     m_client = nullptr;
     m_linked = false;
 }
@@ -123,6 +321,7 @@ void PHM2Device::load()
 
 void PHM2Device::unload()
 {
+    removeEditorDevices();
     if (m_host)
         (void)m_host->terminate();
     m_sink = nullptr;
@@ -151,6 +350,46 @@ bool PHM2Device::showEditor(const Orvantide::TUID componentClass, Orvantide::FUn
 }
 
 // --- PDevice
+
+bool PHM2Device::activate()
+{
+    if (!PStudio::getStudio())
+        return false;
+    std::vector<PPort*> ports;
+    collectSystemMidiPorts(ports);
+    FDefaultPool& settings = FDefaultPool::global();
+    for (size_t i = 0; i < ports.size(); ++i) {
+        int32_t stored = 0;
+        const bool on = settings.tryGetInt(kDeviceName, settingsKey(*ports[i]).getText(), stored)
+                            ? stored != 0
+                            : !PMidiInterface::isHardwareOutput(ports[i]);
+        setConnected(static_cast<int32_t>(i), on);
+    }
+    return true;
+}
+
+// The mirrored ports go with their connections: left unconnected they would stand beside the ones
+// the next activation makes.
+bool PHM2Device::deactivate()
+{
+    while (getOutputCount() > 0)
+        (void)removeOutput(getOutputPort(getOutputCount() - 1));
+    while (getInputCount() > 0)
+        (void)removeInput(getInputPort(getInputCount() - 1));
+    for (int32_t i = 0; i < countChildren(); ++i)
+        if (auto* editor = castTo<PQLTDevice>(getChild(i)))
+            (void)editor->deactivate();
+    return PDevice::deactivate();
+}
+
+void PHM2Device::applyDriverSettings()
+{
+    std::vector<PPort*> ports;
+    collectSystemMidiPorts(ports);
+    for (size_t i = 0; i < ports.size(); ++i)
+        (void)FDefaultPool::global().setInt(kDeviceName, settingsKey(*ports[i]).getText(),
+                                            isConnected(static_cast<int32_t>(i)) ? 1 : 0);
+}
 
 bool PHM2Device::restart()
 {

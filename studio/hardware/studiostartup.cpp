@@ -3,7 +3,11 @@
 
 #include "studio/hardware/studiostartup.h"
 
+#include <atomic>
+
 #include "foundation/component/fcomponentregistry.h"
+#include "foundation/object/fhostclasses.h"
+#include "foundation/object/fuid.h"
 #include "foundation/settings/fdefaultpool.h"
 #include "foundation/settings/fdefaults.h"
 #include "foundation/settings/fpreferenceregistry.h"
@@ -11,6 +15,7 @@
 #include "foundation/startup/fpreinitializer.h"
 #include "foundation/startup/fterminator.h"
 #include "studio/devices/plaunchdevice.h"
+#include "studio/hardware/itracktemplateextracthook.h"
 #include "studio/hardware/phm2device.h"
 #include "studio/mixer/ptrackmixerdevice.h"
 #include "studio/ports/pplugindevice.h"
@@ -90,8 +95,10 @@ bool startStudioManager()
 {
     if (keptStudioManager())
         return true;
-    auto device = Orvantide::IPtr<PHM2Device>::adopt(new PHM2Device(&FComponentRegistry::global()));
     PStudio* studio = PStudio::getStudio();
+    if (studio)
+        studio->registerCategory(PHM2Device::kDisplayName);
+    auto device = Orvantide::IPtr<PHM2Device>::adopt(new PHM2Device(&FComponentRegistry::global()));
     if (studio && device->getClient() && device->hasHost() && studio->addDevice(device.get(), PHM2Device::kStudioFlags)) {
         device->addReference(); // the studio adopted the first reference; this one is kept here
         keptStudioManager() = device;
@@ -106,6 +113,27 @@ bool releaseStudioManager()
 }
 
 PHM2Device* studioManager() { return keptStudioManager().get(); }
+
+std::atomic<TrackTemplateExtractHookMaker> s_extractHookMaker{nullptr};
+
+void setTrackTemplateExtractHookMaker(TrackTemplateExtractHookMaker maker)
+{
+    s_extractHookMaker.store(maker, std::memory_order_release);
+}
+
+// A new hook at every request, unlike the other host classes of the studio.
+Orvantide::FUnknown* createTrackTemplateExtractHook()
+{
+    TrackTemplateExtractHookMaker maker = s_extractHookMaker.load(std::memory_order_acquire);
+    return maker ? maker() : nullptr;
+}
+
+void registerTrackTemplateExtractHook()
+{
+    (void)registerHostClass(FUID(Orvantide::ITrackTemplateExtractHook::iid), &createTrackTemplateExtractHook);
+}
+
+[[maybe_unused]] const int32_t s_extractHookClass = registerStartupFunction(0, &registerTrackTemplateExtractHook);
 
 const FPreInitializer s_portRegistryStep(&readPortSetup, "PPortRegistry", 0);
 

@@ -5,6 +5,10 @@
 class FPreInitializer;
 class PHM2Device;
 
+namespace Orvantide {
+class ITrackTemplateExtractHook;
+}
+
 // The studio's start-up steps. The records are static objects of studiostartup.cpp; the functions
 // are here so that a test can run one step without running every library's.
 namespace studiostartup {
@@ -26,5 +30,10 @@ bool installTrackMixer();     // "PTrackMixerDevice"
 bool startStudioManager();    // "PHM2Device": added to the studio only when its host loaded
 bool releaseStudioManager();  // terminator "PHM2Device"
 PHM2Device* studioManager();  // the device the step added, until the terminator
+
+// The host class of Orvantide::ITrackTemplateExtractHook answers a new hook from this maker, which
+// the presets layer installs; null until it does.
+using TrackTemplateExtractHookMaker = Orvantide::ITrackTemplateExtractHook* (*)();
+void setTrackTemplateExtractHookMaker(TrackTemplateExtractHookMaker maker);
 
 } // namespace studiostartup

@@ -93,6 +93,10 @@ protected:
 TEST_F(LinkTest, TheHostIsInitialisedWithTheClientAndNamesItsPage)
 {
     install("hm2fakehost");
+    // Keeps the module loaded after the link lets its host go, so that the probe may be asked.
+    auto keeper = Orvantide::IPtr<Orvantide::FUnknown>::adopt(
+        scanned().createPluginById(FUID(Orvantide::kHM2HostClassId), true));
+    ASSERT_TRUE(keeper);
     auto device = linked();
     ASSERT_TRUE(device->hasHost()) << device->getLoadMessage();
     auto probe = probeOf(*device);

@@ -342,8 +342,15 @@ TEST(HardwareClient, EveryFaceAnswersTheOthersAndCountsOnTheClient)
     ASSERT_EQ(f.client->queryInterface(Orvantide::IMPAsyncOutput::iid, &answer), Orvantide::kResultOk);
     EXPECT_EQ(answer, static_cast<Orvantide::IMPAsyncOutput*>(&f.client->getAsyncOutput()));
     static_cast<Orvantide::FUnknown*>(answer)->release();
+    // The port services answer under both their identifiers with one object.
+    ASSERT_EQ(f.client->queryInterface(Orvantide::IMPClientServices2::iid, &answer), Orvantide::kResultOk);
+    EXPECT_EQ(answer, static_cast<Orvantide::IMPClientServices2*>(&f.client->getServices()));
+    static_cast<Orvantide::FUnknown*>(answer)->release();
+    ASSERT_EQ(f.client->queryInterface(Orvantide::IMPClientServices2::kServicesIid, &answer), Orvantide::kResultOk);
+    EXPECT_EQ(answer, static_cast<Orvantide::IMPClientServices2*>(&f.client->getServices()));
+    static_cast<Orvantide::FUnknown*>(answer)->release();
     answer = &f;
-    EXPECT_EQ(f.client->queryInterface(Orvantide::kIMPClientServices2Iid, &answer), Orvantide::kNoInterface);
+    EXPECT_EQ(f.client->queryInterface(Orvantide::kMPEventsIid, &answer), Orvantide::kNoInterface);
     EXPECT_EQ(answer, nullptr);
     EXPECT_EQ(f.client->getRefCount(), before);
 }

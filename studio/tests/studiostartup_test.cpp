@@ -19,6 +19,7 @@
 #include "foundation/startup/fpreinitializer.h"
 #include "foundation/startup/fstartuplist.h"
 #include "foundation/startup/fterminator.h"
+#include "studio/hardware/itracktemplateextracthook.h"
 #include "studio/hardware/phm2device.h"
 #include "studio/hardware/studiostartup.h"
 #include "studio/mixer/pmixerchannel.h"
@@ -96,6 +97,7 @@ TEST(StudioStartup, ClassRecordsHaveTheirParents)
         {"PMultiInput", "PInput", true},                {"PMultiOutput", "POutput", true},
         {"PPortDescriptor", "CmObject", true},          {"PStudioSetup", "CmObject", true},
         {"PTrackMixerDevice", "PMixerDevice", true},    {"PTrackMixerAttributesSet", "CmObject", true},
+        {"PHM2Device", "PDevice", true},
     };
     const CmClassDictionary& dictionary = CmClassDictionary::registry();
     for (const Row& row : rows) {
@@ -129,6 +131,49 @@ TEST(StudioStartup, HostClassesAnswerTheSameObjectEachTime)
         ASSERT_TRUE(first) << registryForm(iid);
         EXPECT_EQ(first.get(), second.get()) << registryForm(iid);
     }
+}
+
+namespace {
+class FakeExtractHook final : public Orvantide::ITrackTemplateExtractHook {
+public:
+    Orvantide::tresult queryInterface(const Orvantide::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Orvantide::kNoInterface;
+    }
+    uint32_t addRef() override { return ++m_count; }
+    uint32_t release() override
+    {
+        const uint32_t left = --m_count;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    void setAttributeName(const char*) override {}
+    void setFilterAttribute(const char*) override {}
+    void setTitle(const char*) override {}
+    void setMediaType(const char*) override {}
+    Orvantide::tresult selectInto(Orvantide::FUnknown*) override { return Orvantide::kResultFalse; }
+
+private:
+    uint32_t m_count = 1;
+};
+Orvantide::ITrackTemplateExtractHook* makeFakeExtractHook() { return new FakeExtractHook; }
+} // namespace
+
+TEST(StudioStartup, TheTrackTemplateHookHostClassGivesANewHookEachTime)
+{
+    runStartupFunctions();
+    const uint8_t* iid = Orvantide::ITrackTemplateExtractHook::iid;
+    EXPECT_EQ(registryForm(iid), "{88D204CE-5141-4A05-BDA6-36F6F0AE454F}");
+    studiostartup::setTrackTemplateExtractHookMaker(nullptr);
+    EXPECT_EQ(createHostClassObject(iid), nullptr) << "no presets layer, no hook";
+    studiostartup::setTrackTemplateExtractHookMaker(&makeFakeExtractHook);
+    auto first = Orvantide::IPtr<Orvantide::FUnknown>::adopt(createHostClassObject(iid));
+    auto second = Orvantide::IPtr<Orvantide::FUnknown>::adopt(createHostClassObject(iid));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    studiostartup::setTrackTemplateExtractHookMaker(nullptr);
 }
 
 TEST(StudioStartup, AFirstStartWritesTheCommandModeAndTheMuteSwitch)
@@ -192,6 +237,10 @@ TEST(StudioStartup, WithoutAHostModuleTheStudioManagerIsNotAdded)
     EXPECT_TRUE(studiostartup::startStudioManager());
     EXPECT_EQ(studiostartup::studioManager(), nullptr);
     EXPECT_EQ(studio.findDeviceByID(PHM2Device::kDeviceName), nullptr);
+    bool listed = false;
+    for (int32_t i = 0; i < studio.countCategories(); ++i)
+        listed = listed || std::string(studio.getCategory(i)) == PHM2Device::kDisplayName;
+    EXPECT_TRUE(listed) << "the category is added whether the host loads or not";
     EXPECT_TRUE(studiostartup::releaseStudioManager());
 }
 
