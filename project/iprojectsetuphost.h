@@ -52,7 +52,7 @@ public:
 
     // ---- the studio's devices; null when there is none
     virtual IAudioDeviceSetup* getAudioDevice() = 0;
-    // The mixer device ("ZYKMixerDevice"): through IMixerPanSettings.
+    // The mixer device ("ZYKMixerDevice"): through IMixerPanSettings and IMixerDeviceTracks.
     virtual CmObject* getMixerDevice() = 0;
 
     // ---- the project's pool

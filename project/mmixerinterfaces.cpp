@@ -14,6 +14,10 @@ const Orvantide::TUID IMixerChannelSettings::iid = {0xC3, 0x5E, 0x08, 0x9A, 0x71
                                                     0xA8, 0x1F, 0x93, 0x6C, 0x2B, 0xE0, 0x57, 0xD1};
 const Orvantide::TUID IMixerPanSettings::iid = {0x2F, 0x61, 0x8A, 0x5C, 0x3E, 0x0B, 0x47, 0xD2,
                                                 0x9A, 0x15, 0x64, 0xE8, 0x71, 0xC3, 0x0D, 0x5B};
+const Orvantide::TUID IMixerDeviceTracks::iid = {0x7C, 0x1D, 0x93, 0xE4, 0x25, 0xB8, 0x4A, 0x6F,
+                                                 0xB0, 0x4E, 0x1A, 0xC7, 0x38, 0x92, 0x5D, 0x0B};
+const Orvantide::TUID IInstrumentSlotInfo::iid = {0xE2, 0x48, 0x0F, 0x6A, 0xC1, 0x73, 0x4D, 0x95,
+                                                  0x86, 0x2B, 0x54, 0xF9, 0x0D, 0xA6, 0x31, 0xCE};
 
 namespace {
 
@@ -59,4 +63,14 @@ IMixerChannelSettings* mixerChannelSettingsOf(CmObject* object)
 IMixerPanSettings* mixerPanSettingsOf(CmObject* object)
 {
     return static_cast<IMixerPanSettings*>(uncountedFace(object, IMixerPanSettings::iid));
+}
+
+IMixerDeviceTracks* mixerDeviceTracksOf(CmObject* mixer)
+{
+    return static_cast<IMixerDeviceTracks*>(uncountedFace(mixer, IMixerDeviceTracks::iid));
+}
+
+IInstrumentSlotInfo* instrumentSlotInfoOf(CmObject* node)
+{
+    return static_cast<IInstrumentSlotInfo*>(uncountedFace(node, IInstrumentSlotInfo::iid));
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/object/funknown.h"
 
 class CmObject;
 class FAttributes;
 class FStream;
+class MTrackEvent;
+class PDeviceNode;
 
 // What the project model reads of the studio's mixer devices, which live in a higher library: the
 // mixer channels, the effect controllers and the MIDI device manager's devices answer these faces
@@ -86,3 +89,45 @@ public:
 };
 
 IMixerPanSettings* mixerPanSettingsOf(CmObject* object);
+
+// The mixer device as the conversion of an older project's device tracks reads it: its channels, the
+// FX channels still without a track, the instruments of its instrument slots and the devices behind
+// automated parameters. Nodes are not referenced: the mixer keeps them while the conversion runs.
+class IMixerDeviceTracks : public Orvantide::FUnknown {
+public:
+    // Channels by the index that mixer-channel identifiers carry; null past the end.
+    virtual int32_t countMixerChannels() = 0;
+    virtual PDeviceNode* mixerChannelAt(int32_t index) = 0;
+    // Output channel 0, or null.
+    virtual PDeviceNode* getMainOutput() = 0;
+    // The FX channels ("ZYKFxChannel") still to be given a track, in mixer order.
+    virtual int32_t getPendingFxChannelCount() = 0;
+    virtual PDeviceNode* getPendingFxChannel(int32_t index) = 0;
+    virtual void removePendingFxChannel(PDeviceNode* channel) = 0;
+    // Made again from the mixer's FX channels.
+    virtual void refreshPendingFxChannels() = 0;
+    // The name of the plug-in in the channel's first insert slot; empty without one.
+    virtual std::string getFirstInsertName(PDeviceNode* channel) = 0;
+    // The instruments of the instrument slots in slot order; null for an empty slot.
+    virtual int32_t getInstrumentCount() = 0;
+    virtual PDeviceNode* getInstrument(int32_t index) = 0;
+    // The device owning the parameter that an automation track automates; null for none.
+    virtual PDeviceNode* getParameterDevice(MTrackEvent* automationTrack) = 0;
+
+    static const Orvantide::TUID iid;
+};
+
+IMixerDeviceTracks* mixerDeviceTracksOf(CmObject* mixer);
+
+// An instrument ("ZykCtrlEffect" in an instrument slot) or the channel of an instrument's output
+// ("ZYKSynthChannel"): the instrument's name and its slot, for the instrument's automation folder.
+class IInstrumentSlotInfo : public Orvantide::FUnknown {
+public:
+    virtual std::string getInstrumentName() = 0;
+    // The instrument slot's index; -1 when the instrument is in no slot.
+    virtual int32_t getInstrumentSlotIndex() = 0;
+
+    static const Orvantide::TUID iid;
+};
+
+IInstrumentSlotInfo* instrumentSlotInfoOf(CmObject* node);

@@ -8,7 +8,10 @@
 #include "project/mroot.h"
 
 class MMacroCommand;
+class MTrackEvent;
 class PArrangeSetup;
+class PConnDesc;
+class PDeviceNode;
 
 // The project's sample format as the audio engine asks for it.
 class IAudioSetup {
@@ -92,9 +95,17 @@ public:
     MEvent* createDeviceFolder(int32_t kind, MMacroCommand* macro);
     static bool isDeviceFolder(const MEvent* track);
     // Where a device track of the kind goes: the list of the kind's folder, found or created (through
-    // macro when given), else the root's own track list. Instrument sub-folders are not made here yet:
-    // kinds 4 and 5 get the instruments folder's list.
-    MDataNode* getDeviceFolderList(int32_t kind, MMacroCommand* macro);
+    // macro when given), else the root's own track list; for kinds 4 and 5 the list of the instrument's
+    // sub-folder when the device node tells its instrument.
+    MDataNode* getDeviceFolderList(int32_t kind, MMacroCommand* macro, PDeviceNode* deviceNode = nullptr);
+    // The sub-folder of the instruments folder for the instrument of the node (an instrument's output
+    // channel, or the instrument itself; told through IInstrumentSlotInfo): the one marked with the
+    // slot index + 1, renamed after the instrument, else a new one at that position (through macro,
+    // else executed at once). Null for other nodes.
+    MEvent* findOrCreateInstrumentFolder(PDeviceNode* deviceNode, MEvent* folder, MMacroCommand* macro);
+    // Moves the track, its link bound to the device, to the end of the device's folder list (outside
+    // the undo history); the link takes the descriptor, or without one the device's name.
+    void relinkDeviceTrack(MTrackEvent* track, PDeviceNode* device, const PConnDesc* descriptor);
     // Renames the device links of an older project and marks the document for conversion.
     void upgradeOldProject();
     // Asks (through the pending-tracks question) before removing the tracks of the active project
@@ -104,8 +115,11 @@ public:
     // window system installs the list dialog. Without one, the alert handler asks.
     using PendingTracksQuestion = bool (*)(const std::vector<std::string>& trackNames);
     static void setPendingTracksQuestion(PendingTracksQuestion question);
-    // The device tracks of the active project that found no device, after an upgrade: removed once
-    // the user agrees (kept when declined). True when tracks were removed.
+    // Files the device tracks of the active project into device folders after an upgrade, binding
+    // the ones that found no device by their old identifiers and paths to the mixer's channels, FX
+    // channels and instruments (through the installed IProjectSetupHost's mixer), and gives every
+    // channel and instrument still without one a track. Tracks left unbound are removed once the user
+    // agrees (kept when declined). Outside the undo history. True when tracks were removed.
     bool convertDeviceTracks();
     // "GetFreezeParams": "Start" and "End" (seconds) of what freezing the "Device" must render, "Path"
     // (the working directory) and "MaxEnd" (the project's length); 1, or -1 without a root, working

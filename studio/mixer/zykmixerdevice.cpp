@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cminterfaces.h"
 #include "studio/engine/zykprocessroot.h"
 #include "studio/mixer/zykchannel.h"
 
@@ -135,4 +136,40 @@ float ZYKMixerDevice::getPanLawGain() const
     default:
         return 0.5f;
     }
+}
+
+Orvantide::tresult ZYKMixerDevice::queryInterface(const Orvantide::TUID iid, void** obj)
+{
+    if (Orvantide::offerInterface(iid, obj, this, {{IMixerDeviceTracks::iid, static_cast<IMixerDeviceTracks*>(this)}}))
+        return Orvantide::kResultOk;
+    return PMixerDevice::queryInterface(iid, obj);
+}
+
+PDeviceNode* ZYKMixerDevice::getMainOutput()
+{
+    return getOutputChannel(0);
+}
+
+PDeviceNode* ZYKMixerDevice::getPendingFxChannel(int32_t index)
+{
+    (void)index;
+    return nullptr;
+}
+
+std::string ZYKMixerDevice::getFirstInsertName(PDeviceNode* channel)
+{
+    (void)channel;
+    return {};
+}
+
+PDeviceNode* ZYKMixerDevice::getInstrument(int32_t index)
+{
+    (void)index;
+    return nullptr;
+}
+
+PDeviceNode* ZYKMixerDevice::getParameterDevice(MTrackEvent* automationTrack)
+{
+    (void)automationTrack;
+    return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/value/uvalue.h"
+#include "project/mmixerinterfaces.h"
 #include "studio/engine/izykengineowner.h"
 #include "studio/mixer/pmixerdevice.h"
 
@@ -16,7 +17,10 @@ class ZykProcessRoot;
 // 4101, "meterSelect") and resetting channels. The first one made is the program's main mixer until
 // it is destroyed, and the engine's owner (IZykEngineOwner) as long.
 // Reference counted; the studio holds it. User-interface thread only.
-class ZYKMixerDevice : public PMixerDevice, public IZykEngineOwner {
+// The project reads its channels and main output through IMixerDeviceTracks when it converts an
+// older project's device tracks; FX channels, instrument slots and parameter owners answer empty here
+// until the mixer has them.
+class ZYKMixerDevice : public PMixerDevice, public IZykEngineOwner, public IMixerDeviceTracks {
     CM_DECLARE_CLASS(ZYKMixerDevice, PMixerDevice)
 public:
     static constexpr int32_t kTagMeterSelect = 4101;
@@ -70,6 +74,25 @@ public:
     void setPanLaw(int32_t panLaw) { m_panLaw = panLaw; }
     int32_t getPanLaw() const { return m_panLaw; }
     float getPanLawGain() const;
+
+    // --- FUnknown: IMixerDeviceTracks, else the mixer's.
+    Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
+    uint32_t addRef() override { return PMixerDevice::addRef(); }
+    uint32_t release() override { return PMixerDevice::release(); }
+
+    // --- IMixerDeviceTracks
+    int32_t countMixerChannels() override { return getChannelCount(); }
+    PDeviceNode* mixerChannelAt(int32_t index) override { return getChannel(index); }
+    // The first output bus.
+    PDeviceNode* getMainOutput() override;
+    int32_t getPendingFxChannelCount() override { return 0; }
+    PDeviceNode* getPendingFxChannel(int32_t index) override;
+    void removePendingFxChannel(PDeviceNode* channel) override { (void)channel; }
+    void refreshPendingFxChannels() override {}
+    std::string getFirstInsertName(PDeviceNode* channel) override;
+    int32_t getInstrumentCount() override { return 0; }
+    PDeviceNode* getInstrument(int32_t index) override;
+    PDeviceNode* getParameterDevice(MTrackEvent* automationTrack) override;
 
 private:
     int32_t countOfClass(const char* className) const;

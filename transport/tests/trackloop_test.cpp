@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "foundation/object/cminterfaces.h"
 #include "transport/time/itempomapserial.h"
 #include "transport/time/tgtransport.h"
 #include "transport/time/trackloophandler.h"
@@ -380,7 +381,10 @@ protected:
 TEST_F(TrackLoopKeptTicks, KeptConversionsAnswerAsFreshOnes)
 {
     EXPECT_EQ(expectOracleAnswers(7), 200 * 5 * 2) << "two conversions a time while nothing changes";
+    // Another map that tells none: the faces an object answers stay the same for its life.
+    m_map = Orvantide::IPtr<TwoTempoMap>::adopt(new TwoTempoMap);
     m_map->tellsSerial = false;
+    m_transport->setTempoTrack(m_map.get());
     EXPECT_EQ(expectOracleAnswers(7), 200 * 5 * 6) << "a map without a serial is asked for everything";
 }
 

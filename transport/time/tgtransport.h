@@ -185,6 +185,11 @@ public:
     void setTempoTrack(Orvantide::ITempoTrack* track);
     void setSignatureTrack(Orvantide::ISignatureTrack* track);
     Orvantide::IPtr<Orvantide::ITempoTrack> getTempoTrack() const { return m_timeMap.getTempoTrack(); }
+    // With the installation's number (TTimeMap::getTempoTrack).
+    Orvantide::IPtr<Orvantide::ITempoTrack> getTempoTrack(uint64_t& installation) const
+    {
+        return m_timeMap.getTempoTrack(installation);
+    }
     Orvantide::IPtr<Orvantide::ISignatureTrack> getSignatureTrack() const { return m_timeMap.getSignatureTrack(); }
     double getTempoAtTicks(double ticks) const;
     double getTempoAt(const TTime& time) const;

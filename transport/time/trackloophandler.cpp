@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 #include "foundation/object/cmclassinfo.h"
 #include "transport/time/itempomapserial.h"
@@ -31,17 +32,35 @@ double toSeconds(Orvantide::ITempoTrack* tempo, double ticks)
     return tempo ? tempo->ticksToSeconds(ticks) : ticks;
 }
 
+// The remainder of distance over length in [0, length), given 1 / length: a multiplication instead
+// of fmod, which costs as much as both tempo conversions together. The rounded quotient may leave
+// the product a hair off, which one step puts right.
+double loopRemainder(double distance, double length, double inverseLength)
+{
+    // distance is positive: truncating the quotient floors it, cheaper than floor; a quotient past
+    // what an integer holds exactly takes fmod.
+    const double quotient = distance * inverseLength;
+    if (!(quotient < 9.0e15))
+        return std::fmod(distance, length);
+    double rest = distance - static_cast<double>(static_cast<int64_t>(quotient)) * length;
+    if (rest < 0.0)
+        rest += length;
+    else if (rest >= length)
+        rest -= length;
+    return rest;
+}
+
 // x folded into [start, end] the way repeated steps of one length would fold it: from above into
-// (start, end], from below into [start, end). fmod keeps it one step for a short loop far away.
-double fold(double x, double start, double end)
+// (start, end], from below into [start, end), in one step for a short loop far away.
+double fold(double x, double start, double end, double inverseLength)
 {
     const double length = end - start;
     if (x > end) {
-        const double rest = std::fmod(x - start, length);
+        const double rest = loopRemainder(x - start, length, inverseLength);
         return rest == 0.0 ? end : start + rest;
     }
     if (x < start) {
-        const double rest = std::fmod(start - x, length);
+        const double rest = loopRemainder(start - x, length, inverseLength);
         return rest == 0.0 ? start : end - rest;
     }
     return x;
@@ -203,16 +222,18 @@ void TrackLoopHandler::prepare(double seconds)
     m_preparedPosition = seconds;
     m_referencePosition = seconds;
     const TGTransport* transport = TGTransport::instance();
-    const Orvantide::IPtr<Orvantide::ITempoTrack> tempo = transport ? transport->getTempoTrack()
+    uint64_t installation = 0;
+    const Orvantide::IPtr<Orvantide::ITempoTrack> tempo = transport ? transport->getTempoTrack(installation)
                                                                     : Orvantide::IPtr<Orvantide::ITempoTrack>();
     m_loopTicks.serial = 0;
-    (void)loopTicks(tempo.get());
+    (void)loopTicks(tempo.get(), installation);
 }
 
-const TrackLoopHandler::LoopTicks& TrackLoopHandler::loopTicks(Orvantide::ITempoTrack* tempo) const
+const TrackLoopHandler::LoopTicks& TrackLoopHandler::loopTicks(Orvantide::ITempoTrack* tempo,
+                                                                uint64_t installation) const
 {
     // Read before converting: should the map change meanwhile, the next call sees another serial.
-    const uint64_t serial = Orvantide::tempoMapSerial(tempo);
+    const uint64_t serial = serialOf(tempo, installation);
     const double startSeconds = m_loopStart.getSeconds();
     const double endSeconds = m_loopEnd.getSeconds();
     LoopTicks& kept = m_loopTicks;
@@ -227,7 +248,25 @@ const TrackLoopHandler::LoopTicks& TrackLoopHandler::loopTicks(Orvantide::ITempo
     kept.end = toTicks(tempo, endSeconds);
     kept.wrapped = toTicks(tempo, wrap(m_referencePosition));
     kept.referenceTicks = toTicks(tempo, m_referencePosition);
+    kept.inverseLength = kept.end > kept.start ? 1.0 / (kept.end - kept.start) : 0.0;
     return kept;
+}
+
+uint64_t TrackLoopHandler::serialOf(Orvantide::ITempoTrack* tempo, uint64_t installation) const
+{
+    if (!tempo)
+        return 0;
+    if (installation == 0 || installation != m_serialInstallation) {
+        m_serialFace = nullptr;
+        m_serialInstallation = installation;
+        void* face = nullptr;
+        if (tempo->queryInterface(Orvantide::ITempoMapSerial::iid, &face) == Orvantide::kResultOk && face) {
+            m_serialFace = static_cast<Orvantide::ITempoMapSerial*>(face);
+            // The caller's reference keeps the map alive while the installation stands.
+            m_serialFace->release();
+        }
+    }
+    return m_serialFace ? m_serialFace->getTempoMapSerial() : 0;
 }
 
 double TrackLoopHandler::mapTime(const TTime& time) const
@@ -235,13 +274,14 @@ double TrackLoopHandler::mapTime(const TTime& time) const
     const TGTransport* transport = TGTransport::instance();
     // One reference to the tempo map for the whole call: the transport takes a lock for each
     // reference it hands out.
-    const Orvantide::IPtr<Orvantide::ITempoTrack> tempo = transport ? transport->getTempoTrack()
+    uint64_t installation = 0;
+    const Orvantide::IPtr<Orvantide::ITempoTrack> tempo = transport ? transport->getTempoTrack(installation)
                                                                     : Orvantide::IPtr<Orvantide::ITempoTrack>();
     Orvantide::ITempoTrack* map = tempo.get();
-    const LoopTicks& loop = loopTicks(map);
+    const LoopTicks& loop = loopTicks(map, installation);
     if (!(loop.end - loop.start > 0.0))
         return time.getValue();
     const double ticks = toTicks(map, time.getSeconds());
-    const double folded = fold(ticks - loop.referenceTicks + loop.wrapped, loop.start, loop.end);
+    const double folded = fold(ticks - loop.referenceTicks + loop.wrapped, loop.start, loop.end, loop.inverseLength);
     return gSecondsDomain.convert(time.getDomain(), toSeconds(map, folded));
 }

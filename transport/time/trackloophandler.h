@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/object/cmobject.h"
+#include "transport/time/itempomapserial.h"
 #include "transport/time/ttime.h"
 
 // The loop of one track, independent of the transport's cycle: while it is on, the track's playback
@@ -88,10 +89,13 @@ private:
         double end = 0.0;
         double wrapped = 0.0;
         double referenceTicks = 0.0;
+        double inverseLength = 0.0; // 1 / (end - start) for a loop that is not empty
     };
     // The kept positions when they still hold for this map, else new ones (kept when the map tells
     // its serial).
-    const LoopTicks& loopTicks(Orvantide::ITempoTrack* tempo) const;
+    const LoopTicks& loopTicks(Orvantide::ITempoTrack* tempo, uint64_t installation) const;
+    // The map's serial through a face asked for once per installation of the map, not once per call.
+    uint64_t serialOf(Orvantide::ITempoTrack* tempo, uint64_t installation) const;
 
     uint32_t trackFlags() const;
     void setTrackFlags(uint32_t flags);
@@ -108,4 +112,8 @@ private:
     double m_phase = 0.0;
     double m_preparedPosition = 0.0;
     mutable LoopTicks m_loopTicks; // the player's thread
+    // The serial face of the map of the transport's installation last seen (not counted: it is valid
+    // while that installation stands, which the installation number tells); the player's thread.
+    mutable uint64_t m_serialInstallation = 0;
+    mutable Orvantide::ITempoMapSerial* m_serialFace = nullptr;
 };

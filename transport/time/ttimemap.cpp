@@ -71,6 +71,13 @@ Orvantide::IPtr<Orvantide::ITempoTrack> TTimeMap::getTempoTrack() const
     return Orvantide::IPtr<Orvantide::ITempoTrack>::share(m_tempoTrack);
 }
 
+Orvantide::IPtr<Orvantide::ITempoTrack> TTimeMap::getTempoTrack(uint64_t& installation) const
+{
+    FScopedLock guard(&m_trackLock);
+    installation = m_tempoInstallation;
+    return Orvantide::IPtr<Orvantide::ITempoTrack>::share(m_tempoTrack);
+}
+
 Orvantide::IPtr<Orvantide::ISignatureTrack> TTimeMap::getSignatureTrack() const
 {
     FScopedLock guard(&m_trackLock);
@@ -79,7 +86,19 @@ Orvantide::IPtr<Orvantide::ISignatureTrack> TTimeMap::getSignatureTrack() const
 
 Orvantide::IPtr<Orvantide::ITempoTrack> TTimeMap::exchangeTempoTrack(Orvantide::IPtr<Orvantide::ITempoTrack> track)
 {
-    return exchange(m_trackLock, m_tempoTrack, std::move(track));
+    static std::atomic<uint64_t> s_installations{0};
+    const uint64_t installation = s_installations.fetch_add(1, std::memory_order_relaxed) + 1;
+    Orvantide::ITempoTrack* previous;
+    {
+        // The track and its number change together.
+        FScopedLock guard(&m_trackLock);
+        previous = m_tempoTrack;
+        m_tempoTrack = track.get();
+        if (m_tempoTrack)
+            m_tempoTrack->addRef();
+        m_tempoInstallation = installation;
+    }
+    return Orvantide::IPtr<Orvantide::ITempoTrack>::adopt(previous);
 }
 
 Orvantide::IPtr<Orvantide::ISignatureTrack>

@@ -29,6 +29,9 @@ public:
     static Orvantide::IPtr<Orvantide::ISignatureTrack> makeSignatureTrack();
 
     Orvantide::IPtr<Orvantide::ITempoTrack> getTempoTrack() const;
+    // With the installation's number, unique program-wide: an equal number later means the same
+    // track has stayed installed all along, so what a reader derived from it still holds.
+    Orvantide::IPtr<Orvantide::ITempoTrack> getTempoTrack(uint64_t& installation) const;
     Orvantide::IPtr<Orvantide::ISignatureTrack> getSignatureTrack() const;
     // Installs the track and answers the one it replaces.
     Orvantide::IPtr<Orvantide::ITempoTrack> exchangeTempoTrack(Orvantide::IPtr<Orvantide::ITempoTrack> track);
@@ -60,6 +63,7 @@ public:
 private:
     mutable FLock m_trackLock;                              // the two pointers only
     Orvantide::ITempoTrack* m_tempoTrack = nullptr;         // counted
+    uint64_t m_tempoInstallation = 0;                       // under the lock
     Orvantide::ISignatureTrack* m_signatureTrack = nullptr; // counted
     std::atomic<double> m_sampleRate{44100.0};
     std::atomic<TTimeDomain::Format> m_frameRateFormat;

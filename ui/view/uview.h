@@ -57,6 +57,8 @@ public:
     virtual bool trackingStep() { return false; }
     // The window system's clock in milliseconds.
     virtual int64_t ticks() const { return 0; }
+    // Whether the last press is the first of a double click (waits for the second press).
+    virtual bool isDoubleClick() { return false; }
     // A window's back buffer, for views that move pixels in it (scrolling); null when it has none.
     virtual platform::Surface* windowBuffer(UView* window) { (void)window; return nullptr; }
     // Shows what was drawn into an area (window coordinates) of the window's back buffer.

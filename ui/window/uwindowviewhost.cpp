@@ -202,3 +202,8 @@ int64_t UWindowViewHost::ticks() const
 {
     return m_controller.ticks();
 }
+
+bool UWindowViewHost::isDoubleClick()
+{
+    return m_controller.isDoubleClick();
+}

@@ -40,6 +40,7 @@ public:
     // program quits, or when nothing waited and the clock stood still (a test's manual clock).
     bool trackingStep() override;
     int64_t ticks() const override;
+    bool isDoubleClick() override;
 
 private:
     UController& m_controller;
