@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/component/ipluginfactory.h"
 #include "foundation/object/funknown.h"
 
 // Lets a channel or an instrument slot take part of a track template: the presets layer answers it

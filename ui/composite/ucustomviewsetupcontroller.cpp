@@ -1,6 +1,14 @@
 #include "ui/composite/ucustomviewsetupcontroller.h"
 
 #include <cstring>
+#include <vector>
+
+#include "foundation/object/cmlinkedlist.h"
+#include "foundation/value/uvalue.h"
+#include "ui/composite/ucustomsettingsitem.h"
+#include "ui/draw/uidescription.h"
+#include "ui/lists/umatrixview.h"
+#include "ui/window/windowupdatelock.h"
 
 #include "ui/composite/ucustomitemlistdef.h"
 #include "ui/composite/ucustomviewsettings.h"
@@ -58,4 +66,122 @@ CmObject* UCustomViewSetupController::findObject(const char* name)
         m_presetController = new UPresetController(value);
     }
     return m_presetController;
+}
+
+UView* UCustomViewSetupController::createView(UIDescriptionNode* description, UView* parent)
+{
+    (void)parent;
+    if (!description || !m_settings)
+        return nullptr;
+    const std::string& name = description->getName();
+    if (name != "visibleItems" && name != "hiddenItems")
+        return nullptr;
+    UCustomItemListDef* def = getListDef(name == "hiddenItems");
+    if (def->getMatrixView())
+        return nullptr;
+    (void)def->addReference();   // the view's
+    auto* view = new UMatrixView(URect(0, 0, 0, 0), 0x80012, def, nullptr, 16, 0);
+    def->syncRows(false);
+    return view;
+}
+
+bool UCustomViewSetupController::toggleSelected(bool fromHidden)
+{
+    UCustomItemListDef* def = fromHidden ? m_hiddenDef : m_visibleDef;
+    UMatrixView* view = def ? def->getMatrixView() : nullptr;
+    if (!view)
+        return false;
+    std::vector<UCustomSettingsItem*> chosen;
+    for (int32_t row = 0; row < view->getRowCount(); ++row)
+        if (view->isRowSelected(row))
+            if (UCustomSettingsItem* item = def->itemAtRow(row); item && !item->isFixed())
+                chosen.push_back(item);
+    for (UCustomSettingsItem* item : chosen)
+        item->setHidden(!item->isHidden());
+    if (chosen.empty())
+        return false;
+    view->deselectAll();
+    for (UCustomItemListDef* list : {m_visibleDef, m_hiddenDef})
+        if (list)
+            list->syncRows(false);
+    return true;
+}
+
+bool UCustomViewSetupController::moveSelected(bool up)
+{
+    UMatrixView* view = m_visibleDef ? m_visibleDef->getMatrixView() : nullptr;
+    if (!view)
+        return false;
+    int32_t first = -1;
+    int32_t last = -1;
+    for (int32_t row = 0; row < view->getRowCount(); ++row)
+        if (view->isRowSelected(row)) {
+            first = first < 0 ? row : first;
+            last = row;
+        }
+    if (first < 0)
+        return false;
+    UCustomSettingsItem* anchor = m_visibleDef->itemAtRow(up ? first - 1 : last + 1);
+    if (!anchor)
+        return false;
+    CmLinkedList moving;
+    for (int32_t row = 0; row < view->getRowCount(); ++row)
+        if (view->isRowSelected(row))
+            if (UCustomSettingsItem* item = m_visibleDef->itemAtRow(row); item && !item->isFixed()) {
+                if (up)
+                    (void)moving.append(item);
+                else
+                    (void)moving.prepend(item);
+            }
+    if (up)
+        m_settings->moveItemsBefore(anchor, moving);
+    else
+        m_settings->moveItemsAfter(anchor, moving);
+    WindowUpdateLock hold(view, false);
+    view->deselectAll();
+    for (int32_t i = 0; i < moving.count(); ++i)
+        view->selectRow(m_visibleDef->rowOfItem(static_cast<UCustomSettingsItem*>(moving.at(i))));
+    view->invalidate();
+    return true;
+}
+
+void UCustomViewSetupController::applyChange()
+{
+    m_settings->setCurrentVariant(-1);
+    m_settings->rebuildView();
+}
+
+void UCustomViewSetupController::update(CmObject* sender, int32_t message)
+{
+    if (m_settings && sender == m_settings) {
+        for (UCustomItemListDef* list : {m_visibleDef, m_hiddenDef})
+            if (list)
+                list->syncRows(true);
+        return;
+    }
+    auto* value = castTo<UValue>(sender);
+    if (!value || !m_settings) {
+        UDialogController::update(sender, message);
+        return;
+    }
+    bool changed = false;
+    switch (value->getTag()) {
+    case kShowItems:
+        changed = toggleSelected(true);
+        break;
+    case kHideItems:
+        changed = toggleSelected(false);
+        break;
+    case kMoveUp:
+        changed = moveSelected(true);
+        break;
+    case kMoveDown:
+        changed = moveSelected(false);
+        break;
+    default:
+        UDialogController::update(sender, message);
+        return;
+    }
+    if (changed)
+        applyChange();
 }

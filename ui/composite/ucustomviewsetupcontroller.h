@@ -28,8 +28,18 @@ public:
     UValue* findValue(const char* name) override;
     // "Preset": the settings' preset controller, made on first use when the settings have a name.
     CmObject* findObject(const char* name) override;
+    // "visibleItems" and "hiddenItems": a list view over the shown or the hidden items.
+    UView* createView(UIDescriptionNode* description, UView* parent) override;
+
+    // Settings changes resync the lists; the button values show, hide and move the selected items.
+    void update(CmObject* sender, int32_t message) override;
 
 private:
+    // Shows (hidden list) or hides (visible list) the selected items; true when anything changed.
+    bool toggleSelected(bool fromHidden);
+    bool moveSelected(bool up);
+    void applyChange();
+
     UValueContainer m_values;
     UPresetController* m_presetController = nullptr;
     UCustomItemListDef* m_visibleDef = nullptr;

@@ -2,8 +2,12 @@
 
 #include <cmath>
 
+#include "files/image/ubitmap.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/value/uvalue.h"
+#include "ui/control/uradiobutton.h"
 #include "ui/draw/udrawdevice.h"
+#include "ui/draw/uiwizard.h"
 #include "ui/view/uscheme.h"
 
 CM_REGISTER_CLASS(UCustomCheckBox, 0)
@@ -53,4 +57,84 @@ UCheckBox::UCheckBox(const URect& frame, UValue* value, const char* title)
     : UCustomCheckBox(frame, value, title)
 {
     sizeToFit(0, 0);
+}
+
+USchemeCheckBox::USchemeCheckBox(const URect& frame, UValue* value, const char* title)
+    : UCheckBoxBase(frame, value, title)
+{
+}
+
+void USchemeCheckBox::drawMark(UDrawDevice& port)
+{
+    UScheme& scheme = getScheme();
+    const platform::Rect box = markBox();
+    scheme.drawElement(port, box, isHighlighted() ? UScheme::kElementDialogField : UScheme::kElementDataField,
+                       nullptr);
+    if (isOn())
+        scheme.drawCheckMark(port, {box.x + 3, box.y + 3, box.width - 6, box.height - 6},
+                             scheme.getColor(checkbox_detail::kTickPen));
+}
+
+UBitmapCheckBox::UBitmapCheckBox(const URect& frame, UValue* value, const char* title, UBitmap* bitmap)
+    : UCheckBoxBase(frame, value, title), m_bitmap(bitmap)
+{
+    if (m_bitmap)
+        m_bitmap->addReference();
+    sizeToFit(0, 0);
+}
+
+UBitmapCheckBox::~UBitmapCheckBox()
+{
+    if (m_bitmap)
+        m_bitmap->releaseReference();
+}
+
+int32_t UBitmapCheckBox::getMarkSize() const
+{
+    return m_bitmap ? m_bitmap->getWidth() : 0;
+}
+
+int32_t UBitmapCheckBox::currentState() const
+{
+    const bool on = isOn();
+    if (!getValueObject()->isEnabled())
+        return on ? 5 : 2;
+    if (on)
+        return isPressed() ? 4 : 3;
+    return isPressed() ? 1 : 0;
+}
+
+void UBitmapCheckBox::drawMark(UDrawDevice& port)
+{
+    if (!m_bitmap)
+        return;
+    const int32_t width = m_bitmap->getWidth();
+    const int32_t height = m_bitmap->getHeight() / 6;
+    if (width <= 0 || height <= 0)
+        return;
+    const int32_t top = (getHeight() - height) / 2;
+    port.drawBitmap(m_bitmap, {0, currentState() * height, width, height}, {0, top, width, height},
+                    UBitmap::kModeNormal);
+}
+
+UBitmapRadioButton::UBitmapRadioButton(const URect& frame, UValue* value, const char* title, UBitmap* bitmap)
+    : UBitmapCheckBox(frame, value, title, bitmap)
+{
+    setOptions(getOptions() | kRadio);
+}
+
+UCheckBoxBase* makeSchemeCheckBox(const URect& frame, UValue* value, const char* title, bool radio)
+{
+    UBitmap* bitmap = nullptr;
+    if (UIWizard* wizard = UIWizard::instance())
+        if (USkinDescription* skin = wizard->getDescription())
+            bitmap = skin->getBitmap(radio ? "bmRadioButton" : "bmCheckBox", false);
+    if (bitmap) {
+        if (radio)
+            return new UBitmapRadioButton(frame, value, title, bitmap);
+        return new UBitmapCheckBox(frame, value, title, bitmap);
+    }
+    if (radio)
+        return new URadioButton(frame, value, title);
+    return new UCheckBox(frame, value, title);
 }

@@ -59,9 +59,10 @@ protected:
     platform::Rect markBox() const;
     // The click's or the key's action on the value.
     void act();
+    // The pressed look on or off (redrawn on a change).
+    void setPressed(bool pressed);
 
 private:
-    void setPressed(bool pressed);
     platform::Rect titleRect() const;
 
     UFont m_font;

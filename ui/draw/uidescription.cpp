@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "files/image/udibitmap.h"
 #include "foundation/object/cmclassinfo.h"
@@ -319,6 +320,72 @@ UIDescriptionNode* UIDescription::findTemplate(std::string_view name) const
         if (node->getAttribute("name") == name)
             return node.get();
     return nullptr;
+}
+
+std::vector<Orvantide::IPtr<UIDescriptionNode>>* UIDescription::sectionList(int32_t section)
+{
+    return const_cast<std::vector<Orvantide::IPtr<UIDescriptionNode>>*>(std::as_const(*this).sectionList(section));
+}
+
+const std::vector<Orvantide::IPtr<UIDescriptionNode>>* UIDescription::sectionList(int32_t section) const
+{
+    switch (section) {
+    case kSectionHeader: return &m_header;
+    case kSectionResources: return &m_resources;
+    case kSectionTemplates: return &m_templates;
+    case kSectionScripts: return &m_scripts;
+    case kSectionDefinitions: return &m_definitions;
+    default: return nullptr;
+    }
+}
+
+bool UIDescription::appendToSection(int32_t section, UIDescriptionNode* node)
+{
+    if (!node)
+        return false;
+    if (section == kSectionScheme) {
+        if (!m_scheme)
+            m_scheme = Orvantide::IPtr<UIDescriptionNode>::adopt(new UIDescriptionNode(UIDescriptionNode::kScheme, "scheme"));
+        m_scheme->addChild(node);
+        return true;
+    }
+    auto* list = sectionList(section);
+    if (!list)
+        return false;
+    list->push_back(Orvantide::IPtr<UIDescriptionNode>::share(node));
+    return true;
+}
+
+bool UIDescription::addToSection(int32_t section, UIDescriptionNode* node)
+{
+    auto* list = sectionList(section);
+    if (!node || !list || !(s_options & kOptionSorted))
+        return appendToSection(section, node);
+    const std::string& name = node->getAttribute("name");
+    const auto at = std::upper_bound(list->begin(), list->end(), name,
+                                     [](const std::string& key, const Orvantide::IPtr<UIDescriptionNode>& entry) {
+                                         return key < entry->getAttribute("name");
+                                     });
+    list->insert(at, Orvantide::IPtr<UIDescriptionNode>::share(node));
+    return true;
+}
+
+int32_t UIDescription::countSection(int32_t section) const
+{
+    if (section == kSectionScheme)
+        return m_scheme ? m_scheme->countChildren() : 0;
+    const auto* list = sectionList(section);
+    return list ? static_cast<int32_t>(list->size()) : 0;
+}
+
+UIDescriptionNode* UIDescription::getSectionEntry(int32_t section, int32_t index) const
+{
+    if (section == kSectionScheme)
+        return m_scheme ? m_scheme->getChild(index) : nullptr;
+    const auto* list = sectionList(section);
+    if (!list || index < 0 || index >= static_cast<int32_t>(list->size()))
+        return nullptr;
+    return (*list)[static_cast<size_t>(index)].get();
 }
 
 bool UIDescription::equals(const UIDescription& other) const

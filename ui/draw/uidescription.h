@@ -126,6 +126,7 @@ public:
     // Empty text when absent.
     const std::string& getAttribute(std::string_view name) const;
     void setAttribute(std::string_view name, std::string_view value);
+    void reserveAttributes(int32_t count) { m_attributes.reserve(static_cast<size_t>(count)); }
     const std::vector<std::pair<std::string, std::string>>& getAttributes() const { return m_attributes; }
 
     void setPicture(int32_t width, int32_t height, int32_t depth, std::vector<uint8_t> rows);
@@ -190,6 +191,32 @@ public:
     // The template node of that name, or null.
     UIDescriptionNode* findTemplate(std::string_view name) const;
 
+    // The sections a description read from XML fills, by bit; the scheme's entries are the children
+    // of the scheme node (made on first use).
+    enum Section : int32_t {
+        kSectionHeader = 0x1,
+        kSectionResources = 0x2,
+        kSectionScheme = 0x4,
+        kSectionTemplates = 0x8,
+        kSectionScripts = 0x10,
+        kSectionDefinitions = 0x20,
+    };
+    // Program-wide options of descriptions (0x1d at start).
+    enum Options : uint32_t {
+        kOptionComments = 0x2,   // readers keep XML comments
+        kOptionSorted = 0x8,     // resources and templates are kept in order of their "name"
+        kOptionTranslate = 0x10,
+    };
+    static uint32_t getOptions() { return s_options; }
+    static void setOptions(uint32_t options) { s_options = options; }
+    // In name order (after equal names) while kOptionSorted is set, else at the end. False for a null
+    // node or a section outside the six.
+    bool addToSection(int32_t section, UIDescriptionNode* node);
+    // Always at the end.
+    bool appendToSection(int32_t section, UIDescriptionNode* node);
+    int32_t countSection(int32_t section) const;
+    UIDescriptionNode* getSectionEntry(int32_t section, int32_t index) const;
+
     bool equals(const UIDescription& other) const;
 
 private:
@@ -197,4 +224,11 @@ private:
     Orvantide::IPtr<UIDescriptionNode> m_scheme;
     std::vector<Orvantide::IPtr<UIDescriptionNode>> m_resources;
     std::vector<Orvantide::IPtr<UIDescriptionNode>> m_templates;
+    std::vector<Orvantide::IPtr<UIDescriptionNode>> m_header;
+    std::vector<Orvantide::IPtr<UIDescriptionNode>> m_scripts;
+    std::vector<Orvantide::IPtr<UIDescriptionNode>> m_definitions;
+
+    std::vector<Orvantide::IPtr<UIDescriptionNode>>* sectionList(int32_t section);
+    const std::vector<Orvantide::IPtr<UIDescriptionNode>>* sectionList(int32_t section) const;
+    static inline uint32_t s_options = 0x1d;
 };

@@ -7,6 +7,7 @@
 #include "ui/draw/uskinbitmap.h"
 
 CM_REGISTER_ABSTRACT_CLASS(USkinDescription, 0)
+CM_REGISTER_ABSTRACT_CLASS(UCustomLayoutItem, 0)
 
 namespace {
 UIWizard* s_skinManager = nullptr;
@@ -153,4 +154,36 @@ UView* UIWizard::createViewFromTemplate(const char* name, IController* controlle
         return nullptr;
     auto it = m_templates.find(name);
     return it == m_templates.end() ? nullptr : it->second(controller);
+}
+
+void UIWizard::registerCustomViewSettings(const char* name, SettingsBuilder builder)
+{
+    if (!name)
+        return;
+    if (builder)
+        m_settings[name] = std::move(builder);
+    else
+        m_settings.erase(name);
+}
+
+CmObject* UIWizard::createCustomViewSettings(const char* name)
+{
+    if (!name)
+        return nullptr;
+    auto it = m_settings.find(name);
+    return it == m_settings.end() ? nullptr : it->second();
+}
+
+void UIWizard::registerCustomViewLayouts(const char* name, std::vector<Orvantide::IPtr<CmObject>> layouts)
+{
+    if (name)
+        m_layouts[name] = std::move(layouts);
+}
+
+const std::vector<Orvantide::IPtr<CmObject>>* UIWizard::findCustomViewLayouts(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    auto it = m_layouts.find(name);
+    return it == m_layouts.end() ? nullptr : &it->second;
 }

@@ -80,6 +80,17 @@ public:
     // A new view (the caller's reference) built with the controller; null without such a template.
     UView* createViewFromTemplate(const char* name, IController* controller);
 
+    // Settings of configurable views by description name, built in code until the skin reader
+    // makes them. The builder answers a new object (the caller's reference) or null.
+    using SettingsBuilder = std::function<CmObject*()>;
+    void registerCustomViewSettings(const char* name, SettingsBuilder builder);
+    // Null for an unknown name or a builder that builds nothing.
+    CmObject* createCustomViewSettings(const char* name);
+    // The layouts of a panel: UCustomLayoutItem objects, in order, under the panel's name.
+    void registerCustomViewLayouts(const char* name, std::vector<Orvantide::IPtr<CmObject>> layouts);
+    // Null when no layouts of that name were registered.
+    const std::vector<Orvantide::IPtr<CmObject>>* findCustomViewLayouts(const char* name) const;
+
     UIWizard(const UIWizard&) = delete;
     UIWizard& operator=(const UIWizard&) = delete;
 
@@ -90,4 +101,28 @@ private:
     std::vector<ISkinDependent*> m_dependents;
     USkinDescription* m_description = nullptr;   // one reference
     std::map<std::string, TemplateBuilder> m_templates;
+    std::map<std::string, SettingsBuilder> m_settings;
+    std::map<std::string, std::vector<Orvantide::IPtr<CmObject>>> m_layouts;
+};
+
+// One layout of a panel: the name of its settings description, its title and its flags.
+class UCustomLayoutItem : public CmObject {
+    CM_DECLARE_CLASS(UCustomLayoutItem, CmObject)
+public:
+    // The layout chosen when nothing was stored.
+    static constexpr uint32_t kDefault = 0x2;
+
+    UCustomLayoutItem(const char* name = nullptr, const char* title = nullptr, uint32_t flags = 0)
+        : m_name(name ? name : ""), m_title(title ? title : ""), m_flags(flags)
+    {
+    }
+    const std::string& getName() const { return m_name; }
+    const std::string& getTitle() const { return m_title; }
+    uint32_t getFlags() const { return m_flags; }
+    bool isDefault() const { return (m_flags & kDefault) != 0; }
+
+private:
+    std::string m_name;
+    std::string m_title;
+    uint32_t m_flags;
 };

@@ -281,6 +281,8 @@ TEST_F(ViewSettingsTest, TheSetupIsStoredWhenTheViewEnds)
     {
         CountingSettings* settings = nullptr;
         auto view = makeView(settings);
+        for (const char* variant : {"V0", "V1", "V2"})
+            (void)settings->addVariant(new UCustomSettingsItem(variant, variant, "", UCustomSettingsItem::kVariant));
         auto reordered = Orvantide::IPtr<FAttributes>::adopt(new FAttributes);
         (void)reordered->setText("Items", "Fader\nMeter\nKnob\n");
         (void)reordered->setInt64("Variant", 2);
@@ -291,6 +293,8 @@ TEST_F(ViewSettingsTest, TheSetupIsStoredWhenTheViewEnds)
     ASSERT_NE(mine->getAttributes("Setup"), nullptr);
     CountingSettings* settings = nullptr;
     auto view = makeView(settings);
+    for (const char* variant : {"V0", "V1", "V2"})
+        (void)settings->addVariant(new UCustomSettingsItem(variant, variant, "", UCustomSettingsItem::kVariant));
     settings->loadSetup();
     EXPECT_EQ(itemNames(*settings), (std::vector<std::string>{"Fader", "Meter", "Knob"}));
     EXPECT_EQ(settings->getCurrentVariant(), 2);

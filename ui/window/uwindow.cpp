@@ -464,6 +464,12 @@ bool UWindow::close()
         if (!m_subWindows.empty() && m_subWindows.front() == first)
             return false;
     }
+    // The close is decided: whoever shows something in this window lets go of it now.
+    if (m_controller) {
+        FMessage notice("Before Close");
+        notice.setObjectArg("Window", this);
+        (void)m_controller->handleMessage(notice);
+    }
     performClose();
     return true;
 }

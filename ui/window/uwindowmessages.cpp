@@ -12,6 +12,14 @@ namespace UWindowMessages {
 
 namespace {
 
+MouseReportHook s_mouseReportHook = nullptr;
+
+void reportMouse(UWindow& window, int32_t kind, platform::Point point)
+{
+    if (s_mouseReportHook)
+        s_mouseReportHook(window, kind, point);
+}
+
 // A click on another window while a modal window is up is eaten, except for the registered modal
 // window and the front popup (the modal window's own menus and lists).
 bool eatenByModal(UWindow& window, UController& controller)
@@ -42,6 +50,11 @@ void onResized(UWindow& window, const platform::DisplayEvent& event)
 }
 
 } // namespace
+
+void setMouseReportHook(MouseReportHook hook)
+{
+    s_mouseReportHook = hook;
+}
 
 int32_t handle(UWindow& window, const platform::DisplayEvent& event)
 {
@@ -119,6 +132,7 @@ int32_t handle(UWindow& window, const platform::DisplayEvent& event)
         (void)window.close();
         return 0;
     case EventType::MouseMove:
+        reportMouse(window, 0, event.mouse.position);
         window.onMouseMove(event.mouse.position);
         window.toolTips().relayMouse(event.mouse.position);
         return -1;
@@ -128,6 +142,7 @@ int32_t handle(UWindow& window, const platform::DisplayEvent& event)
         if (eatenByModal(window, *controller))
             return 4;
         window.toolTips().relayMouse(event.mouse.position);
+        reportMouse(window, 1, event.mouse.position);
         window.onMouseDown(event.mouse.position);
         return -1;
     case EventType::MouseUp: {
@@ -135,6 +150,7 @@ int32_t handle(UWindow& window, const platform::DisplayEvent& event)
         if (modal && !modal->isSelfOrOwnerOf(&window) && !controller->modalWindow())
             return -1;
         window.toolTips().relayMouse(event.mouse.position);
+        reportMouse(window, 2, event.mouse.position);
         window.onMouseUp(event.mouse.position);
         return -1;
     }

@@ -14,6 +14,11 @@ namespace UWindowMessages {
 // -1 when the event was left to the kind of window, otherwise 0 or the event's answer.
 int32_t handle(UWindow& window, const platform::DisplayEvent& event);
 
+// Told of every mouse movement (0), press (1) and release (2) before the window's own handling, in
+// the window's client coordinates; the control layer's UI event handlers install it.
+using MouseReportHook = void (*)(UWindow& window, int32_t kind, platform::Point point);
+void setMouseReportHook(MouseReportHook hook);
+
 // A wheel delta in 120ths of a notch as whole notches, toward zero.
 inline int32_t wheelDistance(int32_t delta) { return delta / 120; }
 // Gives every view under the screen point "Wheel" with "Distance", deepest first, until one takes

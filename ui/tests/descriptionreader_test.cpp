@@ -1,0 +1,336 @@
+// The UI description reader: where each element may stand, the section mask, read-time variants,
+// comments and script text, templates in and out of "templates", and hostile documents (truncated,
+// malformed, deeply nested, unknown tags, huge attributes).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "foundation/value/icontroller.h"
+#include "platform/file.h"
+#include "ui/description/uidescriptionxmlparser.h"
+#include "ui/description/uielement.h"
+
+namespace descriptionreader_test {
+
+using Orvantide::IPtr;
+
+struct Read {
+    bool ok = false;
+    int32_t error = 0;
+    std::string message;
+    IPtr<UIDescription> description;
+};
+
+Read readText(const std::string& text, uint32_t mask = UIDescriptionXmlParser::kAllSections,
+              IController* controller = nullptr)
+{
+    UIDescriptionXmlParser parser(text.data(), text.size());
+    parser.setSectionMask(mask);
+    Read result;
+    result.ok = parser.read(controller);
+    result.error = parser.getErrorState();
+    result.message = parser.errorMessage();
+    result.description = parser.takeDescription();
+    return result;
+}
+
+// Conditions named "yes..." hold.
+class Conditions : public IController {
+public:
+    UValue* findValue(const char*) override { return nullptr; }
+    bool checkCondition(const char* name) override { return std::string(name).rfind("yes", 0) == 0; }
+};
+
+int32_t countTree(const UIDescriptionNode& node)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < node.countChildren(); ++i)
+        n += 1 + countTree(*node.getChild(i));
+    return n;
+}
+
+UIElement* entry(const UIDescription& d, int32_t section, int32_t index)
+{
+    return static_cast<UIElement*>(d.getSectionEntry(section, index));
+}
+
+TEST(DescriptionReader, EachSectionTakesOnlyItsOwnElements)
+{
+    struct Case {
+        const char* body;
+        bool ok;
+        int32_t section;   // where the accepted element lands
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"<header><bitmap name='b'/></header>", true, UIDescription::kSectionHeader, 1},
+        {"<scheme><bitmap name='b'/></scheme>", false, 0, 0},
+        {"<header><info/><include/><translations/></header>", true, UIDescription::kSectionHeader, 3},
+        {"<header><color/></header>", false, 0, 0},
+        {"<scheme><color/><size/><font/><cursor/></scheme>", true, UIDescription::kSectionScheme, 4},
+        {"<scripts><script name='s'/></scripts>", true, UIDescription::kSectionScripts, 1},
+        {"<scripts><define/></scripts>", false, 0, 0},
+        {"<definitions><define name='d'/><define name='e'/></definitions>", true, UIDescription::kSectionDefinitions, 2},
+        {"<resources><bitmap/><cursor/><shape/><preset/><customsettings/></resources>", true,
+         UIDescription::kSectionResources, 5},
+        {"<resources><color/></resources>", false, 0, 0},
+        {"<resources><area name='lost'/><customitem name='lost'/></resources>", true, UIDescription::kSectionResources, 0},
+        {"<row/>", false, 0, 0},
+        {"<template name='t'><bitmap/></template>", false, 0, 0},
+        {"<template name='t'/><customsettings name='c'/>", true, UIDescription::kSectionResources, 1},
+        {"<definitions><comment/></definitions>", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Read r = readText(std::string("<skin>") + c.body + "</skin>");
+        EXPECT_EQ(r.ok, c.ok) << c.body;
+        if (!c.ok) {
+            EXPECT_EQ(r.error, FXmlParser::kXmlUnexpectedTag) << c.body;
+            EXPECT_EQ(r.message, "Unexpected Tag! (Line 1)") << c.body;
+            continue;
+        }
+        EXPECT_EQ(r.description->countSection(c.section), c.count) << c.body;
+    }
+}
+
+TEST(DescriptionReader, NestedResourcesAndTemplatesFormTrees)
+{
+    const Read r = readText(
+        "<skin><resources>"
+        "<collection name='c'><bitmap name='c1'/><section name='s'><bitmap name='s1'/></section></collection>"
+        "<shape name='sh'><area name='a'/></shape>"
+        "<customsettings name='cs'><customitem name='i'/><customgroup name='g'/></customsettings>"
+        "</resources>"
+        "<templates><template name='b'><row><col><button name='ok'/></col><variant name='no'/></row></template></templates>"
+        "<template name='a'><view/></template>"
+        "</skin>");
+    ASSERT_TRUE(r.ok) << r.message;
+    const UIDescription& d = *r.description;
+    ASSERT_EQ(d.countSection(UIDescription::kSectionResources), 3);
+    // Sorted by name: c, cs, sh.
+    UIElement* collection = entry(d, UIDescription::kSectionResources, 0);
+    EXPECT_EQ(collection->getKind(), UIElement::kCollection);
+    EXPECT_EQ(countTree(*collection), 3);
+    EXPECT_EQ(countTree(*entry(d, UIDescription::kSectionResources, 1)), 2);
+    EXPECT_EQ(countTree(*entry(d, UIDescription::kSectionResources, 2)), 1);
+
+    // A template inside "templates" and one at top level, in name order; variants in templates stay.
+    ASSERT_EQ(d.countSection(UIDescription::kSectionTemplates), 2);
+    EXPECT_EQ(d.findTemplate("a"), d.getSectionEntry(UIDescription::kSectionTemplates, 0));
+    UIElement* b = entry(d, UIDescription::kSectionTemplates, 1);
+    EXPECT_EQ(b->getAttribute("name"), "b");
+    EXPECT_EQ(b->getType(), UIDescriptionNode::kTemplate);
+    EXPECT_EQ(countTree(*b), 4);
+    const auto* row = static_cast<UIElement*>(b->getChild(0));
+    EXPECT_EQ(row->getKind(), UIElement::kRow);
+    EXPECT_EQ(static_cast<UIElement*>(row->getChild(1))->getKind(), UIElement::kVariant);
+}
+
+TEST(DescriptionReader, TheSectionMaskBuildsOnlyTheSectionsAskedFor)
+{
+    const std::string text =
+        "<skin><header><info name='i'/></header><scheme><color/><bitmap/></scheme>"
+        "<resources><bitmap name='b'/></resources><template name='t'><row/></template>"
+        "<customsettings name='cs'/><scripts><script/></scripts></skin>";
+    const Read header = readText(text, 0x1);
+    // Skipped sections are not checked either: the misplaced bitmap in the scheme goes unseen.
+    ASSERT_TRUE(header.ok) << header.message;
+    EXPECT_EQ(header.description->countSection(UIDescription::kSectionHeader), 1);
+    for (int32_t section : {0x2, 0x4, 0x8, 0x10, 0x20})
+        EXPECT_EQ(header.description->countSection(section), 0) << section;
+
+    const Read all = readText(text);
+    EXPECT_FALSE(all.ok);
+    EXPECT_EQ(all.error, FXmlParser::kXmlUnexpectedTag);
+}
+
+TEST(DescriptionReader, VariantsAreDecidedAtReadTime)
+{
+    const std::string text = "<skin><variant name='yes please'><template name='kept'/></variant>"
+                             "<variant name='no thanks'><template name='gone'/><nonsense><row/></nonsense></variant>"
+                             "<resources><variant name='no'><bitmap name='x'/></variant><bitmap name='y'/></resources>"
+                             "<definitions><variant name='yes'><define name='d'/></variant></definitions></skin>";
+    Conditions conditions;
+    const Read decided = readText(text, UIDescriptionXmlParser::kAllSections, &conditions);
+    ASSERT_TRUE(decided.ok) << decided.message;
+    const UIDescription& d = *decided.description;
+    EXPECT_NE(d.findTemplate("kept"), nullptr);
+    EXPECT_EQ(d.findTemplate("gone"), nullptr);
+    EXPECT_EQ(d.countSection(UIDescription::kSectionResources), 1);
+    EXPECT_EQ(d.countSection(UIDescription::kSectionDefinitions), 1);
+
+    // Without a controller every variant's content is read.
+    const Read all = readText(text);
+    ASSERT_TRUE(all.ok) << all.message;
+    EXPECT_NE(all.description->findTemplate("gone"), nullptr);
+    EXPECT_EQ(all.description->countSection(UIDescription::kSectionResources), 2);
+
+    // A condition language installed by the view builder takes over.
+    UIDescriptionXmlParser::setConditionCheck([](const char* condition, IController*) {
+        return std::string(condition) == "no thanks";
+    });
+    const Read swapped = readText(text, UIDescriptionXmlParser::kAllSections, &conditions);
+    UIDescriptionXmlParser::setConditionCheck(nullptr);
+    ASSERT_TRUE(swapped.ok) << swapped.message;
+    EXPECT_EQ(swapped.description->findTemplate("kept"), nullptr);
+    EXPECT_NE(swapped.description->findTemplate("gone"), nullptr);
+}
+
+TEST(DescriptionReader, ScriptTextIsCollectedAndDecoded)
+{
+    const Read r = readText("<skin><scripts><script name='s'>if a &lt; b &amp;&amp; c then go</script></scripts></skin>");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(entry(*r.description, UIDescription::kSectionScripts, 0)->getText(), "if a < b && c then go");
+}
+
+// Delivers comments as the base parser would, piece by piece.
+class CommentFeeder : public UIDescriptionXmlParser {
+public:
+    using UIDescriptionXmlParser::UIDescriptionXmlParser;
+    void feed(const char* text, bool isLast) { comment(text, nullptr, isLast); }
+};
+
+TEST(DescriptionReader, CommentsAreKeptWhereTheyStandAndPiecesJoin)
+{
+    const uint32_t options = UIDescription::getOptions();
+    UIDescription::setOptions(options | UIDescription::kOptionComments);
+    const std::string text = "<skin><!-- top --><scheme><!-- in scheme --><color/></scheme>"
+                             "<template name='t'><row><!-- in row --></row></template></skin>";
+    const Read r = readText(text);
+    CommentFeeder feeder("", 0);
+    feeder.feed("first half, ", false);
+    feeder.feed("second half", true);
+    feeder.feed("another", true);
+    UIDescription::setOptions(options);
+
+    ASSERT_TRUE(r.ok) << r.message;
+    const UIDescription& d = *r.description;
+    ASSERT_NE(d.getShared(), nullptr);
+    EXPECT_EQ(static_cast<UIElement*>(d.getShared()->getChild(0))->getText(), " top ");
+    EXPECT_EQ(entry(d, UIDescription::kSectionScheme, 0)->getKind(), UIElement::kComment);
+    EXPECT_EQ(entry(d, UIDescription::kSectionScheme, 0)->getText(), " in scheme ");
+    const auto* row = static_cast<UIElement*>(d.findTemplate("t")->getChild(0));
+    EXPECT_EQ(static_cast<UIElement*>(row->getChild(0))->getText(), " in row ");
+
+    IPtr<UIDescription> fed = feeder.takeDescription();
+    ASSERT_EQ(fed->getShared()->countChildren(), 2);
+    EXPECT_EQ(static_cast<UIElement*>(fed->getShared()->getChild(0))->getText(), "first half, second half");
+
+    // Without the option comments are not read at all.
+    EXPECT_EQ(readText(text).description->countSection(UIDescription::kSectionScheme), 1);
+}
+
+TEST(DescriptionReader, UnknownTagsAndInvalidElementsGoWithTheirContent)
+{
+    const UIElementFactory::Creator previous = UIElementFactory::setCreator(UIElement::kDefine, [](int32_t kind) {
+        // Defines without a name are invalid here.
+        class Checked : public UIElement {
+        public:
+            explicit Checked(int32_t k) : UIElement(k) {}
+            bool isValid() const override { return !getAttribute("name").empty(); }
+        };
+        return static_cast<UIElement*>(new Checked(kind));
+    });
+    const Read r = readText("<skin><Header><bitmap/></Header><definitions><define/><define name='d'><whatever/></define>"
+                            "</definitions><brush><color/></brush><mystery><scheme/></mystery></skin>");
+    UIElementFactory::setCreator(UIElement::kDefine, previous);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.description->countSection(UIDescription::kSectionDefinitions), 1);
+    EXPECT_EQ(r.description->countSection(UIDescription::kSectionHeader), 0);
+}
+
+TEST(DescriptionReader, TheElementTableIsFixed)
+{
+    struct Case {
+        const char* tag;
+        int32_t kind;
+    };
+    const Case cases[] = {{"unknown", 0}, {"comment", 1}, {"skin", 2}, {"template", 47}, {"alternative", 50},
+                          {"checkbox", 54}, {"extensible", 90}, {"sizehandle", 91}, {"hoverpad", 92},
+                          {"Template", -1}, {"", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(UIElement::findKind(c.tag), c.kind) << c.tag;
+    EXPECT_EQ(UIElement::kindName(92), std::string("hoverpad"));
+    EXPECT_EQ(UIElement::kindName(93), nullptr);
+    for (int32_t kind : {16, 24, 25})
+        EXPECT_EQ(IPtr<UIElement>::adopt(UIElementFactory::create(kind)), nullptr) << kind;
+    EXPECT_EQ(IPtr<UIElement>::adopt(UIElementFactory::create(54))->getKind(), 54);
+}
+
+TEST(DescriptionReader, HostileDocumentsEndWithAClearError)
+{
+    std::string deep;
+    for (int32_t i = 0; i < 10000; ++i)
+        deep += "<row>";
+    std::string huge = "<skin><header><info name='";
+    huge.append(50u << 20, 'x');
+    huge += "'/></header></skin>";
+    struct Case {
+        const char* what;
+        std::string text;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"truncated", "<skin><header><info name='a'/>", FXmlParser::kXmlUnexpectedEnd},
+        {"truncated in a tag", "<skin><header><info na", FXmlParser::kXmlMalformed},
+        {"malformed", "<skin><header><info name=a/></header></skin>", FXmlParser::kXmlMalformed},
+        {"empty", "", FXmlParser::kXmlUnexpectedEnd},
+        {"10,000 levels in a template", "<template name='t'>" + deep, FXmlParser::kXmlRefused},
+        {"10,000 levels of unknown tags", "<skin><x>" + deep, FXmlParser::kXmlRefused},
+        {"a 50 MB attribute", huge, FXmlParser::kXmlMalformed},
+    };
+    for (const Case& c : cases) {
+        const Read r = readText(c.text);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.error, c.error) << c.what << ": " << r.message;
+        EXPECT_FALSE(r.message.empty()) << c.what;
+    }
+    EXPECT_EQ(readText("<template name='t'>" + deep).message.rfind("Elements are nested too deeply", 0), 0u);
+
+    // Nesting up to the limit is fine.
+    std::string fine = "<template name='t'>";
+    for (int32_t i = 1; i < UIDescriptionXmlParser::kMaxNesting; ++i)
+        fine += "<row>";
+    for (int32_t i = 1; i < UIDescriptionXmlParser::kMaxNesting; ++i)
+        fine += "</row>";
+    fine += "</template>";
+    const Read ok = readText(fine);
+    ASSERT_TRUE(ok.ok) << ok.message;
+    EXPECT_EQ(countTree(*ok.description->findTemplate("t")), UIDescriptionXmlParser::kMaxNesting - 1);
+}
+
+TEST(DescriptionReader, AGeneratedSkinMatchesAnIndependentWalk)
+{
+    // Both files come from ui/tests/data/description_skin.py: the counts by Python's xml.etree.
+    const std::string folder = std::string(WS_SOURCE_DIR) + "/ui/tests/data/";
+    std::string text;
+    ASSERT_TRUE(platform::readWholeFile(folder + "description_skin.xml", text, 1 << 20));
+    std::ifstream countsFile(folder + "description_skin.counts");
+    std::map<std::string, int32_t> expected;
+    std::string key;
+    int32_t value = 0;
+    while (countsFile >> key >> value)
+        expected[key] = value;
+    ASSERT_EQ(expected.size(), 7u);
+
+    const Read r = readText(text);
+    ASSERT_TRUE(r.ok) << r.message;
+    const UIDescription& d = *r.description;
+    const std::pair<const char*, int32_t> sections[] = {
+        {"header", UIDescription::kSectionHeader},       {"resources", UIDescription::kSectionResources},
+        {"scheme", UIDescription::kSectionScheme},       {"scripts", UIDescription::kSectionScripts},
+        {"definitions", UIDescription::kSectionDefinitions}, {"templates", UIDescription::kSectionTemplates},
+    };
+    for (const auto& [name, section] : sections)
+        EXPECT_EQ(d.countSection(section), expected[name]) << name;
+    int32_t nodes = 0;
+    for (int32_t i = 0; i < d.countSection(UIDescription::kSectionTemplates); ++i)
+        nodes += countTree(*d.getSectionEntry(UIDescription::kSectionTemplates, i));
+    EXPECT_EQ(nodes, expected["templatenodes"]);
+    EXPECT_EQ(entry(d, UIDescription::kSectionScripts, 0)->getText(), "x = 0 && y");
+}
+
+} // namespace descriptionreader_test
