@@ -188,6 +188,8 @@ public:
     virtual void resizeEnd(MContext& context, double seconds);
     // The edit methods of the kind; plain events answer the default table.
     virtual MEditMethods* editMethods() const;
+    // Kinds the type query answers beside "track", "part" and "audio" (any case).
+    virtual bool answersType(const char* name) const { (void)name; return false; }
     virtual bool isTrack() const { return false; }
     virtual bool isPart() const { return false; }
     virtual bool isReservedKind() const { return false; }

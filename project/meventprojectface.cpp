@@ -80,9 +80,9 @@ bool MEventProjectFace::isType(const char* name)
         return m_event.isTrack();
     if (strcasecmp(name, "part") == 0)
         return m_event.isPart();
-    if (strcasecmp(name, "audio") == 0)
-        return m_event.isA("MAudioEvent");
-    return false;
+    if (strcasecmp(name, "audio") == 0 && m_event.isA("MAudioEvent"))
+        return true;
+    return m_event.answersType(name);
 }
 
 int32_t MEventProjectFace::getChangeFlags()

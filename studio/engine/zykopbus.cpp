@@ -268,7 +268,8 @@ void ZykOpBus::clearOutputs()
 bool ZykOpBus::isAboveLevel(float threshold)
 {
     const OptAudioprimitives& dsp = OptAudioprimitives::instance();
-    for (int32_t k = 0; k < outputChannelCount(0); ++k)
+    const int32_t channels = outputChannelCount(0);
+    for (int32_t k = 0; k < channels; ++k)
         if (dsp.exceedsLevel(m_blockSize, outputBuffer(0, k), threshold))
             return true;
     return false;
@@ -285,11 +286,12 @@ bool ZykOpBus::collectSources(int64_t position, int32_t& contributorCount)
         if (!patcher || !patcher->selectBlock(position))
             continue;
         m_contributors[static_cast<size_t>(contributorCount++)] = patcher;
-        float** table = patcher->outputTableOfSet(patcher->getSelectedSet(), 0);
-        const uint8_t* wanted = patcher->outputWantedFlags(0);
+        const uint8_t* wanted = nullptr;
+        int32_t available = 0;
+        float** table = patcher->getSelectedOutputs(wanted, available);
         if (!table || !wanted)
             continue;
-        const int32_t usable = std::min(channels, patcher->outputChannelCount(0));
+        const int32_t usable = std::min(channels, available);
         for (int32_t k = 0; k < usable; ++k) {
             if (!wanted[k])
                 continue;

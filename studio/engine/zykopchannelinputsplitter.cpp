@@ -41,8 +41,8 @@ bool ZykOpChannelInputSplitter::process()
             dsp.copyWithGainAndPeak(m_blockSize, in, in, m_meters[static_cast<size_t>(i)], 1.0f);
         const bool scaled = m_currentGain != 1.0f || step != 0.0f;
         if (scaled || taps > 0 || (wanted && out != in))
-            splitter.split(m_blockSize, m_sliceSize, in, wanted ? out : nullptr, m_tapBuffers.data(),
-                           m_tapStartGains.data(), m_tapGainSteps.data(), taps, m_currentGain, step);
+            splitter.split(m_blockSize, m_sliceSize, in, wanted ? out : nullptr, m_selectedBuffers,
+                           m_selectedStarts, m_selectedSteps, taps, m_currentGain, step);
     }
     m_currentGain = target;
     closeBlock(changing, false);

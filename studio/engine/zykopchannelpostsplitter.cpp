@@ -37,16 +37,16 @@ bool ZykOpChannelPostSplitter::process()
         float* out = outputBuffer(0, i);
         const bool wanted = outputWanted(0, i);
         if (metering && i < static_cast<int32_t>(m_meters.size())) {
-            splitter.splitWithPeak(m_blockSize, m_sliceSize, in, wanted ? out : nullptr, m_tapBuffers.data(),
-                                   m_tapStartGains.data(), m_tapGainSteps.data(), taps,
+            splitter.splitWithPeak(m_blockSize, m_sliceSize, in, wanted ? out : nullptr, m_selectedBuffers,
+                                   m_selectedStarts, m_selectedSteps, taps,
                                    m_meters[static_cast<size_t>(i)]);
         } else if (taps > 0) {
             if (out == in || !wanted)
-                splitter.splitInPlace(m_blockSize, m_sliceSize, in, m_tapBuffers.data(), m_tapStartGains.data(),
-                                      m_tapGainSteps.data(), taps);
+                splitter.splitInPlace(m_blockSize, m_sliceSize, in, m_selectedBuffers, m_selectedStarts,
+                                      m_selectedSteps, taps);
             else
-                splitter.split(m_blockSize, m_sliceSize, in, out, m_tapBuffers.data(), m_tapStartGains.data(),
-                               m_tapGainSteps.data(), taps, 1.0f, 0.0f);
+                splitter.split(m_blockSize, m_sliceSize, in, out, m_selectedBuffers, m_selectedStarts,
+                               m_selectedSteps, taps, 1.0f, 0.0f);
         } else if (wanted && out != in) {
             dsp.copyWithGain(m_blockSize, in, out, 1.0f);
         }

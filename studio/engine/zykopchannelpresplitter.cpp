@@ -45,8 +45,8 @@ bool ZykOpChannelPreSplitter::process()
             continue;
         float* out = wanted ? outputBuffer(0, i) : nullptr;
         // A main output that is not wanted must not be written: it may be the input itself.
-        splitter.split(m_blockSize, m_sliceSize, inputBuffer(0, i), out, m_tapBuffers.data(),
-                       m_tapStartGains.data(), m_tapGainSteps.data(), taps, m_currentMainGain, step);
+        splitter.split(m_blockSize, m_sliceSize, inputBuffer(0, i), out, m_selectedBuffers,
+                       m_selectedStarts, m_selectedSteps, taps, m_currentMainGain, step);
     }
     m_currentMainGain = target;
     closeBlock(changing, followMute);

@@ -29,6 +29,10 @@ ZykOpChannelSplitter::ZykOpChannelSplitter(const char* name, int32_t sendCount)
     m_tapBuffers.assign(n, nullptr);
     m_tapStartGains.assign(n, 1.0f);
     m_tapGainSteps.assign(n, 0.0f);
+    m_steadySteps.assign(n, 0.0f);
+    m_selectedBuffers = m_tapBuffers.data();
+    m_selectedStarts = m_tapStartGains.data();
+    m_selectedSteps = m_tapGainSteps.data();
 }
 
 ZykOpChannelSplitter::ZykOpChannelSplitter(const ZykOpChannelSplitter& other)
@@ -53,6 +57,10 @@ ZykOpChannelSplitter::ZykOpChannelSplitter(const ZykOpChannelSplitter& other)
     m_tapBuffers.assign(n, nullptr);
     m_tapStartGains.assign(n, 1.0f);
     m_tapGainSteps.assign(n, 0.0f);
+    m_steadySteps.assign(n, 0.0f);
+    m_selectedBuffers = m_tapBuffers.data();
+    m_selectedStarts = m_tapStartGains.data();
+    m_selectedSteps = m_tapGainSteps.data();
 }
 
 ZykOpChannelSplitter::~ZykOpChannelSplitter()
@@ -169,11 +177,13 @@ void ZykOpChannelSplitter::start()
     }
     m_tailing = tailing;
     m_appliedChangeCount = m_changeCount.load(std::memory_order_acquire);
+    m_steadyReady = false;
 }
 
 void ZykOpChannelSplitter::freeTapTables()
 {
     m_tapTable.clear();
+    m_steadyReady = false;
 }
 
 void ZykOpChannelSplitter::allocateTapTables()
@@ -185,10 +195,18 @@ void ZykOpChannelSplitter::allocateTapTables()
             set.reserve(static_cast<size_t>(m_sendCount));
         taps.current = &taps.sets[0];
     }
+    const size_t width = static_cast<size_t>(m_sendCount);
+    m_steadyBuffers.assign(m_tapTable.size() * width, nullptr);
+    m_steadyGains.assign(m_tapTable.size() * width, 0.0f);
+    m_steadyCounts.assign(m_tapTable.size(), 0);
+    m_steadyReady = false;
 }
 
 void ZykOpChannelSplitter::selectBufferSet(int32_t index)
 {
+    // Another set has other tap buffers: the steady selection was made from the one before.
+    if (index != m_currentBufferSet)
+        m_steadyReady = false;
     ZykOperator::selectBufferSet(index);
     for (ChannelTaps& taps : m_tapTable)
         if (index >= 0 && index < static_cast<int32_t>(taps.sets.size()))
@@ -248,6 +266,7 @@ bool ZykOpChannelSplitter::prepare(ABufferPool* pool)
     if (m_tapTable.size() != static_cast<size_t>(m_mainInputChannels) ||
         (!m_tapTable.empty() && m_tapTable.front().sets.size() != static_cast<size_t>(m_bufferSetCount)))
         allocateTapTables();
+    m_steadyReady = false;
     const ZykConnectionArrangement* in = getInputPin(0);
     for (int32_t i = 0; i < m_mainInputChannels; ++i) {
         ChannelTaps& taps = m_tapTable[static_cast<size_t>(i)];
@@ -268,20 +287,59 @@ bool ZykOpChannelSplitter::prepare(ABufferPool* pool)
     return true;
 }
 
-bool ZykOpChannelSplitter::beginBlock()
+void ZykOpChannelSplitter::takeRequestedFlags(int32_t changes)
 {
-    const int32_t changes = m_changeCount.load(std::memory_order_acquire);
-    if (!m_tailing && changes == m_appliedChangeCount)
-        return false;
-    for (int32_t s = 0; s < m_sendCount; ++s)
-        m_activeFlags[static_cast<size_t>(s)] = m_requestedFlags[static_cast<size_t>(s)].load(std::memory_order_acquire);
-    return true;
+    bool steady = m_steadyReady && changes == m_appliedChangeCount;
+    for (int32_t si = 0; si < m_sendCount; ++si) {
+        const auto s = static_cast<size_t>(si);
+        const uint8_t active = m_requestedFlags[s].load(std::memory_order_acquire);
+        // A flag may already have moved while its change is not yet counted.
+        if (active != m_activeFlags[s] ||
+            (active && m_targetGains[s].load(std::memory_order_acquire) != m_currentGains[s]))
+            steady = false;
+        m_activeFlags[s] = active;
+    }
+    m_steadyBlock = steady;
 }
 
-int32_t ZykOpChannelSplitter::selectTaps(int32_t channel, bool changing, bool followMute)
+void ZykOpChannelSplitter::buildSteadySelection()
 {
-    if (!changing || channel >= static_cast<int32_t>(m_tapTable.size()) || !m_tapTable[static_cast<size_t>(channel)].current)
+    const auto width = static_cast<size_t>(m_sendCount);
+    if (m_steadyCounts.size() != m_tapTable.size() || m_steadyBuffers.size() != m_tapTable.size() * width) {
+        m_steadyReady = false;
+        return;
+    }
+    for (size_t c = 0; c < m_tapTable.size(); ++c) {
+        int32_t n = 0;
+        if (const std::vector<Tap>* taps = m_tapTable[c].current)
+            for (const Tap& tap : *taps) {
+                const auto s = static_cast<size_t>(tap.send);
+                if (!m_activeFlags[s])
+                    continue;
+                m_steadyBuffers[c * width + static_cast<size_t>(n)] = tap.buffer;
+                m_steadyGains[c * width + static_cast<size_t>(n)] = m_currentGains[s];
+                ++n;
+            }
+        m_steadyCounts[c] = n;
+    }
+    m_steadyReady = true;
+}
+
+int32_t ZykOpChannelSplitter::selectRunningTaps(int32_t channel, bool followMute)
+{
+    if (channel >= static_cast<int32_t>(m_tapTable.size()) || !m_tapTable[static_cast<size_t>(channel)].current)
         return 0;
+    if (m_steadyBlock && !followMute) {
+        // What the general path below would select: the running sends at their current gains.
+        const auto first = static_cast<size_t>(channel) * static_cast<size_t>(m_sendCount);
+        m_selectedBuffers = m_steadyBuffers.data() + first;
+        m_selectedStarts = m_steadyGains.data() + first;
+        m_selectedSteps = m_steadySteps.data();
+        return m_steadyCounts[static_cast<size_t>(channel)];
+    }
+    m_selectedBuffers = m_tapBuffers.data();
+    m_selectedStarts = m_tapStartGains.data();
+    m_selectedSteps = m_tapGainSteps.data();
     const float d = static_cast<float>(m_inverseSliceSize);
     int32_t n = 0;
     for (const Tap& tap : *m_tapTable[static_cast<size_t>(channel)].current) {
@@ -320,14 +378,13 @@ void ZykOpChannelSplitter::clearChannel(int32_t channel, int32_t taps)
     if (outputWanted(0, channel) && out != inputBuffer(0, channel))
         dsp.fill(m_blockSize, out, 0.0f);
     for (int32_t t = 0; t < taps; ++t)
-        dsp.fill(m_blockSize, m_tapBuffers[static_cast<size_t>(t)], 0.0f);
+        dsp.fill(m_blockSize, m_selectedBuffers[t], 0.0f);
 }
 
-void ZykOpChannelSplitter::closeBlock(bool changing, bool followMute)
+void ZykOpChannelSplitter::closeRunningBlock(bool followMute)
 {
-    if (!changing)
-        return;
     bool tailing = false;
+    bool steady = !followMute;
     for (int32_t si = 0; si < m_sendCount; ++si) {
         const auto s = static_cast<size_t>(si);
         const bool active = m_activeFlags[s] != 0;
@@ -354,9 +411,17 @@ void ZykOpChannelSplitter::closeBlock(bool changing, bool followMute)
             }
         }
         tailing = tailing || m_tailCounters[s] > 0;
+        // A send that drains still fades: the next block is not steady.
+        if (!active && m_tailCounters[s] > 0)
+            steady = false;
     }
     m_tailing = tailing;
     m_appliedChangeCount = m_changeCount.load(std::memory_order_acquire);
+    if (!steady)
+        m_steadyReady = false;
+    else if (!m_steadyBlock || !m_steadyReady)
+        buildSteadySelection();
+    m_steadyBlock = false;
 }
 
 void ZykOpChannelSplitter::setSendTarget(int32_t index, ZykOpOutputPatcher* outputPatcher, ZykOpBus* bus)
@@ -400,6 +465,7 @@ void ZykOpChannelSplitter::removeSend(int32_t index)
     if (index < 0 || index >= m_sendCount)
         return;
     const auto s = static_cast<size_t>(index);
+    m_steadyReady = false;
     m_sendPatchers[s] = nullptr;
     m_sendSourcePatchers[s].reset();
     recomputeHasSends();

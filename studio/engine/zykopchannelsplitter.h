@@ -80,12 +80,35 @@ protected:
     }
     // The taps of a channel selected for this block, with their start gains and steps; answers
     // their count. followMute selects only draining sends, fading them out.
-    int32_t selectTaps(int32_t channel, bool changing, bool followMute);
+    // The checks that settle most blocks stay inline: a splitter without running sends costs the
+    // block no calls.
+    int32_t selectTaps(int32_t channel, bool changing, bool followMute)
+    {
+        return changing ? selectRunningTaps(channel, followMute) : 0;
+    }
+    // Leaves the selection in m_selectedBuffers, m_selectedStarts and m_selectedSteps.
+    int32_t selectRunningTaps(int32_t channel, bool followMute);
     // Clears the main output and the selected taps of a channel whose input is not live.
     void clearChannel(int32_t channel, int32_t taps);
     // Starts a block: whether it changes send states.
-    bool beginBlock();
-    void closeBlock(bool changing, bool followMute);
+    bool beginBlock()
+    {
+        const int32_t changes = m_changeCount.load(std::memory_order_acquire);
+        if (!m_tailing && changes == m_appliedChangeCount)
+            return false;
+        takeRequestedFlags(changes);
+        return true;
+    }
+    void takeRequestedFlags(int32_t changes);
+    void closeBlock(bool changing, bool followMute)
+    {
+        if (changing)
+            closeRunningBlock(followMute);
+    }
+    void closeRunningBlock(bool followMute);
+    // The selection of every channel for blocks in which nothing moves, made once on the block
+    // thread in the arrays sized with the tap tables.
+    void buildSteadySelection();
     void reconnectSend(int32_t index);
     void recomputeHasSends();
     void freeTapTables();
@@ -106,6 +129,17 @@ protected:
     std::vector<float*> m_tapBuffers;
     std::vector<float> m_tapStartGains;
     std::vector<float> m_tapGainSteps;
+    float* const* m_selectedBuffers = nullptr;
+    const float* m_selectedStarts = nullptr;
+    const float* m_selectedSteps = nullptr;
+    // A block is steady when no send changes state, fades or drains and no level moves: every
+    // channel then selects what it selected the block before, at constant gains.
+    std::vector<float*> m_steadyBuffers;   // per channel, m_sendCount entries each
+    std::vector<float> m_steadyGains;
+    std::vector<float> m_steadySteps;      // zeros
+    std::vector<int32_t> m_steadyCounts;
+    bool m_steadyReady = false;            // the last block ended steady and the selection holds
+    bool m_steadyBlock = false;            // this block uses it
     bool m_tailing = false;
     bool m_changed = false;
     bool m_hasSends = false;

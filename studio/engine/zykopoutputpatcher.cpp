@@ -176,10 +176,11 @@ void ZykOpOutputPatcher::publishBlock()
     if (sets == 0 || m_indexMap.size() != sets)
         return;
     const int64_t position = m_root ? m_root->getBlockPosition(this) : 0;
-    const auto current = static_cast<uint32_t>(m_currentBufferSet) % sets;
+    // One set is the common case: no division on the block thread for it.
+    const auto current = sets == 1 ? 0u : static_cast<uint32_t>(m_currentBufferSet) % sets;
     m_blockPositions[current] = position;
     const auto w = static_cast<uint32_t>(m_writeIndex.load(std::memory_order_relaxed));
-    m_indexMap[w % sets] = static_cast<int32_t>(current);
+    m_indexMap[sets == 1 ? 0u : w % sets] = static_cast<int32_t>(current);
     // The position and the set are in place before the bus can see the new index.
     m_writeIndex.store(static_cast<int32_t>(w + 1), std::memory_order_release);
 }
@@ -195,7 +196,7 @@ bool ZykOpOutputPatcher::selectBlock(int64_t position)
         const int32_t r = m_readIndex.load(std::memory_order_relaxed);
         if (r == m_writeIndex.load(std::memory_order_acquire))
             return false;
-        const int32_t set = m_indexMap[static_cast<uint32_t>(r) % sets];
+        const int32_t set = m_indexMap[sets == 1 ? 0u : static_cast<uint32_t>(r) % sets];
         const int64_t stamped = m_blockPositions[static_cast<size_t>(set)];
         if (stamped == position) {
             m_selectedSet = set;
@@ -205,6 +206,20 @@ bool ZykOpOutputPatcher::selectBlock(int64_t position)
             return false;
         m_readIndex.store(r + 1, std::memory_order_release);
     }
+}
+
+float** ZykOpOutputPatcher::getSelectedOutputs(const uint8_t*& wanted, int32_t& channels) const
+{
+    wanted = nullptr;
+    channels = 0;
+    if (m_outputPins.empty())
+        return nullptr;
+    wanted = m_outputChannelWanted[0].data();
+    channels = m_outputPins[0] ? m_outputPins[0]->getSpeakerCount() : 0;
+    if (m_selectedSet < 0 || m_selectedSet >= static_cast<int32_t>(m_outputSets.size()))
+        return nullptr;
+    const auto& pins = m_outputSets[static_cast<size_t>(m_selectedSet)];
+    return pins.empty() || pins[0].empty() ? nullptr : const_cast<float**>(pins[0].data());
 }
 
 void ZykOpOutputPatcher::markStarted()

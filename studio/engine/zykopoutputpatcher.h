@@ -54,6 +54,9 @@ public:
     // True when a block for the position is next in the ring; stale earlier blocks are skipped.
     bool selectBlock(int64_t position);
     int32_t getSelectedSet() const { return m_selectedSet; }
+    // The selected set's main output table (null when missing) with its wanted flags and channel
+    // count: what the bus mixes, in one call.
+    float** getSelectedOutputs(const uint8_t*& wanted, int32_t& channels) const;
     void consumeBlock() { m_readIndex.fetch_add(1, std::memory_order_acq_rel); }
     void markStarted();
     void markStopped();

@@ -1220,7 +1220,11 @@ bool ZykProcessChannel::process()
         if (m_inputPatcher->isEnabled())
             m_inputPatcher->process();
     }
-    for (ZykOpPatcher* p = nextInChain(frozen ? m_freezePatcher.get() : m_inputPatcher.get()); p; p = nextInChain(p)) {
+    // The chain's step spelled out: this walk runs for every channel in every block.
+    ZykOpPatcher* const last = m_mainOutput.get();
+    ZykOpPatcher* const first = frozen ? m_freezePatcher.get() : m_inputPatcher.get();
+    for (ZykOpPatcher* p = first != last ? first->getBypassPatcher() : nullptr; p;
+         p = p != last ? p->getBypassPatcher() : nullptr) {
         if (!p->isEnabled())
             continue;
         if (mark)

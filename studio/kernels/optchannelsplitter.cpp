@@ -99,8 +99,24 @@ void OptChannelSplitter::splitWithPeak(int32_t count, int32_t rampLength, const 
     if (count <= 0)
         return;
     writeTaps(count, rampLength, source, tapDestinations, tapStartGains, tapGainSteps, tapCount);
+    // Eight running peaks that the compiler can keep in vector lanes. Magnitudes are never
+    // negative zero and a NaN never raises a peak, so the largest of them is the peak a single
+    // running value would find.
+    constexpr int32_t kLanes = 8;
+    float lanes[kLanes];
+    for (float& lane : lanes)
+        lane = peak;
+    int32_t i = 0;
+    for (; i + kLanes <= count; i += kLanes)
+        for (int32_t j = 0; j < kLanes; ++j) {
+            const float m = std::fabs(source[i + j]);
+            lanes[j] = m > lanes[j] ? m : lanes[j];
+        }
     float top = peak;
-    for (int32_t i = 0; i < count; ++i) {
+    for (const float lane : lanes)
+        if (lane > top)
+            top = lane;
+    for (; i < count; ++i) {
         const float m = std::fabs(source[i]);
         if (m > top)
             top = m;

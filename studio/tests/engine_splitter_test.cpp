@@ -104,6 +104,38 @@ TEST(EngineSplitter, SendsRampInHoldAndDrainTheirTail)
     EXPECT_EQ(chain.sendOut.runs, 3);
 }
 
+TEST(EngineSplitter, AHeldSendFollowsItsLevelAndTheBufferSetItWrites)
+{
+    SendChain chain;
+    chain.splitter.setSendActive(0, true);
+    for (int32_t b = 0; b < 3; ++b)
+        chain.block();
+    // A new level ramps from the held one, then holds in its turn.
+    chain.splitter.setTargetGain(0, 0.5f);
+    chain.block();
+    const float d = 1.0f / kSplitSlice;
+    for (int32_t i = 0; i < kSplitBlock; ++i)
+        ASSERT_EQ(chain.tap()[i], chain.source.value(0, chain.position() + i) * rampAt(1.0f, -0.5f * d, i)) << i;
+    for (int32_t b = 0; b < 2; ++b) {
+        chain.block();
+        for (int32_t i = 0; i < kSplitBlock; ++i)
+            ASSERT_EQ(chain.tap()[i], chain.source.value(0, chain.position() + i) * 0.5f) << b << ' ' << i;
+    }
+
+    // Blocks that alternate between two buffer sets write each set's own tap.
+    chain.unit.setUnitBufferSetCount(2);
+    chain.unit.prepareOperators();
+    chain.splitter.start();
+    ASSERT_NE(chain.splitter.outputTableOfSet(0, 1)[0], chain.splitter.outputTableOfSet(1, 1)[0]);
+    for (int32_t b = 0; b < 4; ++b) {
+        chain.unit.selectBufferSet(b % 2);
+        std::fill_n(chain.splitter.outputBuffer(1, 0), kSplitBlock, -1.0f);
+        chain.block();
+        for (int32_t i = 0; i < kSplitBlock; ++i)
+            ASSERT_EQ(chain.tap()[i], chain.source.value(0, chain.position() + i) * 0.5f) << b << ' ' << i;
+    }
+}
+
 TEST(EngineSplitter, AnOutputDelayLengthensTheTail)
 {
     SendChain chain;

@@ -64,6 +64,7 @@
 #include "project/mtrack.h"
 #include "project/mtrackevent.h"
 #include "project/mtracklist.h"
+#include "project/mtransposetrack.h"
 #include "project/mversionrecord.h"
 #include "project/mvirtualgroup.h"
 #include "project/mvirtualgroupevent.h"
@@ -363,6 +364,19 @@ const std::map<std::string, Maker>& rows()
              (void)track->setTempoAt(1920.0, 50.0f, MTempoEvent::kRamp);
              (void)track->setRehearsalTempo(90.0f);
              track->setFixedMode(true);
+             return Holder::adopt(track.take());
+         }},
+        {"MTransposeEvent", [] { return Holder::adopt(new MTransposeEvent(480.0, -7)); }},
+        {"MTransposeTrackNode", [] {
+             auto node = Orvantide::IPtr<MTransposeTrackNode>::adopt(new MTransposeTrackNode("Transpose"));
+             (void)node->insert(new MTransposeEvent(960.0, 3));
+             return Holder::adopt(node.take());
+         }},
+        {"MTransposeTrackEvent", [] {
+             auto track = Orvantide::IPtr<MTransposeTrackEvent>::adopt(new MTransposeTrackEvent);
+             track->setBound(true, true);
+             track->setHeight(MTrackEvent::kDefaultHeight);
+             (void)track->getNode()->insert(new MTransposeEvent(0.0, 5));
              return Holder::adopt(track.take());
          }},
         {"MTrack", [] { return Holder::adopt(new MTrack); }},

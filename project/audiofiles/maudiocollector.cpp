@@ -1,0 +1,42 @@
+#include "project/audiofiles/maudiocollector.h"
+
+#include "foundation/object/cmclassinfo.h"
+#include "project/audio/maudioflattransformer.h"
+#include "studio/devices/pevent.h"
+#include "transport/time/tgtransport.h"
+
+using Orvantide::IPtr;
+
+CM_REGISTER_CLASS(MAudioCollector, 0)
+
+MAudioCollector::MAudioCollector(TGTransport* transport) : MAudioPlayer(transport)
+{
+    setPlayerFlags(getPlayerFlags() | kIgnoreEditSolo | kNoStartCorrection);
+}
+
+double MAudioCollector::flattenRate() const
+{
+    TGTransport* clock = transport();
+    return clock && clock->getSampleRate() > 0.0 ? clock->getSampleRate() : 44100.0;
+}
+
+bool MAudioCollector::collectQueued(double origin, double shift, double limit)
+{
+    MAudioFlatTransformer flattener(this, flattenRate());
+    while (IPtr<PEvent> segment = flattener.next()) {
+        segment->setTime(segment->getTime() - origin - shift);
+        if (segment->getEnd() <= 0.0)
+            continue;
+        if (segment->getTime() < 0.0)
+            segment->trimStart(-segment->getTime());
+        if (limit > 0.0) {
+            if (segment->getTime() > limit)
+                continue;
+            if (segment->getEnd() > limit)
+                segment->setEnd(limit);
+        }
+        (void)m_collected.insertByTime(segment.get());
+    }
+    clearQueue();
+    return m_collected.count() > 0;
+}

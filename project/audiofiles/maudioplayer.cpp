@@ -1,0 +1,260 @@
+#include "project/audiofiles/maudioplayer.h"
+
+#include <algorithm>
+
+#include "foundation/object/cmclassinfo.h"
+#include "project/audio/acrossfadestream.h"
+#include "project/audio/audiocluster.h"
+#include "project/audio/audiocurvestream.h"
+#include "project/audio/mautofadesetting.h"
+#include "project/audio/mfade.h"
+#include "project/audio/paudiosegment.h"
+#include "project/mroot.h"
+#include "project/audiofiles/maudioevent.h"
+#include "project/audiofiles/paudioclip.h"
+
+CM_REGISTER_CLASS(MAudioPlayer, 0)
+
+using Orvantide::IPtr;
+
+namespace {
+
+int64_t audioPlayerFrames(double seconds, double rate)
+{
+    return static_cast<int64_t>(seconds * rate + 0.5);
+}
+
+} // namespace
+
+AudioEventFrames AudioEventFrames::fromSeconds(MAudioEvent* event, double start, double end, double offset,
+                                               double fadeIn, double fadeOutStart, double rate)
+{
+    AudioEventFrames f;
+    f.event = event;
+    f.start = audioPlayerFrames(start, rate);
+    f.end = audioPlayerFrames(end, rate);
+    f.offset = audioPlayerFrames(offset, rate);
+    f.clipOrigin = f.start - f.offset;
+    f.fadeIn = fadeIn > 0.0 ? audioPlayerFrames(fadeIn, rate) : 0;
+    f.fadeOut = fadeOutStart < end ? f.end - audioPlayerFrames(fadeOutStart, rate) : 0;
+    return f;
+}
+
+MAudioPlayer::MAudioPlayer(TGTransport* transport) : MPlayer(transport) {}
+
+MAudioPlayer::~MAudioPlayer()
+{
+    m_queue.removeAll();
+}
+
+PEvent* MAudioPlayer::popEvent()
+{
+    // The queue's reference passes to the caller.
+    return static_cast<PEvent*>(m_queue.removeFirst());
+}
+
+void MAudioPlayer::queueSegment(PAudioSegment* segment)
+{
+    if (segment && segment->getLength() > 0.0)
+        (void)m_queue.insertByTime(segment);
+}
+
+void MAudioPlayer::setSkipTrackFades(bool skip)
+{
+    const int32_t flags = getPlayerFlags();
+    setPlayerFlags(skip ? flags | kSkipTrackFades : flags & ~kSkipTrackFades);
+}
+
+bool MAudioPlayer::isEventPlayable(MAudioEvent* event) const
+{
+    if (!event)
+        return false;
+    if ((getPlayerFlags() & kPlayMuted) == 0 && event->hasFlag(MEvent::kMuted))
+        return false;
+    if (!(event->getVolume() > 0.0f))
+        return false;
+    PAudioClip* clip = event->getClip();
+    return clip && clip->isAvailable();
+}
+
+int64_t MAudioPlayer::layerKey(const MEvent& event, const MEvent* part)
+{
+    // Unsigned arithmetic: lanes and priorities at the 32-bit limits wrap instead of overflowing.
+    const auto term = [](int32_t value, int shift) {
+        return static_cast<uint64_t>(static_cast<int64_t>(value)) << shift;
+    };
+    uint64_t key = 0;
+    if (part)
+        key = term(part->getVerticalPosition(), 48) + term(part->getPriority(), 32) +
+              term(event.getVerticalPosition(), 16) + term(event.getPriority(), 0);
+    else
+        key = term(event.getVerticalPosition(), 48) + term(event.getPriority(), 32);
+    return static_cast<int64_t>(key);
+}
+
+CrossfadeRegion MAudioPlayer::crossfadeRegion(AudioEventFrames& a, AudioEventFrames& b)
+{
+    if (a.event && a.event->isCrossfadeActive()) {
+        const int64_t overlap = std::max<int64_t>(a.end - b.start, 0);
+        b.fadeIn = overlap;
+        a.fadeOut = overlap;
+    }
+    CrossfadeRegion region;
+    region.r0 = std::min(a.end - a.fadeOut, b.start);
+    region.r1 = std::max(b.start + b.fadeIn, a.end);
+    return region;
+}
+
+AudioEventFrames MAudioPlayer::framesIn(MPlayContext& context, MAudioEvent* event, double rate)
+{
+    const double start = context.getEventStartSeconds(event);
+    const double end = context.getEventEndSeconds(event);
+    // Fades are kept in the event's data domain: scaled by its own seconds per unit.
+    const double length = event->getLength();
+    const double scale = length > 0.0 ? (end - start) / length : 0.0;
+    const double fadeIn = event->getFadeIn() ? event->getFadeInLength() * scale : 0.0;
+    const double fadeOutStart = event->getFadeOut() ? end - event->getFadeOutLength() * scale : end;
+    return AudioEventFrames::fromSeconds(event, start, end, context.getEventOffsetSeconds(event), fadeIn,
+                                         fadeOutStart, rate);
+}
+
+IPtr<PAudioSegment> MAudioPlayer::makeSegment(const AudioEventFrames& frames, const SegmentSources& sources,
+                                              double rate)
+{
+    if (!(rate > 0.0))
+        return {};
+    AudioEventFrames f = frames;
+    MAudioEvent* event = f.event;
+    AudioStream* stream = sources.stream;
+    int64_t headCut = 0;
+    int64_t tailExtension = 0;
+    IPtr<PAudioSegment> segment;
+    bool hasPrevious = false, hasNext = false, fadedIn = false, fadedOut = false;
+    if (stream) {
+        if (sources.previous) {
+            hasPrevious = true;
+            AudioEventFrames p = *sources.previous;
+            const CrossfadeRegion region = crossfadeRegion(p, f);
+            if (region.length() > kLongestIgnoredCrossfade)
+                headCut = region.r1 - f.start;
+        }
+        IPtr<ACrossfadeStream> crossfade;
+        if (sources.next && sources.nextStream) {
+            hasNext = true;
+            AudioEventFrames n = *sources.next;
+            const CrossfadeRegion region = crossfadeRegion(f, n);
+            if (region.length() > kLongestIgnoredCrossfade && f.fadeOut <= INT32_MAX && n.fadeIn <= INT32_MAX) {
+                MAudioEvent* partner = n.event;
+                const float ownVolume = event ? event->getVolume() : 1.0f;
+                const float gain = ownVolume > 0.0f && partner ? partner->getVolume() / ownVolume : 1.0f;
+                const MInterpolator* outCurve = event && event->getFadeOut() ? event->getFadeOut()->getCurve() : nullptr;
+                const MInterpolator* inCurve = partner && partner->getFadeIn() ? partner->getFadeIn()->getCurve() : nullptr;
+                crossfade = IPtr<ACrossfadeStream>::adopt(new ACrossfadeStream(
+                    stream, f.end - f.fadeOut - f.clipOrigin, outCurve, static_cast<int32_t>(f.fadeOut),
+                    sources.nextStream, n.offset, inCurve, static_cast<int32_t>(n.fadeIn),
+                    static_cast<int32_t>(n.start + f.fadeOut - f.end), gain));
+                tailExtension = region.r1 - f.end;
+            }
+        }
+        IPtr<AudioCurveStream> fadeIn, fadeOut;
+        if (event && event->getFadeIn() && !hasPrevious && f.fadeIn > 0 && event->getFadeIn()->getCurve())
+            fadeIn = IPtr<AudioCurveStream>::adopt(
+                new AudioCurveStream(stream, f.offset, event->getFadeIn()->getCurve(), f.fadeIn));
+        if (event && event->getFadeOut() && !hasNext && f.fadeOut > 0 && event->getFadeOut()->getCurve())
+            fadeOut = IPtr<AudioCurveStream>::adopt(new AudioCurveStream(
+                stream, f.end - f.clipOrigin - f.fadeOut, event->getFadeOut()->getCurve(), f.fadeOut + 5));
+        fadedIn = fadeIn != nullptr;
+        fadedOut = fadeOut != nullptr;
+        if (crossfade || fadeIn || fadeOut) {
+            auto* ownCluster = castTo<AudioCluster>(stream);
+            auto cluster = IPtr<AudioCluster>::adopt(ownCluster ? new AudioCluster(*ownCluster) : new AudioCluster(stream));
+            if (fadeIn)
+                (void)cluster->replaceRange(fadeIn->getStart(), fadeIn->getFrameCount(), fadeIn.get());
+            if (fadeOut)
+                (void)cluster->replaceRange(fadeOut->getStart(), fadeOut->getFrameCount(), fadeOut.get());
+            if (crossfade)
+                (void)cluster->replaceRange(crossfade->getFirstSourceStart(), crossfade->getFrameCount(),
+                                            crossfade.get());
+            segment = IPtr<PAudioSegment>::adopt(new PAudioSegment(cluster.get()));
+            segment->setSourceStream(stream);
+        }
+        f.start += headCut;
+        f.offset += headCut;
+        f.end += tailExtension;
+    }
+    if ((getPlayerFlags() & kNoStartCorrection) == 0) {
+        f.start += sources.playbackOffset;
+        f.end += sources.playbackOffset;
+    }
+    if (f.end <= f.start)
+        return {};
+    if (!segment)
+        segment = IPtr<PAudioSegment>::adopt(new PAudioSegment(stream));
+    if (getPlayerFlags() & kKeepEvent)
+        segment->setSourceObject(event);
+    segment->setTime(static_cast<double>(f.start) / rate);
+    segment->setEnd(static_cast<double>(f.end) / rate);
+    segment->setOffset(static_cast<double>(f.offset) / rate);
+    segment->setPriority(sources.key);
+    segment->setGain(event ? event->getVolume() : 1.0f);
+    if ((getPlayerFlags() & kSkipTrackFades) == 0 && stream && sources.trackFades) {
+        segment->setAutoFadeSetting(sources.trackFades);
+        uint16_t flags = segment->getFlags();
+        if (hasPrevious || fadedIn)
+            flags &= static_cast<uint16_t>(~PAudioSegment::kAutoFadeIn);
+        if (hasNext || fadedOut)
+            flags &= static_cast<uint16_t>(~(PAudioSegment::kAutoFadeOut | PAudioSegment::kAutoCrossfade));
+        segment->setFlags(flags);
+    }
+    return segment;
+}
+
+IPtr<PAudioSegment> MAudioPlayer::createPlaybackEvent(MPlayContext& context, MAudioEvent* event,
+                                                     MAutoFadeSetting* trackFades)
+{
+    if (!event)
+        return {};
+    if ((getPlayerFlags() & kMutedMakesNothing) && event->hasFlag(MEvent::kMuted))
+        return {};
+    MRoot* root = context.getRoot();
+    const double rate = root && root->getSampleRate() > 0.0 ? root->getSampleRate() : 44100.0;
+    const bool playable = isEventPlayable(event);
+    const AudioEventFrames f = framesIn(context, event, rate);
+    AudioEventFrames p, n;
+    SegmentSources sources;
+    sources.stream = playable ? event->getClip()->getCluster() : nullptr;
+    sources.trackFades = trackFades;
+    MEvent* owner = context.getEvent();
+    sources.key = layerKey(*event, owner && owner->isPart() ? owner : nullptr);
+    if (playable) {
+        MAudioEvent* previous = event->getCrossfadePrevious();
+        if (previous && isEventPlayable(previous)) {
+            p = framesIn(context, previous, rate);
+            sources.previous = &p;
+        }
+        MAudioEvent* next = event->getCrossfadeNext();
+        if (next && isEventPlayable(next)) {
+            n = framesIn(context, next, rate);
+            sources.next = &n;
+            sources.nextStream = next->getClip()->getCluster();
+        }
+    }
+    return makeSegment(f, sources, rate);
+}
+
+void MAudioPlayer::renderEvent(MEvent* event, MPlayContext& context, PlayWindow& window)
+{
+    auto* audio = castTo<MAudioEvent>(event);
+    if (!audio)
+        return;
+    // The track's automatic fades join here once audio tracks hand them over.
+    IPtr<PAudioSegment> segment = createPlaybackEvent(context, audio);
+    if (!segment)
+        return;
+    if (window.includeOverlapping && segment->getEnd() > window.from && segment->getTime() < window.from)
+        segment->trimStart(window.from - segment->getTime());
+    if (window.clipEnd && segment->getEnd() > window.cut)
+        segment->trimEnd(segment->getEnd() - window.cut);
+    segment->setTime(segment->getTime() + window.offset);
+    queueSegment(segment.get());
+}

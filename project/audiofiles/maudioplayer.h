@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/object/funknown.h"
+#include "project/audio/ieventqueue.h"
+#include "project/mprojectplayer.h"
+#include "studio/devices/peventqueue.h"
+
+class AudioStream;
+class MAudioEvent;
+class MAutoFadeSetting;
+class PAudioSegment;
+
+// Where one audio event sounds, in frames of the project's sample rate (each value rounded).
+struct AudioEventFrames {
+    int64_t start = 0;
+    int64_t end = 0;
+    int64_t offset = 0;
+    int64_t clipOrigin = 0; // where clip frame 0 would sound: start - offset
+    int64_t fadeIn = 0;
+    int64_t fadeOut = 0; // from the start of the fade-out to the end
+    MAudioEvent* event = nullptr;
+
+    // From times in seconds; fadeOutStart is absolute. Negative fade lengths count as none.
+    static AudioEventFrames fromSeconds(MAudioEvent* event, double start, double end, double offset, double fadeIn,
+                                        double fadeOutStart, double rate);
+};
+
+// The frames [r0, r1] over which an earlier event hands over to a later one.
+struct CrossfadeRegion {
+    int64_t r0 = 0;
+    int64_t r1 = 0;
+    int64_t length() const { return r1 - r0; }
+};
+
+// The audio kind of the project player: turns audio events into PAudioSegments (a span of a stream
+// with gain and layer key) and keeps them in time order until a flattener drains them through
+// IEventQueue. One thread at a time (the one rendering).
+class MAudioPlayer : public MPlayer, public IEventQueue {
+    CM_DECLARE_CLASS(MAudioPlayer, MPlayer)
+public:
+    // Player flag bits.
+    static constexpr int32_t kPlayMuted = 0x20;
+    static constexpr int32_t kMutedMakesNothing = 0x40;
+    static constexpr int32_t kSkipTrackFades = 0x80;
+    static constexpr int32_t kKeepEvent = 0x100;
+    // Crossfade regions this short stay with the later event.
+    static constexpr int64_t kLongestIgnoredCrossfade = 5;
+
+    // What one event's segment is made of besides its own frames.
+    struct SegmentSources {
+        AudioStream* stream = nullptr;         // the event's stream; null for a silent segment
+        const AudioEventFrames* previous = nullptr; // a playable crossfade partner before it
+        const AudioEventFrames* next = nullptr;     // and after it, with its stream
+        AudioStream* nextStream = nullptr;
+        MAutoFadeSetting* trackFades = nullptr; // the track's automatic fades when switched on
+        int64_t key = 0;
+        int64_t playbackOffset = 0; // frames added to the times unless kNoStartCorrection is set
+    };
+
+    explicit MAudioPlayer(TGTransport* transport = nullptr);
+    ~MAudioPlayer() override;
+
+    PEvent* popEvent() override;
+    // Segments of no length are not queued. Takes a reference of its own.
+    void queueSegment(PAudioSegment* segment);
+    int32_t countQueued() const { return m_queue.count(); }
+    void clearQueue() { m_queue.removeAll(); }
+
+    void setSkipTrackFades(bool skip);
+    // Not when muted (unless muted events play), silent, without a clip or with its clip missing.
+    bool isEventPlayable(MAudioEvent* event) const;
+
+    // The segment of one event: its fades and the crossfade into the next event are built around the
+    // stream; the overlap with the previous one is left to that one's segment. Null when nothing of
+    // the event remains.
+    [[nodiscard]] Orvantide::IPtr<PAudioSegment> makeSegment(const AudioEventFrames& frames,
+                                                             const SegmentSources& sources, double rate);
+    // The same for an event in its play context, on its clip's own stream.
+    [[nodiscard]] Orvantide::IPtr<PAudioSegment> createPlaybackEvent(MPlayContext& context, MAudioEvent* event,
+                                                                     MAutoFadeSetting* trackFades = nullptr);
+    // Queues the segment of an audio event, cut to the window and moved by its offset.
+    void renderEvent(MEvent* event, MPlayContext& context, PlayWindow& window) override;
+
+    // The event's frames in the context, at rate.
+    static AudioEventFrames framesIn(MPlayContext& context, MAudioEvent* event, double rate);
+
+    // Larger lies on top: an event on a track by its lane and priority; inside a part first by the
+    // part's lane and Z-order, then by its own.
+    static int64_t layerKey(const MEvent& event, const MEvent* part);
+    // An active crossfade of a sets both fades to the overlap first.
+    static CrossfadeRegion crossfadeRegion(AudioEventFrames& a, AudioEventFrames& b);
+
+protected:
+    PEventQueue m_queue;
+};
