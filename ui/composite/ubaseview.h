@@ -61,6 +61,9 @@ public:
     void setWindowModeValue(int32_t mode) { m_windowMode = mode; }
     uint32_t getModeFlags() const { return m_modeFlags; }
     uint32_t getBaseFlags() const { return m_baseFlags; }
+    // The style its windows are made with.
+    uint32_t getStyle() const { return m_style; }
+    void setStyle(uint32_t style) { m_style = style; }
     // Answers the window involved: the new one, or null for mode 0 and refused modes.
     UWindow* setWindowMode(int32_t mode, bool centre, bool show);
     // Stores "State" unless one exists and overwrite is false; answers whether it stored.

@@ -6,8 +6,10 @@
 #include "foundation/message/fmessenger.h"
 #include "foundation/object/cmclassinfo.h"
 #include "ui/composite/ucustomsettingsitem.h"
+#include "ui/draw/ucursor.h"
 #include "ui/draw/uiwizard.h"
 #include "ui/window/uwindow.h"
+#include "ui/window/windowupdatelock.h"
 
 CM_REGISTER_ABSTRACT_CLASS(UCustomSettingsGroup, 0)
 CM_REGISTER_ABSTRACT_CLASS(UCustomGroupView, 0)
@@ -246,6 +248,19 @@ void UCustomGroupView::updateSizeLimits()
     if (!window)
         return;
     Limits limits = outermost->computeSizeLimits();
+    const bool unbounded = limits.maxWidth == kUnlimited && limits.maxHeight == kUnlimited;
+    const bool couldMaximize = window->canMaximize();
+    if (!unbounded && couldMaximize) {
+        // A maximised window would keep a size the content can no longer fill.
+        UView* holder = outermost->getParent();
+        const URect kept = holder ? holder->getFrame() : URect();
+        window->setSizeLimits(platform::Rect{0, 0, kUnlimited, kUnlimited});
+        if (window->isMaximized())
+            window->maximize(false);
+        if (holder)
+            (void)holder->setFrame(kept, false);
+    }
+    window->setMaximizable(unbounded);
     using customgroupview_detail::saturatedAdd;
     // The room the window has around the group counts on every limit.
     const int32_t extraWidth = window->getFrame().getWidth() - outermost->getFrame().getWidth();
@@ -254,7 +269,135 @@ void UCustomGroupView::updateSizeLimits()
     const int32_t minHeight = saturatedAdd(limits.minHeight, extraHeight);
     const int32_t maxWidth = saturatedAdd(limits.maxWidth, extraWidth);
     const int32_t maxHeight = saturatedAdd(limits.maxHeight, extraHeight);
-    window->setSizeLimits(platform::Rect{minWidth, minHeight, maxWidth, maxHeight});
+    {
+        UWindowUpdateLock hold(*window);
+        window->setSizeLimits(platform::Rect{minWidth, minHeight, maxWidth, maxHeight});
+    }
+    // Only when the content just became bounded: otherwise every change would shrink the window.
+    if (couldMaximize && !unbounded)
+        window->setSize(platform::Size{minWidth, minHeight});
+}
+
+bool UCustomGroupView::isMember(UView* view) const
+{
+    return view && (castTo<UCustomGroupView>(view) || findEntry(view));
+}
+
+bool UCustomGroupView::findBoundary(platform::Point point, UView*& first, UView*& second) const
+{
+    first = second = nullptr;
+    const URect box(point.x - 5, point.y - 5, point.x + 5, point.y + 5);
+    int32_t found = 0;
+    for (UView* view : subviews()) {
+        const URect& frame = view->getFrame();
+        if (frame.isEmpty() || !frame.overlaps(box))
+            continue;
+        if (++found > 2 || !isMember(view))
+            return false;
+        (found == 1 ? first : second) = view;
+    }
+    if (found != 2)
+        return false;
+    const bool swap = isColumn() ? second->getFrame().top < first->getFrame().top
+                                 : second->getFrame().left < first->getFrame().left;
+    if (swap)
+        std::swap(first, second);
+    return true;
+}
+
+bool UCustomGroupView::showBoundaryCursor(platform::Point point)
+{
+    UView* first = nullptr;
+    UView* second = nullptr;
+    const bool found = findBoundary(point, first, second);
+    if (found) {
+        // Without the skin's cursor the arrow stays.
+        UCursor* cursor = UCursor::get(isColumn() ? kColumnBoundaryCursor : kRowBoundaryCursor);
+        setCursor(cursor);
+        if (cursor)
+            (void)cursor->releaseReference();
+        m_boundaryCursor = true;
+    } else if (m_boundaryCursor) {
+        setCursor(nullptr);
+        m_boundaryCursor = false;
+    }
+    return found;
+}
+
+bool UCustomGroupView::onMouseDown(platform::Point point)
+{
+    UView* first = nullptr;
+    UView* second = nullptr;
+    if (!m_resizable || !UView::host() || !findBoundary(point, first, second))
+        return URowColumn::onMouseDown(point);
+    (void)showBoundaryCursor(point);
+    dragBoundary(point, *first, *second);
+    return true;
+}
+
+void UCustomGroupView::dragBoundary(platform::Point grip, UView& first, UView& second)
+{
+    UViewHost& host = *UView::host();
+    const bool column = isColumn();
+    const URect firstStart = first.getFrame();
+    const URect secondStart = second.getFrame();
+    const Limits firstLimits = memberSizeLimits(first);
+    const Limits secondLimits = memberSizeLimits(second);
+    // The boundary moves only as far as both members stay within their limits along the axis.
+    const int64_t firstLength = along(firstStart);
+    const int64_t secondLength = along(secondStart);
+    const int64_t firstMin = column ? firstLimits.minHeight : firstLimits.minWidth;
+    const int64_t firstMax = column ? firstLimits.maxHeight : firstLimits.maxWidth;
+    const int64_t secondMin = column ? secondLimits.minHeight : secondLimits.minWidth;
+    const int64_t secondMax = column ? secondLimits.maxHeight : secondLimits.maxWidth;
+    const int64_t lowest = std::max(firstMin - firstLength, secondLength - secondMax);
+    const int64_t highest = std::min(firstMax - firstLength, secondLength - secondMin);
+    while (host.mouseButtons() != 0 && host.trackingStep()) {
+        Orvantide::Point mouse;
+        (void)getMousePosition(mouse);
+        int64_t moved = column ? int64_t(mouse.y) - grip.y : int64_t(mouse.x) - grip.x;
+        moved = lowest > highest ? 0 : std::clamp(moved, lowest, highest);
+        URect a = firstStart;
+        URect b = secondStart;
+        if (column) {
+            a.bottom += static_cast<int32_t>(moved);
+            b.top += static_cast<int32_t>(moved);
+        } else {
+            a.right += static_cast<int32_t>(moved);
+            b.left += static_cast<int32_t>(moved);
+        }
+        if (a == first.getFrame() && b == second.getFrame())
+            continue;
+        {
+            WindowUpdateLock hold(this, false);
+            (void)first.setFrame(a, true);
+            (void)second.setFrame(b, true);
+        }
+    }
+}
+
+bool UCustomGroupView::onMouseMove(platform::Point point)
+{
+    if (!m_resizable)
+        return URowColumn::onMouseMove(point);
+    (void)showBoundaryCursor(point);
+    return false;
+}
+
+bool UCustomGroupView::updateCursor(platform::Point point)
+{
+    if (!m_resizable)
+        return URowColumn::updateCursor(point);
+    return showBoundaryCursor(point);
+}
+
+bool UCustomGroupView::onMouseLeave(platform::Point point)
+{
+    if (m_boundaryCursor) {
+        setCursor(nullptr);
+        m_boundaryCursor = false;
+    }
+    return URowColumn::onMouseLeave(point);
 }
 
 int32_t UCustomGroupView::notify(FMessage& message)

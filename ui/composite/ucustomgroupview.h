@@ -85,14 +85,31 @@ public:
     // "updateSizeLimits": 1.
     int32_t notify(FMessage& message) override;
 
+    // Resize cursors over a boundary between two members (column, row).
+    static constexpr int32_t kColumnBoundaryCursor = 7;
+    static constexpr int32_t kRowBoundaryCursor = 6;
+    // The two members whose frames meet within 5 pixels of the point, upper (left) one first.
+    bool findBoundary(platform::Point point, UView*& first, UView*& second) const;
+    // Resizable: a press on a boundary drags it until the button is released, each member kept
+    // within its limits; elsewhere the row-column's.
+    bool onMouseDown(platform::Point point) override;
+    bool onMouseMove(platform::Point point) override;
+    bool updateCursor(platform::Point point) override;
+    bool onMouseLeave(platform::Point point) override;
+
 private:
     int32_t along(const URect& r) const { return isColumn() ? r.getHeight() : r.getWidth(); }
     int32_t across(const URect& r) const { return isColumn() ? r.getWidth() : r.getHeight(); }
     Limits memberSizeLimits(UView& member) const;
     // The smallest size the item's template allows.
     static void templateMinimum(const UExtCustomSettingsItem& item, int32_t& width, int32_t& height);
+    bool isMember(UView* view) const;
+    // The boundary cursor when the point is on one, else the arrow; whether it was on one.
+    bool showBoundaryCursor(platform::Point point);
+    void dragBoundary(platform::Point grip, UView& first, UView& second);
 
     UCustomSettingsGroup* m_group;   // one reference
     CmLinkedList m_entries;
     bool m_resizable;
+    bool m_boundaryCursor = false;   // a resize cursor is shown
 };

@@ -2,6 +2,7 @@
 
 #include "ui/composite/ucustomsettingsitem.h"
 #include "ui/composite/ucustomviewsettings.h"
+#include "ui/draw/udrawport.h"
 #include "ui/lists/umatrixview.h"
 
 bool UCustomItemListDef::lists(UCustomSettingsItem& item) const
@@ -53,4 +54,24 @@ void UCustomItemListDef::syncRows(bool redraw)
         (void)view->setRowCount(rows);
     else if (redraw)
         view->invalidate();
+}
+
+bool UCustomItemListDef::drawCell(UDrawPort& port, const URect& cell, int32_t column, int32_t row)
+{
+    (void)column;
+    UCustomSettingsItem* item = itemAtRow(row);
+    if (!item)
+        return false;
+    const UFont kept = port.getFont();
+    const bool grey = !m_settings->isItemAvailable(*item) && kept.getColor() == getColor(0);
+    if (grey) {
+        UFont font = kept;
+        font.setColor(getColor(7));
+        port.setFont(font);
+    }
+    port.drawStringInRect(item->getTitle(), {cell.left + 3, cell.top, cell.getWidth() - 3, cell.getHeight()},
+                          UDrawDevice::kAlignLeft, 0);
+    if (grey)
+        port.setFont(kept);
+    return true;
 }

@@ -8,7 +8,7 @@ class UCustomSettingsItem;
 class UCustomViewSettings;
 
 // The rows of the setup dialog's two item lists: the shown items, or the hidden ones, of the
-// settings. Its drawing comes with the composite views' lists. UI thread.
+// settings. UI thread.
 class UCustomItemListDef : public UMatrixDef {
 public:
     // The settings are borrowed: the dialog's controller keeps them alive.
@@ -26,6 +26,9 @@ public:
     int32_t rowOfItem(const UCustomSettingsItem* item) const;
     // The view's row count follows the items; unchanged, the list is redrawn when asked.
     void syncRows(bool redraw);
+    // The item's title, 3 pixels in, in the list font; an unavailable item in the grey entry (7)
+    // when the font uses the text entry (0).
+    bool drawCell(UDrawPort& port, const URect& cell, int32_t column, int32_t row) override;
 
 private:
     bool lists(UCustomSettingsItem& item) const;

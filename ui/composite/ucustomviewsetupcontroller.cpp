@@ -8,6 +8,9 @@
 #include "ui/composite/ucustomsettingsitem.h"
 #include "ui/draw/uidescription.h"
 #include "ui/lists/umatrixview.h"
+#include "ui/window/ucontroller.h"
+#include "ui/window/udesktop.h"
+#include "ui/window/uwindow.h"
 #include "ui/window/windowupdatelock.h"
 
 #include "ui/composite/ucustomitemlistdef.h"
@@ -166,6 +169,11 @@ void UCustomViewSetupController::update(CmObject* sender, int32_t message)
     }
     bool changed = false;
     switch (value->getTag()) {
+    case kClose:
+        if (UController* controller = UController::instance())
+            if (UWindow* window = controller->desktop().findWindowByController(this))
+                (void)window->close();
+        return;
     case kShowItems:
         changed = toggleSelected(true);
         break;

@@ -14,7 +14,7 @@ class UPresetController;
 // ("Preset"). A dependent of the settings while it lives. UI thread.
 class UCustomViewSetupController : public UDialogController {
 public:
-    enum Tags : int32_t { kShowItems = 100, kHideItems = 101, kMoveUp = 102, kMoveDown = 103 };
+    enum Tags : int32_t { kClose = 1, kShowItems = 100, kHideItems = 101, kMoveUp = 102, kMoveDown = 103 };
 
     // The settings are retained.
     UCustomViewSetupController(const char* dialogName, UCustomViewSettings* settings);

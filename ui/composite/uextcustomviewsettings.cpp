@@ -94,6 +94,12 @@ void UExtCustomViewSettings::floatItem(UExtCustomSettingsItem* item, bool show)
         return;
     }
     view->setName((getName() + "\\" + item->getName() + "\\Floating").c_str());
+    // A floating window keeps its place, and its size when that is stored.
+    uint32_t style = view->getStyle() == 0 ? 210 : view->getStyle();
+    style |= UWindow::kStyleStoreLocation;
+    if (style & UWindow::kStyleSizeStored)
+        style |= UWindow::kStyleStoreSize;
+    view->setStyle(style);
     if (view->getTitle().empty()) {
         std::string title = UFloatingItemController::applicationTitle();
         if (!item->getTitle().empty())

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/message/fmessage.h"
 #include "foundation/settings/fdefaultpool.h"
@@ -15,10 +16,13 @@
 #include "ui/composite/ucustomview.h"
 #include "ui/composite/ucustomviewlayouts.h"
 #include "ui/composite/uextcustomviewsettings.h"
+#include "ui/composite/ucustomviewsetupcontroller.h"
 #include "ui/composite/ufloatingitemcontroller.h"
+#include "ui/draw/ucursor.h"
 #include "ui/draw/uiwizard.h"
 #include "ui/menu/umenu.h"
 #include "ui/window/ucontroller.h"
+#include "ui/window/udesktop.h"
 #include "ui/window/uwindow.h"
 
 namespace customlayouts_test {
@@ -118,6 +122,29 @@ TEST_F(FloatingItems, AFloatingItemOpensANamedWindowOfItsOwn)
     settings->setItemVisible(eq, true);
     EXPECT_EQ(eq->getView(), view) << "already shown: nothing happens";
     EXPECT_EQ(panel->countSubviews(), 1);
+}
+
+TEST_F(FloatingItems, FloatingWindowsKeepTheirPlaceAndStoredSize)
+{
+    ASSERT_NE(eq, nullptr);
+    struct Case {
+        uint32_t style;
+        uint32_t expected;
+    };
+    const Case cases[] = {{0, 210 | 0x2000}, {0x1, 0x1 | 0x2000 | 0x1000}, {0x4, 0x4 | 0x2000}, {0x2001, 0x3001}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        const uint32_t style = c.style;
+        UIWizard::getOrCreate().registerTemplate(
+            "EQ", [style](IController*) { return new UBaseView(URect(0, 0, 120, 80), style, ""); });
+        settings->setItemVisible(eq, true);
+        auto* view = castTo<UBaseView>(eq->getView());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->getStyle(), c.expected);
+        settings->setItemVisible(eq, false);
+        EXPECT_EQ(eq->getView(), nullptr);
+        controller.onIdle(false);
+    }
 }
 
 TEST_F(FloatingItems, ClosingTheWindowUnticksTheItem)
@@ -304,6 +331,191 @@ TEST_F(GroupedPanel, HidingAnItemHidesTheItemsWhoseConditionNeedsIt)
     EXPECT_TRUE(d->isHidden());
     EXPECT_EQ(root()->countSubviews(), 1);
     EXPECT_EQ(settings->findValue("customview.visible.D")->getValue(), 0);
+}
+
+namespace {
+
+// The frame's window system with a scripted mouse: held while positions (in the given view's
+// coordinates) remain, one per tracking step; the cursors asked for are kept.
+class ScriptedMouse : public UViewHost {
+public:
+    explicit ScriptedMouse(const UView& over) : m_host(*UView::host()), m_over(over) { UView::setHost(this); }
+    ~ScriptedMouse() override { UView::setHost(&m_host); }
+    ScriptedMouse(const ScriptedMouse&) = delete;
+
+    bool isWindow(const UView* root) const override { return m_host.isWindow(root); }
+    bool isWindowOpen(const UView* window) const override { return m_host.isWindowOpen(window); }
+    UView* focusView() const override { return m_host.focusView(); }
+    void setFocusView(UView* view) override { m_host.setFocusView(view); }
+    uint32_t lastButtons() const override { return 1; }
+    bool invalidateWindow(UView* window, const Orvantide::Rect& rect) override
+    {
+        return m_host.invalidateWindow(window, rect);
+    }
+    bool validateWindow(UView* window, const Orvantide::Rect& rect) override { return m_host.validateWindow(window, rect); }
+    bool paintWindow(UView* window) override { return m_host.paintWindow(window); }
+    bool windowScreenOrigin(const UView* window, Orvantide::Point& origin) const override
+    {
+        return m_host.windowScreenOrigin(window, origin);
+    }
+    uint32_t mouseButtons() const override { return step < path.size() ? 1u : 0u; }
+    Orvantide::Point mousePosition() const override
+    {
+        Orvantide::Point at = step == 0 ? Orvantide::Point{} : path[step - 1];
+        return m_over.localToScreen(at);
+    }
+    bool trackingStep() override
+    {
+        ++step;
+        return true;
+    }
+    void setCursor(UView*, UCursor* cursor) override { cursors.push_back(cursor); }
+
+    std::vector<Orvantide::Point> path;
+    size_t step = 0;
+    std::vector<UCursor*> cursors;
+
+private:
+    UViewHost& m_host;
+    const UView& m_over;
+};
+
+} // namespace
+
+TEST_F(GroupedPanel, BoundaryDragsStopAtTheTemplateMinimum)
+{
+    UIWizard::getOrCreate().registerTemplate("T", [](IController*) {
+        auto* view = new UView(URect(0, 0, 20, 30), "T");
+        view->setAutosizeFlags(static_cast<int16_t>(UView::kAttachRight | UView::kAttachBottom));
+        return view;
+    });
+    settings->setFlags(UCustomViewSettings::kResizableGroups);
+    (void)settings->addGroup(new UCustomSettingsGroup("Main", nullptr, 0, 0));
+    UExtCustomSettingsItem* s = add("S", "Main", UCustomSettingsItem::kStretch);
+    UExtCustomSettingsItem* t = add("T", "Main", UCustomSettingsItem::kStretch);
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(root() && s->getView() && t->getView());
+    ASSERT_TRUE(root()->isResizable());
+    // S is widened past its template's 20; T stands at its template's 20.
+    auto place = [&] {
+        (void)s->getView()->setFrame(URect(0, 0, 80, 30), false);
+        (void)t->getView()->setFrame(URect(80, 0, 100, 30), false);
+    };
+    struct Case {
+        int32_t to;
+        int32_t boundary;
+    };
+    const Case cases[] = {{40, 40}, {0, 20}, {-300, 20}, {100, 80}, {80, 80}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "dragged to " << c.to);
+        place();
+        ScriptedMouse mouse(*root());
+        mouse.path = {{60, 15}, {c.to, 15}};
+        EXPECT_TRUE(root()->onMouseDown({80, 15}));
+        EXPECT_EQ(s->getView()->getFrame().right, c.boundary);
+        EXPECT_EQ(t->getView()->getFrame().left, c.boundary);
+        EXPECT_EQ(t->getView()->getFrame().right, 100) << "the far edge stays";
+    }
+
+    place();
+    ScriptedMouse mouse(*root());
+    UCursor* rowCursor = UCursor::get(UCustomGroupView::kRowBoundaryCursor);
+    EXPECT_TRUE(root()->updateCursor({83, 15}));
+    ASSERT_FALSE(mouse.cursors.empty());
+    EXPECT_EQ(mouse.cursors.back(), rowCursor);
+    EXPECT_FALSE(root()->updateCursor({40, 15})) << "inside one member: no boundary";
+    EXPECT_EQ(mouse.cursors.back(), nullptr) << "the arrow comes back";
+    (void)rowCursor->releaseReference();
+
+    mouse.path = {{0, 15}};
+    (void)root()->onMouseDown({40, 15});
+    EXPECT_EQ(s->getView()->getFrame().right, 80) << "a press away from any boundary drags nothing";
+}
+
+TEST_F(GroupedPanel, ColumnBoundariesDragVerticallyUnderCursorSeven)
+{
+    settings->setFlags(UCustomViewSettings::kResizableGroups);
+    (void)settings->addGroup(new UCustomSettingsGroup("Main", nullptr, UCustomSettingsGroup::kColumn, 0));
+    UExtCustomSettingsItem* upper = add("S", "Main", UCustomSettingsItem::kStretch);
+    UIWizard::getOrCreate().registerTemplate("T", [](IController*) {
+        auto* view = new UView(URect(0, 0, 20, 30), "T");
+        view->setAutosizeFlags(static_cast<int16_t>(UView::kAttachRight | UView::kAttachBottom));
+        return view;
+    });
+    UExtCustomSettingsItem* lower = add("T", "Main", UCustomSettingsItem::kStretch);
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(root() && upper->getView() && lower->getView());
+    (void)upper->getView()->setFrame(URect(0, 0, 20, 90), false);
+    (void)lower->getView()->setFrame(URect(0, 90, 20, 110), false);
+    ScriptedMouse mouse(*root());
+    UCursor* columnCursor = UCursor::get(UCustomGroupView::kColumnBoundaryCursor);
+    EXPECT_TRUE(root()->updateCursor({20, 88}));
+    ASSERT_FALSE(mouse.cursors.empty());
+    EXPECT_EQ(mouse.cursors.back(), columnCursor);
+    (void)columnCursor->releaseReference();
+    mouse.path = {{20, 10}};
+    EXPECT_TRUE(root()->onMouseDown({20, 90}));
+    EXPECT_EQ(upper->getView()->getFrame().bottom, 30) << "stops at the upper template's 30";
+    EXPECT_EQ(lower->getView()->getFrame().top, 30);
+    EXPECT_EQ(lower->getView()->getFrame().bottom, 110);
+}
+
+TEST_F(GroupedPanel, BoundariesStayPutWithoutResizableGroups)
+{
+    (void)settings->addGroup(new UCustomSettingsGroup("Main", nullptr, UCustomSettingsGroup::kColumn, 0));
+    add("A", "Main");
+    UExtCustomSettingsItem* s = add("S", "Main", UCustomSettingsItem::kStretch);
+    ASSERT_NE(open(), nullptr);
+    ASSERT_FALSE(root()->isResizable());
+    const URect before = s->getView()->getFrame();
+    ScriptedMouse mouse(*root());
+    mouse.path = {{10, 0}};
+    (void)root()->onMouseDown({10, before.top});
+    EXPECT_EQ(s->getView()->getFrame(), before);
+    EXPECT_FALSE(root()->updateCursor({10, before.top}));
+    EXPECT_TRUE(mouse.cursors.empty());
+}
+
+TEST_F(GroupedPanel, TheWindowMaximizesOnlyWhileTheContentIsUnbounded)
+{
+    (void)settings->addGroup(new UCustomSettingsGroup("Main", nullptr, UCustomSettingsGroup::kColumn, 0));
+    add("S", "Main", UCustomSettingsItem::kStretch);
+    UExtCustomSettingsItem* b = add("B", "Main", UCustomSettingsItem::kHidden);
+    UWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->canMaximize()) << "both maxima unlimited";
+    window->maximize(true);
+
+    settings->setItemVisible(b, true);
+    EXPECT_FALSE(window->canMaximize()) << "a fixed member bounds the width";
+    EXPECT_FALSE(window->isMaximized()) << "a bounded window leaves its maximised state";
+
+    settings->setItemVisible(b, false);
+    EXPECT_TRUE(window->canMaximize());
+}
+
+TEST_F(HeadlessFrame, SetupDialogClosesItsWindowOnTagOne)
+{
+    auto* settings = new UExtCustomViewSettings("Setup", "Setup");
+    auto setup = Orvantide::IPtr<UCustomViewSetupController>::adopt(new UCustomViewSetupController("CustomViewSetup", settings));
+    (void)settings->releaseReference();
+    auto* dialog = new UBaseView(URect(0, 0, 100, 60), 0, "Setup");
+    dialog->setController(setup.get());
+    UWindow* window = dialog->setWindowMode(1, false, true);
+    dialog->releaseReference();   // the window's now
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(controller.desktop().findWindowByController(setup.get()), window);
+    UValue other;
+    other.setTarget(setup.get(), 7, false);
+    other.setValueAndSend(1);
+    EXPECT_EQ(controller.desktop().findWindowByController(setup.get()), window) << "other tags leave it open";
+    UValue close;
+    close.setTarget(setup.get(), UCustomViewSetupController::kClose, false);
+    close.setValueAndSend(1);
+    EXPECT_EQ(controller.desktop().findWindowByController(setup.get()), nullptr);
+    EXPECT_FALSE(window->isOpen());
+    controller.deferRelease(window);   // whoever opens a window holds it
+    controller.onIdle(false);
 }
 
 } // namespace customlayouts_test

@@ -18,7 +18,9 @@
 #include "ui/composite/uextcustomviewsettings.h"
 #include "ui/composite/ucustomitemlistdef.h"
 #include "ui/composite/ucustomviewsetupcontroller.h"
+#include "ui/draw/udrawport.h"
 #include "ui/draw/uidescription.h"
+#include "ui/draw/uphysicaldrawdevice.h"
 #include "ui/lists/umatrixview.h"
 #include "ui/draw/uiwizard.h"
 #include "ui/menu/umenu.h"
@@ -443,6 +445,55 @@ TEST_F(CustomViewsTest, SetupDialogShowsHidesAndMovesTheSelectedItems)
     EXPECT_EQ(view->countSubviews(), 4);
     press("showItems");
     EXPECT_EQ(view->countSubviews(), 4) << "nothing selected: nothing changes";
+}
+
+namespace {
+
+// Keeps the texts drawn and their rectangles.
+class TextLog : public UPhysicalDrawDevice {
+public:
+    explicit TextLog(platform::Surface& surface) : UPhysicalDrawDevice(platform::PixelView(surface)) {}
+    void drawStringInRect(std::string_view text, const platform::Rect& rect, int32_t alignment, int32_t margin) override
+    {
+        texts.push_back({std::string(text), rect, alignment});
+        UPhysicalDrawDevice::drawStringInRect(text, rect, alignment, margin);
+    }
+    struct Text {
+        std::string text;
+        platform::Rect rect;
+        int32_t alignment;
+    };
+    std::vector<Text> texts;
+};
+
+} // namespace
+
+TEST_F(CustomViewsTest, SetupListsDrawEachItemsTitleThreePixelsIn)
+{
+    auto settings = Orvantide::IPtr<UExtCustomViewSettings>::adopt(makeSettings("Strip", UCustomSettingsItem::kFixed));
+    (void)settings->addItem(new UExtCustomSettingsItem("E", nullptr));
+    auto list = Orvantide::IPtr<UCustomItemListDef>::adopt(new UCustomItemListDef(settings.get(), false));
+    platform::Surface surface(200, 40);
+    struct Case {
+        int32_t row;
+        const char* text;   // null: nothing drawn
+    };
+    const Case cases[] = {{0, "Item B"}, {1, "Item C"}, {2, ""}, {3, nullptr}, {-1, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row);
+        auto device = Orvantide::IPtr<TextLog>::adopt(new TextLog(surface));
+        UDrawPort port(device.get(), {0, 0}, {0, 0, 200, 40});
+        EXPECT_EQ(list->drawCell(port, URect(10, 4, 90, 20), 0, c.row), c.text != nullptr);
+        if (!c.text) {
+            EXPECT_TRUE(device->texts.empty());
+            continue;
+        }
+        ASSERT_EQ(device->texts.size(), 1u);
+        EXPECT_EQ(device->texts[0].text, c.text);
+        EXPECT_EQ(device->texts[0].rect.x, 13);
+        EXPECT_EQ(device->texts[0].rect.width, 77);
+        EXPECT_EQ(device->texts[0].alignment, UDrawDevice::kAlignLeft);
+    }
 }
 
 } // namespace customviews_test

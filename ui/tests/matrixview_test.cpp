@@ -215,6 +215,25 @@ TEST(MatrixView, DefinitionKeepingTheSelectionFindsTheFocusRow)
     EXPECT_TRUE(def->selectAsked.empty()) << "a selected row was found: nothing chosen";
 }
 
+TEST(MatrixView, KeepingASelectionChoosesARowWhenTheCountChanges)
+{
+    Table t(UMatrixView::kMouseSelects | UMatrixView::kKeepSelection | UMatrixView::kSingleSelection, 0, 0);
+    ASSERT_TRUE(t.view->setRowCount(5));
+    EXPECT_EQ(t.selected(), std::set<int32_t>{0}) << "rows arriving in an empty table";
+    ASSERT_TRUE(t.view->setRowCount(10));
+    EXPECT_EQ(t.selected(), std::set<int32_t>{0}) << "growing keeps the selection";
+    t.view->selectRow(8);
+    ASSERT_TRUE(t.view->setRowCount(5));
+    EXPECT_EQ(t.selected(), std::set<int32_t>{4}) << "the selected row went: the last row is taken";
+    t.view->selectRow(2);
+    ASSERT_TRUE(t.view->setRowCount(3));
+    EXPECT_EQ(t.selected(), std::set<int32_t>{2}) << "a selection that stays is kept";
+
+    Table loose(UMatrixView::kMouseSelects | UMatrixView::kSingleSelection, 0, 0);
+    ASSERT_TRUE(loose.view->setRowCount(5));
+    EXPECT_TRUE(loose.selected().empty()) << "without keeping a selection nothing is chosen";
+}
+
 TEST(MatrixView, RowCountsWhoseRowsPassTheCoordinatesAreRefused)
 {
     Table t(UMatrixView::kMouseSelects, 0, 10);

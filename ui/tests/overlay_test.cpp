@@ -56,6 +56,9 @@ public:
 
 class RecordingTarget : public UOverlayTarget {
 public:
+    // Like any object that announces its end, it drops its dependents: an overlay that forgot it
+    // must not be called, once gone, through the next object made at this address.
+    ~RecordingTarget() override { removeDependent(nullptr); }
     void redrawOverlayArea(UDrawPort&, const Rect& rect) override { areas.push_back(rect); }
     std::vector<Rect> areas;
 };

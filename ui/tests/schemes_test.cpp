@@ -16,6 +16,9 @@
 #include "platform/file.h"
 #include "ui/draw/ubuiltinpictures.h"
 #include "ui/draw/uphysicaldrawdevice.h"
+#include "ui/lists/umatrixclient.h"
+#include "ui/lists/umatrixview.h"
+#include "ui/view/uview.h"
 #include "ui/view/uscheme.h"
 
 namespace schemes_test {
@@ -1047,6 +1050,96 @@ TEST(Schemes, ShippedSkinHasTheDialogTemplatesAndAlertIcons)
         EXPECT_NE(painted, UBuiltinPictures::kTransparentColor) << p.file;
         EXPECT_EQ(painted >> 24, 0xFFu) << p.file;   // opaque: the strip draws in the plain copy mode
     }
+}
+
+// Gives the main scheme's colour items colours of their own for a while (tables take their colours
+// from it when they are made), then puts the old ones back.
+class MainSchemeColoursChanged {
+public:
+    MainSchemeColoursChanged()
+    {
+        UScheme& main = UScheme::defaultScheme();
+        for (int32_t i = 0; i < UScheme::kColorCount; ++i) {
+            m_saved.push_back(main.getColor(i));
+            m_restorable = m_restorable && udraw::toPlatform(main.getPen(i).color) == m_saved.back();
+        }
+        if (m_restorable)
+            for (int32_t i = 0; i < UScheme::kColorCount; ++i)
+                main.setColor(i, itemColor(i + 1));
+    }
+    ~MainSchemeColoursChanged()
+    {
+        if (m_restorable)
+            for (int32_t i = 0; i < UScheme::kColorCount; ++i)
+                UScheme::defaultScheme().setColor(i, m_saved[size_t(i)]);
+    }
+    bool restorable() const { return m_restorable; }
+
+private:
+    std::vector<Color> m_saved;
+    bool m_restorable = true;
+};
+
+// A parent that hands its views a scheme of its own, as a skinned window does.
+class SchemeParentView : public UView {
+public:
+    explicit SchemeParentView(UScheme& scheme) : UView(platform::Rect{0, 0, 400, 300}), m_scheme(scheme) {}
+    UScheme& getScheme() const override { return m_scheme; }
+
+private:
+    UScheme& m_scheme;
+};
+
+TEST(Schemes, TablesTakeTheirColoursAndSizesFromTheItemsTheSkinNames)
+{
+    SkinReader* reader = nullptr;
+    std::unique_ptr<SkinReader> holder;
+    Orvantide::IPtr<FMemoryStream> stream;
+    ASSERT_TRUE(readShippedSkin(reader, holder, stream));
+    auto shipped = [&](const std::string& element, const std::string& name) {
+        int32_t found = 0;
+        for (const auto& entry : reader->entries)
+            found += entry.element == element && entry.name == name ? 1 : 0;
+        return found;
+    };
+
+    // Every item its own colour and an unusual bar width, so a table that reads a wrong item shows it.
+    const MainSchemeColoursChanged coloured;
+    ASSERT_TRUE(coloured.restorable());
+    TestScheme scheme;
+    scheme.setMetric(UScheme::findMetricItem("scrollbarwidth"), 11);
+    SchemeParentView parent(scheme);
+    auto* table = new UMatrixView(URect(0, 0, 300, 200), UMatrixView::kVerticalBar, nullptr, nullptr, -1, 0);
+    ASSERT_TRUE(parent.addView(table));
+    UMatrixClient* client = table->getClient();
+    const UScheme& main = UScheme::defaultScheme();
+
+    struct Slot {
+        int32_t slot;
+        const char* name;
+    };
+    const Slot slots[] = {
+        {UMatrixClient::kColorBackground, "listback"}, {UMatrixClient::kColorText, "listfore"},
+        {UMatrixClient::kColorSelection, "listselect"}, {UMatrixClient::kColorSelectedText, "listselecttext"},
+        {UMatrixClient::kColorSortText, "listfore"},   {UMatrixClient::kColorGrid, "framebottom"},
+        {UMatrixClient::kColorGridHighlight, "frametop"}, {UMatrixClient::kColorFocus, "focus"},
+        {UMatrixClient::kColorStripe, "framebottom"},
+    };
+    for (const Slot& s : slots) {
+        const int32_t item = UScheme::findColorItem(s.name);
+        ASSERT_GE(item, 0) << s.name;
+        EXPECT_EQ(shipped("color", s.name), 1) << s.name;
+        EXPECT_EQ(client->color(s.slot), main.getColor(item)) << "slot " << s.slot << " is " << s.name;
+    }
+    // The chooser's check marks: hideable and fixed columns.
+    for (const char* name : {"datafieldfore", "labelcolorinactive"})
+        EXPECT_EQ(shipped("color", name), 1) << name;
+    for (const char* name : {"list", "column"})
+        EXPECT_EQ(shipped("font", name), 1) << name;
+    for (const char* name : {"margin", "scrollbarwidth", "listrowheight", "columnheaderheight"})
+        EXPECT_EQ(shipped("size", name), 1) << name;
+
+    EXPECT_EQ(table->getDataWidth(), 300 - 11) << "the vertical bar is the scheme's width";
 }
 
 } // namespace schemes_test

@@ -4,6 +4,7 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/value/icontroller.h"
 #include "foundation/value/uvalue.h"
+#include "platform/keys.h"
 #include "ui/view/ulabel.h"
 #include "ui/view/utemplateview.h"
 
@@ -145,6 +146,71 @@ void UExpandView::tellParent()
     FMessage changed("expandStateChanged");
     changed.setObjectArg("ExpandView", this);
     (void)parent->notify(changed);
+}
+
+UView* UExpandView::findExpandAwareParent() const
+{
+    for (UView* ancestor = getParent(); ancestor; ancestor = ancestor->getParent()) {
+        FMessage aware("UExpandViewAware");
+        if (ancestor->notify(aware) == 1)
+            return ancestor;
+    }
+    return nullptr;
+}
+
+bool UExpandView::hasSiblingExpandViews(std::vector<UExpandView*>& list) const
+{
+    UView* parent = findExpandAwareParent();
+    if (!parent)
+        return false;
+    std::vector<UView*> found;
+    parent->collectViews(kClassName, found, true);
+    for (UView* view : found)
+        list.push_back(static_cast<UExpandView*>(view));
+    return list.size() > 1;
+}
+
+void UExpandView::setExpandedForAll(bool expand)
+{
+    std::vector<UExpandView*> list;
+    if (!hasSiblingExpandViews(list)) {
+        (void)setExpanded(expand);
+        return;
+    }
+    for (UExpandView* view : list)
+        (void)view->setExpanded(expand);
+}
+
+void UExpandView::expandExclusively()
+{
+    std::vector<UExpandView*> list;
+    if (hasSiblingExpandViews(list))
+        for (UExpandView* view : list)
+            if (view != this)
+                (void)view->setExpanded(false);
+    (void)setExpanded(true);
+}
+
+void UExpandView::toggle(bool expand)
+{
+    const uint32_t modifiers = host() ? host()->modifiers() : 0;
+    if (modifiers & UKeyCode::kCtrl)
+        (void)setExpanded(expand);
+    else if (modifiers & UKeyCode::kAlt)
+        setExpandedForAll(expand);
+    else if (expand)
+        expandExclusively();
+    else
+        (void)setExpanded(false);
+}
+
+bool UExpandView::onMouseDown(platform::Point point)
+{
+    if ((m_options & kHeaderToggles) && point.y < m_headerHeight) {
+        toggle(!m_expanded);
+        return true;
+    }
+    return UView::onMouseDown(point);
 }
 
 bool UExpandView::containsView(const UView* view) const

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/view/uview.h"
 
@@ -11,8 +12,8 @@ class UValue;
 // A header strip that expands downwards to show a content view and collapses back to the header.
 // Its value follows the state both ways (non-zero: expanded). A parent that answers
 // "UExpandViewAware" with 1 hears "expandStateChanged" after each change. Least form: content is
-// handed in or built from a template through the template views' builder; the accordion gestures
-// come with the composite views. UI thread.
+// handed in or built from a template through the template views' builder. With kHeaderToggles a
+// click into the header runs the accordion: Ctrl alone, Alt all, none exclusively. UI thread.
 class UExpandView : public UView {
     CM_DECLARE_CLASS(UExpandView, UView)
 public:
@@ -37,12 +38,24 @@ public:
     // False when there is nothing to show or hide.
     bool setExpanded(bool expand);
     bool isExpanded() const { return m_expanded; }
+
+    // The accordion: with Ctrl held only this view takes the state, with Alt every expand view
+    // under the aware parent does; otherwise expanding is exclusive and collapsing concerns this one.
+    void toggle(bool expand);
+    void setExpandedForAll(bool expand);
+    // Expands this view and collapses every other one under the aware parent.
+    void expandExclusively();
+    // The first ancestor answering "UExpandViewAware" with 1, or null.
+    UView* findExpandAwareParent() const;
+    // Every expand view below the aware parent (this one among them); true when there are several.
+    bool hasSiblingExpandViews(std::vector<UExpandView*>& list) const;
     int32_t getHeaderHeight() const { return m_headerHeight; }
     UView* getContentView() const { return m_content; }
     // The name racks find the section by: its title.
     const std::string& getName() const { return m_name; }
     UValue* getValue() const { return m_value; }
 
+    bool onMouseDown(platform::Point point) override;
     bool containsView(const UView* view) const override;
     bool setSubviewFrame(UView* subview, const URect& frame, bool redraw) override;
     void update(CmObject* sender, int32_t message) override;

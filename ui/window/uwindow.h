@@ -80,6 +80,8 @@ public:
     void mdiPlacementChanged();
 
     uint32_t getWindowFlags() const { return m_style; }
+    bool canMaximize() const { return (m_style & kStyleMaximizable) != 0; }
+    void setMaximizable(bool flag) { m_style = flag ? (m_style | kStyleMaximizable) : (m_style & ~uint32_t(kStyleMaximizable)); }
     uint32_t stateFlags() const { return m_state; }
 
     // --- owner and owned windows
