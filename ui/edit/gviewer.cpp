@@ -1,6 +1,7 @@
 #include "ui/edit/gviewer.h"
 
 #include "foundation/object/cmclassinfo.h"
+#include "ui/edit/gselection.h"
 
 CM_REGISTER_CLASS(GViewer, 0)
 
@@ -9,11 +10,22 @@ GViewer::GViewer(const URect& frame, CmObject* model)
 {
 }
 
-GViewer::GViewer(const GViewer& other) : UView(other), m_model(other.m_model), m_options(other.m_options) {}
+GViewer::GViewer(const GViewer& other)
+    : UView(other), m_model(other.m_model), m_options(other.m_options), m_executor(other.m_executor)
+{
+}
+
+// A selection made for this viewer already calls it from onChanged; listing the viewer as a
+// dependent as well would deliver every change twice.
+static bool gviewerSelectionTellsViewer(CmObject* selection, const GViewer* viewer)
+{
+    auto* own = castTo<GSelection>(selection);
+    return own && own->getViewer() == viewer;
+}
 
 GViewer::~GViewer() { setSelection(nullptr); }
 
-CmObject* GViewer::newSelection() { return new CmObject; }
+CmObject* GViewer::newSelection() { return new GSelectionList(this); }
 
 CmObject* GViewer::getSelection()
 {
@@ -32,10 +44,12 @@ void GViewer::setSelection(CmObject* selection)
         return;
     if (selection) {
         selection->addReference();
-        selection->addDependent(this);
+        if (!gviewerSelectionTellsViewer(selection, this))
+            selection->addDependent(this);
     }
     if (m_selection) {
-        m_selection->removeDependent(this);
+        if (!gviewerSelectionTellsViewer(m_selection, this))
+            m_selection->removeDependent(this);
         m_selection->releaseReference();
     }
     m_selection = selection;

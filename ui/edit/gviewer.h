@@ -6,6 +6,7 @@
 #include "ui/view/uview.h"
 
 class FMessage;
+class GActionProcessorBase;
 
 // A view that shows a model and keeps a selection of its parts; the base of the editors and of the
 // trees. The selection is made on first use (newSelection) and told to the viewer through change
@@ -26,10 +27,14 @@ public:
     ~GViewer() override;
 
     CmObject* getModel() const { return m_model.get(); }
-    // Made with newSelection when missing; the viewer is its dependent.
+    // Made with newSelection when missing. A selection of this viewer tells it of changes itself;
+    // other selections have the viewer as a dependent.
     CmObject* getSelection();
     // A reference is held; the old selection lets go of the viewer.
     void setSelection(CmObject* selection);
+    // Where the viewer's edits run (not counted; null: none).
+    GActionProcessorBase* getExecutor() const { return m_executor; }
+    void setExecutor(GActionProcessorBase* executor) { m_executor = executor; }
     uint32_t getOptions() const { return m_options; }
     void setOptions(uint32_t options) { m_options = options; }
     // The area the selection covers; empty in the base.
@@ -37,15 +42,20 @@ public:
     // Data dropped on the viewer; refused in the base.
     virtual bool dropData(UDragPack* pack, const Orvantide::Point& where);
 
+    // The drag-over step: whether dropData takes the pack at that point.
+    bool dragEnter(const Orvantide::Point& point, UDragPack* pack) override { return dropData(pack, point); }
+    bool dragOver(const Orvantide::Point& point, UDragPack* pack) override { return dropData(pack, point); }
+
     // A changed selection redraws the viewer.
     void update(CmObject* sender, int32_t message) override;
 
 protected:
-    // The selection kind of this viewer; a plain object in the base.
+    // The selection kind of this viewer; a plain list in the base.
     virtual CmObject* newSelection();
 
 private:
     Orvantide::IPtr<CmObject> m_model;
     CmObject* m_selection = nullptr; // one reference; this viewer is its dependent
     uint32_t m_options = 0;
+    GActionProcessorBase* m_executor = nullptr;
 };
