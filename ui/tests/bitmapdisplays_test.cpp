@@ -18,6 +18,7 @@
 #include "ui/control/ubitmapdisplay.h"
 #include "ui/control/ubitmapscale.h"
 #include "ui/draw/udrawport.h"
+#include "ui/tests/scriptedviewhost.h"
 
 namespace bitmapdisplays_test {
 
@@ -169,33 +170,14 @@ TEST(BitmapDisplay, DrawsNothingWithoutBitmapOrPicture)
 
 // --- redrawing
 
-// A window that records what its controls ask of it.
-class RecordingHost : public UViewHost {
+// A window that records what its controls ask of it and paints at once.
+class RecordingHost : public viewhostscript::ScriptedViewHost {
 public:
-    RecordingHost() : m_previous(UView::host()) { UView::setHost(this); }
-    ~RecordingHost() override { UView::setHost(m_previous); }
-    bool isWindow(const UView* root) const override { return root == window; }
-    bool isWindowOpen(const UView*) const override { return true; }
-    UView* focusView() const override { return nullptr; }
-    void setFocusView(UView*) override {}
-    uint32_t lastButtons() const override { return 0; }
-    bool invalidateWindow(UView*, const Orvantide::Rect&) override
+    RecordingHost()
     {
-        ++invalidations;
-        return true;
+        buttons = 0;
+        canPaint = true;
     }
-    bool validateWindow(UView*, const Orvantide::Rect&) override { return true; }
-    bool paintWindow(UView*) override
-    {
-        ++paints;
-        return true;
-    }
-    const UView* window = nullptr;
-    int32_t invalidations = 0;
-    int32_t paints = 0;
-
-private:
-    UViewHost* m_previous;
 };
 
 class Window : public UView {
@@ -392,55 +374,8 @@ TEST(BitmapScale, MissingBitmapsLeaveTheirPartUndrawn)
 
 // --- scales: the mouse and the wheel
 
-// The window system as a script: the primary button is held until `releaseAt`, the mouse and the
-// modifiers follow timed paths (root = view coordinates), and each tracking step is 1 ms.
-class ScriptHost : public UViewHost {
-public:
-    ScriptHost() : m_previous(UView::host()) { UView::setHost(this); }
-    ~ScriptHost() override { UView::setHost(m_previous); }
-
-    bool isWindow(const UView*) const override { return false; }
-    bool isWindowOpen(const UView*) const override { return false; }
-    UView* focusView() const override { return nullptr; }
-    void setFocusView(UView*) override {}
-    uint32_t lastButtons() const override { return 1; }
-    bool invalidateWindow(UView*, const Orvantide::Rect&) override { return false; }
-    bool validateWindow(UView*, const Orvantide::Rect&) override { return false; }
-    uint32_t mouseButtons() const override { return now < releaseAt ? 1u : 0u; }
-    Point mousePosition() const override
-    {
-        Point at = start;
-        for (const auto& [from, where] : path)
-            if (from <= now)
-                at = where;
-        return at;
-    }
-    uint32_t modifiers() const override { return mods; }
-    bool trackingStep() override
-    {
-        ++now;
-        return true;
-    }
-    int64_t ticks() const override { return now; }
-
-    void press(Point at, int64_t ms, std::vector<std::pair<int64_t, Point>> moves = {})
-    {
-        start = at;
-        path.clear();
-        for (auto& [t, p] : moves)
-            path.emplace_back(now + t, p);
-        releaseAt = now + ms;
-    }
-
-    int64_t now = 1000;
-    int64_t releaseAt = 0;
-    uint32_t mods = 0;
-    Point start;
-    std::vector<std::pair<int64_t, Point>> path;
-
-private:
-    UViewHost* m_previous;
-};
+// Root = view coordinates: no view here is in a window.
+using ScriptHost = viewhostscript::ScriptedViewHost;
 
 // The value's target: every value sent.
 class Sends : public CmObject {

@@ -22,6 +22,7 @@
 #include "ui/control/utextbutton.h"
 #include "ui/control/utextswitch.h"
 #include "ui/draw/udrawport.h"
+#include "ui/tests/scriptedviewhost.h"
 #include "ui/view/uscheme.h"
 #include "ui/view/uview.h"
 #include "ui/window/ucontroller.h"
@@ -32,65 +33,10 @@ namespace {
 
 using Orvantide::Point;
 
-// A window system in miniature: one root is an open window; the mouse follows a script, one state
-// per tracking step, and each step may look at the views.
-class ScriptedHost : public UViewHost {
+// Buttons are told when the focus comes and goes; each step of a played script may look at the views.
+class ScriptedHost : public viewhostscript::ScriptedViewHost {
 public:
-    struct Step {
-        Point mouse;
-        uint32_t buttons;
-    };
-    ScriptedHost() : m_previous(UView::host()) { UView::setHost(this); }
-    ~ScriptedHost() override { UView::setHost(m_previous); }
-
-    bool isWindow(const UView* root) const override { return root == window; }
-    bool isWindowOpen(const UView* w) const override { return w == window; }
-    UView* focusView() const override { return focus; }
-    void setFocusView(UView* view) override
-    {
-        if (focus == view)
-            return;
-        UView* old = focus;
-        focus = view;
-        if (old)
-            old->focusLost();
-        if (view)
-            view->focusGained();
-    }
-    uint32_t lastButtons() const override { return buttons; }
-    uint32_t mouseButtons() const override { return buttons; }
-    Point mousePosition() const override { return mouse; }
-    bool invalidateWindow(UView*, const Orvantide::Rect&) override { return true; }
-    bool validateWindow(UView*, const Orvantide::Rect&) override { return true; }
-    bool trackingStep() override
-    {
-        if (script.empty())
-            return false;
-        mouse = script.front().mouse;
-        buttons = script.front().buttons;
-        script.pop_front();
-        if (onStep)
-            onStep();
-        return true;
-    }
-
-    // A press at a window point, then the script.
-    void press(Point at, std::deque<Step> steps)
-    {
-        mouse = at;
-        buttons = 1;
-        script = std::move(steps);
-    }
-
-    UView* window = nullptr;
-    UView* focus = nullptr;
-    uint32_t buttons = 0;
-    Point mouse;
-    std::deque<Step> script;
-    std::function<void()> onStep;
-
-private:
-    UViewHost* m_previous;
+    ScriptedHost() : ScriptedViewHost(Focus::told) { buttons = 0; }
 };
 
 // Hears what the value sends to its target.
@@ -152,7 +98,7 @@ TEST_F(PushButton, FiresOnlyWhenLetGoInside)
         target.sent.clear();
         std::vector<bool> pressedWhileHeld;
         host.onStep = [&] { pressedWhileHeld.push_back(button->isPressed()); };
-        host.press({20, 20}, c.path);
+        host.play({20, 20}, c.path);
         EXPECT_TRUE(root.onMouseDown({20, 20})) << c.name;
         EXPECT_EQ(target.sent, c.sent) << c.name;
         EXPECT_FALSE(button->isPressed()) << c.name << ": every gesture ends unpressed";
@@ -162,7 +108,7 @@ TEST_F(PushButton, FiresOnlyWhenLetGoInside)
     // Leaving shows the button released while the mouse is away.
     std::vector<bool> pressedWhileHeld;
     host.onStep = [&] { pressedWhileHeld.push_back(button->isPressed()); };
-    host.press({20, 20}, {{outside, 1}, {outside, 1}, {inside, 1}, {inside, 0}});
+    host.play({20, 20}, {{outside, 1}, {outside, 1}, {inside, 1}, {inside, 0}});
     (void)root.onMouseDown({20, 20});
     EXPECT_EQ(pressedWhileHeld, (std::vector<bool>{true, false, false, true}));
 }
@@ -173,7 +119,7 @@ TEST_F(PushButton, ReleaseInsideSendsTheMaximumEveryTime)
     wide->setTarget(&target, 3, false);
     button->setValueObject(wide.get());
     for (int32_t click = 0; click < 2; ++click) {
-        host.press({20, 20}, {{{21, 21}, 0}});
+        host.play({20, 20}, {{{21, 21}, 0}});
         (void)root.onMouseDown({20, 20});
     }
     EXPECT_EQ(target.sent, (std::vector<int32_t>{5, 5})) << "a second click sends the maximum again";
@@ -219,10 +165,10 @@ TEST_F(PushButton, DisabledButtonTakesNoFocusAndNeverFires)
     value->setEnabled(false);
     button->update(value.get(), UValue::kMessageChanged);
     EXPECT_FALSE(button->wantsFocus());
-    host.press({20, 20}, {{{20, 20}, 0}});
+    host.play({20, 20}, {{{20, 20}, 0}});
     EXPECT_FALSE(root.onMouseDown({20, 20})) << "the tree passes disabled views by";
     EXPECT_EQ(host.focus, nullptr);
-    host.press({20, 20}, {{{20, 20}, 0}});
+    host.play({20, 20}, {{{20, 20}, 0}});
     EXPECT_TRUE(button->onMouseDown({10, 10})) << "a click that reaches it is swallowed";
     EXPECT_EQ(host.focus, nullptr);
     EXPECT_TRUE(button->keyDown(UKey{'\r', UKeyCode::kReturn, 0}));
@@ -232,7 +178,7 @@ TEST_F(PushButton, DisabledButtonTakesNoFocusAndNeverFires)
 
     button->setEnabled(true);
     EXPECT_TRUE(button->wantsFocus());
-    host.press({20, 20}, {{{20, 20}, 0}});
+    host.play({20, 20}, {{{20, 20}, 0}});
     (void)root.onMouseDown({20, 20});
     EXPECT_EQ(host.focus, button) << "an enabled button takes the focus when clicked";
     EXPECT_EQ(target.sent, (std::vector<int32_t>{1}));
@@ -263,7 +209,7 @@ TEST_F(PushButton, PressedAndFocusedLooksDiffer)
     const UScheme& scheme = root.getScheme();
     // The pressed face swaps the outer ring: its top-left pixel is the dark pen.
     host.onStep = [&] { EXPECT_EQ(pixelOf(root, 200, 100, {10, 10}), scheme.getColor(3)); };
-    host.press({20, 20}, {{{20, 20}, 1}, {{20, 20}, 0}});
+    host.play({20, 20}, {{{20, 20}, 1}, {{20, 20}, 0}});
     (void)root.onMouseDown({20, 20});
     host.onStep = nullptr;
 
@@ -512,7 +458,7 @@ TEST(PushButtonBadInput, TinyAndEmptyFramesTakeEveryGesture)
         button->setDefaultButton(true);
         host.setFocusView(button);
 
-        host.press({0, 0}, {{{15, 15}, 1}, {{-3, -3}, 1}, {{0, 0}, 0}});
+        host.play({0, 0}, {{{15, 15}, 1}, {{-3, -3}, 1}, {{0, 0}, 0}});
         EXPECT_TRUE(button->onMouseDown({0, 0}));
         const bool hit = button->containsPoint(Point{-frame.left, -frame.top});
         EXPECT_EQ(target.sent.size(), hit ? 1u : 0u);

@@ -23,6 +23,7 @@
 #include "ui/control/useparator.h"
 #include "ui/control/uswitch.h"
 #include "ui/draw/udrawport.h"
+#include "ui/tests/scriptedviewhost.h"
 #include "ui/view/uscheme.h"
 #include "ui/view/uview.h"
 
@@ -33,51 +34,17 @@ namespace {
 using Orvantide::Point;
 using Value = Orvantide::IPtr<UIntValue>;
 
-// One root is an open window; a press lets go where the script says, one state per tracking step.
-class ScriptedHost : public UViewHost {
+// Keeps the focus it is given; no button is down before the first press.
+class ScriptedHost : public viewhostscript::ScriptedViewHost {
 public:
-    struct Step {
-        Point mouse;
-        uint32_t buttons;
-    };
-    ScriptedHost() : m_previous(UView::host()) { UView::setHost(this); }
-    ~ScriptedHost() override { UView::setHost(m_previous); }
-
-    bool isWindow(const UView* root) const override { return root == window; }
-    bool isWindowOpen(const UView* w) const override { return w == window; }
-    UView* focusView() const override { return focus; }
-    void setFocusView(UView* view) override { focus = view; }
-    uint32_t lastButtons() const override { return buttons; }
-    uint32_t mouseButtons() const override { return buttons; }
-    Point mousePosition() const override { return mouse; }
-    bool invalidateWindow(UView*, const Orvantide::Rect&) override { return true; }
-    bool validateWindow(UView*, const Orvantide::Rect&) override { return true; }
-    bool trackingStep() override
-    {
-        if (script.empty())
-            return false;
-        mouse = script.front().mouse;
-        buttons = script.front().buttons;
-        script.pop_front();
-        return true;
-    }
-    // Press at a window point and let go at another.
-    void click(Point at, Point release)
-    {
-        mouse = at;
-        buttons = 1;
-        script = {{release, 1}, {release, 0}};
-    }
-
-    UView* window = nullptr;
-    UView* focus = nullptr;
-    uint32_t buttons = 0;
-    Point mouse;
-    std::deque<Step> script;
-
-private:
-    UViewHost* m_previous;
+    ScriptedHost() : ScriptedViewHost(Focus::kept) { buttons = 0; }
 };
+
+// Press at a window point and let go at another.
+void clickBoxAt(ScriptedHost& host, Point at, Point release)
+{
+    host.play(at, {{release, 1}, {release, 0}});
+}
 
 class Target : public CmObject {
 public:
@@ -178,7 +145,7 @@ TEST(CheckBox, ClicksActOnlyWhenLetGoInside)
                 : static_cast<UCheckBoxBase*>(new UCheckBox(URect(10, 10, 100, 30), value.get(), "Loop"));
         box->setOptions(box->getOptions() | c.options);
         ASSERT_TRUE(root.addView(box));
-        host.click({15, 15}, c.inside ? Point{16, 16} : Point{190, 38});
+        clickBoxAt(host, {15, 15}, c.inside ? Point{16, 16} : Point{190, 38});
         EXPECT_TRUE(root.onMouseDown({15, 15})) << c.name;
         EXPECT_EQ(target.sent, c.sent) << c.name;
         EXPECT_EQ(value->getValue(), c.end) << c.name;
@@ -215,7 +182,7 @@ TEST(CheckBox, DisabledSwallowsClicksAndSpaceTogglesOnlyInModalDialogs)
 
     target.sent.clear();
     box->setEnabled(false);
-    host.click({5, 5}, {5, 5});
+    clickBoxAt(host, {5, 5}, {5, 5});
     EXPECT_TRUE(box->onMouseDown({5, 5}));
     EXPECT_TRUE(box->keyDown(space));
     EXPECT_TRUE(target.sent.empty());
@@ -308,7 +275,7 @@ TEST_F(RadioGroupFixture, ClickingAMemberSendsItsIndexAndTurnsTheOthersOffQuietl
     EXPECT_EQ(members[0]->getValue(), 1) << "the selected member was turned on as it joined";
     EXPECT_EQ(members[1]->getValue(), 0);
 
-    host.click({5, 65}, {6, 66});
+    clickBoxAt(host, {5, 65}, {6, 66});
     EXPECT_TRUE(root.onMouseDown({5, 65}));
     deliver();
     EXPECT_EQ(memberTargets[2].sent, (std::vector<int32_t>{1}));
@@ -448,7 +415,7 @@ TEST(RadioGroupControl, BuildsOneButtonPerEntryInItsCell)
     EXPECT_EQ(static_cast<UControl*>(control->subviews()[0])->getValue(), 1)
         << "the selected entry's button is on";
 
-    host.click({150, 15}, {151, 15});
+    clickBoxAt(host, {150, 15}, {151, 15});
     EXPECT_TRUE(root.onMouseDown({150, 15}));
     deliver();
     EXPECT_EQ(speed->getValue(), 1);
@@ -524,9 +491,7 @@ TEST(CheckBoxBadInput, TinyAndEmptyFramesTakeEveryGesture)
             (void)b->setFrame(frame, false);
         }
         for (UCheckBoxBase* b : {static_cast<UCheckBoxBase*>(box), static_cast<UCheckBoxBase*>(radio)}) {
-            host.mouse = {0, 0};
-            host.buttons = 1;
-            host.script = {{{25, 25}, 1}, {{-4, -4}, 1}, {{0, 0}, 0}};
+            host.play({0, 0}, {{{25, 25}, 1}, {{-4, -4}, 1}, {{0, 0}, 0}});
             EXPECT_TRUE(b->onMouseDown({0, 0}));
             FMessage wheel("Wheel");
             wheel.setInt64Arg("Distance", -2);

@@ -25,6 +25,7 @@
 #include "ui/lists/umatrixview.h"
 #include "ui/lists/uselectallnoneview.h"
 #include "ui/menu/umenu.h"
+#include "ui/tests/scriptedviewhost.h"
 #include "ui/window/ucontroller.h"
 
 namespace columnheader_test {
@@ -34,47 +35,17 @@ using Orvantide::Point;
 
 namespace {
 
-// The window system as a script: the button is held for `holdSteps` tracking steps while the mouse
-// walks `path` one point per step; every cursor shown is recorded.
-class HeaderHost : public UViewHost {
+class HeaderHost : public viewhostscript::ScriptedViewHost {
 public:
-    HeaderHost() : m_previous(UView::host()) { UView::setHost(this); }
-    ~HeaderHost() override { UView::setHost(m_previous); }
-
-    bool isWindow(const UView*) const override { return false; }
-    bool isWindowOpen(const UView*) const override { return false; }
-    UView* focusView() const override { return nullptr; }
-    void setFocusView(UView*) override {}
-    uint32_t lastButtons() const override { return 1; }
-    bool invalidateWindow(UView*, const Orvantide::Rect&) override { return false; }
-    bool validateWindow(UView*, const Orvantide::Rect&) override { return false; }
-    uint32_t mouseButtons() const override { return step < static_cast<int32_t>(path.size()) ? 1u : 0u; }
-    Point mousePosition() const override
+    // A press at the first point, moved through the others one per tracking step, let go at the last.
+    void press(const std::vector<Point>& points)
     {
-        if (path.empty())
-            return {};
-        return path[static_cast<size_t>(std::min<int32_t>(step, static_cast<int32_t>(path.size()) - 1))];
+        std::vector<std::pair<int64_t, Point>> moves;
+        for (size_t i = 1; i < points.size(); ++i)
+            moves.emplace_back(static_cast<int64_t>(i), points[i]);
+        ScriptedViewHost::press(points.empty() ? Point{} : points.front(), static_cast<int64_t>(points.size()),
+                                std::move(moves));
     }
-    bool trackingStep() override
-    {
-        ++step;
-        return true;
-    }
-    void setCursor(UView*, UCursor* cursor) override { cursors.push_back(cursor); }
-
-    // A press at the first point, moved through the others, let go at the last.
-    void press(std::vector<Point> points)
-    {
-        path = std::move(points);
-        step = 0;
-    }
-
-    std::vector<Point> path;
-    int32_t step = 0;
-    std::vector<UCursor*> cursors;
-
-private:
-    UViewHost* m_previous;
 };
 
 // Records the list's markers, sorting column and direction at every notice.

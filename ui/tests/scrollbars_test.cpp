@@ -12,60 +12,13 @@
 #include "foundation/value/uintvalue.h"
 #include "ui/control/uscrollbar.h"
 #include "ui/control/uscrollvalue.h"
+#include "ui/tests/scriptedviewhost.h"
 
 namespace scrollbars_test {
 
 using Orvantide::Point;
 
-// The window system as a script: the primary button is held until `releaseAt`, the mouse follows
-// a timed path, each tracking step moves the clock by one millisecond. `window` is the only root
-// that counts as a window.
-class BarHost : public UViewHost {
-public:
-    BarHost() : m_previous(UView::host()) { UView::setHost(this); }
-    ~BarHost() override { UView::setHost(m_previous); }
-
-    bool isWindow(const UView* view) const override { return view == window; }
-    bool isWindowOpen(const UView* view) const override { return view == window; }
-    UView* focusView() const override { return nullptr; }
-    void setFocusView(UView*) override {}
-    uint32_t lastButtons() const override { return 1; }
-    bool invalidateWindow(UView*, const Orvantide::Rect&) override { return true; }
-    bool validateWindow(UView*, const Orvantide::Rect&) override { return true; }
-    uint32_t mouseButtons() const override { return now < releaseAt ? 1u : 0u; }
-    Point mousePosition() const override
-    {
-        Point at = start;
-        for (const auto& [from, where] : path)
-            if (from <= now)
-                at = where;
-        return at;
-    }
-    bool trackingStep() override
-    {
-        ++now;
-        return true;
-    }
-    int64_t ticks() const override { return now; }
-
-    void press(Point at, int64_t ms, std::vector<std::pair<int64_t, Point>> moves = {})
-    {
-        start = at;
-        path.clear();
-        for (auto& [t, p] : moves)
-            path.emplace_back(now + t, p);
-        releaseAt = now + ms;
-    }
-
-    const UView* window = nullptr;
-    int64_t now = 1000;
-    int64_t releaseAt = 0;
-    Point start;
-    std::vector<std::pair<int64_t, Point>> path;
-
-private:
-    UViewHost* m_previous;
-};
+using BarHost = viewhostscript::ScriptedViewHost;
 
 // A window root that keeps the names of the messages it is told.
 class NoteWindow : public UView {

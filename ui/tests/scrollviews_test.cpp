@@ -17,6 +17,7 @@
 #include "ui/control/uscrollvalue.h"
 #include "ui/control/uscrollview.h"
 #include "ui/draw/udrawport.h"
+#include "ui/tests/scriptedviewhost.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/udocwindow.h"
 
@@ -24,46 +25,7 @@ namespace scrollviews_test {
 
 using Orvantide::Point;
 
-// Modifiers, buttons and a timed mouse path for views outside a window.
-class ViewHost : public UViewHost {
-public:
-    ViewHost() : m_previous(UView::host()) { UView::setHost(this); }
-    ~ViewHost() override { UView::setHost(m_previous); }
-    bool isWindow(const UView* view) const override { return view == window; }
-    bool isWindowOpen(const UView* view) const override { return view == window; }
-    UView* focusView() const override { return nullptr; }
-    void setFocusView(UView*) override {}
-    uint32_t lastButtons() const override { return buttons; }
-    bool invalidateWindow(UView*, const Orvantide::Rect&) override { return true; }
-    bool validateWindow(UView*, const Orvantide::Rect&) override { return true; }
-    uint32_t mouseButtons() const override { return now < releaseAt ? buttons : 0u; }
-    uint32_t modifiers() const override { return mods; }
-    Point mousePosition() const override
-    {
-        Point at = start;
-        for (const auto& [from, where] : path)
-            if (from <= now)
-                at = where;
-        return at;
-    }
-    bool trackingStep() override
-    {
-        ++now;
-        return true;
-    }
-    int64_t ticks() const override { return now; }
-
-    const UView* window = nullptr;
-    uint32_t buttons = 1;
-    uint32_t mods = 0;
-    int64_t now = 1000;
-    int64_t releaseAt = 0;
-    Point start;
-    std::vector<std::pair<int64_t, Point>> path;
-
-private:
-    UViewHost* m_previous;
-};
+using ViewHost = viewhostscript::ScriptedViewHost;
 
 // A window root that keeps the names of the messages it is told.
 class NoteRoot : public UView {

@@ -16,6 +16,7 @@
 #include "platform/draw.h"
 #include "ui/draw/ucursor.h"
 #include "ui/draw/udrawport.h"
+#include "ui/tests/scriptedviewhost.h"
 #include "ui/view/useparatorview.h"
 #include "ui/view/uview.h"
 
@@ -25,33 +26,16 @@ namespace {
 
 using Orvantide::Point;
 
-// The window system for one window: a scripted mouse (held while positions remain), a back buffer,
-// and what the bar asked of it.
-class DragHost : public UViewHost {
+// One window with a back buffer of its own, painting at once; the test may look before each step.
+class DragHost : public viewhostscript::ScriptedViewHost {
 public:
-    DragHost() : m_previous(UView::host()) { UView::setHost(this); }
-    ~DragHost() override { UView::setHost(m_previous); }
+    DragHost() { canPaint = true; }
 
-    bool isWindow(const UView* view) const override { return view == window; }
-    bool isWindowOpen(const UView* view) const override { return view == window; }
-    UView* focusView() const override { return nullptr; }
-    void setFocusView(UView*) override {}
-    uint32_t lastButtons() const override { return 1; }
-    bool invalidateWindow(UView*, const Orvantide::Rect&) override { return true; }
-    bool validateWindow(UView*, const Orvantide::Rect&) override { return true; }
-    bool paintWindow(UView*) override
-    {
-        ++paints;
-        return true;
-    }
-    uint32_t mouseButtons() const override { return step < path.size() ? 1u : 0u; }
-    Point mousePosition() const override { return step == 0 ? Point{} : path[step - 1]; }
     bool trackingStep() override
     {
-        if (onStep)
-            onStep(step);
-        ++step;
-        return true;
+        if (beforeStep)
+            beforeStep(static_cast<size_t>(now - m_pressedAt));
+        return ScriptedViewHost::trackingStep();
     }
     platform::Surface* windowBuffer(UView* view) override { return view == window ? &buffer : nullptr; }
     void presentWindow(UView*, const Orvantide::Rect&) override { ++presents; }
@@ -59,24 +43,23 @@ public:
     void setCursor(UView*, UCursor* shown) override { cursor = shown; }
 
     // The mouse visits the positions (window coordinates) one per tracking step, then is released.
-    void drag(std::vector<Point> positions)
+    void drag(const std::vector<Point>& positions)
     {
-        path = std::move(positions);
-        step = 0;
+        std::vector<std::pair<int64_t, Point>> moves;
+        for (size_t i = 0; i < positions.size(); ++i)
+            moves.emplace_back(static_cast<int64_t>(i + 1), positions[i]);
+        press({}, static_cast<int64_t>(positions.size()), std::move(moves));
+        m_pressedAt = now;
     }
 
-    const UView* window = nullptr;
     platform::Surface buffer{300, 300};
-    std::vector<Point> path;
-    size_t step = 0;
-    std::function<void(size_t)> onStep; // before the step: positions [0, step) are handled
+    std::function<void(size_t)> beforeStep; // positions [0, step) are handled
     bool doubleClick = false;
     UCursor* cursor = nullptr;
-    int32_t paints = 0;
     int32_t presents = 0;
 
 private:
-    UViewHost* m_previous;
+    int64_t m_pressedAt = 0;
 };
 
 // The window root: keeps the messages it is told and answers "Reset Position" as asked.
@@ -200,7 +183,7 @@ TEST_F(SeparatorTest, LiveDragFollowsTheMouseAndStopsAtTheMinimums)
     ASSERT_EQ(bar->getPosition(), 98);
     int32_t followed = -1;
     uint32_t optionsDuring = 0;
-    host.onStep = [&](size_t step) {
+    host.beforeStep = [&](size_t step) {
         if (step == 1) {
             followed = first->getFrame().bottom;
             optionsDuring = bar->getOptions();
@@ -232,7 +215,7 @@ TEST_F(SeparatorTest, FeedbackDragMovesTheViewsOnceAndLeavesThePixels)
     int32_t bottomDuring = -1;
     bool invertedAtFeedback = false;
     bool restoredAtBar = false;
-    host.onStep = [&](size_t step) {
+    host.beforeStep = [&](size_t step) {
         if (step != 1)
             return;
         bottomDuring = first->getFrame().bottom;

@@ -18,73 +18,13 @@
 #include "ui/control/uieventcollection.h"
 #include "ui/control/uslider.h"
 #include "ui/draw/udrawport.h"
+#include "ui/tests/scriptedviewhost.h"
 
 namespace sliders_test {
 
 using Orvantide::Point;
 
-// The window system as a script: the primary button is held until `releaseAt`, the mouse and the
-// modifiers follow timed paths, and each tracking step moves the manual clock by one millisecond.
-class ScriptHost : public UViewHost {
-public:
-    ScriptHost() : m_previous(UView::host()) { UView::setHost(this); }
-    ~ScriptHost() override { UView::setHost(m_previous); }
-
-    bool isWindow(const UView*) const override { return false; }
-    bool isWindowOpen(const UView*) const override { return false; }
-    UView* focusView() const override { return nullptr; }
-    void setFocusView(UView*) override {}
-    uint32_t lastButtons() const override { return 1; }
-    bool invalidateWindow(UView*, const Orvantide::Rect&) override { return false; }
-    bool validateWindow(UView*, const Orvantide::Rect&) override { return false; }
-    uint32_t mouseButtons() const override { return now < releaseAt ? 1u : 0u; }
-    Point mousePosition() const override
-    {
-        Point at = start;
-        for (const auto& [from, where] : path)
-            if (from <= now)
-                at = where;
-        return at;
-    }
-    uint32_t modifiers() const override
-    {
-        uint32_t held = mods;
-        for (const auto& [from, word] : modPath)
-            if (from <= now)
-                held = word;
-        return held;
-    }
-    bool trackingStep() override
-    {
-        ++now;
-        return true;
-    }
-    int64_t ticks() const override { return now; }
-
-    // A press at a point held for `ms`; path times are relative to the press.
-    void press(Point at, int64_t ms, std::vector<std::pair<int64_t, Point>> moves = {},
-               std::vector<std::pair<int64_t, uint32_t>> modifierMoves = {})
-    {
-        start = at;
-        path.clear();
-        modPath.clear();
-        for (auto& [t, p] : moves)
-            path.emplace_back(now + t, p);
-        for (auto& [t, m] : modifierMoves)
-            modPath.emplace_back(now + t, m);
-        releaseAt = now + ms;
-    }
-
-    int64_t now = 1000;
-    int64_t releaseAt = 0;
-    uint32_t mods = 0;
-    Point start;
-    std::vector<std::pair<int64_t, Point>> path;
-    std::vector<std::pair<int64_t, uint32_t>> modPath;
-
-private:
-    UViewHost* m_previous;
-};
+using ScriptHost = viewhostscript::ScriptedViewHost;
 
 // The value's target: each send's normalized value and time.
 class Sends : public CmObject {

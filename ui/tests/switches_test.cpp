@@ -28,66 +28,17 @@
 #include "ui/control/uswitch.h"
 #include "ui/control/utransparentbutton.h"
 #include "ui/draw/udrawport.h"
+#include "ui/tests/scriptedviewhost.h"
 #include "ui/window/ucontroller.h"
 
 namespace switches_test {
 
 using Orvantide::Point;
 
-// The window system as a script: the primary button is held until `releaseAt`, the mouse follows
-// `path` (from a time on, screen = root coordinates), and each tracking step moves the manual
-// clock by `stepMs`.
-class ScriptHost : public UViewHost {
+// The mouse follows `path` in root coordinates; switches keep the focus they are given.
+class ScriptHost : public viewhostscript::ScriptedViewHost {
 public:
-    ScriptHost() : m_previous(UView::host()) { UView::setHost(this); }
-    ~ScriptHost() override { UView::setHost(m_previous); }
-
-    bool isWindow(const UView*) const override { return false; }
-    bool isWindowOpen(const UView*) const override { return false; }
-    UView* focusView() const override { return focus; }
-    void setFocusView(UView* view) override { focus = view; }
-    uint32_t lastButtons() const override { return 1; }
-    bool invalidateWindow(UView*, const Orvantide::Rect&) override { return false; }
-    bool validateWindow(UView*, const Orvantide::Rect&) override { return false; }
-    uint32_t mouseButtons() const override { return now < releaseAt ? 1u : 0u; }
-    Point mousePosition() const override
-    {
-        Point at = start;
-        for (const auto& [from, where] : path)
-            if (from <= now)
-                at = where;
-        return at;
-    }
-    uint32_t modifiers() const override { return mods; }
-    bool trackingStep() override
-    {
-        now += stepMs;
-        ++steps;
-        return true;
-    }
-    int64_t ticks() const override { return now; }
-    void setIdleView(UView* view, bool on) override { idleView = on ? view : nullptr; }
-
-    // A click held for `ms` at a point.
-    void click(Point at, int64_t ms)
-    {
-        start = at;
-        path.clear();
-        releaseAt = now + ms;
-    }
-
-    int64_t now = 1000;
-    int64_t releaseAt = 0;
-    int64_t stepMs = 1;
-    int32_t steps = 0;
-    uint32_t mods = 0;
-    Point start;
-    std::vector<std::pair<int64_t, Point>> path;
-    UView* focus = nullptr;
-    UView* idleView = nullptr;
-
-private:
-    UViewHost* m_previous;
+    ScriptHost() : ScriptedViewHost(Focus::kept) {}
 };
 
 // The value's target: every send with the clock, every message, and the click modifiers it was told.

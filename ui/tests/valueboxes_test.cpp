@@ -22,6 +22,7 @@
 #include "ui/control/uupdownbox.h"
 #include "ui/control/uvaluebox.h"
 #include "ui/draw/udrawport.h"
+#include "ui/tests/scriptedviewhost.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/udocwindow.h"
 
@@ -29,57 +30,10 @@ namespace valueboxes_test {
 
 using Orvantide::Point;
 
-// The window system as a script: `buttons` are held until `releaseAt`, the mouse follows a timed
-// path, and each tracking step moves the manual clock by one millisecond.
-class ScriptHost : public UViewHost {
+// Value boxes keep the focus they are given.
+class ScriptHost : public viewhostscript::ScriptedViewHost {
 public:
-    ScriptHost() : m_previous(UView::host()) { UView::setHost(this); }
-    ~ScriptHost() override { UView::setHost(m_previous); }
-
-    bool isWindow(const UView*) const override { return false; }
-    bool isWindowOpen(const UView*) const override { return false; }
-    UView* focusView() const override { return focus; }
-    void setFocusView(UView* view) override { focus = view; }
-    uint32_t lastButtons() const override { return buttons; }
-    bool invalidateWindow(UView*, const Orvantide::Rect&) override { return false; }
-    bool validateWindow(UView*, const Orvantide::Rect&) override { return false; }
-    uint32_t mouseButtons() const override { return now < releaseAt ? buttons : 0u; }
-    Point mousePosition() const override
-    {
-        Point at = start;
-        for (const auto& [from, where] : path)
-            if (from <= now)
-                at = where;
-        return at;
-    }
-    uint32_t modifiers() const override { return mods; }
-    bool trackingStep() override
-    {
-        ++now;
-        return true;
-    }
-    int64_t ticks() const override { return now; }
-
-    void press(Point at, int64_t ms, uint32_t withButtons, std::vector<std::pair<int64_t, Point>> moves)
-    {
-        start = at;
-        buttons = withButtons;
-        path.clear();
-        for (auto& [t, p] : moves)
-            path.emplace_back(now + t, p);
-        releaseAt = now + ms;
-    }
-
-    int64_t now = 1000;
-    int64_t releaseAt = 0;
-    uint32_t buttons = 1;
-    uint32_t mods = 0;
-    UView* focus = nullptr;
-    Point start;
-    std::vector<std::pair<int64_t, Point>> path;
-
-private:
-    UViewHost* m_previous;
+    ScriptHost() : ScriptedViewHost(Focus::kept) {}
 };
 
 // The value's target: each send's plain value and time.
@@ -138,13 +92,13 @@ protected:
     bool click(UValueBox& box, Point at, int64_t ms, uint32_t buttons = 1,
                std::vector<std::pair<int64_t, Point>> moves = {})
     {
-        host.press(at, ms, buttons, std::move(moves));
+        host.pressWith(at, ms, buttons, std::move(moves));
         return box.onMouseDown(platform::Point{at.x, at.y});
     }
     // A press at a frame-relative point outside the content (arrows, bar).
     bool frameClick(UValueBox& box, Point at, int64_t ms, std::vector<std::pair<int64_t, Point>> moves = {})
     {
-        host.press(at, ms, 1, std::move(moves));
+        host.pressWith(at, ms, 1, std::move(moves));
         return box.onFrameMouseDown(platform::Point{at.x, at.y});
     }
     int32_t value() const { return m_box->getValueObject()->getValue(); }
@@ -526,7 +480,7 @@ TEST_F(ValueBoxes, RationalBoxStepsNumeratorAndDenominatorAndRefusesADenominator
         const Point at{control->getWidth() / 2, upper ? 1 : control->getHeight() - 1};
         Point screen = at;
         control->localToScreen(screen);
-        host.press(screen, 0, 1, {});
+        host.pressWith(screen, 0, 1, {});
         return control->onMouseDown({at.x, at.y});
     };
     EXPECT_TRUE(pressHalf(denominator, false));
@@ -566,7 +520,7 @@ TEST_F(ValueBoxes, UpDownBoxRepeatsAfter200ThenEvery50msAndFollowsTheHalves)
         v->setValue(50);
         auto box = Orvantide::IPtr<UUpDownBox>::adopt(new UUpDownBox({0, 0, 10, 20}, flags, v.get()));
         const int64_t t0 = host.now;
-        host.press({5, 2}, 310, 1, {{260, {5, 15}}});
+        host.pressWith({5, 2}, 310, 1, {{260, {5, 15}}});
         EXPECT_TRUE(box->onMouseDown({5, 2}));
         EXPECT_EQ(sends.times, (std::vector<int64_t>{t0, t0 + 200, t0 + 250, t0 + 300}));
         EXPECT_EQ(sends.values, (std::vector<int32_t>{51, 52, 53, 52}));
@@ -574,7 +528,7 @@ TEST_F(ValueBoxes, UpDownBoxRepeatsAfter200ThenEvery50msAndFollowsTheHalves)
     }
     // Side by side: the left half steps down.
     auto side = Orvantide::IPtr<UUpDownBox>::adopt(new UUpDownBox({0, 0, 20, 10}, UUpDownBox::kSideBySide, v.get()));
-    host.press({2, 5}, 0, 1, {});
+    host.pressWith({2, 5}, 0, 1, {});
     EXPECT_TRUE(side->onMouseDown({2, 5}));
     EXPECT_EQ(v->getValue(), 51);
 }
@@ -593,7 +547,7 @@ TEST_F(ValueBoxes, SingleArrowHoldsTheMaximumAndPulsesWhenAsked)
         v->setTarget(&sends, 1, false);
         sends.values.clear();
         auto box = Orvantide::IPtr<UUpDownBox>::adopt(new UUpDownBox({0, 0, 20, 20}, c.flags, v.get()));
-        host.press({5, 5}, 1000, 1, {});
+        host.pressWith({5, 5}, 1000, 1, {});
         EXPECT_TRUE(box->onMouseDown({5, 5}));
         EXPECT_EQ(sends.values.size(), c.sends);
         EXPECT_EQ(sends.values.front(), 1);
