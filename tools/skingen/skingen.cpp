@@ -1,5 +1,5 @@
 // The skin generator: writes the program's code-drawn pictures (cursor files, icons, the knob film
-// strip, the joypad handle, the bitmap font strip and the shaped-window background) into a folder, byte for byte the same on every run. A file whose
+// strip, the joypad handle, the bitmap font strip, the shaped-window background and the check box and radio button states) into a folder, byte for byte the same on every run. A file whose
 // bytes are already there is left untouched, so that the build does not redo what depends on it.
 //
 //   skingen <output folder>
@@ -94,7 +94,8 @@ int main(int argc, char** argv)
         ok = writeIfChanged(folder + "/" + names[next++], png) && ok;
     }
     for (bool (*draw)(platform::Surface&) : {&UBuiltinPictures::drawKnobFilmStrip, &UBuiltinPictures::drawJoypadHandle,
-                                                  &UBuiltinPictures::drawBitmapFontStrip, &UBuiltinPictures::drawShapedWindow}) {
+                                                  &UBuiltinPictures::drawBitmapFontStrip, &UBuiltinPictures::drawShapedWindow,
+                                                  &UBuiltinPictures::drawCheckBoxStates, &UBuiltinPictures::drawRadioButtonStates}) {
         platform::Surface surface;
         std::vector<uint8_t> png;
         const std::string& name = names[next++];

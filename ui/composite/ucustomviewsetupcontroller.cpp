@@ -76,7 +76,10 @@ UView* UCustomViewSetupController::createView(UIDescriptionNode* description, UV
     (void)parent;
     if (!description || !m_settings)
         return nullptr;
-    const std::string& name = description->getName();
+    // The skin names its views by the "name" attribute; a node named after its list serves too.
+    std::string name = description->getAttribute("name");
+    if (name.empty())
+        name = description->getName();
     if (name != "visibleItems" && name != "hiddenItems")
         return nullptr;
     UCustomItemListDef* def = getListDef(name == "hiddenItems");

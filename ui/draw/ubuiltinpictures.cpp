@@ -272,6 +272,58 @@ bool UBuiltinPictures::drawJoypadHandle(platform::Surface& into)
     return true;
 }
 
+namespace {
+
+// One state square of a mark: pressed states darken the face, disabled ones grey the frame and the mark.
+bool builtinDrawMarkStates(platform::Surface& into, bool round)
+{
+    constexpr int32_t side = UBuiltinPictures::kMarkSide;
+    if (!into.resize(side, side * UBuiltinPictures::kMarkStates))
+        return false;
+    platform::Painter painter(into);
+    painter.setAntialias(false);
+    for (int32_t state = 0; state < UBuiltinPictures::kMarkStates; ++state) {
+        const int32_t top = state * side;
+        const bool on = state >= 3;
+        const bool pressed = state % 3 == 1;
+        const bool disabled = state % 3 == 2;
+        const platform::Color frame = disabled ? platform::rgb(160, 160, 160) : platform::rgb(64, 64, 64);
+        const platform::Color face = pressed ? platform::rgb(190, 190, 190)
+                                             : (disabled ? platform::rgb(212, 208, 200) : platform::rgb(255, 255, 255));
+        const platform::Color mark = disabled ? platform::rgb(128, 128, 128) : platform::rgb(0, 0, 0);
+        painter.fillRect({0, top, side, side}, platform::rgb(212, 208, 200));
+        if (round) {
+            painter.fillEllipse({0, top, side, side}, frame);
+            painter.fillEllipse({2, top + 2, side - 4, side - 4}, face);
+            if (on)
+                painter.fillEllipse({4, top + 4, side - 8, side - 8}, mark);
+        } else {
+            painter.fillRect({0, top, side, side}, frame);
+            painter.fillRect({1, top + 1, side - 2, side - 2}, face);
+            if (on) {
+                // A tick of 2-pixel strokes: down to the lower third, then up to the right.
+                for (int32_t x = 3; x <= 5; ++x)
+                    painter.fillRect({x, top + x + 2, 2, 2}, mark);
+                for (int32_t x = 6; x <= 10; ++x)
+                    painter.fillRect({x, top + 13 - x, 2, 2}, mark);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool UBuiltinPictures::drawCheckBoxStates(platform::Surface& into)
+{
+    return builtinDrawMarkStates(into, false);
+}
+
+bool UBuiltinPictures::drawRadioButtonStates(platform::Surface& into)
+{
+    return builtinDrawMarkStates(into, true);
+}
+
 bool UBuiltinPictures::drawBitmapFontStrip(platform::Surface& into)
 {
     if (!into.resize(kFontCells * kFontCellWidth, kFontCellHeight))
@@ -329,5 +381,7 @@ std::vector<std::string> UBuiltinPictures::generatedFileNames()
     names.emplace_back(kJoypadHandleFile);
     names.emplace_back(kBitmapFontFile);
     names.emplace_back(kShapedWindowFile);
+    names.emplace_back(kCheckBoxFile);
+    names.emplace_back(kRadioButtonFile);
     return names;
 }

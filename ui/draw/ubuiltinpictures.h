@@ -10,7 +10,7 @@
 // cursors of identifiers 1 to 21 as cursor files (1 to 18 the named cursors, 19 to 21 the drag
 // cursors), the question, warning, information and program icons as 32-bit pictures, and the knob
 // film strip and joypad handle of the built-in look, the "standard" bitmap font strip and the
-// shaped-window background. The skin generator
+// shaped-window background, and the states of the bitmap check box and radio button. The skin generator
 // writes them out as the program's resource files. Uses platform only.
 class UBuiltinPictures {
 public:
@@ -33,6 +33,12 @@ public:
     static constexpr int32_t kJoypadHandleSide = 16;
     static constexpr const char* kKnobFilmStripFile = "knobfilmstrip.png";
     static constexpr const char* kJoypadHandleFile = "joypadhandle.png";
+    // The bitmap check box and radio button: six kMarkSide squares stacked from the top (off, off
+    // pressed, off disabled, on, on pressed, on disabled), on the dialog colour.
+    static constexpr int32_t kMarkSide = 14;
+    static constexpr int32_t kMarkStates = 6;
+    static constexpr const char* kCheckBoxFile = "checkbox.png";
+    static constexpr const char* kRadioButtonFile = "radiobutton.png";
 
     // The "standard" characters 0x20 .. 0x7E in one row of kFontCells cells, white glyphs on the
     // transparent colour.
@@ -55,6 +61,9 @@ public:
     static bool drawKnobFilmStrip(platform::Surface& into);
     // An opaque square handle of kJoypadHandleSide.
     static bool drawJoypadHandle(platform::Surface& into);
+    // The opaque kMarkSide by kMarkStates * kMarkSide strips.
+    static bool drawCheckBoxStates(platform::Surface& into);
+    static bool drawRadioButtonStates(platform::Surface& into);
     // The opaque font strip, kFontCells * kFontCellWidth by kFontCellHeight.
     static bool drawBitmapFontStrip(platform::Surface& into);
     // The opaque background, kShapedWindowWidth by kShapedWindowHeight.

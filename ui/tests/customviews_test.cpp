@@ -399,7 +399,10 @@ TEST_F(CustomViewsTest, SetupDialogShowsHidesAndMovesTheSelectedItems)
         return Orvantide::IPtr<UView>::adopt(setup->createView(node.get(), nullptr));
     };
     auto visibleView = make("visibleItems");
-    auto hiddenView = make("hiddenItems");
+    // As the shipped skin describes it: a view element with the list's name.
+    auto hiddenNode = Orvantide::IPtr<UIDescriptionNode>::adopt(new UIDescriptionNode(UIDescriptionNode::kElement, "view"));
+    hiddenNode->setAttribute("name", "hiddenItems");
+    auto hiddenView = Orvantide::IPtr<UView>::adopt(setup->createView(hiddenNode.get(), nullptr));
     ASSERT_NE(visibleView, nullptr);
     ASSERT_NE(hiddenView, nullptr);
     EXPECT_EQ(make("other"), nullptr);

@@ -881,6 +881,10 @@ public:
             if (std::string(attribute->getName()) == "value")
                 value = attribute->getValue();
         }
+        if (element == "resources")
+            inResources = true;
+        else if (inResources)
+            resources.push_back({element, entryName, fileOf(attributes)});
         if (element == "template")
             currentTemplate = entryName;
         else if (!currentTemplate.empty())
@@ -897,7 +901,18 @@ public:
             inScheme = false;
         if (std::string(name) == "template")
             currentTemplate.clear();
+        if (std::string(name) == "resources")
+            inResources = false;
         return true;
+    }
+    static std::string fileOf(CmContainer& attributes)
+    {
+        for (int32_t i = 0; i < attributes.count(); ++i) {
+            auto* attribute = static_cast<FXmlAttribute*>(attributes.at(i));
+            if (std::string(attribute->getName()) == "file")
+                return attribute->getValue();
+        }
+        return {};
     }
     struct Entry {
         std::string element, name, value;
@@ -908,8 +923,11 @@ public:
     };
     std::vector<Entry> entries;
     std::vector<TemplateView> templateViews;
+    // Resources: element, name and file.
+    std::vector<Entry> resources;
     std::string currentTemplate;
     bool inScheme = false;
+    bool inResources = false;
 };
 
 bool readShippedSkin(SkinReader*& out, std::unique_ptr<SkinReader>& holder, Orvantide::IPtr<FMemoryStream>& stream)
@@ -997,6 +1015,12 @@ TEST(Schemes, ShippedSkinHasTheDialogTemplatesAndAlertIcons)
         {"PopupSliderHorizontal", "slider", "popupSlider"},
         {"ProgressDialog", "progressbar", "progress"},
         {"ProgressDialog", "button", "abort"},
+        {"CustomViewSetup", "view", "visibleItems"},
+        {"CustomViewSetup", "view", "hiddenItems"},
+        {"CustomViewSetup", "button", "showItems"},
+        {"CustomViewSetup", "button", "hideItems"},
+        {"CustomViewSetup", "button", "moveUp"},
+        {"CustomViewSetup", "button", "moveDown"},
     };
     for (const Wanted& w : wanted) {
         int32_t found = 0;
@@ -1049,6 +1073,56 @@ TEST(Schemes, ShippedSkinHasTheDialogTemplatesAndAlertIcons)
         const platform::Color painted = picture.pixel(p.paintedAt.x, p.paintedAt.y);
         EXPECT_NE(painted, UBuiltinPictures::kTransparentColor) << p.file;
         EXPECT_EQ(painted >> 24, 0xFFu) << p.file;   // opaque: the strip draws in the plain copy mode
+    }
+}
+
+TEST(Schemes, ShippedSkinNamesTheGeneratedMarksAndBoundaryCursors)
+{
+    SkinReader* reader = nullptr;
+    std::unique_ptr<SkinReader> holder;
+    Orvantide::IPtr<FMemoryStream> stream;
+    ASSERT_TRUE(readShippedSkin(reader, holder, stream));
+    std::string list;
+    ASSERT_TRUE(platform::readWholeFile(std::string(WS_SOURCE_DIR) + "/resources/skingen.list", list, 1 << 20));
+    // The group view's row and column boundary cursors.
+    for (const char* cursor : {"cursor1006.cur", "cursor1007.cur"})
+        EXPECT_NE(list.find(std::string(cursor) + "\n"), std::string::npos) << cursor;
+
+    const struct {
+        const char* name;
+        const char* file;
+        bool (*draw)(platform::Surface&);
+    } marks[] = {
+        {"bmCheckBox", UBuiltinPictures::kCheckBoxFile, &UBuiltinPictures::drawCheckBoxStates},
+        {"bmRadioButton", UBuiltinPictures::kRadioButtonFile, &UBuiltinPictures::drawRadioButtonStates},
+    };
+    const int32_t side = UBuiltinPictures::kMarkSide;
+    for (const auto& mark : marks) {
+        SCOPED_TRACE(mark.name);
+        int32_t named = 0;
+        for (const auto& resource : reader->resources)
+            if (resource.element == "bitmap" && resource.name == mark.name) {
+                ++named;
+                EXPECT_EQ(resource.value, mark.file);
+            }
+        EXPECT_EQ(named, 1);
+        EXPECT_NE(list.find(std::string(mark.file) + "\n"), std::string::npos);
+        platform::Surface picture;
+        ASSERT_TRUE(mark.draw(picture));
+        ASSERT_EQ(picture.width(), side);
+        ASSERT_EQ(picture.height(), UBuiltinPictures::kMarkStates * side);
+        // Six states stacked from the top, each opaque and each drawn differently.
+        std::set<std::vector<platform::Color>> states;
+        for (int32_t state = 0; state < UBuiltinPictures::kMarkStates; ++state) {
+            std::vector<platform::Color> pixels;
+            for (int32_t y = state * side; y < (state + 1) * side; ++y)
+                for (int32_t x = 0; x < side; ++x) {
+                    pixels.push_back(picture.pixel(x, y));
+                    EXPECT_EQ(pixels.back() >> 24, 0xFFu) << state << " " << x << "," << y;
+                }
+            states.insert(pixels);
+        }
+        EXPECT_EQ(states.size(), size_t(UBuiltinPictures::kMarkStates));
     }
 }
 
