@@ -1,7 +1,9 @@
 #include "ui/draw/uphysicaldrawdevice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "files/image/ubitmap.h"
@@ -565,8 +567,16 @@ void physicalBlendRow32(uint32_t* out, const uint32_t* in, int32_t count, Formul
     }
 }
 
-// Three bytes a pixel, blue first. a * s + (255 - a) * d never passes 16 bits, so red and blue
-// share one 32-bit multiply without carrying into each other.
+// The three colour bytes of a four-byte load, in memory order, whatever the host's byte order.
+inline uint32_t littleEndianPixel(uint32_t v)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        v = (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u);
+    return v & 0xffffffu;
+}
+
+// Three bytes a pixel, blue first. A short run is first widened to whole pixels so that the
+// blend itself works channel-wise in 16-bit lanes: a * s + (255 - a) * d never passes 16 bits.
 void physicalBlendRow24(uint32_t* out, const uint8_t* in, int32_t count, uint32_t alpha)
 {
     if (alpha == 255) {
@@ -574,13 +584,31 @@ void physicalBlendRow24(uint32_t* out, const uint8_t* in, int32_t count, uint32_
             out[i] = (out[i] & 0xff000000u) | (uint32_t(in[2]) << 16) | (uint32_t(in[1]) << 8) | in[0];
         return;
     }
-    const uint32_t rest = 255 - alpha;
-    for (int32_t i = 0; i < count; ++i, in += 3) {
-        const uint32_t d = out[i];
-        const uint32_t s = uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16);
-        const uint32_t rb = ((alpha * (s & 0xff00ffu) + rest * (d & 0xff00ffu)) >> 8) & 0xff00ffu;
-        const uint32_t g = ((alpha * (s & 0xff00u) + rest * (d & 0xff00u)) >> 8) & 0xff00u;
-        out[i] = (d & 0xff000000u) | rb | g;
+    const uint16_t a = uint16_t(alpha);
+    const uint16_t rest = uint16_t(255 - alpha);
+    constexpr int32_t kRun = 256;
+    uint32_t wide[kRun];
+    for (int32_t done = 0; done < count; done += kRun) {
+        const int32_t n = std::min(kRun, count - done);
+        // Four bytes read at once reach one into the next pixel, so the run's last is read bytewise.
+        for (int32_t i = 0; i < n - 1; ++i, in += 3) {
+            uint32_t v;
+            std::memcpy(&v, in, 4);
+            wide[i] = littleEndianPixel(v);
+        }
+        wide[n - 1] = uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16);
+        in += 3;
+        uint32_t* o = out + done;
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t d = o[i];
+            const uint32_t s = wide[i];
+            const auto mix = [&](int shift) {
+                const uint16_t sum = uint16_t(uint16_t(a * uint16_t((s >> shift) & 0xffu)) +
+                                              uint16_t(rest * uint16_t((d >> shift) & 0xffu)));
+                return uint32_t(sum >> 8) << shift;
+            };
+            o[i] = (d & 0xff000000u) | mix(16) | mix(8) | mix(0);
+        }
     }
 }
 

@@ -981,6 +981,13 @@ int32_t UMatrixClient::notify(FMessage& message)
             UView::host()->setFocusView(this);
         return 1;
     }
+    if (message.hasName("Wheel")) {
+        // The wheel can reach a table whose window is not active; its focus mark is redrawn to
+        // match. The scroll view above still scrolls, so the message is not taken.
+        if (m_owner && (m_owner->getFlags() & UMatrixView::kCellFocus) && focusRow >= 0)
+            drawRow(focusRow);
+        return 0;
+    }
     UMatrixDef* definition = m_owner ? m_owner->getMatrixDef() : nullptr;
     if (message.hasName("ContextMenu")) {
         auto* where = castTo<UPoint>(message.getObjectArg("Where"));

@@ -7,6 +7,7 @@
 #include <climits>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,12 +19,14 @@
 #include "ui/control/ukeyselector.h"
 #include "ui/control/utextedit.h"
 #include "ui/draw/udrawport.h"
+#include "ui/draw/uphysicaldrawdevice.h"
 #include "ui/edit/gviewer.h"
 #include "ui/view/uscale.h"
 #include "ui/lists/ucolumnlist.h"
 #include "ui/lists/umatrixclient.h"
 #include "ui/lists/umatrixdef.h"
 #include "ui/lists/umatrixview.h"
+#include "ui/view/uscheme.h"
 
 namespace matrixview_test {
 
@@ -38,12 +41,16 @@ class TableHost : public UViewHost {
 public:
     TableHost() : m_previous(UView::host()) { UView::setHost(this); }
     ~TableHost() override { UView::setHost(m_previous); }
-    bool isWindow(const UView*) const override { return false; }
+    bool isWindow(const UView* view) const override { return view && view == window; }
     bool isWindowOpen(const UView*) const override { return false; }
     UView* focusView() const override { return focus; }
     void setFocusView(UView* view) override { focus = view; }
     uint32_t lastButtons() const override { return buttons; }
-    bool invalidateWindow(UView*, const Orvantide::Rect&) override { return true; }
+    bool invalidateWindow(UView*, const Orvantide::Rect& rect) override
+    {
+        invalidated.push_back(rect);
+        return true;
+    }
     bool validateWindow(UView*, const Orvantide::Rect&) override { return true; }
     uint32_t mouseButtons() const override { return now < releaseAt ? buttons : 0u; }
     uint32_t modifiers() const override { return mods; }
@@ -63,6 +70,8 @@ public:
     int64_t ticks() const override { return now; }
 
     UView* focus = nullptr;
+    const UView* window = nullptr; // the one view that counts as a window
+    std::vector<Orvantide::Rect> invalidated;
     uint32_t buttons = 1;
     uint32_t mods = 0;
     int64_t now = 1000;
@@ -102,9 +111,11 @@ public:
         entered.push_back({column, row});
         return true;
     }
-    bool drawCell(UDrawPort&, const URect&, int32_t, int32_t row) override
+    bool drawCell(UDrawPort& port, const URect& cell, int32_t, int32_t row) override
     {
         drawn.push_back(row);
+        if (writes)
+            port.drawString("x", {cell.left + 2, cell.top + 12});
         return true;
     }
     void nextRow() override { ++nextRows; }
@@ -124,6 +135,7 @@ public:
     int32_t nextRows = 0;
     bool handleClicks = false;
     bool lastByKeyboard = false;
+    bool writes = false;
 };
 
 IPtr<UColumnList> twoColumns()
@@ -456,6 +468,30 @@ TEST(MatrixView, LeavingAMatrixHandsTheFocusHeightToTheNext)
     EXPECT_EQ(UMatrixClient::savedFocusHeight(), -1);
 }
 
+TEST(MatrixView, WheelRedrawsTheFocusRowInCellFocusMode)
+{
+    for (const uint64_t flags : {UMatrixView::kCellFocus, uint64_t(0)}) {
+        TableHost host;
+        Table t(flags, 0, 20);
+        host.window = t.view.get();
+        t.view->setFocusColumn(1);
+        t.view->setFocusAndAnchorRow(3);
+        host.invalidated.clear();
+        FMessage wheel("Wheel");
+        wheel.setInt64Arg("Distance", -1);
+        EXPECT_EQ(t.client().notify(wheel), 0) << "the scroll view still scrolls";
+        if (!flags) {
+            EXPECT_TRUE(host.invalidated.empty()) << "no focus cell, nothing to redraw";
+            continue;
+        }
+        ASSERT_EQ(host.invalidated.size(), 1u);
+        const Orvantide::Rect& row = host.invalidated.front();
+        EXPECT_LE(row.top, 3 * kRowHeight);
+        EXPECT_GE(row.bottom, 4 * kRowHeight);
+        EXPECT_LE(row.getHeight(), kRowHeight) << "only the focus row";
+    }
+}
+
 TEST(MatrixView, KeysOnAnEmptyMatrixDoNothing)
 {
     struct Case {
@@ -517,6 +553,56 @@ TEST(MatrixView, PaintShowsSelectionAndStripes)
     EXPECT_EQ(surface.pixel(100, 1 * kRowHeight + 5), platform::rgb(0, 0, 200));
     EXPECT_EQ(surface.pixel(100, 2 * kRowHeight + 5), platform::rgb(200, 0, 0));
     EXPECT_EQ(surface.pixel(100, 6 * kRowHeight + 5), platform::rgb(255, 255, 255)) << "below the rows";
+}
+
+// Which weight each drawn text was asked in, and where.
+class WeightSpyFonts : public UFontEngine {
+public:
+    platform::FontMetrics metrics(const platform::FontDescription&) override { return {8, 2, 11, 1}; }
+    int32_t measure(const platform::FontDescription&, std::string_view text) override
+    {
+        return 5 * static_cast<int32_t>(text.size());
+    }
+    void draw(platform::PixelView, const platform::Rect&, const platform::FontDescription& font, platform::Point at,
+              std::string_view, platform::Color) override
+    {
+        texts.push_back({at.x, font.weight});
+    }
+    std::vector<std::pair<int32_t, int32_t>> texts; // x, weight
+};
+
+// The list font is swapped for one with a face for the test's length: a font without a face keeps
+// whatever the device realised before, style included.
+struct FacedListFont {
+    FacedListFont() : saved(UScheme::defaultScheme().getFont(UMatrixClient::kFontList))
+    {
+        UScheme::defaultScheme().setFont(UMatrixClient::kFontList, UFont(0, "DejaVu Sans", 12));
+    }
+    ~FacedListFont() { UScheme::defaultScheme().setFont(UMatrixClient::kFontList, saved); }
+    UFont saved;
+};
+
+TEST(MatrixView, BoldFirstColumnDrawsColumnZeroBold)
+{
+    FacedListFont faced;
+    struct Case {
+        uint32_t options;
+        int32_t firstWeight;
+    };
+    for (const Case& c : {Case{UMatrixView::kBoldFirstColumn, 700}, Case{0, 400}}) {
+        Table t(0, c.options, 2);
+        t.def->writes = true;
+        platform::Surface surface(200, 160);
+        WeightSpyFonts fonts;
+        auto device = IPtr<UPhysicalDrawDevice>::adopt(new UPhysicalDrawDevice(platform::PixelView(surface), &fonts));
+        {
+            UDrawPort port(device.get(), {0, 0}, surface.bounds());
+            t.client().draw(port, surface.bounds());
+        }
+        ASSERT_EQ(fonts.texts.size(), 4u) << c.options;
+        for (const auto& [x, weight] : fonts.texts)
+            EXPECT_EQ(weight, x < 60 ? c.firstWeight : 400) << "options " << c.options << ", text at x " << x;
+    }
 }
 
 TEST(MatrixView, DragImageHoldsTwentyRowsAtMost)
