@@ -102,15 +102,7 @@ MMarkerTrackEvent::~MMarkerTrackEvent()
 
 bool MMarkerTrackEvent::attach(MDataNode* node)
 {
-    MDataNode* old = getNode();
-    if (old == node)
-        return MTrackEvent::attach(node);
-    if (old)
-        old->removeDependent(this);
-    const bool attached = MTrackEvent::attach(node);
-    if (MDataNode* now = getNode())
-        now->addDependent(this);
-    return attached;
+    return attachFollowingNode(node);
 }
 
 void MMarkerTrackEvent::update(CmObject* sender, int32_t message)

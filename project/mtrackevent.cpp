@@ -758,3 +758,16 @@ void MTrackEvent::applyDefaultTimeDomain(MTrackEvent* track, MRoot* root)
     if (MDataNode* automation = track->getAutomationNode())
         automation->setDomain(domain);
 }
+
+bool MTrackEvent::attachFollowingNode(MDataNode* node)
+{
+    MDataNode* old = getNode();
+    if (old == node)
+        return MTrackEvent::attach(node);
+    if (old)
+        old->removeDependent(this);
+    const bool attached = MTrackEvent::attach(node);
+    if (MDataNode* now = getNode())
+        now->addDependent(this);
+    return attached;
+}

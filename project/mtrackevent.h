@@ -84,6 +84,9 @@ public:
     void update(CmObject* sender, int32_t message) override;
 
     bool attach(MDataNode* node) override;
+    // `attach`, moving this track's dependency from the old node to the new one (tracks that follow
+    // their node's changes).
+    bool attachFollowingNode(MDataNode* node);
     MDataNode* getNode() const override { return m_node; }
     // The owner node: the track list that holds the track (not referenced).
     MDataNode* getParentNode() const override { return m_parentNode; }

@@ -240,15 +240,7 @@ void MTransposeTrackEvent::setBound(bool bound, bool quiet)
 
 bool MTransposeTrackEvent::attach(MDataNode* node)
 {
-    MDataNode* old = getNode();
-    if (old == node)
-        return MTrackEvent::attach(node);
-    if (old)
-        old->removeDependent(this);
-    const bool attached = MTrackEvent::attach(node);
-    if (MDataNode* now = getNode())
-        now->addDependent(this);
-    return attached;
+    return attachFollowingNode(node);
 }
 
 void MTransposeTrackEvent::update(CmObject* sender, int32_t message)
