@@ -1,13 +1,19 @@
 #pragma once
 
+#include <vector>
+
+#include "foundation/object/funknown.h"
 #include "studio/devices/pchannel.h"
 
+class PMidiEvent;
 class PPort;
 
 // The engine MIDI channel of a MIDI track: the node through which the track's MIDI reaches the
 // engine. It remembers the ports the engine reads its input from and sends its output to; the
 // ports belong to their devices (no references held; whoever removes a port resets the channel).
-// User-interface thread.
+// The events a track plays pass through it to its output port, sent in its name, so that a stop
+// takes back what is still queued. Ports, mute and filters change on the user-interface thread;
+// events pass on the thread that renders the track.
 class PMidiChannel : public PChannel {
     CM_DECLARE_CLASS(PMidiChannel, PChannel)
 public:
@@ -24,8 +30,22 @@ public:
     bool applyMute(bool on) override;
     bool isMuted() const { return m_muted; }
 
+    // Whether a port event may go out (the output filter); the MIDI setup's filters complete it.
+    using OutputFilter = bool (*)(const PMidiEvent& event);
+    void setOutputFilter(OutputFilter filter) { m_outputFilter = filter; }
+    // Hands the event to the output port with this channel as its sender; false without a port,
+    // while muted or when the filter refuses it.
+    bool sendEvent(PMidiEvent* event);
+    // Answers how many went out.
+    int32_t sendEvents(const std::vector<Orvantide::IPtr<PMidiEvent>>& events);
+    // Takes back the events this channel queued on its output port.
+    void stop();
+    // "Reset MIDI" (with an optional "Channel" 1 to 16) resets the output port's receivers.
+    int32_t notify(FMessage& message) override;
+
 private:
     PPort* m_outputPort = nullptr;
     PPort* m_inputPort = nullptr;
     bool m_muted = false;
+    OutputFilter m_outputFilter = nullptr;
 };

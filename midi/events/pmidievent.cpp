@@ -97,15 +97,20 @@ bool PMidiEvent::isEqual(const CmObject* other) const
            event->m_data1 == m_data1 && event->m_data2 == m_data2 && event->m_data3 == m_data3;
 }
 
-PSysexEvent::PSysexEvent()
+PSysexEvent::PSysexEvent() : m_chunk(Orvantide::IPtr<PSysexChunk>::adopt(new PSysexChunk))
 {
     setStatus(kSysex);
 }
 
-PSysexEvent::PSysexEvent(std::span<const uint8_t> bytes, int32_t length)
+PSysexEvent::PSysexEvent(std::span<const uint8_t> bytes, int32_t length) : PSysexEvent()
 {
-    setStatus(kSysex);
     setBytes(bytes, length);
+}
+
+PSysexEvent::PSysexEvent(PSysexChunk* chunk) : PSysexEvent()
+{
+    if (chunk)
+        m_chunk = Orvantide::IPtr<PSysexChunk>::share(chunk);
 }
 
 void PSysexEvent::setBytes(std::span<const uint8_t> bytes, int32_t length)
@@ -118,11 +123,18 @@ void PSysexEvent::setBytes(std::span<const uint8_t> bytes, int32_t length)
     } else {
         count = std::min(count, static_cast<size_t>(length));
     }
-    m_bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+    auto chunk = Orvantide::IPtr<PSysexChunk>::adopt(new PSysexChunk);
+    (void)chunk->setData(bytes, static_cast<int32_t>(count));
+    m_chunk = chunk;
+}
+
+std::vector<uint8_t> PSysexEvent::toBytes() const
+{
+    return {m_chunk->bytes().begin(), m_chunk->bytes().end()};
 }
 
 bool PSysexEvent::isEqual(const CmObject* other) const
 {
     const auto* event = castTo<PSysexEvent>(const_cast<CmObject*>(other));
-    return event && event->m_bytes == m_bytes;
+    return event && event->m_chunk->isEqual(m_chunk.get());
 }

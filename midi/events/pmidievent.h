@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "midi/events/psysexchunk.h"
 #include "studio/devices/pevent.h"
 
 // One MIDI message as the engine passes it between ports: a status kind (the upper nibble of the
@@ -32,6 +33,7 @@ public:
     static constexpr int32_t kStop = 0xFC;
 
     // Flag word bits (PEvent::getFlags); kMusicalTime (0x800) is PEvent's.
+    static constexpr uint16_t kMidiMessage = 0x0004;    // made from a project event for playback
     static constexpr uint16_t kNoteWithLength = 0x0010; // the output produces the Note Off at its end
     static constexpr uint16_t kAtTime = 0x0040;
     static constexpr uint16_t kPlayNow = 0x0080;
@@ -73,6 +75,10 @@ public:
 
     bool isNote() const { return m_status == kNoteOn || m_status == kNoteOff; }
 
+    // How the player rendered the event (1 = chased), for the outputs that treat chased events apart.
+    int32_t getSliceMode() const { return m_sliceMode; }
+    void setSliceMode(int32_t mode) { m_sliceMode = static_cast<int8_t>(mode); }
+
     // The bytes on the wire (status with channel, then its data bytes); system-exclusive events
     // answer their own bytes. Empty for a status that carries no message.
     virtual std::vector<uint8_t> toBytes() const;
@@ -95,9 +101,11 @@ private:
     uint8_t m_data1 = 0;
     uint8_t m_data2 = 0;
     uint8_t m_data3 = 0;
+    int8_t m_sliceMode = 0;
 };
 
-// A system-exclusive message: its bytes, from F0 up to and including F7.
+// A system-exclusive message: its bytes, from F0 up to and including F7, held in a chunk that a
+// project SysEx event and the copies of this event share.
 class PSysexEvent : public PMidiEvent {
     CM_DECLARE_CLASS(PSysexEvent, PMidiEvent)
 public:
@@ -105,19 +113,24 @@ public:
     // length -1: up to and including the first F7 (all bytes when there is none); otherwise the
     // first length bytes, never more than there are.
     PSysexEvent(std::span<const uint8_t> bytes, int32_t length);
+    // Shares the chunk (a new empty one for null).
+    explicit PSysexEvent(PSysexChunk* chunk);
+    // Shares the other's chunk.
     PSysexEvent(const PSysexEvent& other) = default;
 
     // Its bytes and their count (the event's length is its time span, PEvent's).
-    const uint8_t* getBytes() const { return m_bytes.data(); }
-    int32_t getByteCount() const { return static_cast<int32_t>(m_bytes.size()); }
+    const uint8_t* getBytes() const { return m_chunk->getBytes(); }
+    int32_t getByteCount() const { return m_chunk->getByteCount(); }
+    // Gives this event a chunk of its own holding the bytes; events sharing the old one keep theirs.
     void setBytes(std::span<const uint8_t> bytes, int32_t length);
+    PSysexChunk* getChunk() const { return m_chunk.get(); }
 
-    std::vector<uint8_t> toBytes() const override { return m_bytes; }
+    std::vector<uint8_t> toBytes() const override;
     bool isEqual(const CmObject* other) const override;
 
 protected:
     PMidiEvent* cloneRaw() const override { return new PSysexEvent(*this); }
 
 private:
-    std::vector<uint8_t> m_bytes;
+    Orvantide::IPtr<PSysexChunk> m_chunk;
 };

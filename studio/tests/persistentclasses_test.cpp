@@ -70,6 +70,12 @@
 #include "project/mvirtualgroupevent.h"
 #include "studio/ports/aspeakerarrangement.h"
 #include "studio/ports/aspeakerproperty.h"
+#include "midi/events/mmidievent.h"
+#include "midi/events/mmidinote.h"
+#include "midi/events/mmidisysex.h"
+#include "midi/parts/mgridquantize.h"
+#include "midi/parts/mmidipart.h"
+#include "midi/events/mscaleevent.h"
 
 namespace persistentclasses_test {
 
@@ -366,6 +372,51 @@ const std::map<std::string, Maker>& rows()
              track->setFixedMode(true);
              return Holder::adopt(track.take());
          }},
+        {"MMidiNote", [] {
+             auto* n = new MMidiNote(61, 99);
+             n->setStart(480);
+             n->setChannel(3);
+             n->setLength(120);
+             n->setInitialOffsets(5, -5);
+             n->setData3(40);
+             return Holder::adopt(n);
+         }},
+        {"MChordEvent", [] {
+             auto* c = new MChordEvent;
+             c->setData1(60);
+             c->setChord(7);
+             c->setStart(960);
+             return Holder::adopt(c);
+         }},
+        {"MScaleEvent", [] {
+             auto* s = new MScaleEvent;
+             s->setScaleRoot(2);
+             s->setScaleMask(static_cast<int32_t>(0xB5AB5AB5u));
+             return Holder::adopt(s);
+         }},
+        {"MMidiController", [] {
+             auto* c = new MMidiController(7, 100);
+             c->setChannel(2);
+             c->setStart(10);
+             return Holder::adopt(c);
+         }},
+        {"MMidiPolyPressure", [] { return Holder::adopt(new MMidiPolyPressure(60, 30)); }},
+        {"MMidiProgramChange", [] { return Holder::adopt(new MMidiProgramChange(5)); }},
+        {"MMidiAfterTouch", [] { return Holder::adopt(new MMidiAfterTouch(44)); }},
+        {"MMidiPitchBend", [] { return Holder::adopt(new MMidiPitchBend(3, 64)); }},
+        {"MMidiSysex", [] {
+             return Holder::adopt(new MMidiSysex(std::vector<uint8_t>{0xF0, 0x43, 0x10, 0xF7}, 0));
+         }},
+        {"MMidiPart", [] {
+             auto p = Holder::adopt(new MMidiPart("Part"));
+             auto* n = new MMidiNote(60, 90);
+             n->setStart(1.0);
+             (void)static_cast<MMidiPart*>(p.get())->insert(n);
+             return p;
+         }},
+        {"MMidiPartEvent", [] { return Holder::adopt(new MMidiPartEvent("P", TTimeDomain())); }},
+        {"MGridQuantize", [] { return Holder::adopt(new MGridQuantize); }},
+        {"MMidiTrackEvent", [] { return Holder(); }},
         {"MTransposeEvent", [] { return Holder::adopt(new MTransposeEvent(480.0, -7)); }},
         {"MTransposeTrackNode", [] {
              auto node = Orvantide::IPtr<MTransposeTrackNode>::adopt(new MTransposeTrackNode("Transpose"));
