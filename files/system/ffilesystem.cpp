@@ -181,3 +181,26 @@ Orvantide::IPtr<FPath> FFileSystem::copyBetween(const FPath& source, FFileSystem
     }
     return Orvantide::IPtr<FPath>::adopt(static_cast<FPath*>(destination.clone()));
 }
+
+namespace {
+
+FFileSystem::DialogHook* s_fileDialogHook = nullptr;
+
+} // namespace
+
+void FFileSystem::setDialogHook(DialogHook* hook)
+{
+    s_fileDialogHook = hook;
+}
+
+Orvantide::IPtr<FPath> FFileSystem::openFileDialog(const char* title, const CmContainer* fileTypes)
+{
+    return s_fileDialogHook ? s_fileDialogHook->openFileDialog(title, fileTypes) : Orvantide::IPtr<FPath>();
+}
+
+Orvantide::IPtr<FPath> FFileSystem::saveFileDialog(const char* title, const FFileType* fileType,
+                                                   const char* proposedName)
+{
+    return s_fileDialogHook ? s_fileDialogHook->saveFileDialog(title, fileType, proposedName)
+                            : Orvantide::IPtr<FPath>();
+}

@@ -5,6 +5,8 @@
 #include "foundation/object/cmobject.h"
 #include "foundation/object/funknown.h"
 
+class CmContainer;
+class FFileType;
 class FPath;
 class FStream;
 class FFileIterator;
@@ -78,4 +80,19 @@ public:
     virtual void notifyChange(int32_t kind, const FPath& path, const FPath* secondPath);
 
     static constexpr int32_t kCopyBlockSize = 65536;
+
+    // The open and save dialogs: whoever shows file dialogs fills the hook (tests do too); without
+    // one both answer null, as a cancelled dialog does. A chosen path is a native one.
+    class DialogHook {
+    public:
+        virtual ~DialogHook() = default;
+        // The filter is a container of FFileType records, or null for every file.
+        virtual Orvantide::IPtr<FPath> openFileDialog(const char* title, const CmContainer* fileTypes) = 0;
+        virtual Orvantide::IPtr<FPath> saveFileDialog(const char* title, const FFileType* fileType,
+                                                      const char* proposedName) = 0;
+    };
+    // Not owned; null removes it. UI thread.
+    static void setDialogHook(DialogHook* hook);
+    static Orvantide::IPtr<FPath> openFileDialog(const char* title, const CmContainer* fileTypes);
+    static Orvantide::IPtr<FPath> saveFileDialog(const char* title, const FFileType* fileType, const char* proposedName);
 };

@@ -10,6 +10,24 @@ CmAssociation::CmAssociation(const CmAssociation& other)
 {
 }
 
+CmAssociation& CmAssociation::operator=(const CmAssociation& other)
+{
+    if (this == &other)
+        return *this;
+    CmObject* key = other.m_key ? other.m_key->clone() : nullptr;
+    CmObject* value = other.m_value ? other.m_value->clone() : nullptr;
+    if (m_holds) {
+        if (m_key)
+            m_key->releaseReference();
+        if (m_value)
+            m_value->releaseReference();
+        m_holds = false;
+    }
+    m_key = key;
+    m_value = value;
+    return *this;
+}
+
 bool CmAssociation::isEqual(const CmObject* other) const
 {
     const auto* association = castTo<const CmAssociation>(const_cast<CmObject*>(other));

@@ -16,7 +16,9 @@ class CmAssociation : public CmObject {
 public:
     explicit CmAssociation(CmObject* key = nullptr, CmObject* value = nullptr) : m_key(key), m_value(value) {}
     CmAssociation(const CmAssociation& other);
-    CmAssociation& operator=(const CmAssociation&) = delete;
+    // Unless the source is this one: clones of the source's key and value, as a copy holds them (a
+    // key and value this association held from a file are released first).
+    CmAssociation& operator=(const CmAssociation& other);
     ~CmAssociation() override;
 
     CmObject* getKey() const { return m_key; }

@@ -178,12 +178,14 @@ void ZykOpChannelSplitter::start()
     m_tailing = tailing;
     m_appliedChangeCount = m_changeCount.load(std::memory_order_acquire);
     m_steadyReady = false;
+    m_mainInPlace = false;
 }
 
 void ZykOpChannelSplitter::freeTapTables()
 {
     m_tapTable.clear();
     m_steadyReady = false;
+    m_mainInPlace = false;
 }
 
 void ZykOpChannelSplitter::allocateTapTables()
@@ -200,13 +202,16 @@ void ZykOpChannelSplitter::allocateTapTables()
     m_steadyGains.assign(m_tapTable.size() * width, 0.0f);
     m_steadyCounts.assign(m_tapTable.size(), 0);
     m_steadyReady = false;
+    m_mainInPlace = false;
 }
 
 void ZykOpChannelSplitter::selectBufferSet(int32_t index)
 {
     // Another set has other tap buffers: the steady selection was made from the one before.
-    if (index != m_currentBufferSet)
+    if (index != m_currentBufferSet) {
         m_steadyReady = false;
+        m_mainInPlace = false;
+    }
     ZykOperator::selectBufferSet(index);
     for (ChannelTaps& taps : m_tapTable)
         if (index >= 0 && index < static_cast<int32_t>(taps.sets.size()))
@@ -267,6 +272,7 @@ bool ZykOpChannelSplitter::prepare(ABufferPool* pool)
         (!m_tapTable.empty() && m_tapTable.front().sets.size() != static_cast<size_t>(m_bufferSetCount)))
         allocateTapTables();
     m_steadyReady = false;
+    m_mainInPlace = false;
     const ZykConnectionArrangement* in = getInputPin(0);
     for (int32_t i = 0; i < m_mainInputChannels; ++i) {
         ChannelTaps& taps = m_tapTable[static_cast<size_t>(i)];
@@ -466,6 +472,7 @@ void ZykOpChannelSplitter::removeSend(int32_t index)
         return;
     const auto s = static_cast<size_t>(index);
     m_steadyReady = false;
+    m_mainInPlace = false;
     m_sendPatchers[s] = nullptr;
     m_sendSourcePatchers[s].reset();
     recomputeHasSends();

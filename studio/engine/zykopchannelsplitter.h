@@ -140,6 +140,9 @@ protected:
     std::vector<int32_t> m_steadyCounts;
     bool m_steadyReady = false;            // the last block ended steady and the selection holds
     bool m_steadyBlock = false;            // this block uses it
+    // The last block found every wanted main output in place, with the same tables as now (reset
+    // with the steady selection): a splitter at unity gain with nothing to tap may skip its pass.
+    bool m_mainInPlace = false;
     bool m_tailing = false;
     bool m_changed = false;
     bool m_hasSends = false;

@@ -368,6 +368,39 @@ TEST(EngineProcessChannel, ALatencyChangeAsksTheRootForARebuild)
     (void)rig.root.requestResume();
 }
 
+TEST(EngineProcessChannel, ReprepareUnderAHeldSuspensionWaitsForTheResume)
+{
+    // An insert that counts its preparations.
+    struct CountingInsert : TestInsert {
+        bool prepare(ABufferPool* pool) override
+        {
+            ++prepares;
+            return TestInsert::prepare(pool);
+        }
+        int32_t prepares = 0;
+    };
+    ChannelRig rig(1, 0, 0, false, false);
+    rig.start();
+    CountingInsert probe;
+    rig.root.suspendEngine();
+    rig.insert(0)->setEffect(&probe);
+    (void)rig.root.requestResume();
+    ASSERT_TRUE(rig.root.isResumed());
+    const int32_t prepared = probe.prepares;
+    ASSERT_GT(prepared, 0);
+
+    rig.root.suspendEngine();
+    rig.channel->reprepare();
+    EXPECT_EQ(probe.prepares, prepared) << "nothing prepares while the suspension is held";
+    EXPECT_FALSE(rig.root.isResumed());
+    (void)rig.root.requestResume();
+    EXPECT_TRUE(rig.root.isResumed());
+    EXPECT_GT(probe.prepares, prepared);
+    rig.root.suspendEngine();
+    rig.insert(0)->setEffect(nullptr);
+    (void)rig.root.requestResume();
+}
+
 TEST(EngineProcessChannel, UnknownMessagesChangeNothing)
 {
     ChannelRig rig(1, 1, 0, false, false);

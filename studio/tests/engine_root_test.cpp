@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -211,6 +212,39 @@ TEST(EngineRoot, AUnitHangingInProcessStallsTheStopAndKeepsTheGraph)
     EXPECT_TRUE(root.setProcessing(false));
     EXPECT_TRUE(root.setUnitList({}));
     EXPECT_EQ(root.getChildCount(), 0);
+}
+
+TEST(EngineRoot, ABadDriverFormatIsRefusedAndTheUnitsKeepTheirs)
+{
+    ZykProcessRoot root;
+    ZykProcessUnit unit("unit");
+    startEngine(root, {&unit}, 64);
+    ASSERT_TRUE(root.isResumed());
+    struct Case {
+        double rate;
+        int32_t block;
+    };
+    const Case cases[] = {
+        {0.0, 64}, {-48000.0, 64}, {std::numeric_limits<double>::quiet_NaN(), 64},
+        {std::numeric_limits<double>::infinity(), 64}, {48000.0, 0}, {48000.0, -64},
+        {48000.0, std::numeric_limits<int32_t>::max()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " / " << c.block);
+        root.suspendEngine();
+        root.setDriverFormat(c.rate, c.block);
+        EXPECT_FALSE(root.requestResume());
+        EXPECT_FALSE(root.isResumed());
+        EXPECT_FALSE(root.driverCallback()) << "no block runs on a refused format";
+        EXPECT_EQ(unit.getSampleRate(), 48000.0);
+        EXPECT_EQ(unit.getBlockSize(), 64);
+    }
+    root.suspendEngine();
+    root.setDriverFormat(44100.0, 128);
+    EXPECT_TRUE(root.requestResume());
+    EXPECT_EQ(unit.getSampleRate(), 44100.0);
+    EXPECT_EQ(unit.getBlockSize(), 128);
+    EXPECT_TRUE(root.setProcessing(false));
 }
 
 } // namespace engine_root_test

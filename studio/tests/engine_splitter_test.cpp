@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "studio/engine/zykopchannelinputsplitter.h"
 #include "studio/engine/zykopchannelmerger.h"
@@ -227,6 +228,61 @@ TEST(EngineSplitter, InPlaceSplittersWithoutWorkWriteNothing)
         ASSERT_EQ(sink.inputBuffer(0, 0)[i], source.value(0, i) * rampAt(1.0f, d, i)) << i;
     EXPECT_EQ(input.getMeters()[0], source.value(0, kSplitBlock - 1));
     EXPECT_EQ(input.getCurrentGain(), 0.5f);
+}
+
+// A sink that may hand its source a buffer of its own, so that the source cannot work in place.
+class OfferingSink : public Sink {
+public:
+    OfferingSink() : Sink("sink", mono()) {}
+    float* offerInputBuffer(int32_t, int32_t) override { return m_offer ? m_buffer.data() : nullptr; }
+    bool m_offer = false;
+    std::vector<float> m_buffer = std::vector<float>(kSplitBlock, 0.0f);
+};
+
+TEST(EngineSplitter, AnIdleInputSplitterStillFollowsItsGainAndItsBuffers)
+{
+    ZykProcessUnit unit("channel");
+    unit.setBlockSize(kSplitBlock, kSplitSlice);
+    SignalSource source("source", mono());
+    ZykOpChannelInputSplitter input("input splitter", 0);
+    OfferingSink sink;
+    for (ZykOperator* op : std::initializer_list<ZykOperator*>{&source, &input, &sink})
+        unit.addChild(op);
+    input.configureArrangements(mono(), mono());
+    wire(source, input);
+    wire(input, sink);
+    unit.prepareOperators();
+    input.start();
+    ASSERT_EQ(input.outputBuffer(0, 0), input.inputBuffer(0, 0));
+    auto block = [&] {
+        source.process();
+        input.process();
+        return source.m_position - kSplitBlock;
+    };
+    for (int32_t b = 0; b < 3; ++b)
+        block();
+
+    // Blocks at unity in place have nothing to do; a gain set after them still ramps in.
+    input.setTargetGain(0.5f);
+    int64_t at = block();
+    const float d = -0.5f / kSplitSlice;
+    for (int32_t i = 0; i < kSplitBlock; ++i)
+        ASSERT_EQ(sink.inputBuffer(0, 0)[i], source.value(0, at + i) * rampAt(1.0f, d, i)) << i;
+    input.setTargetGain(1.0f);
+    block();
+    at = block();
+    for (int32_t i = 0; i < kSplitBlock; ++i)
+        ASSERT_EQ(sink.inputBuffer(0, 0)[i], source.value(0, at + i)) << i;
+
+    // Prepared again with an output buffer of its own, it copies from the first block on.
+    sink.m_offer = true;
+    unit.prepareOperators();
+    ASSERT_EQ(sink.inputBuffer(0, 0), sink.m_buffer.data());
+    for (int32_t b = 0; b < 3; ++b) {
+        at = block();
+        for (int32_t i = 0; i < kSplitBlock; ++i)
+            ASSERT_EQ(sink.m_buffer[static_cast<size_t>(i)], source.value(0, at + i)) << b << " " << i;
+    }
 }
 
 TEST(EngineSplitter, ClonesKeepTheirSettingsAndFeedNoSendOfTheOriginal)

@@ -7,6 +7,8 @@
 #include "foundation/value/icontroller.h"
 #include "foundation/xml/xmlentities.h"
 #include "ui/description/uielement.h"
+#include "ui/description/uschemedescription.h"
+#include "ui/view/uscheme.h"
 
 using Orvantide::IPtr;
 
@@ -224,6 +226,23 @@ bool UIDescriptionXmlParser::startElement(const char* name, CmContainer& attribu
     m_currentSection = savedSection;
     m_currentParent = savedParent;
     return ok;
+}
+
+bool UIDescriptionXmlParser::endElement(const char* name, void* context)
+{
+    (void)name;
+    (void)context;
+    if (m_skipping || !m_description)
+        return true;
+    if (m_currentSection == UIDescription::kSectionScheme) {
+        const UIDescriptionNode* scheme = m_description->getScheme();
+        if (scheme && scheme->countChildren() > 0)
+            readSchemeDescription(UScheme::currentScheme(), *scheme);
+    } else if (m_currentSection == UIDescription::kSectionHeader) {
+        if (s_headerProcessor)
+            s_headerProcessor(*m_description);
+    }
+    return true;
 }
 
 void UIDescriptionXmlParser::flushScriptText()

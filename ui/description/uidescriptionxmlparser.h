@@ -16,7 +16,9 @@ class UIElement;
 // header, resources, scheme, scripts, definitions, or the tree of a template. Sections left out of
 // the section mask are read but skipped. "variant" elements outside templates are decided at read
 // time by their condition against the controller given to `read` (without one their content is
-// always read); inside templates they stay. Script text and comments (while the description option
+// always read); inside templates they stay. At the end of every element read inside the scheme
+// section the section so far is read into the current look scheme, and inside the header section
+// the description's header is processed. Script text and comments (while the description option
 // for comments is set) are kept. Tags outside the element table and elements that find themselves
 // invalid are dropped with their content. An element in a place its section does not accept ends
 // reading with kXmlUnexpectedTag; nesting deeper than kMaxNesting levels ends it with kXmlRefused.
@@ -31,6 +33,10 @@ public:
     // Without one a condition holds when the controller's checkCondition says so.
     using ConditionCheck = bool (*)(const char* condition, IController* controller);
     static void setConditionCheck(ConditionCheck check) { s_conditionCheck = check; }
+    // What a description does with its header (loading its translations); the description
+    // subsystem installs it. Null: the header is only kept.
+    using HeaderProcessor = void (*)(UIDescription& description);
+    static void setHeaderProcessor(HeaderProcessor processor) { s_headerProcessor = processor; }
 
     explicit UIDescriptionXmlParser(FStream* stream);
     // The text is copied.
@@ -50,6 +56,7 @@ public:
 
 protected:
     bool startElement(const char* name, CmContainer& attributes, bool isEmpty, void* context) override;
+    bool endElement(const char* name, void* context) override;
     void characters(const char* text, int32_t length, void* context) override;
     void comment(const char* text, void* context, bool isLast) override;
 
@@ -74,4 +81,5 @@ private:
     std::string m_errorMessage;
 
     static inline ConditionCheck s_conditionCheck = nullptr;
+    static inline HeaderProcessor s_headerProcessor = nullptr;
 };

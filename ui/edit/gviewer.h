@@ -7,6 +7,15 @@
 
 class FMessage;
 class GActionProcessorBase;
+class GViewer;
+
+// A tool of the editing framework as a viewer's press sees it: the tool takes the press or leaves
+// it to the viewer.
+class IGViewerTool {
+public:
+    virtual ~IGViewerTool() = default;
+    virtual bool viewerMouseDown(GViewer& viewer, platform::Point point) = 0;
+};
 
 // A view that shows a model and keeps a selection of its parts; the base of the editors and of the
 // trees. The selection is made on first use (newSelection) and told to the viewer through change
@@ -37,6 +46,11 @@ public:
     void setExecutor(GActionProcessorBase* executor) { m_executor = executor; }
     uint32_t getOptions() const { return m_options; }
     void setOptions(uint32_t options) { m_options = options; }
+    // Asked first on every press (borrowed; null: none).
+    void setTool(IGViewerTool* tool) { m_tool = tool; }
+    IGViewerTool* getTool() const { return m_tool; }
+    // The tool's turn, first in a viewer's press handling: true when it took the press.
+    bool toolMouseDown(platform::Point point) { return m_tool && m_tool->viewerMouseDown(*this, point); }
     // The area the selection covers; empty in the base.
     virtual bool getSelectionFrame(URect& frame) const;
     // Data dropped on the viewer; refused in the base.
@@ -58,4 +72,5 @@ private:
     CmObject* m_selection = nullptr; // one reference; this viewer is its dependent
     uint32_t m_options = 0;
     GActionProcessorBase* m_executor = nullptr;
+    IGViewerTool* m_tool = nullptr;
 };

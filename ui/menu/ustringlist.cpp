@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/text/ftranslationtable.h"
 #include "foundation/value/uintvalue.h"
+#include "foundation/value/uvalue.h"
 #include "ui/draw/udrawport.h"
 #include "ui/menu/usystemmenu.h"
 #include "ui/view/uscheme.h"
@@ -54,8 +56,8 @@ public:
     {
         UDrawPort port(target);
         const int32_t row = entry.id - 1;
-        drawRow(port, m_list.getScheme(), m_list.getListFont(), m_list.getString(row), rect,
-                (state & platform::kMenuStateHighlighted) != 0, entry.checked);
+        drawRow(port, m_list.getScheme(), m_list.getListFont(), m_list.getShownString(row), rect,
+                (state & platform::kMenuStateHighlighted) != 0, entry.checked || row == m_list.getMarkedRow());
     }
     void drawFrame(platform::Surface& target, const platform::Rect& rect) override
     {
@@ -94,7 +96,8 @@ UStringList::UStringList(const URect& frame, uint64_t matrixFlags, uint32_t opti
 }
 
 UStringList::UStringList(const UStringList& other)
-    : UView(other), m_rows(other.m_rows), m_selection(new UIntValue(*other.m_selection)), m_font(other.m_font),
+    : UView(other), m_rows(other.m_rows), m_ids(other.m_ids), m_markedRow(other.m_markedRow),
+      m_selection(new UIntValue(*other.m_selection)), m_font(other.m_font),
       m_rowHeight(other.m_rowHeight), m_matrixFlags(other.m_matrixFlags), m_options(other.m_options)
 {
 }
@@ -110,18 +113,96 @@ void UStringList::rowsChanged()
     invalidate();
 }
 
+bool UStringList::insertRow(int32_t index, const std::string& text, int32_t id)
+{
+    if (index < 0 || index > getCount())
+        return false;
+    m_rows.insert(m_rows.begin() + index, text);
+    m_ids.insert(m_ids.begin() + index, id);
+    rowsChanged();
+    return true;
+}
+
 void UStringList::addString(const char* text)
 {
-    m_rows.emplace_back(text ? text : "");
-    rowsChanged();
+    (void)insertRow(getCount(), text ? text : "", 0);
 }
 
 void UStringList::insertString(int32_t index, const char* text)
 {
-    if (index < 0 || index > getCount())
-        return;
-    m_rows.insert(m_rows.begin() + index, text ? text : "");
+    (void)insertRow(index, text ? text : "", 0);
+}
+
+int32_t UStringList::sortedPlace(const std::string& key, bool byTranslation) const
+{
+    for (int32_t row = 0; row < getCount(); ++row) {
+        const std::string rowKey = byTranslation ? getShownString(row) : m_rows[size_t(row)];
+        if (rowKey > key)
+            return row;
+    }
+    return getCount();
+}
+
+void UStringList::addStringSorted(const char* text)
+{
+    const std::string plain = text ? text : "";
+    const bool translate = (m_options & kTranslate) != 0;
+    const std::string key = translate ? std::string(FTranslationTable::instance().translate(plain.c_str())) : plain;
+    (void)insertRow(sortedPlace(key, translate), plain, 0);
+}
+
+void UStringList::setStrings(const std::vector<std::string>& texts)
+{
+    removeAll();
+    m_rows = texts;
+    m_ids.assign(texts.size(), 0);
     rowsChanged();
+}
+
+int32_t UStringList::getRowId(int32_t index) const
+{
+    return index < 0 || index >= getCount() ? 0 : m_ids[size_t(index)];
+}
+
+std::string UStringList::getShownString(int32_t index) const
+{
+    if (index < 0 || index >= getCount())
+        return {};
+    const std::string& text = m_rows[size_t(index)];
+    if (!(m_options & kTranslate) || text == ustringlist_detail::kSeparatorRow)
+        return text;
+    const char* translated = FTranslationTable::instance().translate(text.c_str());
+    return translated ? std::string(translated) : text;
+}
+
+void UStringList::setMarkedRow(int32_t row)
+{
+    if (row == m_markedRow)
+        return;
+    m_markedRow = row;
+    invalidate();
+}
+
+void UStringList::selectRow(int32_t row)
+{
+    if (row < 0 || row >= getCount())
+        return;
+    setSelection(row);
+    invalidate();
+}
+
+void UStringList::deselectRow(int32_t row)
+{
+    (void)row;
+    deselectAll();
+}
+
+void UStringList::deselectAll()
+{
+    if (m_selection->getValue() != -1) {
+        setSelection(-1);
+        invalidate();
+    }
 }
 
 bool UStringList::setString(int32_t index, const char* text)
@@ -138,6 +219,7 @@ void UStringList::removeAt(int32_t index)
     if (index < 0 || index >= getCount())
         return;
     m_rows.erase(m_rows.begin() + index);
+    m_ids.erase(m_ids.begin() + index);
     // The maximum first: a selection past the new end moves down to it.
     rowsChanged();
     if (m_selection->getValue() == index)
@@ -147,6 +229,7 @@ void UStringList::removeAt(int32_t index)
 void UStringList::removeAll()
 {
     m_rows.clear();
+    m_ids.clear();
     rowsChanged();
     if (m_selection->getValue() != -1)
         m_selection->setValue(-1);
@@ -205,8 +288,8 @@ void UStringList::draw(UDrawPort& port, const platform::Rect& update)
     port.fillRect({0, 0, width, getHeight()});
     const int32_t selected = m_selection->getValue();
     for (int32_t row = 0; row < getCount() && row * m_rowHeight < getHeight(); ++row)
-        ustringlist_detail::drawRow(port, scheme, m_font, m_rows[size_t(row)],
-                                    {0, row * m_rowHeight, width, m_rowHeight}, row == selected, false);
+        ustringlist_detail::drawRow(port, scheme, m_font, getShownString(row),
+                                    {0, row * m_rowHeight, width, m_rowHeight}, row == selected, row == m_markedRow);
 }
 
 bool UStringList::onMouseDown(platform::Point point)
@@ -217,5 +300,47 @@ bool UStringList::onMouseDown(platform::Point point)
     if (row >= getCount())
         return false;
     setSelection(row);
+    bool edit = false;
+    if (m_options & kEditOnDoubleClick) {
+        UViewHost* host = UView::host();
+        edit = host && host->isDoubleClick();
+    } else if (m_options & kEditOnClick) {
+        edit = true;
+    }
+    if (edit)
+        startEditing(row);
     return true;
+}
+
+void UStringList::startEditing(int32_t row)
+{
+    if (!s_editorHook || row < 0 || row >= getCount())
+        return;
+    if (m_editor) {
+        UView* old = m_editor;
+        m_editor = nullptr;
+        (void)removeSubview(old);
+    }
+    UView* editor = s_editorHook(*this, URect(0, row * m_rowHeight, getWidth(), (row + 1) * m_rowHeight),
+                                 m_rows[size_t(row)]);
+    if (!editor)
+        return;
+    (void)addView(editor);
+    m_editor = editor;
+    if (UViewHost* host = UView::host())
+        host->setFocusView(editor);
+}
+
+void UStringList::update(CmObject* sender, int32_t message)
+{
+    auto* value = castTo<UValue>(sender);
+    if (value && message == 1 && value->getTag() == kEditTag) {
+        const int32_t row = m_selection->getValue();
+        Orvantide::String text;
+        value->toString(text);
+        if (setString(row, text.getText() ? text.getText() : ""))
+            setSelection(row);
+        return;
+    }
+    UView::update(sender, message);
 }

@@ -1,6 +1,7 @@
 // The UI description reader: where each element may stand, the section mask, read-time variants,
-// comments and script text, templates in and out of "templates", and hostile documents (truncated,
-// malformed, deeply nested, unknown tags, huge attributes).
+// comments and script text, templates in and out of "templates", the scheme and header read as
+// they end, and hostile documents (truncated, malformed, deeply nested, unknown tags, huge
+// attributes).
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "platform/file.h"
 #include "ui/description/uidescriptionxmlparser.h"
 #include "ui/description/uielement.h"
+#include "ui/draw/udrawdevice.h"
+#include "ui/view/uscheme.h"
 
 namespace descriptionreader_test {
 
@@ -25,9 +28,18 @@ struct Read {
     IPtr<UIDescription> description;
 };
 
+// A scheme section read goes into the current look: a scheme of the caller's, else a scratch one,
+// so that the program's own scheme stays as it is.
 Read readText(const std::string& text, uint32_t mask = UIDescriptionXmlParser::kAllSections,
-              IController* controller = nullptr)
+              IController* controller = nullptr, UScheme* look = nullptr)
 {
+    UScheme scratch;
+    UScheme* const saved = UScheme::getTemporaryScheme();
+    UScheme::setTemporaryScheme(look ? look : &scratch);
+    struct Restore {
+        UScheme* saved;
+        ~Restore() { UScheme::setTemporaryScheme(saved); }
+    } restore{saved};
     UIDescriptionXmlParser parser(text.data(), text.size());
     parser.setSectionMask(mask);
     Read result;
@@ -331,6 +343,101 @@ TEST(DescriptionReader, AGeneratedSkinMatchesAnIndependentWalk)
         nodes += countTree(*d.getSectionEntry(UIDescription::kSectionTemplates, i));
     EXPECT_EQ(nodes, expected["templatenodes"]);
     EXPECT_EQ(entry(d, UIDescription::kSectionScripts, 0)->getText(), "x = 0 && y");
+}
+
+TEST(DescriptionReader, TheSchemeSectionGoesIntoTheCurrentLook)
+{
+    const std::string text = "<skin><scheme>"
+                             "<color name='focus' value='#FF0000'/><color name='ledGlow' value='#00FF00'/>"
+                             "<color value='#123456'/><size name='listrowheight' value='21'/>"
+                             "<size name='margin' value='wide'/><size name='nosuch' value='3'/>"
+                             "<font name='list' face='DejaVu Sans, Arial' size='14' style='bold italic' color='#0000FF'/>"
+                             "<font name='tab' face='Mono' size='-3' mode='opaque'/><font name='nosuch' face='X'/>"
+                             "</scheme></skin>";
+    const UScheme fresh;
+    UScheme look;
+    const Read r = readText(text, UIDescriptionXmlParser::kAllSections, nullptr, &look);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(look.isLoadedFromDescription());
+    EXPECT_EQ(look.getColor(24), platform::rgb(255, 0, 0));
+    EXPECT_EQ(udraw::toPlatform(look.getPen(24).color), platform::rgb(255, 0, 0));
+    UColor glow;
+    ASSERT_TRUE(look.findSkinColor("ledGlow", glow));
+    EXPECT_EQ(glow.getRGB(), 0x00FF00u);
+    EXPECT_EQ(look.skinColorCount(), 1) << "a colour without a name is left alone";
+    EXPECT_EQ(look.getMetric(7), 21);
+    EXPECT_EQ(look.getMetric(0), fresh.getMetric(0)) << "a size that is not a number changes nothing";
+    const UFont list = look.getFont(9);
+    EXPECT_STREQ(list.getFaceName(), "DejaVu Sans");
+    EXPECT_EQ(list.getSize(), 14);
+    EXPECT_EQ(list.getStyle(), UFont::kBold | UFont::kItalic);
+    EXPECT_EQ(list.getColor().getRGB(), 0x0000FFu);
+    const UFont tab = look.getFont(10);
+    EXPECT_EQ(tab.getSize(), 12) << "an impossible size takes the default";
+    EXPECT_EQ(tab.getTextMode(), UFont::kOpaque);
+    EXPECT_EQ(tab.getColor().getRGB(), 0u);
+    for (int32_t item = 0; item < UScheme::kColorCount; ++item)
+        if (item != 24) {
+            EXPECT_EQ(look.getColor(item), fresh.getColor(item)) << item;
+        }
+
+    // A scheme left out by the mask is neither kept nor applied.
+    UScheme untouched;
+    ASSERT_TRUE(readText(text, UIDescription::kSectionHeader, nullptr, &untouched).ok);
+    EXPECT_FALSE(untouched.isLoadedFromDescription());
+    EXPECT_EQ(untouched.getMetric(7), fresh.getMetric(7));
+}
+
+TEST(DescriptionReader, TheHeaderIsProcessedAsEachOfItsElementsEnds)
+{
+    static std::vector<int32_t> seen;
+    seen.clear();
+    UIDescriptionXmlParser::setHeaderProcessor(
+        [](UIDescription& d) { seen.push_back(d.countSection(UIDescription::kSectionHeader)); });
+    const std::string text = "<skin><header><info name='a'></info><bitmap name='b'/>"
+                             "<translations file='t.xml'></translations></header>"
+                             "<scheme><color name='focus' value='#FF0000'></color></scheme></skin>";
+    const Read all = readText(text);
+    const std::vector<int32_t> whenAll = seen;
+    seen.clear();
+    const Read schemeOnly = readText(text, UIDescription::kSectionScheme);
+    UIDescriptionXmlParser::setHeaderProcessor(nullptr);
+    ASSERT_TRUE(all.ok) << all.message;
+    ASSERT_TRUE(schemeOnly.ok) << schemeOnly.message;
+    // After "info", after "translations" and after "header"; the empty "bitmap" has no end of its own.
+    EXPECT_EQ(whenAll, (std::vector<int32_t>{1, 3, 3}));
+    EXPECT_TRUE(seen.empty()) << "a skipped header is not processed";
+}
+
+TEST(DescriptionReader, TheShippedSkinReadsWhole)
+{
+    std::string text;
+    ASSERT_TRUE(platform::readWholeFile(std::string(WS_SOURCE_DIR) + "/resources/Skins/skin/skin.xml", text, 16 << 20));
+    UScheme look;
+    const Read r = readText(text, UIDescriptionXmlParser::kAllSections, nullptr, &look);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_NE(r.description->findTemplate("CustomViewSetup"), nullptr);
+    // Every colour item, metric and font the skin names went into the look.
+    const UIDescriptionNode* scheme = r.description->getScheme();
+    ASSERT_NE(scheme, nullptr);
+    int32_t checked = 0;
+    for (int32_t i = 0; i < scheme->countChildren(); ++i) {
+        const UIDescriptionNode& entry = *scheme->getChild(i);
+        const std::string& name = entry.getAttribute("name");
+        if (entry.getName() == "color" && UScheme::findColorItem(name) >= 0) {
+            UColor color;
+            ASSERT_TRUE(UColor::parse(entry.getAttribute("value").c_str(), color)) << name;
+            EXPECT_EQ(look.getColor(UScheme::findColorItem(name)), udraw::toPlatform(color)) << name;
+            ++checked;
+        } else if (entry.getName() == "size" && UScheme::findMetricItem(name) >= 0) {
+            EXPECT_EQ(std::to_string(look.getMetric(UScheme::findMetricItem(name))), entry.getAttribute("value")) << name;
+            ++checked;
+        } else if (entry.getName() == "font" && UScheme::findFontItem(name) >= 0) {
+            EXPECT_EQ(std::to_string(look.getFont(UScheme::findFontItem(name)).getSize()), entry.getAttribute("size")) << name;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, UScheme::kColorCount + UScheme::kMetricCount + UScheme::kFontCount);
 }
 
 } // namespace descriptionreader_test

@@ -15,6 +15,8 @@
 #include "platform/draw.h"
 #include "platform/file.h"
 #include "ui/draw/ubuiltinpictures.h"
+#include "ui/draw/ucursor.h"
+#include "ui/view/useparatorview.h"
 #include "ui/draw/uphysicaldrawdevice.h"
 #include "ui/lists/umatrixclient.h"
 #include "ui/lists/umatrixview.h"
@@ -1087,6 +1089,22 @@ TEST(Schemes, ShippedSkinNamesTheGeneratedMarksAndBoundaryCursors)
     // The group view's row and column boundary cursors.
     for (const char* cursor : {"cursor1006.cur", "cursor1007.cur"})
         EXPECT_NE(list.find(std::string(cursor) + "\n"), std::string::npos) << cursor;
+    // The text editor's beam, the link cursor of address cells and the separator bars' cursors:
+    // generated, listed, and the shapes their names say.
+    const struct {
+        int32_t id;
+        const char* file;
+        const char* name;
+    } textCursors[] = {{2, "cursor1002.cur", "beam"},
+                       {4, "cursor1004.cur", "pointhand"},
+                       {USeparatorView::kVerticalBarCursor, "cursor1008.cur", "split-horizontal"},
+                       {USeparatorView::kHorizontalBarCursor, "cursor1009.cur", "split-vertical"}};
+    for (const auto& cursor : textCursors) {
+        EXPECT_NE(list.find(std::string(cursor.file) + "\n"), std::string::npos) << cursor.file;
+        EXPECT_STREQ(UCursor::cursorName(cursor.id), cursor.name);
+        EXPECT_EQ(UCursor::cursorIdentifier(cursor.name), cursor.id);
+        EXPECT_FALSE(UBuiltinPictures::cursorFile(cursor.id).empty()) << cursor.name;
+    }
 
     const struct {
         const char* name;

@@ -453,14 +453,15 @@ TEST(TreeViewSelection, EntriesLeavingTheTreeLeaveTheSelection)
 
 TEST(TreeViewSelection, DraggingInSingleSelectMovesTheSelection)
 {
-    Fixture f(0);
+    // Movable entries would be dragged instead.
+    Fixture f(0, GTreeInformer::kNoMoves);
     std::vector<GTreeEntry*> seen;
     f.host.path = {f.rowPoint(2), f.rowPoint(3), f.rowPoint(5)};
     f.click(1);
     EXPECT_EQ(f.selected(), std::vector<GTreeEntry*>{f.b1}) << "the row under the mouse at release";
     EXPECT_EQ(f.viewer->getFocusEntry(), f.b1);
 
-    Fixture once(GTreeViewerBase::kNoDragSelect);
+    Fixture once(GTreeViewerBase::kNoDragSelect, GTreeInformer::kNoMoves);
     once.host.path = {once.rowPoint(2), once.rowPoint(3)};
     once.click(1);
     EXPECT_EQ(once.selected(), std::vector<GTreeEntry*>{once.a}) << "noDragSelect: the press selects once";

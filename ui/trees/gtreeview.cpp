@@ -1,7 +1,9 @@
 #include "ui/trees/gtreeview.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "files/image/ubitmap.h"
@@ -9,7 +11,11 @@
 #include "foundation/message/fdependencies.h"
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cmdlinkedlist.h"
 #include "ui/draw/udrawport.h"
+#include "ui/control/ukeyselector.h"
+#include "ui/draw/uoverlaydrawing.h"
+#include "ui/lists/ucolumnview.h"
 #include "ui/draw/uphysicaldrawdevice.h"
 #include "ui/lists/ucolumnlist.h"
 
@@ -37,6 +43,87 @@ UPen dottedPen(const UColor& color)
     return pen;
 }
 
+// The wait cursor while children are built.
+class BusyCursor {
+public:
+    explicit BusyCursor(bool show) : m_host(show ? UView::host() : nullptr)
+    {
+        if (m_host)
+            m_host->setBusy(true);
+    }
+    ~BusyCursor()
+    {
+        if (m_host)
+            m_host->setBusy(false);
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    UViewHost* m_host;
+};
+
+// The rubber band of a selecting drag: a frame inverted straight into the window's back buffer and
+// inverted again to go, so the window's pixels come back exactly as they were.
+class TreeRubberBand : public UOverlayView {
+public:
+    TreeRubberBand(UViewHost& host, UView& window, Point origin, Point start)
+        : m_host(host), m_window(window), m_origin(origin), m_start(start), m_end(start)
+    {
+        m_overlay.setType(3);
+    }
+    ~TreeRubberBand() override { hide(); }
+
+    void invalidRect(const platform::Rect& rect) override
+    {
+        (void)m_window.invalidRect(URect(rect.x, rect.y, rect.right(), rect.bottom()));
+    }
+    void paintWindowNow() override { (void)m_host.paintWindow(&m_window); }
+    void redrawNow(const platform::Rect& rect) override
+    {
+        invalidRect(rect);
+        paintWindowNow();
+    }
+    IPtr<UDrawPort> newDrawPort() override
+    {
+        platform::Surface* buffer = m_host.windowBuffer(&m_window);
+        if (!buffer || buffer->isEmpty())
+            return nullptr;
+        return IPtr<UDrawPort>::adopt(new UDrawPort(*buffer));
+    }
+    void trackTo(const Point& point) { m_end = point; }
+    void show()
+    {
+        if (m_shown)
+            return;
+        const int32_t left = std::min(m_start.x, m_end.x), top = std::min(m_start.y, m_end.y);
+        const platform::Rect rect{left + m_origin.x, top + m_origin.y, std::abs(m_end.x - m_start.x) + 1,
+                                  std::abs(m_end.y - m_start.y) + 1};
+        if (const IPtr<UDrawPort> port = newDrawPort()) {
+            m_overlay.drawFrame(*port, rect);
+            m_shown = true;
+            m_host.presentWindow(&m_window, URect(rect.x, rect.y, rect.right(), rect.bottom()));
+        }
+    }
+    void hide()
+    {
+        if (!m_shown)
+            return;
+        m_shown = false;
+        const platform::Rect area = m_overlay.area();
+        m_overlay.erase(this, true);
+        if (!area.isEmpty())
+            m_host.presentWindow(&m_window, URect(area.x, area.y, area.right(), area.bottom()));
+    }
+
+private:
+    UViewHost& m_host;
+    UView& m_window;
+    Point m_origin, m_start, m_end;
+    UOverlayDrawing m_overlay;
+    bool m_shown = false;
+};
+
 } // namespace gtreeview_detail
 
 using gtreeview_detail::line;
@@ -47,7 +134,9 @@ using gtreeview_detail::toDevice;
 GTreeViewer::GTreeViewer(const URect& frame, GTreeInformer* informer, uint32_t style)
     : GTreeViewerBase(URect(0, 0, frame.getWidth(), frame.getHeight()), informer, false)
 {
-    m_options = (style & ~uint32_t(kShowLeaves)) | ((style & kShowLeaves) ? 0u : uint32_t(kShowLeaves));
+    m_options = (style & ~uint32_t(kShowLeaves | kNameSearch)) | ((style & kShowLeaves) ? 0u : uint32_t(kShowLeaves));
+    if (style & kNameSearch)
+        setNameSearch(true);
     if ((style & kColumnSeparators) && (style & kGridLines))
         setMargins(0, 0);
     if (GTree* tree = getTree()) {
@@ -139,7 +228,7 @@ void GTreeViewer::draw(UDrawPort& port, const platform::Rect& update)
     }
 }
 
-void GTreeViewer::drawColumnSeparators(UDrawPort& port, const URect& rect)
+void GTreeViewerBase::drawColumnSeparators(UDrawPort& port, const URect& rect)
 {
     if (!hasTreeOption(kColumnSeparators) || !m_columnList || m_columnList->getVisibleCount() < 2)
         return;
@@ -155,7 +244,7 @@ void GTreeViewer::drawColumnSeparators(UDrawPort& port, const URect& rect)
     }
 }
 
-void GTreeViewer::drawGridLines(UDrawPort& port, const URect& rect)
+void GTreeViewerBase::drawGridLines(UDrawPort& port, const URect& rect)
 {
     if (!hasTreeOption(kGridLines))
         return;
@@ -319,7 +408,7 @@ void GTreeViewer::drawTreeRows(UDrawPort& port, const URect& strip, const URect&
     }
 }
 
-int32_t GTreeViewer::drawRowContent(UDrawPort& port, const URect& rect, GTreeEntry* entry, bool plain, bool focusFrame)
+int32_t GTreeViewerBase::drawRowContent(UDrawPort& port, const URect& rect, GTreeEntry* entry, bool plain, bool focusFrame)
 {
     GTree* tree = getTree();
     if (!tree || !entry)
@@ -357,7 +446,7 @@ int32_t GTreeViewer::drawRowContent(UDrawPort& port, const URect& rect, GTreeEnt
     return drawn;
 }
 
-void GTreeViewer::drawEntryIcon(UDrawPort& port, const Point& point, GTreeEntry* entry)
+void GTreeViewerBase::drawEntryIcon(UDrawPort& port, const Point& point, GTreeEntry* entry)
 {
     if (hasTreeOption(kNoIcons) || !entry)
         return;
@@ -392,11 +481,11 @@ void GTreeViewer::drawEntryIcon(UDrawPort& port, const Point& point, GTreeEntry*
                         platform::Rect{x, y, width, height}, 0);
         return;
     }
-    if (answer != -1 && entry->hasSubEntries())
+    if (answer != -1 && (entry->hasSubEntries() || entry->hasFlag(GTreeEntry::kFolder)))
         drawFolderIcon(port, point, open);
 }
 
-void GTreeViewer::drawFolderIcon(UDrawPort& port, const Point& p, bool open)
+void GTreeViewerBase::drawFolderIcon(UDrawPort& port, const Point& p, bool open)
 {
     const int32_t x = p.x, y = p.y;
     const std::vector<platform::Point> body{{x + 3, y + 14}, {x + 17, y + 14}, {x + 17, y + 5}, {x + 8, y + 5},
@@ -467,6 +556,7 @@ bool GTreeViewer::toggleExpandBox(const Point& point, GTreeRowLocator& locator)
         (void)selection->add(entry);
         selection->setNotifying(true);
     }
+    const gtreeview_detail::BusyCursor busy(!expanded && entry->countSubEntries(false) == 0);
     (void)tree->setExpanded(entry, !expanded);
     updateContentSize(true, true);
     redraw();
@@ -567,7 +657,7 @@ void GTreeViewer::focusEntry(GTreeEntry* entry, bool collapseOld, bool scroll)
     redraw();
 }
 
-void GTreeViewer::scrollToRow(int32_t row)
+void GTreeViewerBase::scrollToRow(int32_t row)
 {
     if (row < 0)
         return;
@@ -602,8 +692,10 @@ void GTreeViewer::selectRowAt(GTreeRowLocator locator, const URect& rect, int32_
     selection->setNotifying(false);
     selection->removeAll();
     clearFocus();
-    if (e->hasFlag(GTreeEntry::kFolder))
+    if (e->hasFlag(GTreeEntry::kFolder)) {
+        const gtreeview_detail::BusyCursor busy(true);
         markCurrentFolder(e);
+    }
     setFocus(e);
     (void)selection->add(e);
     redraw();
@@ -662,9 +754,9 @@ void GTreeViewer::selectAll(bool select)
     redraw();
 }
 
-void GTreeViewer::selectLocated(int32_t row) { selectRow(GTreeRowLocator{nullptr, row, 0}, true); }
+void GTreeViewerBase::selectLocated(int32_t row) { selectRow(GTreeRowLocator{nullptr, row, 0}, true); }
 
-bool GTreeViewer::trackSelection(const Point& point)
+bool GTreeViewerBase::trackSelection(const Point& point)
 {
     GTreeRowLocator pressed;
     if (!hitRow(point, pressed))
@@ -684,11 +776,20 @@ bool GTreeViewer::trackSelection(const Point& point)
         return true;
     }
     const bool crossLevel = m_informer->hasOption(GTreeInformer::kSelectAcrossParents);
+    std::unique_ptr<gtreeview_detail::TreeRubberBand> band;
+    if (hasTreeOption(kRubberSelect) && host() && getWindow()) {
+        Point origin;
+        addOffset(origin);
+        band = std::make_unique<gtreeview_detail::TreeRubberBand>(*host(), *getWindow(), origin, point);
+        band->show();
+    }
     int32_t current = pressed.row;
     int32_t previous = -1;
     int32_t anchor = pressed.row;
     for (bool first = true;; first = false) {
         if (current != previous) {
+            if (band)
+                band->hide();
             if (hasTreeOption(kMultiSelect)) {
                 if (first && (modifiers & UKeyCode::kShift)) {
                     GTreeEntry* anchorEntry = selection->firstEntry();
@@ -758,7 +859,16 @@ bool GTreeViewer::trackSelection(const Point& point)
         GTreeRowLocator under;
         if (hitRow(mouse, under))
             current = under.row;
+        if (band) {
+            URect visible;
+            band->hide();
+            if (getVisibleRect(visible) && !visible.pointInside(mouse))
+                (void)makeRectVisible(URect(mouse.x, mouse.y, mouse.x + 1, mouse.y + 1), false);
+            band->trackTo(mouse);
+            band->show();
+        }
     }
+    band.reset();
     return current != pressed.row;
 }
 
@@ -767,6 +877,8 @@ bool GTreeViewer::trackSelection(const Point& point)
 bool GTreeViewer::onMouseDown(platform::Point point)
 {
     auto keep = IPtr<GTreeViewer>::share(this);
+    if (toolMouseDown(point))
+        return true;
     const Point where{point.x, point.y};
     const uint32_t modifiers = host() ? host()->modifiers() : 0;
     if (hasTreeOption(kMultiSelect) && (modifiers & (UKeyCode::kShift | UKeyCode::kCtrl))) {
@@ -786,8 +898,24 @@ bool GTreeViewer::onMouseDown(platform::Point point)
     const bool doubleClick = host() && host()->isDoubleClick();
     if (m_informer->supportsFeature(0)) {
         const bool wasSelected = isSelected(locator.entry);
+        if (locator.entry->hasFlag(GTreeEntry::kMovable) && !m_informer->hasOption(GTreeInformer::kNoMoves) &&
+            (rect.pointInside(where) || hasTreeOption(kWholeRowHit))) {
+            if (!wasSelected)
+                selectRowAt(locator, rect, 1);
+            if (passesDragThreshold(where)) {
+                startDrag();
+                return true;
+            }
+        }
         if (!wasSelected && trackSelection(where))
             return true;
+        if (hasTreeOption(kPopupMode) && doubleClick) {
+            confirmPopup(1);
+            return true;
+        }
+        if (locator.entry->getParentEntry() && locator.entry->getParentEntry()->hasFlag(GTreeEntry::kBuilt) &&
+            !locateRow(locator))
+            return true; // rebuilt meanwhile
         URect label = rect;
         label.left += getIconWidth(locator.entry);
         if (wasSelected && !doubleClick && !m_informer->hasOption(GTreeInformer::kNoClickRename) &&
@@ -831,7 +959,7 @@ bool GTreeViewer::onMouseLeave(platform::Point point)
     return true;
 }
 
-void GTreeViewer::stepVertical(uint8_t key, bool extend)
+void GTreeViewerBase::stepVertical(uint8_t key, bool extend)
 {
     setEditControl(nullptr);
     const int32_t rows = countRows();
@@ -951,10 +1079,13 @@ bool GTreeViewer::editFocus()
     return true;
 }
 
-bool GTreeViewer::keyDown(const UKey& key)
+bool GTreeViewerBase::keyDown(const UKey& key)
 {
+    if (m_nameSearch && m_nameSearch->keyDown(key, host() ? host()->ticks() : 0))
+        return true;
     const uint8_t mods = key.modifiers;
     switch (key.keyIndex) {
+    case UKeyCode::kEscape: return dismissPopup();
     case UKeyCode::kLeft:
     case UKeyCode::kRight:
         if (mods)
@@ -977,6 +1108,10 @@ bool GTreeViewer::keyDown(const UKey& key)
         return true;
     }
     case UKeyCode::kReturn:
+        if (hasTreeOption(kPopupMode)) {
+            confirmPopup(1);
+            return false;
+        }
         return m_focusEntry ? editFocus() : false;
     case UKeyCode::kUp:
     case UKeyCode::kDown:
@@ -1086,6 +1221,8 @@ GTreeView::GTreeView(const URect& frame, GTreeInformer* informer, uint32_t style
 {
     auto* viewer = new GTreeViewer(URect(0, 0, frame.getWidth(), frame.getHeight()), informer, style);
     setContentView(viewer);
+    if (style & GTreeViewerBase::kColumnHeader)
+        showColumnHeader(true);
     viewer->updateContentSize(true, true);
 }
 
@@ -1101,4 +1238,102 @@ uint32_t parseTreeViewStyle(const char* text, uint32_t defaults)
         if (std::strstr(text, w.word))
             defaults |= w.bit;
     return defaults;
+}
+
+bool GTreeViewBase::hitExpandBox(const Point& point)
+{
+    auto* viewer = castTo<GTreeViewer>(getViewer());
+    if (!viewer)
+        return false;
+    Point local = point;
+    const URect clip = getClipRect();
+    local.x += getHorizontalPosition() * std::max(1, getHorizontalStep()) - clip.left - viewer->getFrame().left;
+    local.y += getVerticalPosition() * std::max(1, getVerticalStep()) - clip.top - viewer->getFrame().top;
+    return viewer->hitExpandBoxAt(local);
+}
+
+void GTreeViewBase::setColumnList(UColumnList* list)
+{
+    if (auto* header = castTo<UColumnView>(getHeaderView()))
+        header->setColumnList(list);
+    if (GTreeViewerBase* viewer = getViewer())
+        viewer->setColumnList(list);
+}
+
+void GTreeViewBase::showColumnHeader(bool show)
+{
+    GTreeViewerBase* viewer = getViewer();
+    if (!show) {
+        if (getHeaderView())
+            (void)setHeaderView(nullptr);
+        (void)removeOptions(kHeader | kHeaderScrolls);
+        setHeaderHeight(getHeaderHeight());
+        return;
+    }
+    if (!viewer)
+        return;
+    if (!viewer->getColumnList()) {
+        auto list = IPtr<UColumnList>::adopt(new UColumnList(3));
+        viewer->setColumnList(list.get());
+    }
+    (void)addOptions(kHeader | kHeaderScrolls);
+    const int32_t height = getHeaderHeight() > 0 ? getHeaderHeight() : GTreeViewerBase::kRowHeight;
+    auto* header = new UColumnView(URect(0, 0, getFrame().getWidth(), height), viewer->getColumnList(), viewer);
+    (void)setHeaderView(header);
+    setHeaderHeight(height);
+}
+
+// ---- selecting found entries
+
+void GTreeViewer::selectEntries(CmContainer& entries, bool scroll)
+{
+    std::vector<GTreeEntry*> list;
+    for (auto it = entries.newIterator(); !it->isDone();)
+        if (auto* entry = castTo<GTreeEntry>(it->next()))
+            list.push_back(entry);
+    if (list.empty())
+        return;
+    if (list.size() == 1) {
+        focusEntry(list.front(), false, scroll);
+        return;
+    }
+    GTreeSelection* selection = getTreeSelection();
+    setFocus(list.front());
+    selection->setNotifying(false);
+    selection->removeAll();
+    for (GTreeEntry* entry : list)
+        (void)selection->add(entry);
+    selection->setNotifying(true);
+    URect frame, visible;
+    if (scroll && getSelectionFrame(frame) && getVisibleRect(visible))
+        (void)makeRectVisible(URect(visible.left, frame.top, visible.right, frame.bottom), false);
+    redraw();
+}
+
+bool GTreeViewer::selectMatching(GTreeFilter& filter)
+{
+    GTree* tree = getTree();
+    CmDLinkedList found;
+    if (!tree || !tree->collectEntries(filter, found) || found.isEmpty())
+        return false;
+    std::vector<GTreeEntry*> list;
+    for (auto it = found.newIterator(); !it->isDone();)
+        if (auto* entry = castTo<GTreeEntry>(it->next()))
+            list.push_back(entry);
+    if (list.empty())
+        return false;
+    tree->setAllExpanded(false);
+    GTreeSelection* selection = getTreeSelection();
+    selection->setNotifying(false);
+    selection->removeAll();
+    for (GTreeEntry* entry : list) {
+        (void)selection->add(entry);
+        expandAncestors(entry);
+    }
+    selection->setNotifying(true);
+    updateContentSize(true, true);
+    setFocus(list.front());
+    redraw();
+    scrollToRow(rowOfEntry(list.front()));
+    return true;
 }

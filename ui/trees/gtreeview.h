@@ -11,11 +11,16 @@
 #include "ui/trees/gtreeinformer.h"
 #include "ui/trees/gtreeiterator.h"
 
+#include <string>
+
 class GAction;
 class UColumnList;
 class UControl;
 class UDragPack;
 class UDrawPort;
+class UKeySelector;
+class IKeySelectorSource;
+class CmContainer;
 
 // The selected entries of a tree viewer, in the order they were added: the first is the anchor of
 // ranges, the last the end that Shift with the arrows moves. A data object counts as selected when
@@ -39,10 +44,21 @@ struct GTreeRowLocator {
     int32_t depth = 0;
 };
 
+// Lets a type-ahead finder walk a viewer's rows by title. The walker is made by nameSearchFirst
+// (at the focus row, or the first row) and freed by nameSearchDone, which selects its row.
+class ITreeNameSearch {
+public:
+    virtual ~ITreeNameSearch() = default;
+    virtual const char* nameSearchFirst(int32_t& index, std::unique_ptr<GTreeIterator>& walker) = 0;
+    // One row on, wrapping to the first row (index 0) after the last.
+    virtual const char* nameSearchNext(int32_t& index, std::unique_ptr<GTreeIterator>& walker) = 0;
+    virtual void nameSearchDone(int32_t index, std::unique_ptr<GTreeIterator>& walker) = 0;
+};
+
 // The scrolled content of a tree view: walks, draws, hit-tests, selects and edits the rows of the
 // informer's tree. Keeps only presentation state: focus, selection, expansion flags on entries.
 // Rows are 16 pixels high and indented 25 pixels per level. UI thread.
-class GTreeViewerBase : public GViewer {
+class GTreeViewerBase : public GViewer, public ITreeNameSearch {
     CM_DECLARE_CLASS(GTreeViewerBase, GViewer)
 public:
     enum Options : uint32_t {
@@ -63,6 +79,7 @@ public:
         kTransparent = 0x4000,
         kHoverReports = 0x8000,
         kDropOnRowOnly = 0x10000,
+        kKeyNavigation = 0x40000,
     };
     static constexpr int32_t kRowHeight = 16;
     static constexpr int32_t kIndent = 25;
@@ -97,6 +114,29 @@ public:
     void expandAll(bool expand);
     void setRowSelected(int32_t row, bool selected);
     void sendEntrySelected(GTreeEntry* entry);
+    // Gives the viewer's window a change notice carrying a value of n (a popup takes it as
+    // confirmation).
+    void confirmPopup(int32_t n);
+    // Type-ahead selection by typed titles (option 0x800).
+    void setNameSearch(bool on);
+    UKeySelector* getNameSearch() const { return m_nameSearch.get(); }
+    const char* nameSearchFirst(int32_t& index, std::unique_ptr<GTreeIterator>& walker) override;
+    const char* nameSearchNext(int32_t& index, std::unique_ptr<GTreeIterator>& walker) override;
+    void nameSearchDone(int32_t index, std::unique_ptr<GTreeIterator>& walker) override;
+    // Whether the held button leaves the 5 x 5 square around the press (view coordinates) before
+    // it is let go.
+    bool passesDragThreshold(const Orvantide::Point& press);
+    // Drags the selection through the system drag loop; the drop target is cleared afterwards.
+    void startDrag();
+    // Inserts "New Folder" under the parent as one undo step and starts renaming it.
+    GTreeEntry* createFolder(GTreeEntry* parent);
+
+    // ---- drawing shared by the viewers
+    int32_t drawRowContent(UDrawPort& port, const URect& rect, GTreeEntry* entry, bool plain, bool focusFrame);
+    void drawEntryIcon(UDrawPort& port, const Orvantide::Point& point, GTreeEntry* entry);
+    void drawFolderIcon(UDrawPort& port, const Orvantide::Point& point, bool open);
+    void drawColumnSeparators(UDrawPort& port, const URect& rect);
+    void drawGridLines(UDrawPort& port, const URect& rect);
 
     // ---- slots
     virtual void selectRow(GTreeRowLocator locator, bool scroll);
@@ -124,6 +164,8 @@ public:
     void setEditControl(UControl* editor);
     UControl* getEditControl() const { return m_editControl; }
     void setEditTarget(GTreeEntry* entry, int32_t column) { m_editEntry = entry, m_editColumn = column, m_editMode = -1; }
+    // Installs an owner's editor for the data (the edited row's rectangle) in the given mode.
+    void beginEdit(UControl* editor, URect* data, int32_t mode);
     // Opens the title editor over a movable, titled entry the informer lets rename.
     bool beginRename(GTreeEntry* entry, const URect& rowRect);
     // The "Delete" action; checkOnly answers whether it could run.
@@ -139,6 +181,12 @@ public:
     int32_t notify(FMessage& message) override;
     bool getSelectionFrame(URect& frame) const override;
     void attached(UView* to) override;
+    // The type-ahead finder sees every key first.
+    bool keyDown(const UKey& key) override;
+    // Selects by pressing and dragging; true when the row under the mouse at the end is another
+    // than the pressed one.
+    bool trackSelection(const Orvantide::Point& point);
+    void scrollToRow(int32_t row);
 
 protected:
     CmObject* newSelection() override;
@@ -151,6 +199,10 @@ protected:
     bool canDropOn(GTreeEntry* entry, CmContainer& objects);
     void commitRename();
     GTreeEntry* findDropTarget(const Orvantide::Point& point, UDragPack* pack);
+    // Escape dismisses an enclosing popup window.
+    bool dismissPopup();
+    void stepVertical(uint8_t key, bool extend);
+    void selectLocated(int32_t row);
 
     Orvantide::IPtr<GTreeInformer> m_informer;
     uint32_t m_options = 0;
@@ -165,6 +217,11 @@ protected:
     bool m_editCommitted = false;
     int32_t m_leftMargin = 6;
     int32_t m_topMargin = 6;
+    URect* m_editRect = nullptr;
+    bool m_editValueChanged = false;
+    std::string m_nameSearchTitle;
+    std::unique_ptr<UKeySelector> m_nameSearch;
+    std::unique_ptr<IKeySelectorSource> m_nameSearchSource;
 };
 
 // Shows the whole tree with lines, expand boxes, icons and labels; keeps a current folder.
@@ -179,19 +236,16 @@ public:
     virtual void toggleFocusExpansion();
     bool toggleExpandBox(const Orvantide::Point& point, GTreeRowLocator& locator);
     bool hitExpandBoxAt(const Orvantide::Point& point);
-    bool trackSelection(const Orvantide::Point& point);
-    void scrollToRow(int32_t row);
+    // One entry: focusEntry; several: the first is focus and all are selected.
+    void selectEntries(CmContainer& entries, bool scroll);
+    // Selects what the filter accepts, opening their ancestors; false when nothing matches.
+    bool selectMatching(GTreeFilter& filter);
 
     // ---- drawing
     void draw(UDrawPort& port, const platform::Rect& update) override;
     void drawTreeRows(UDrawPort& port, const URect& strip, const URect& updateRect, int32_t column);
-    int32_t drawRowContent(UDrawPort& port, const URect& rect, GTreeEntry* entry, bool plain, bool focusFrame);
-    void drawEntryIcon(UDrawPort& port, const Orvantide::Point& point, GTreeEntry* entry);
-    void drawFolderIcon(UDrawPort& port, const Orvantide::Point& point, bool open);
     void drawExpandBox(UDrawPort& port, const Orvantide::Point& point, bool expanded);
     static void expandBoxRect(const Orvantide::Point& point, URect& rect);
-    void drawColumnSeparators(UDrawPort& port, const URect& rect);
-    void drawGridLines(UDrawPort& port, const URect& rect);
     int32_t countVisibleDescendants(GTreeEntry* entry, bool lastChildOnly);
     bool hasVisibleNextSibling(GTreeEntry* entry, bool foldersOnly);
 
@@ -216,7 +270,6 @@ public:
     // The focus frame follows the keyboard focus.
     void focusGained() override { redrawEntry(m_focusEntry, -1, false, false); }
     void focusLost() override { redrawEntry(m_focusEntry, -1, false, false); }
-    bool keyDown(const UKey& key) override;
     void update(CmObject* sender, int32_t message) override;
     int32_t notify(FMessage& message) override;
 
@@ -224,8 +277,6 @@ private:
     void markCurrentFolder(GTreeEntry* folder);
     void expandAncestors(GTreeEntry* entry);
     void collapseAncestors(GTreeEntry* entry);
-    void stepVertical(uint8_t key, bool extend);
-    void selectLocated(int32_t row);
 
     GTreeEntry* m_currentFolder = nullptr;
 };
@@ -239,6 +290,11 @@ public:
 
     GTreeViewerBase* getViewer() const;
     bool hitTest(const Orvantide::Point& point, GTreeRowLocator& locator);
+    bool hitExpandBox(const Orvantide::Point& point);
+    // To the header (when there is one) and the viewer.
+    void setColumnList(UColumnList* list);
+    // Shows a column header over the viewer's columns (made when the viewer has none).
+    void showColumnHeader(bool show);
     void resizeSubviews(const URect& oldBounds) override;
 };
 

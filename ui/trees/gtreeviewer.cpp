@@ -15,7 +15,11 @@
 #include "ui/lists/ucolumnlist.h"
 #include "ui/trees/gtreecommands.h"
 #include "ui/trees/gtreeview.h"
+#include "foundation/text/ftranslationtable.h"
+#include "foundation/value/uintvalue.h"
+#include "ui/control/ukeyselector.h"
 #include "ui/window/udragpack.h"
+#include "ui/window/upopupwindow.h"
 
 CM_REGISTER_CLASS(GTreeSelection, 0)
 CM_REGISTER_ABSTRACT_CLASS(GTreeViewerBase, 0)
@@ -204,7 +208,7 @@ int32_t GTreeViewerBase::getIconWidth(GTreeEntry* entry)
         if (m_informer->getEntryIcon(entry, false, bitmap))
             return kIconWidth;
     }
-    return entry->hasSubEntries() ? kIconWidth : 0;
+    return entry->hasSubEntries() || entry->hasFlag(GTreeEntry::kFolder) ? kIconWidth : 0;
 }
 
 int32_t GTreeViewerBase::getNameColumnOffset() const
@@ -279,8 +283,7 @@ void GTreeViewerBase::selectRow(GTreeRowLocator locator, bool scroll)
     if (!locateRow(locator))
         return;
     if (scroll && isWindowOpen())
-        if (auto* viewer = castTo<GTreeViewer>(this))
-            viewer->scrollToRow(locator.row);
+        scrollToRow(locator.row);
     URect rect;
     (void)getRowRect(locator, rect);
     selectRowAt(locator, rect, 1);
@@ -362,14 +365,16 @@ void GTreeViewerBase::update(CmObject* sender, int32_t message)
         if (sender == m_editControl->getValueObject()) {
             if (message != 2 && m_editMode == -1000 && m_informer && m_editColumn == m_informer->getNameColumnId())
                 commitRename();
+            else if (message == UValue::kMessageChanged && m_editMode != -1000)
+                m_editValueChanged = true;
             return;
         }
         if (sender == m_editControl) {
             // The editor is never destroyed inside its own notice: the reset comes as a message.
-            if (message != 11)
+            if (message != 11 && !hasTreeOption(kKeyNavigation))
                 if (FMessenger* messenger = FMessenger::instance()) {
                     auto* reset = new FMessage("ResetEditControl");
-                    if (!m_editCommitted)
+                    if (!m_editCommitted && !m_editValueChanged)
                         reset->setInt64Arg("Canceled", 1);
                     reset->setInt64Arg("Tag", m_editTag);
                     messenger->post(this, reset, true);
@@ -418,6 +423,8 @@ int32_t GTreeViewerBase::notify(FMessage& message)
 {
     if (message.hasName("ResetEditControl")) {
         if (m_editControl && message.getInt64Arg("Tag") == m_editTag) {
+            if (message.getInt64Arg("Canceled") > 0)
+                m_editValueChanged = false;
             setEditControl(nullptr);
         }
         return 1;
@@ -616,6 +623,16 @@ void GTreeViewerBase::setEditControl(UControl* editor)
     }
     m_settingEditControl = true;
     if (UControl* old = m_editControl) {
+        // A changed cell value is handed to the informer before the editor goes.
+        if (m_editValueChanged && m_editMode != -1000 && m_informer) {
+            if (UValue* value = old->getValueObject()) {
+                auto keepValue = IPtr<UValue>::share(value);
+                auto sync = IPtr<FMessage>::adopt(new FMessage("SyncValue"));
+                (void)old->notify(*sync);
+                (void)m_informer->setCellValue(m_editEntry, m_editColumn, value, m_editRect);
+            }
+        }
+        m_editValueChanged = false;
         m_editControl = nullptr;
         if (UValue* value = old->getValueObject())
             value->removeDependent(this);
@@ -783,7 +800,7 @@ int32_t GTreeViewerBase::drop(const Point& point, UDragPack* pack)
     GTree* tree = getTree();
     if (!m_informer || !tree)
         return 0;
-    GTreeEntry* target = m_informer->getDropTarget();
+    GTreeEntry* target = getDropTarget();
     if (!target)
         target = findDropTarget(point, pack);
     redrawEntry(m_informer->getDropTarget(), -1, true, false);
@@ -840,4 +857,193 @@ int32_t GTreeViewerBase::drop(const Point& point, UDragPack* pack)
         macro->perform("Insert", getExecutor());
     }
     return 2;
+}
+
+// ---------------------------------------------------------------- popups, type-ahead, dragging
+
+void GTreeViewerBase::confirmPopup(int32_t n)
+{
+    UView* window = getWindow();
+    if (!window || window == this)
+        return;
+    auto value = IPtr<UIntValue>::adopt(new UIntValue);
+    value->setValue(n);
+    window->update(value.get(), UValue::kMessageChanged);
+}
+
+bool GTreeViewerBase::dismissPopup()
+{
+    auto* popup = castTo<UPopupWindow>(getWindow());
+    if (!popup)
+        return false;
+    popup->closeWindow();
+    return true;
+}
+
+namespace gtreeviewer_detail {
+
+// Hands the finder the viewer's row titles through ITreeNameSearch; keeps the walker between the
+// finder's calls.
+class NameSearchSource : public IKeySelectorSource {
+public:
+    explicit NameSearchSource(ITreeNameSearch& search) : m_search(search) {}
+    ~NameSearchSource() override
+    {
+        if (m_walker)
+            m_search.nameSearchDone(-1, m_walker);
+    }
+    const char* currentItemText(int32_t& index) override
+    {
+        if (m_walker)
+            m_search.nameSearchDone(-1, m_walker);
+        return keep(m_search.nameSearchFirst(index, m_walker));
+    }
+    const char* nextItemText(int32_t& index) override
+    {
+        return m_walker ? keep(m_search.nameSearchNext(index, m_walker)) : nullptr;
+    }
+    void selectItem(int32_t index) override
+    {
+        if (m_walker)
+            m_search.nameSearchDone(index, m_walker);
+    }
+
+private:
+    const char* keep(const char* text)
+    {
+        if (!text)
+            return nullptr;
+        m_text = text;
+        return m_text.c_str();
+    }
+    ITreeNameSearch& m_search;
+    std::unique_ptr<GTreeIterator> m_walker;
+    std::string m_text;
+};
+
+} // namespace gtreeviewer_detail
+
+void GTreeViewerBase::setNameSearch(bool on)
+{
+    if (on) {
+        m_options |= kNameSearch;
+        if (!m_nameSearch) {
+            m_nameSearchSource = std::make_unique<gtreeviewer_detail::NameSearchSource>(*this);
+            m_nameSearch = std::make_unique<UKeySelector>(m_nameSearchSource.get());
+        }
+    } else {
+        m_options &= ~uint32_t(kNameSearch);
+        m_nameSearch.reset();
+        m_nameSearchSource.reset();
+    }
+}
+
+const char* GTreeViewerBase::nameSearchFirst(int32_t& index, std::unique_ptr<GTreeIterator>& walker)
+{
+    GTree* tree = getTree();
+    walker = std::make_unique<GTreeIterator>(makeRowWalker());
+    index = 0;
+    if (walker->isDone() || !tree) {
+        index = -1;
+        return nullptr;
+    }
+    if (m_focusEntry) {
+        int32_t row = 0;
+        while (!walker->isDone() && walker->current() != m_focusEntry) {
+            (void)walker->next();
+            ++row;
+        }
+        if (walker->isDone()) // focus not shown: from the first row again
+            *walker = makeRowWalker();
+        else
+            index = row;
+    }
+    m_nameSearchTitle = tree->getEntryTitle(walker->current()).getText();
+    return m_nameSearchTitle.c_str();
+}
+
+const char* GTreeViewerBase::nameSearchNext(int32_t& index, std::unique_ptr<GTreeIterator>& walker)
+{
+    GTree* tree = getTree();
+    if (!walker || !tree)
+        return nullptr;
+    (void)walker->next();
+    ++index;
+    if (walker->isDone()) {
+        *walker = makeRowWalker();
+        index = 0;
+        if (walker->isDone())
+            return nullptr;
+    }
+    m_nameSearchTitle = tree->getEntryTitle(walker->current()).getText();
+    return m_nameSearchTitle.c_str();
+}
+
+void GTreeViewerBase::nameSearchDone(int32_t index, std::unique_ptr<GTreeIterator>& walker)
+{
+    if (walker && index >= 0 && !walker->isDone())
+        selectRow(GTreeRowLocator{walker->current(), index, 0}, true);
+    walker.reset();
+}
+
+bool GTreeViewerBase::passesDragThreshold(const Point& press)
+{
+    UViewHost* h = host();
+    if (!h)
+        return false;
+    const platform::Point origin = rootOffset();
+    for (;;) {
+        if (h->mouseButtons() == 0)
+            return false;
+        const Point mouse = h->mousePosition();
+        if (std::abs(mouse.x - origin.x - press.x) > 2 || std::abs(mouse.y - origin.y - press.y) > 2)
+            return true;
+        if (!h->trackingStep())
+            return false;
+    }
+}
+
+void GTreeViewerBase::startDrag()
+{
+    auto keep = IPtr<GTreeViewerBase>::share(this);
+    auto pack = IPtr<UDragPack>::adopt(new UDragPack(getSelection(), this, 0));
+    URect frame;
+    if (getSelectionFrame(frame)) {
+        URect visible;
+        if (getVisibleRect(visible) && frame.intersect(visible))
+            pack->setDragImageRect(platform::Rect{frame.left, frame.top, frame.getWidth(), frame.getHeight()});
+    }
+    (void)pack->doDragDrop();
+    if (m_informer)
+        m_informer->setDropTarget(nullptr);
+}
+
+GTreeEntry* GTreeViewerBase::createFolder(GTreeEntry* parent)
+{
+    GTree* tree = getTree();
+    if (!parent || !tree)
+        return nullptr;
+    auto command = IPtr<GTreeInsertCommand>::adopt(
+        new GTreeInsertCommand(tree, parent, nullptr, FTranslationTable::instance().translate("New Folder"), false));
+    command->perform(FTranslationTable::instance().translate("Create Folder"), getExecutor());
+    GTreeEntry* created = command->getInsertedEntry();
+    if (!created)
+        return nullptr;
+    FDependencies::instance()->deliverDeferredChanges();
+    GTreeRowLocator locator{created, -1, 0};
+    if (locateRow(locator)) {
+        selectRow(locator, true);
+        URect rect;
+        if (getRowRect(locator, rect))
+            (void)beginRename(created, rect);
+    }
+    return created;
+}
+
+void GTreeViewerBase::beginEdit(UControl* editor, URect* data, int32_t mode)
+{
+    setEditControl(nullptr);
+    m_editMode = mode;
+    m_editRect = data;
+    setEditControl(editor);
 }

@@ -59,6 +59,8 @@ public:
     virtual int64_t ticks() const { return 0; }
     // Whether the last press is the first of a double click (waits for the second press).
     virtual bool isDoubleClick() { return false; }
+    // Shows or takes away the busy (wait) cursor.
+    virtual void setBusy(bool busy) { (void)busy; }
     // A window's back buffer, for views that move pixels in it (scrolling); null when it has none.
     virtual platform::Surface* windowBuffer(UView* window) { (void)window; return nullptr; }
     // Shows what was drawn into an area (window coordinates) of the window's back buffer.

@@ -207,3 +207,9 @@ bool UWindowViewHost::isDoubleClick()
 {
     return m_controller.isDoubleClick();
 }
+
+void UWindowViewHost::setBusy(bool busy)
+{
+    m_controller.setBusy(busy);
+    m_controller.display().setBusy(busy);
+}

@@ -41,6 +41,7 @@ public:
     bool trackingStep() override;
     int64_t ticks() const override;
     bool isDoubleClick() override;
+    void setBusy(bool busy) override;
 
 private:
     UController& m_controller;

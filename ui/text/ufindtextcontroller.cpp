@@ -1,0 +1,274 @@
+#include "ui/text/ufindtextcontroller.h"
+
+#include "foundation/message/fmessage.h"
+#include "foundation/message/fmessenger.h"
+#include "foundation/object/cmclassinfo.h"
+#include "foundation/object/cmlinkedlist.h"
+#include "foundation/object/cmstring.h"
+#include "foundation/settings/fdefaultpool.h"
+#include "foundation/settings/fdefaults.h"
+#include "foundation/text/cmbuffer.h"
+#include "foundation/text/ftranslationtable.h"
+#include "foundation/value/ustringlistvalue.h"
+#include "foundation/value/ustringvalue.h"
+#include "ui/control/ucheckbox.h"
+#include "ui/control/utextbutton.h"
+#include "ui/control/utextedit.h"
+#include "ui/draw/uiwizard.h"
+#include "ui/text/utexteditorview.h"
+#include "ui/window/ucontroller.h"
+#include "ui/window/udesktop.h"
+#include "ui/window/upanel.h"
+
+CM_CLASS_WITHOUT_RECORD(UTextFindConroller)
+
+namespace findtext_detail {
+
+constexpr const char* kHistoryKey = "FindHistory";
+constexpr const char* kMatchCaseKey = "Match Case";
+constexpr const char* kWholeWordKey = "Match Whole Word";
+
+bool isOn(CmObject* value)
+{
+    return value && value->isA("UValue") && static_cast<UValue*>(value)->getValue() != 0;
+}
+
+std::string textOf(const UValue* value)
+{
+    Orvantide::String text;
+    if (value)
+        value->toString(text);
+    return text.getText() ? text.getText() : "";
+}
+
+// The built-in dialog: the search text (its history is the "history" value), the two options and
+// the two buttons.
+UView* buildFindDialog(IController* controller)
+{
+    if (!controller)
+        return nullptr;
+    auto* root = new UView(URect(0, 0, 320, 90), nullptr);
+    auto* text = new UTextEdit(URect(10, 10, 210, 30), UTextEdit::kNoSizeToFit | UTextEdit::kLiveUpdate,
+                               controller->findValue("findText"), nullptr);
+    (void)root->addView(text);
+    (void)root->addView(new UCheckBox(URect(10, 40, 200, 60), controller->findValue("matchCase"),
+                                      translateText("Match case")));
+    (void)root->addView(new UCheckBox(URect(10, 60, 200, 80), controller->findValue("matchWholeWord"),
+                                      translateText("Match whole word")));
+    (void)root->addView(new UTextButton(URect(230, 10, 310, 30), 0, controller->findValue("findNext"),
+                                        translateText("Find Next")));
+    (void)root->addView(new UTextButton(URect(230, 35, 310, 55), 0, controller->findValue("close"),
+                                        translateText("Close")));
+    return root;
+}
+
+} // namespace findtext_detail
+
+UTextFindConroller::UTextFindConroller(CmObject* owner, const char* settingsName)
+    : m_owner(owner), m_settingsName(settingsName ? settingsName : "")
+{
+    if (m_owner)
+        m_owner->addReference();
+    FDefaults* set = settings();
+    if (set) {
+        m_history = static_cast<CmLinkedList*>(set->getObject(findtext_detail::kHistoryKey, "CmLinkedList"));
+        if (!m_history) {
+            auto fresh = Orvantide::IPtr<CmLinkedList>::adopt(new CmLinkedList);
+            (void)fresh->setOwnership(CmContainer::kOwned);
+            m_history = fresh.get();
+            (void)set->setObject(findtext_detail::kHistoryKey, Orvantide::IPtr<CmObject>::share(fresh.get()));
+        }
+    }
+    auto* findText = static_cast<UStringValue*>(m_values.addStringValue(this, kFindText, "findText"));
+    UValue* matchCase = m_values.addBoolValue(this, kMatchCase, "matchCase");
+    UValue* wholeWord = m_values.addBoolValue(this, kMatchWholeWord, "matchWholeWord");
+    (void)m_values.addBoolValue(this, kFindNext, "findNext");
+    (void)m_values.addBoolValue(this, kClose, "close");
+    auto* history = static_cast<UStringListValue*>(m_values.addStringListValue(this, kHistory, "history"));
+    if (set) {
+        matchCase->setValue(set->getInt(findtext_detail::kMatchCaseKey) != 0 ? 1 : 0);
+        wholeWord->setValue(set->getInt(findtext_detail::kWholeWordKey) != 0 ? 1 : 0);
+    }
+    if (m_history)
+        for (int32_t i = 0; i < m_history->count() && history->countItems() < kHistoryShown; ++i) {
+            CmObject* element = m_history->at(i);
+            if (element && element->isA("CmString"))
+                history->addItem(static_cast<CmString*>(element)->getText());
+        }
+
+    std::string initial;
+    if (UTextEditorView* editor = getEditor()) {
+        int32_t start = 0, end = 0;
+        (void)editor->getSelection(&start, &end);
+        CmBuffer selected;
+        if (end > start && end - start < kSelectionLimit && editor->getSelectedText(&selected))
+            initial = reinterpret_cast<const char*>(selected.getBuffer().getData());
+    }
+    if (initial.empty() && history->countItems() > 0)
+        initial = history->getItemText(0);
+    findText->setText(initial.c_str());
+}
+
+UTextFindConroller::~UTextFindConroller()
+{
+    m_values.removeAllValues();
+    if (m_owner)
+        m_owner->releaseReference();
+}
+
+FDefaults* UTextFindConroller::settings() const
+{
+    return FDefaultPool::global().getDefaults(m_settingsName.getText() ? m_settingsName.getText() : "", 0, true);
+}
+
+UValue* UTextFindConroller::findValue(const char* name)
+{
+    return m_values.findValue(name);
+}
+
+UStringListValue* UTextFindConroller::getHistoryValue() const
+{
+    return static_cast<UStringListValue*>(const_cast<UValueContainer&>(m_values).findValueByTag(kHistory));
+}
+
+UTextEditorView* UTextFindConroller::getEditor() const
+{
+    if (!m_owner)
+        return nullptr;
+    if (m_owner->isA("UTextEditorView"))
+        return static_cast<UTextEditorView*>(m_owner);
+    if (!m_owner->isA("UView"))
+        return nullptr;
+    std::vector<UView*> found;
+    static_cast<UView*>(m_owner)->collectViews("UTextEditorView", found, true);
+    return found.empty() ? nullptr : static_cast<UTextEditorView*>(found.front());
+}
+
+void UTextFindConroller::registerBuiltInTemplate()
+{
+    UIWizard::getOrCreate().registerTemplate(kTemplateName, &findtext_detail::buildFindDialog);
+}
+
+Orvantide::IPtr<UWindow> UTextFindConroller::openDialog(UWindow* ownerWindow, const char* templateName)
+{
+    UIWizard& wizard = UIWizard::getOrCreate();
+    if (!templateName) {
+        if (!wizard.hasTemplate(kTemplateName))
+            registerBuiltInTemplate();
+        templateName = kTemplateName;
+    }
+    UView* view = wizard.createViewFromTemplate(templateName, this);
+    if (!view)
+        return {};
+    const URect& frame = view->getFrame();
+    auto panel = Orvantide::IPtr<UWindow>::adopt(
+        new UPanel(platform::Rect{50, 50, frame.getWidth(), frame.getHeight()}, 0, translateText("Find")));
+    // Each settings name remembers a position of its own.
+    panel->setName(m_settingsName.getText());
+    (void)view->setFrame(URect(0, 0, frame.getWidth(), frame.getHeight()), false);
+    (void)panel->addView(view);
+    panel->setController(this);
+    if (ownerWindow)
+        panel->setOwner(ownerWindow);
+    (void)panel->open();
+    FMessage windowized("Windowized");
+    windowized.setObjectArg("Window", panel.get());
+    (void)notify(windowized);
+    return panel;
+}
+
+UView* UTextFindConroller::controlOfValue(UView* root, const UValue* value)
+{
+    if (!root || !value)
+        return nullptr;
+    std::vector<UView*> controls;
+    root->collectViews("UControl", controls, true);
+    for (UView* view : controls)
+        if (static_cast<UControl*>(view)->getValueObject() == value && view->wantsFocus())
+            return view;
+    return nullptr;
+}
+
+int32_t UTextFindConroller::notify(FMessage& message)
+{
+    if (message.hasName("ModelCompare"))
+        return message.getObjectArg("Model") == m_owner ? 1 : 0;
+    if (message.hasName("Windowized")) {
+        CmObject* window = message.getObjectArg("Window");
+        if (window && window->isA("UWindow")) {
+            auto* w = static_cast<UWindow*>(window);
+            if (UView* control = controlOfValue(w, findValue("findText"))) {
+                w->setFocusView(control);
+                w->activate();
+            }
+        }
+        return 1;
+    }
+    return 0;
+}
+
+void UTextFindConroller::update(CmObject* sender, int32_t message)
+{
+    if (message != UValue::kMessageChanged || !sender || !sender->isA("UValue"))
+        return;
+    switch (static_cast<UValue*>(sender)->getTag()) {
+    case kClose:
+        if (findtext_detail::isOn(sender))
+            closeDialog();
+        break;
+    case kFindNext:
+        if (findtext_detail::isOn(sender))
+            find(false);
+        break;
+    case kFindText:
+        find(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void UTextFindConroller::find(bool fromText)
+{
+    const std::string text = findtext_detail::textOf(findValue("findText"));
+    UTextEditorView* editor = getEditor();
+    if (text.empty() || !editor)
+        return;
+    UStringListValue* history = getHistoryValue();
+    const int32_t index = history->indexOfText(text.c_str());
+    if (index >= 0)
+        (void)history->removeItemAt(index);
+    history->prependItem(text.c_str());
+    int32_t flags = 0;
+    if (findtext_detail::isOn(findValue("matchCase")))
+        flags |= UTextEditorView::kMatchCaseFlag;
+    if (findtext_detail::isOn(findValue("matchWholeWord")))
+        flags |= UTextEditorView::kWholeWordFlag;
+    if (!editor->findText(text.c_str(), flags) || !fromText)
+        return;
+    UController* controller = UController::instance();
+    UWindow* window = controller ? controller->desktop().findWindowByController(this) : nullptr;
+    if (UView* button = controlOfValue(window, findValue("findNext")))
+        controller->setFocusView(button);
+}
+
+void UTextFindConroller::closeDialog()
+{
+    UController* controller = UController::instance();
+    UWindow* window = controller ? controller->desktop().findWindowByController(this) : nullptr;
+    if (!window)
+        return;
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->post(window, new FMessage("closeWindow"), true);
+    UStringListValue* history = getHistoryValue();
+    if (m_history) {
+        m_history->removeAll();
+        (void)m_history->setOwnership(CmContainer::kOwned);
+        for (int32_t i = 0; i < history->countItems(); ++i)
+            (void)m_history->append(new CmString(history->getItemText(i)));
+    }
+    if (FDefaults* set = settings()) {
+        (void)set->setInt(findtext_detail::kMatchCaseKey, findtext_detail::isOn(findValue("matchCase")) ? 1 : 0);
+        (void)set->setInt(findtext_detail::kWholeWordKey, findtext_detail::isOn(findValue("matchWholeWord")) ? 1 : 0);
+    }
+}

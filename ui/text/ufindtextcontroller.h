@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/object/fstring.h"
+#include "foundation/value/fcontroller.h"
+#include "foundation/value/uvaluecontainer.h"
+
+class CmLinkedList;
+class FDefaults;
+class UStringListValue;
+class UTextEditorView;
+class UView;
+class UWindow;
+
+// The controller of a text editor's floating "Find" dialog. It keeps the search text, a search
+// history and the two options in the settings set of its name ("FindHistory", "Match Case",
+// "Match Whole Word") and runs the editor's search. The history grows while the dialog is open;
+// only "close" writes it back, and the next dialog shows its first 31 texts.
+//
+// The owner is any object that leads to one text editor: the editor itself, or a view or window
+// holding one. UI thread.
+class UTextFindConroller : public FController {
+    CM_DECLARE_CLASS(UTextFindConroller, FController)
+public:
+    enum Tag : int32_t { kFindText = 0, kMatchCase = 1, kMatchWholeWord = 2, kFindNext = 3, kClose = 4, kHistory = 5 };
+    static constexpr int32_t kHistoryShown = 31;
+    // A selection this long or longer is no search text.
+    static constexpr int32_t kSelectionLimit = 50;
+    static constexpr const char* kTemplateName = "FindTextDialog";
+
+    // Retains the owner.
+    UTextFindConroller(CmObject* owner, const char* settingsName);
+    UTextFindConroller(const UTextFindConroller&) = delete;
+    UTextFindConroller& operator=(const UTextFindConroller&) = delete;
+    ~UTextFindConroller() override;
+
+    // The dialog in a floating panel owned by the window (null: the desktop's); the caller holds the
+    // panel's reference. Null name: the skin's "FindTextDialog", built in when the skin lacks it.
+    [[nodiscard]] Orvantide::IPtr<UWindow> openDialog(UWindow* ownerWindow, const char* templateName);
+    // Registers the built-in "FindTextDialog" with the UI builder.
+    static void registerBuiltInTemplate();
+
+    UValue* findValue(const char* name) override;
+    CmObject* getOwner() override { return m_owner; }
+    int32_t handleMessage(FMessage& message) override { return notify(message); }
+    // "ModelCompare" and "Windowized".
+    int32_t notify(FMessage& message) override;
+    // The values' changes, by tag.
+    void update(CmObject* sender, int32_t message) override;
+
+    UTextEditorView* getEditor() const;
+    UStringListValue* getHistoryValue() const;
+    const FString& getSettingsName() const { return m_settingsName; }
+
+private:
+    FDefaults* settings() const;
+    void find(bool fromText);
+    void closeDialog();
+    static UView* controlOfValue(UView* root, const UValue* value);
+
+    UValueContainer m_values;
+    CmObject* m_owner = nullptr;   // one reference
+    FString m_settingsName;
+    CmLinkedList* m_history = nullptr;   // owned by the settings set
+};
