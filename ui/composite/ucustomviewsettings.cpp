@@ -17,7 +17,7 @@
 #include "ui/dialog/umodaldialog.h"
 #include "ui/draw/uiwizard.h"
 #include "ui/menu/umenu.h"
-#include "ui/presets/fpresetpool.h"
+#include "studio/pluginhost/fpresetpool.h"
 #include "ui/view/utemplateview.h"
 #include "ui/view/uviewlayouter.h"
 #include "ui/window/windowupdatelock.h"

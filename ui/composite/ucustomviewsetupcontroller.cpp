@@ -15,7 +15,7 @@
 
 #include "ui/composite/ucustomitemlistdef.h"
 #include "ui/composite/ucustomviewsettings.h"
-#include "ui/presets/fpresetpool.h"
+#include "studio/pluginhost/fpresetpool.h"
 #include "ui/presets/upresetcontroller.h"
 #include "ui/presets/upresetlistvalue.h"
 

@@ -24,7 +24,7 @@
 #include "ui/lists/umatrixview.h"
 #include "ui/draw/uiwizard.h"
 #include "ui/menu/umenu.h"
-#include "ui/presets/fpresetpool.h"
+#include "studio/pluginhost/fpresetpool.h"
 #include "ui/view/uview.h"
 
 namespace customviews_test {

@@ -1,11 +1,20 @@
-#include "ui/presets/fpresetpool.h"
+#include "studio/pluginhost/fpresetpool.h"
 
 #include "foundation/object/cmlinkedlist.h"
 
+namespace {
+FPresetPool* s_installedPresetPool = nullptr;
+}
+
 FPresetPool& FPresetPool::global()
 {
-    static FPresetPool pool;
-    return pool;
+    static FPresetPool builtIn;
+    return s_installedPresetPool ? *s_installedPresetPool : builtIn;
+}
+
+void FPresetPool::install(FPresetPool* pool)
+{
+    s_installedPresetPool = pool;
 }
 
 CmObject* FPresetPool::getPresetList(const char* category, int32_t kind, const char* folder)
