@@ -1,10 +1,13 @@
 #include "platform/text.h"
 
+#include "platform/codepage.h"
+
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -150,27 +153,196 @@ constexpr const char* kTextFallbackFamily = "DejaVu Sans";
 
 } // namespace
 
+namespace {
+
+bool textIsGeneric(std::string_view folded)
+{
+    return folded == "serif" || folded == "sans-serif" || folded == "monospace" || folded == "cursive"
+           || folded == "fantasy" || folded == "sans" || folded == "mono" || folded == "system-ui";
+}
+
+// The family names fontconfig's rules give for a face, itself first, up to and including the first
+// generic one.
+std::vector<std::string> textSubstitutesNow(const std::string& face)
+{
+    std::vector<std::string> out;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return out;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcChar8* name = nullptr;
+    for (int k = 0; FcPatternGetString(pattern, FC_FAMILY, k, &name) == FcResultMatch; ++k) {
+        out.emplace_back(reinterpret_cast<const char*>(name));
+        if (k > 0 && textIsGeneric(textFolded(out.back())))
+            break;
+    }
+    FcPatternDestroy(pattern);
+    return out;
+}
+
+// Running the rules costs a third of a millisecond a face; they stay as they are for the life of a
+// configuration, so their answers are kept per configuration.
+struct TextSubstituteCache {
+    std::mutex lock;
+    FcConfig* config = nullptr;
+    std::unordered_map<std::string, std::vector<std::string>> names;
+};
+
+std::vector<std::string> textSubstitutes(const std::string& face)
+{
+    static TextSubstituteCache cache;
+    FcConfig* current = FcConfigGetCurrent();
+    {
+        std::lock_guard guard(cache.lock);
+        if (cache.config != current) {
+            cache.config = current;
+            cache.names.clear();
+        }
+        auto found = cache.names.find(face);
+        if (found != cache.names.end())
+            return found->second;
+    }
+    std::vector<std::string> names = textSubstitutesNow(face);
+    std::lock_guard guard(cache.lock);
+    if (cache.config == current)
+        cache.names.emplace(face, names);
+    return names;
+}
+
+// The printable characters of Windows-1252.
+FcCharSet* textWesternCharSet()
+{
+    FcCharSet* set = FcCharSetCreate();
+    if (!set)
+        return nullptr;
+    for (int byte = 0x20; byte <= 0xFF; ++byte) {
+        if (byte == 0x7F || (byte >= 0x80 && byte <= 0x9F && ansiToUnicode(uint8_t(byte)) < 0x100))
+            continue;   // no character there
+        FcCharSetAddChar(set, ansiToUnicode(uint8_t(byte)));
+    }
+    return set;
+}
+
+struct TextFontFolders {
+    std::mutex lock;
+    std::vector<std::pair<std::string, int>> added;   // folder, number of adds
+};
+
+TextFontFolders& textFontFolders()
+{
+    static TextFontFolders folders;
+    return folders;
+}
+
+// What is known of each family, per configuration and set of font folders, kept until the fonts
+// change: whether its faces cover Windows-1252 and its generic class.
+struct TextFamilyFacts {
+    bool western = false;
+    std::string generic;
+};
+
+struct TextFactsCache {
+    std::mutex lock;
+    FcConfig* config = nullptr;
+    uint64_t generation = 0;
+    std::unordered_map<std::string, TextFamilyFacts> families;
+};
+
+TextFactsCache& textFactsCache()
+{
+    static TextFactsCache cache;
+    return cache;
+}
+
+// The generic class fontconfig's rules give a family, as FontFamily::generic names it.
+std::string textGenericOf(const std::string& family);
+
+std::atomic<uint64_t> s_textFontGeneration{1};
+
+void textFamiliesChanged()
+{
+    ++s_textFontGeneration;
+    TextFamilyIndex& index = textFamilyIndex();
+    std::lock_guard guard(index.lock);
+    index.built = false;
+}
+
+// The families of the configuration whose faces cover Windows-1252.
+std::set<std::string> textWesternFamilies()
+{
+    std::set<std::string> out;
+    FcCharSet* western = textWesternCharSet();
+    FcPattern* covering = western ? FcPatternCreate() : nullptr;
+    FcObjectSet* names = FcObjectSetBuild(FC_FAMILY, nullptr);
+    if (covering && names && FcPatternAddCharSet(covering, FC_CHARSET, western)) {
+        if (FcFontSet* found = FcFontList(nullptr, covering, names)) {
+            for (int i = 0; i < found->nfont; ++i) {
+                FcChar8* name = nullptr;
+                if (FcPatternGetString(found->fonts[i], FC_FAMILY, 0, &name) == FcResultMatch && name)
+                    out.insert(reinterpret_cast<const char*>(name));
+            }
+            FcFontSetDestroy(found);
+        }
+    }
+    if (names)
+        FcObjectSetDestroy(names);
+    if (covering)
+        FcPatternDestroy(covering);
+    if (western)
+        FcCharSetDestroy(western);
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+std::string textGenericOf(const std::string& family)
+{
+    const std::vector<std::string> names = textSubstitutes(family);
+    if (names.size() < 2 || !textIsGeneric(textFolded(names.back())))
+        return {};
+    const std::string generic = textFolded(names.back());
+    if (generic == "sans")
+        return "sans-serif";
+    if (generic == "mono")
+        return "monospace";
+    if (generic == "system-ui")
+        return {};
+    return generic;
+}
+
+} // namespace
+
 std::vector<FontFamily> listFontFamilies()
 {
     std::vector<FontFamily> out;
     if (!initFontconfig())
         return out;
+    std::unordered_map<std::string, size_t> seen;
     FcPattern* all = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_SYMBOL, nullptr);
     FcFontSet* set = (all && objects) ? FcFontList(nullptr, all, objects) : nullptr;
-    std::set<std::string> seen;
     if (set) {
         for (int i = 0; i < set->nfont; ++i) {
             FcChar8* name = nullptr;
             if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch || !name)
                 continue;
-            FontFamily family;
-            family.name = reinterpret_cast<const char*>(name);
+            const std::string family = reinterpret_cast<const char*>(name);
+            auto [at, fresh] = seen.emplace(family, out.size());
+            if (fresh) {
+                out.emplace_back();
+                out.back().name = family;
+            }
+            FontFamily& entry = out[at->second];
             int spacing = FC_PROPORTIONAL;
-            if (FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing) == FcResultMatch)
-                family.fixedPitch = spacing >= FC_MONO;
-            if (seen.insert(family.name).second)
-                out.push_back(std::move(family));
+            if (FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing) == FcResultMatch && fresh)
+                entry.fixedPitch = spacing >= FC_MONO;
+            // fontconfig's symbol faces: those with a symbol character map.
+            FcBool symbol = FcFalse;
+            if (FcPatternGetBool(set->fonts[i], FC_SYMBOL, 0, &symbol) == FcResultMatch && symbol)
+                entry.symbol = true;
         }
         FcFontSetDestroy(set);
     }
@@ -178,7 +350,49 @@ std::vector<FontFamily> listFontFamilies()
         FcObjectSetDestroy(objects);
     if (all)
         FcPatternDestroy(all);
+
+    // The faces holding every Western character: fontconfig tests the coverage while listing, far
+    // cheaper than handing out each face's character set. What the rules say of a family costs a
+    // third of a millisecond to learn. Both hold until the fonts change.
+    TextFactsCache& cache = textFactsCache();
+    std::lock_guard guard(cache.lock);
+    FcConfig* current = FcConfigGetCurrent();
+    const uint64_t generation = s_textFontGeneration.load();
+    if (cache.config != current || cache.generation != generation) {
+        cache.config = current;
+        cache.generation = generation;
+        cache.families.clear();
+    }
+    const bool known = std::all_of(out.begin(), out.end(),
+                                   [&](const FontFamily& family) { return cache.families.count(family.name) != 0; });
+    if (!known) {
+        const std::set<std::string> covering = textWesternFamilies();
+        for (const FontFamily& family : out)
+            if (!cache.families.count(family.name))
+                cache.families.emplace(family.name,
+                                       TextFamilyFacts{covering.count(family.name) != 0, textGenericOf(family.name)});
+    }
+    for (FontFamily& family : out) {
+        const TextFamilyFacts& facts = cache.families[family.name];
+        family.coversWestern = facts.western;
+        family.generic = facts.generic;
+    }
     return out;
+}
+
+std::string metricAlias(std::string_view face)
+{
+    if (face.empty() || !initFontconfig())
+        return {};
+    const std::vector<std::string> names = textSubstitutes(sanitizedUtf8(face));
+    // The first installed family the rules name for this face; the generic fallback is no alias.
+    for (size_t k = 1; k < names.size(); ++k) {
+        if (textIsGeneric(textFolded(names[k])))
+            break;
+        if (textFamilyKnown(names[k]))
+            return names[k];
+    }
+    return {};
 }
 
 std::string_view languageOfCharSet(uint8_t charSet)
@@ -202,11 +416,36 @@ bool addFontFolder(const std::string& folder)
     std::error_code error;
     if (folder.empty() || !std::filesystem::is_directory(folder, error) || !initFontconfig())
         return false;
+    TextFontFolders& folders = textFontFolders();
+    std::lock_guard guard(folders.lock);
+    for (auto& [path, count] : folders.added)
+        if (path == folder) {
+            ++count;
+            return true;
+        }
     if (FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(folder.c_str())) != FcTrue)
         return false;
-    TextFamilyIndex& index = textFamilyIndex();
-    std::lock_guard guard(index.lock);
-    index.built = false;
+    folders.added.emplace_back(folder, 1);
+    textFamiliesChanged();
+    return true;
+}
+
+bool removeFontFolder(const std::string& folder)
+{
+    TextFontFolders& folders = textFontFolders();
+    std::lock_guard guard(folders.lock);
+    auto it = std::find_if(folders.added.begin(), folders.added.end(),
+                           [&](const auto& entry) { return entry.first == folder; });
+    if (it == folders.added.end())
+        return false;
+    if (--it->second > 0)
+        return true;
+    folders.added.erase(it);
+    // fontconfig drops application fonts only all at once: the other folders come back.
+    FcConfigAppFontClear(nullptr);
+    for (const auto& [path, count] : folders.added)
+        (void)FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()));
+    textFamiliesChanged();
     return true;
 }
 

@@ -44,14 +44,27 @@ std::string_view languageOfCharSet(uint8_t charSet);
 struct FontFamily {
     std::string name;
     bool fixedPitch = false;
+    // A face of the family holds every character of the Western code page (Windows-1252).
+    bool coversWestern = false;
+    // A face of symbols: fontconfig found a symbol character map.
+    bool symbol = false;
+    // fontconfig's generic class of the family: "serif", "sans-serif", "monospace", "cursive",
+    // "fantasy", or empty when its rules name none.
+    std::string generic;
 };
 
 // Every family of the current configuration, each once (its first name), in no particular order.
 std::vector<FontFamily> listFontFamilies();
 
+// The installed family fontconfig's rules put in place of a face it does not hold (a metric-
+// compatible alias), before any generic fallback; empty when there is none.
+std::string metricAlias(std::string_view face);
+
 // Adds the fonts of a folder of the program's own for every later `open`; false when the folder
-// cannot be read.
+// cannot be read. Counted: each successful add wants one `removeFontFolder`.
 bool addFontFolder(const std::string& folder);
+// Drops the fonts of a folder once its last add is undone; false for a folder not added.
+bool removeFontFolder(const std::string& folder);
 
 class Font {
 public:

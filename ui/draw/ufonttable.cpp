@@ -21,9 +21,20 @@ std::unique_ptr<UFontTable, void (*)(UFontTable*)> s_fontTable(nullptr,
 
 const FTerminator s_fontTableStop(&UFontTable::deleteFontTable, nullptr);
 
-// Pitch in the low bits of the face word: 1 fixed, 2 variable.
+// Pitch in the low bits of the face word: 1 fixed, 2 variable; the generic family above it.
 constexpr uint16_t kFontTableFixedPitch = 1;
 constexpr uint16_t kFontTableVariablePitch = 2;
+constexpr uint16_t kFontTableRoman = 0x10;
+constexpr uint16_t kFontTableSwiss = 0x20;
+constexpr uint16_t kFontTableModern = 0x30;
+constexpr uint16_t kFontTableScript = 0x40;
+constexpr uint16_t kFontTableDecorative = 0x50;
+constexpr uint16_t kFontTableWesternSet = 0;
+constexpr uint16_t kFontTableDefaultSet = 1;
+constexpr uint16_t kFontTableSymbolSet = 2;
+
+// The faces listed under a name of their own when fontconfig holds a metric-compatible family.
+constexpr const char* kFontTableAliasedFaces[] = {"Arial", "Times New Roman", "Courier New"};
 
 bool fontTableNameContains(const char* text, const char* name)
 {
@@ -38,10 +49,13 @@ bool fontTableNameContains(const char* text, const char* name)
 
 } // namespace
 
-UFontTable::UFontTable()
+UFontTable::UFontTable() : UFontTable(platform::joinPath(platform::programFolder(), "Fonts")) {}
+
+UFontTable::UFontTable(const std::string& fontsFolder)
 {
-    // The program's own faces come first, so that the list below holds them too.
-    (void)platform::addFontFolder(platform::joinPath(platform::programFolder(), "Fonts"));
+    // The program's own faces first, so that the list below holds them too. No folder: none.
+    if (platform::addFontFolder(fontsFolder))
+        m_fontsFolder = fontsFolder;
     addFaces();
 }
 
@@ -56,13 +70,58 @@ UFontTable::UFontTable(const std::vector<UFontDesc>& faces)
             m_default = face.get();
 }
 
-UFontTable::~UFontTable() = default;
+UFontTable::~UFontTable()
+{
+    m_used.clear();
+    if (!m_fontsFolder.empty())
+        (void)platform::removeFontFolder(m_fontsFolder);
+}
+
+uint16_t UFontTable::faceWordOf(const platform::FontFamily& family)
+{
+    uint16_t set = kFontTableDefaultSet;
+    if (family.symbol)
+        set = kFontTableSymbolSet;
+    else if (family.coversWestern)
+        set = kFontTableWesternSet;
+    uint16_t kind = 0;
+    if (family.symbol || family.generic == "fantasy")
+        kind = kFontTableDecorative;
+    else if (family.generic == "monospace")
+        kind = kFontTableModern;
+    else if (family.generic == "serif")
+        kind = kFontTableRoman;
+    else if (family.generic == "sans-serif")
+        kind = kFontTableSwiss;
+    else if (family.generic == "cursive")
+        kind = kFontTableScript;
+    else if (family.fixedPitch)
+        kind = kFontTableModern;
+    const uint16_t pitch = family.fixedPitch ? kFontTableFixedPitch : kFontTableVariablePitch;
+    return uint16_t(set << 8 | kind | pitch);
+}
 
 void UFontTable::addFaces()
 {
-    for (const platform::FontFamily& family : platform::listFontFamilies()) {
-        const uint16_t word = family.fixedPitch ? kFontTableFixedPitch : kFontTableVariablePitch;
-        m_faces.push_back(Orvantide::IPtr<UFontDesc>::adopt(new UFontDesc(word, family.name.c_str())));
+    const std::vector<platform::FontFamily> families = platform::listFontFamilies();
+    for (const platform::FontFamily& family : families)
+        m_faces.push_back(Orvantide::IPtr<UFontDesc>::adopt(new UFontDesc(faceWordOf(family), family.name.c_str())));
+    // Documents name the classic faces; a metric-compatible family stands in under their names.
+    for (const char* face : kFontTableAliasedFaces) {
+        const auto held = [&](const std::string& name) {
+            return std::any_of(families.begin(), families.end(),
+                               [&](const platform::FontFamily& f) { return f.name == name; });
+        };
+        if (held(face))
+            continue;
+        const std::string alias = platform::metricAlias(face);
+        if (alias.empty())
+            continue;
+        for (const platform::FontFamily& family : families)
+            if (family.name == alias) {
+                m_faces.push_back(Orvantide::IPtr<UFontDesc>::adopt(new UFontDesc(faceWordOf(family), face)));
+                break;
+            }
     }
     std::stable_sort(m_faces.begin(), m_faces.end(),
                      [](const auto& a, const auto& b) { return a->compare(b.get()) < 0; });

@@ -2,12 +2,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "foundation/graphics/ufontdesc.h"
 #include "foundation/object/cmobject.h"
 
 class UStringListValue;
+namespace platform {
+struct FontFamily;
+}
 
 // The program's font table: every face the system offers, sorted by name, with "Arial" as the
 // default description when there is one; and the fonts in use, whose positions are the 16-bit font
@@ -17,8 +21,10 @@ class UFontTable : public CmObject {
 public:
     using Filter = std::function<bool(const UFont&)>;
 
-    // The faces the platform reports (and those of the program's "Fonts" folder).
+    // The faces the platform reports, with those of the program's "Fonts" folder while it lives.
     UFontTable();
+    // The same with the fonts of another folder.
+    explicit UFontTable(const std::string& fontsFolder);
     // A table of exactly these faces, for callers that know them.
     explicit UFontTable(const std::vector<UFontDesc>& faces);
     UFontTable(const UFontTable&) = delete;
@@ -46,7 +52,8 @@ public:
     bool clearUsed();
     bool usedFontHasName(int32_t number, const char* name) const;
     // Appends the font unless an equal one is there (announcing a change); answers the position of
-    // the first equal font. Null stands for the default description; -1 when there is none.
+    // the first equal font. Null stands for the default description; without one (no "Arial") the
+    // answer is -1 and nothing changes.
     int32_t addToUsed(const UFont* font);
     // The font number of a face: 0 for a font without face name or a null name. A face the system
     // lacks is numbered all the same.
@@ -56,6 +63,10 @@ public:
     // every system face; each only when the filter (null: all) accepts it.
     bool fillNameList(UStringListValue& value, const Filter& filter) const;
 
+    // The face word of a family: character set (0 Western, 2 symbol, 1 other) high, generic family
+    // and pitch low.
+    static uint16_t faceWordOf(const platform::FontFamily& family);
+
 private:
     void addFaces();
     const UFontDesc* findEqual(const UFont& font) const;
@@ -63,4 +74,5 @@ private:
     std::vector<Orvantide::IPtr<UFontDesc>> m_faces;
     std::vector<Orvantide::IPtr<UFont>> m_used;
     const UFontDesc* m_default = nullptr; // one of m_faces
+    std::string m_fontsFolder;            // added to the platform's fonts while the table lives
 };
