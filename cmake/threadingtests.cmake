@@ -28,6 +28,7 @@ set(WS_THREADING_TESTS
   project/audiofiles/tests/blockcachethreads_test.cpp
   project/audiofiles/tests/waveformimage_test.cpp
   project/tests/root_test.cpp
+  midi/tests/midiplayerthreads_test.cpp
   project/tests/tempotrack_test.cpp
   studio/tests/processtimer_test.cpp
   foundation/tests/bufferpool_test.cpp

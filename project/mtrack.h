@@ -187,6 +187,11 @@ public:
     // False when "Connection Type" is missing.
     bool restoreAttributes(FAttributes& attributes) override;
 
+protected:
+    // For links that build a whole new queue outside the lock and swap it in under it.
+    FLock& queueLock() const { return m_queueLock; }
+    PEventQueue& lockedQueue() { return m_queue; }
+
 private:
     bool isProjectClosing() const;
     // The channel's settings into a new FAttributes; null when the channel refuses.

@@ -45,7 +45,7 @@ PDrumMapTrackDevice::~PDrumMapTrackDevice()
 MMidiTrack* PDrumMapTrackDevice::getTrack() const
 {
     PPort* first = m_trackInPeer->getConnection(0);
-    return first ? castTo<MMidiTrack>(first->getOwner()) : nullptr;
+    return first ? MMidiTrack::fromPortOwner(first->getOwner()) : nullptr;
 }
 
 bool PDrumMapTrackDevice::hasTrack()

@@ -71,6 +71,8 @@
 #include "studio/ports/aspeakerarrangement.h"
 #include "studio/ports/aspeakerproperty.h"
 #include "midi/events/mmidievent.h"
+#include "midi/files/mmiditrack.h"
+#include "studio/automation/mautomationnode.h"
 #include "midi/events/mmidinote.h"
 #include "midi/events/mmidisysex.h"
 #include "midi/parts/mgridquantize.h"
@@ -417,6 +419,19 @@ const std::map<std::string, Maker>& rows()
         {"MMidiPartEvent", [] { return Holder::adopt(new MMidiPartEvent("P", TTimeDomain())); }},
         {"MGridQuantize", [] { return Holder::adopt(new MGridQuantize); }},
         {"MMidiTrackEvent", [] { return Holder(); }},
+        {"MMidiTrack", [] {
+             auto* t = new MMidiTrack;
+             t->setMidiChannel(3);
+             t->setBank(300);
+             t->setProgram(5);
+             return Holder::adopt(t);
+         }},
+        {"MAutomationNode", [] {
+             auto* n = new MAutomationNode;
+             n->setDisplayFlags(5);
+             (void)n->setExpanded(true);
+             return Holder::adopt(n);
+         }},
         {"MTransposeEvent", [] { return Holder::adopt(new MTransposeEvent(480.0, -7)); }},
         {"MTransposeTrackNode", [] {
              auto node = Orvantide::IPtr<MTransposeTrackNode>::adopt(new MTransposeTrackNode("Transpose"));
