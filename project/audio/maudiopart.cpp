@@ -223,7 +223,9 @@ bool MAudioPartEvent::split(MContext& context, double position, Orvantide::IPtr<
         Orvantide::IPtr<MEvent> leftPiece;
         Orvantide::IPtr<MEvent> rightPiece;
         MContext childContext(inner);
-        if (!child->split(childContext, position, leftPiece, rightPiece))
+        IAudioCrossfadeLink* pieceLink = crossfadeLinkOf(child);
+        if (!(pieceLink ? pieceLink->splitKeepingPieces(childContext, position, leftPiece, rightPiece)
+                        : child->split(childContext, position, leftPiece, rightPiece)))
             return false;
         MEvent* leftPlaced = leftPiece.get();
         MEvent* rightPlaced = rightPiece.get();

@@ -63,6 +63,21 @@ public:
     int16_t getRootKey() const override;
     bool isTransposeLocked() const override;
     int32_t notify(FMessage& message) override;
+    // ---- editing (positions and amounts in seconds of the context)
+    // A cut inside the crossfade with the next (previous) event drops the right (left) piece; the
+    // pieces keep their own fades, shortened to them.
+    bool split(MContext& context, double position, Orvantide::IPtr<MEvent>& left,
+               Orvantide::IPtr<MEvent>& right) override;
+    // Two events of one clip where the second continues the first make one event; an audio part
+    // glues the event into itself. Null otherwise.
+    [[nodiscard]] Orvantide::IPtr<MEvent> glue(MContext& context, MEvent* other) override;
+    bool getResizeLimits(MContext& context, int32_t mode, double& minStart, double& maxStart, double& minEnd,
+                         double& maxEnd) override;
+    bool getMoveLimits(MContext& context, double& minimum, double& maximum) override;
+    // The fades keep their inner edges where they were, shortened (not below 0) when the new edge
+    // passes them.
+    void resizeStart(MContext& context, double seconds) override;
+    void resizeEnd(MContext& context, double seconds) override;
 
     PAudioClip* getClip() const;
     MDataNode* getDataNode() const { return m_dataNode; }
@@ -126,6 +141,8 @@ public:
     MEvent* getCrossfadePreviousEvent() const override { return m_previous; }
     // Events of other classes unlink.
     void linkCrossfadeEvent(MEvent* next) override { linkCrossfade(castTo<MAudioEvent>(next)); }
+    bool splitKeepingPieces(MContext& context, double position, Orvantide::IPtr<MEvent>& left,
+                            Orvantide::IPtr<MEvent>& right) override;
     // End of this event minus start of the next, both in the parent's domain; 0 without a next.
     double getCrossfadeOverlap() const;
 

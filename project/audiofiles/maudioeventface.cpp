@@ -5,6 +5,7 @@
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
 #include "project/audiofiles/maudioevent.h"
+#include "project/audiofiles/maudioeventcommands.h"
 #include "project/audiofiles/paudioclip.h"
 #include "project/mcontext.h"
 #include "project/meditcontext.h"
@@ -16,10 +17,6 @@ const TUID IAudioEvent::iid = {0x91, 0x9D, 0x4D, 0xBF, 0xA7, 0x1A, 0x06, 0x4E,
 } // namespace Orvantide
 
 namespace {
-
-// An open edit asks for an undoable command; the commands of these changes are the audio edit
-// functions', which are not built yet, so such a request is refused and nothing changes.
-constexpr Orvantide::tresult kEventFaceUnexpected = static_cast<Orvantide::tresult>(0x8000FFFFu);
 
 Orvantide::FUnknown* createEventFace()
 {
@@ -38,10 +35,10 @@ MContext* contextOf(Orvantide::FUnknown* context)
     return context ? castTo<MContext>(cmObjectOf(context)) : nullptr;
 }
 
-// The answer to a setter given an open edit: an invalid context first, then the missing command.
-Orvantide::tresult refuseCommand(bool contextUsable)
+// An open edit takes the change as an undoable command (the edit adopts it).
+Orvantide::tresult handToEdit(PProjectEdit& edit, MCommand* command)
 {
-    return contextUsable ? kEventFaceUnexpected : Orvantide::kInvalidArgument;
+    return edit.submit(command);
 }
 
 } // namespace
@@ -82,8 +79,12 @@ Orvantide::tresult MAudioEvent::EventFace::setAudioClip(Orvantide::FUnknown* con
     auto* audioClip = castTo<PAudioClip>(object);
     if (clip && !audioClip)
         return Orvantide::kInvalidArgument;
-    if (PProjectEdit::openEditOf(edit))
-        return refuseCommand(context && castTo<MEditContext>(cmObjectOf(context)));
+    if (PProjectEdit* open = PProjectEdit::openEditOf(edit)) {
+        auto* editContext = context ? castTo<MEditContext>(cmObjectOf(context)) : nullptr;
+        if (!editContext)
+            return Orvantide::kInvalidArgument;
+        return handToEdit(*open, new MAudioClipReplaceCommand(&m_event, editContext->getNode(), audioClip, 1));
+    }
     if (m_event.getLength() == 0.0 && audioClip)
         m_event.setLength(static_cast<double>(audioClip->getLength()));
     return m_event.attach(audioClip) ? Orvantide::kResultOk : Orvantide::kInvalidArgument;
@@ -98,8 +99,12 @@ const char* MAudioEvent::EventFace::getDescription()
 Orvantide::tresult MAudioEvent::EventFace::setDescription(Orvantide::FUnknown* context, const char* text,
                                                           Orvantide::FUnknown* edit)
 {
-    if (PProjectEdit::openEditOf(edit))
-        return refuseCommand(contextOf(context) != nullptr);
+    if (PProjectEdit* open = PProjectEdit::openEditOf(edit)) {
+        MContext* frame = contextOf(context);
+        if (!frame)
+            return Orvantide::kInvalidArgument;
+        return handToEdit(*open, new MAEDescriptionCommand(&m_event, frame->getNode(), text));
+    }
     m_event.setDescription(text);
     return Orvantide::kResultOk;
 }
@@ -112,8 +117,12 @@ double MAudioEvent::EventFace::getVolume()
 Orvantide::tresult MAudioEvent::EventFace::setVolume(Orvantide::FUnknown* context, float volume,
                                                      Orvantide::FUnknown* edit)
 {
-    if (PProjectEdit::openEditOf(edit))
-        return refuseCommand(contextOf(context) != nullptr);
+    if (PProjectEdit* open = PProjectEdit::openEditOf(edit)) {
+        MContext* frame = contextOf(context);
+        if (!frame || !std::isfinite(volume) || volume < 0.0f)
+            return Orvantide::kInvalidArgument;
+        return handToEdit(*open, new MAudioVolumeCommand(&m_event, frame->getNode(), volume));
+    }
     return m_event.setVolume(volume) ? Orvantide::kResultOk : Orvantide::kInvalidArgument;
 }
 
@@ -129,11 +138,13 @@ Orvantide::tresult MAudioEvent::EventFace::setFadeInLength(Orvantide::FUnknown* 
     MContext* frame = contextOf(context);
     if (!frame || !std::isfinite(seconds))
         return Orvantide::kInvalidArgument;
-    if (PProjectEdit::openEditOf(edit))
-        return refuseCommand(true);
-    return m_event.setFadeInLength(frame->secondsToEventLength(&m_event, seconds))
-               ? Orvantide::kResultOk
-               : Orvantide::kInvalidArgument;
+    const double length = frame->secondsToEventLength(&m_event, seconds);
+    if (PProjectEdit* open = PProjectEdit::openEditOf(edit)) {
+        if (length < 0.0 || length > m_event.getLength())
+            return Orvantide::kInvalidArgument;
+        return handToEdit(*open, new MFadeInLengthCommand(&m_event, frame->getNode(), length));
+    }
+    return m_event.setFadeInLength(length) ? Orvantide::kResultOk : Orvantide::kInvalidArgument;
 }
 
 double MAudioEvent::EventFace::getFadeOutLength(Orvantide::FUnknown* context)
@@ -148,11 +159,14 @@ Orvantide::tresult MAudioEvent::EventFace::setFadeOutLength(Orvantide::FUnknown*
     MContext* frame = contextOf(context);
     if (!frame || !std::isfinite(seconds))
         return Orvantide::kInvalidArgument;
-    if (PProjectEdit::openEditOf(edit))
-        return refuseCommand(true);
     const double end = frame->getEventEndSeconds(&m_event);
     const double length =
         frame->secondsToEventPosition(&m_event, end) - frame->secondsToEventPosition(&m_event, end - seconds);
+    if (PProjectEdit* open = PProjectEdit::openEditOf(edit)) {
+        if (length < 0.0 || length > m_event.getLength())
+            return Orvantide::kInvalidArgument;
+        return handToEdit(*open, new MFadeOutLengthCommand(&m_event, frame->getNode(), length));
+    }
     return m_event.setFadeOutLength(length) ? Orvantide::kResultOk : Orvantide::kInvalidArgument;
 }
 
@@ -172,10 +186,16 @@ Orvantide::tresult MAudioEvent::EventFace::setCrossfade(Orvantide::FUnknown* con
                                                         Orvantide::FUnknown* other, Orvantide::FUnknown* edit)
 {
     auto* partner = other ? castTo<MAudioEvent>(cmObjectOf(other)) : nullptr;
-    if (PProjectEdit::openEditOf(edit))
-        return refuseCommand(contextOf(context) != nullptr);
     if (partner == &m_event)
         return Orvantide::kInvalidArgument;
+    if (PProjectEdit* open = PProjectEdit::openEditOf(edit)) {
+        MContext* frame = contextOf(context);
+        if (!frame)
+            return Orvantide::kInvalidArgument;
+        if (partner)
+            return handToEdit(*open, new MCrossfadeCommand(&m_event, partner, frame, 1));
+        return handToEdit(*open, new MCrossFadeRemoveCommand(&m_event, frame->getNode()));
+    }
     m_event.linkCrossfade(partner);
     return Orvantide::kResultOk;
 }

@@ -20,6 +20,7 @@
 #include "project/audiofiles/ppathtoaudiofilefilter.h"
 #include "project/mcontext.h"
 #include "project/mlistnode.h"
+#include "project/mmacrocommand.h"
 #include "project/pprojectedit.h"
 #include "studio/devices/iaudiostream.h"
 
@@ -53,7 +54,6 @@ IPtr<PAudioClip> clipOf(int64_t frames)
     return IPtr<PAudioClip>::adopt(new PAudioClip(memory.get()));
 }
 
-constexpr Orvantide::tresult kUnexpected = static_cast<Orvantide::tresult>(0x8000FFFFu);
 
 } // namespace
 
@@ -174,14 +174,16 @@ TEST(AudioInterfaces, TheEventFaceChangesTheEventDirectly)
     EXPECT_EQ(later->getCrossfadePrevious(), nullptr);
 }
 
-TEST(AudioInterfaces, AnOpenEditChangesNothingUntilTheCommandsExist)
+TEST(AudioInterfaces, AnOpenEditTakesTheChangesAsUndoableCommands)
 {
     auto track = IPtr<MListNode>::adopt(new MListNode("Track"));
     auto clip = clipOf(4000);
+    auto other = clipOf(2000);
     auto event = IPtr<MAudioEvent>::adopt(new MAudioEvent(clip.get()));
     event->setLength(4000.0);
     MAudioEvent* raw = event.get();
     ASSERT_TRUE(track->insert(event.take()));
+    auto later = IPtr<MAudioEvent>::adopt(new MAudioEvent(clip.get()));
     auto context = IPtr<MContext>::adopt(new MContext(nullptr, track.get()));
     Orvantide::FUnknown* frame = static_cast<CmObject*>(context.get());
     auto edit = IPtr<PProjectEdit>::adopt(new PProjectEdit);
@@ -190,14 +192,53 @@ TEST(AudioInterfaces, AnOpenEditChangesNothingUntilTheCommandsExist)
 
     EXPECT_EQ(face->setVolume(nullptr, 0.5f, open), Orvantide::kInvalidArgument)
         << "a command needs a context";
-    EXPECT_EQ(face->setVolume(frame, 0.5f, open), kUnexpected);
-    EXPECT_EQ(face->setDescription(frame, "x", open), kUnexpected);
-    EXPECT_EQ(face->setFadeInLength(frame, 0.5, open), kUnexpected);
     EXPECT_EQ(face->setAudioClip(frame, clip->getClipInterface(), open), Orvantide::kInvalidArgument)
         << "a clip change needs an edit context";
+    EXPECT_EQ(face->setFadeInLength(frame, 9.0, open), Orvantide::kInvalidArgument) << "longer than the event";
+    EXPECT_EQ(edit->getMacro(false), nullptr);
+
+    // Collecting (mode 0): nothing changes until the edit ends.
+    EXPECT_EQ(face->setVolume(frame, 0.5f, open), Orvantide::kResultOk);
+    EXPECT_EQ(face->setDescription(frame, "x", open), Orvantide::kResultOk);
     EXPECT_EQ(raw->getVolume(), 1.0f);
     EXPECT_EQ(raw->getDescription(), nullptr);
+    MMacroCommand* collected = edit->getMacro(false);
+    ASSERT_NE(collected, nullptr);
+    EXPECT_EQ(collected->count(), 2);
+    collected->execute(); // what ending the edit performs
+    EXPECT_EQ(raw->getVolume(), 0.5f);
+    EXPECT_STREQ(raw->getDescription(), "x");
+
+    // Running and collecting (mode 1): each change at once, and the collected step undoes them all.
+    edit = IPtr<PProjectEdit>::adopt(new PProjectEdit);
+    open = static_cast<Orvantide::IProjectEdit2*>(edit.get());
+    ASSERT_EQ(edit->setMode(PProjectEdit::kExecuteAndCollect), Orvantide::kResultOk);
+    EXPECT_EQ(face->setVolume(frame, 0.25f, open), Orvantide::kResultOk);
+    EXPECT_EQ(face->setDescription(frame, nullptr, open), Orvantide::kResultOk);
+    EXPECT_EQ(face->setFadeInLength(frame, 0.5, open), Orvantide::kResultOk);
+    EXPECT_EQ(face->setFadeOutLength(frame, 1.0, open), Orvantide::kResultOk);
+    EXPECT_EQ(face->setCrossfade(frame, later->getEventInterface(), open), Orvantide::kResultOk);
+    EXPECT_EQ(face->setAudioClip(nullptr, other->getClipInterface(), open), Orvantide::kInvalidArgument);
+    EXPECT_EQ(raw->getVolume(), 0.25f);
+    EXPECT_EQ(raw->getDescription(), nullptr);
+    EXPECT_DOUBLE_EQ(raw->getFadeInLength(), 500.0);
+    EXPECT_NEAR(raw->getFadeOutLength(), 1000.0, 1e-6);
+    EXPECT_EQ(raw->getCrossfadeNext(), later.get());
+    MMacroCommand* macro = edit->getMacro(false);
+    ASSERT_NE(macro, nullptr);
+    macro->undo();
+    EXPECT_EQ(raw->getVolume(), 0.5f);
+    EXPECT_STREQ(raw->getDescription(), "x");
     EXPECT_EQ(raw->getFadeInLength(), 0.0);
+    EXPECT_EQ(raw->getFadeOutLength(), 0.0);
+    EXPECT_EQ(raw->getCrossfadeNext(), nullptr);
+    EXPECT_EQ(later->getCrossfadePrevious(), nullptr);
+    macro->redo();
+    EXPECT_EQ(raw->getCrossfadeNext(), later.get());
+    // Removing the crossfade through the edit; undone it comes back.
+    EXPECT_EQ(face->setCrossfade(frame, nullptr, open), Orvantide::kResultOk);
+    EXPECT_EQ(raw->getCrossfadeNext(), nullptr);
+    EXPECT_EQ(later->getCrossfadePrevious(), nullptr);
 }
 
 TEST(PathToAudioFileFilter, TurnsPathsOfAudioFilesIntoClips)
