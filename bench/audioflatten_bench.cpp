@@ -1,5 +1,6 @@
 // The audio flattener (with automatic fades and crossfades at every joint) over 10,000 segments on
-// 8 lanes, against the plain flattener over the same prepared segments in the same run.
+// 8 lanes, against the plain flattener over the same prepared segments in the same run; and an audio
+// track's whole play list rebuilt from 10,000 events on 8 lanes (segments made, flattened, swapped in).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +13,11 @@
 #include "project/audio/mautofadesetting.h"
 #include "project/audio/mfade.h"
 #include "project/audio/paudiosegment.h"
+#include "project/audiofiles/maudioevent.h"
+#include "project/audiofiles/maudiotrack.h"
+#include "project/audiofiles/maudiotrackevent.h"
+#include "project/audiofiles/paudioclip.h"
+#include "project/mroot.h"
 #include "studio/devices/peventqueue.h"
 
 namespace audioflatten_bench {
@@ -125,6 +131,47 @@ void BM_AudioFlatten_plainAnchor(benchmark::State& state)
     state.counters["segments"] = double(out) / double(state.iterations());
 }
 BENCHMARK(BM_AudioFlatten_plainAnchor)->Unit(benchmark::kMillisecond);
+
+// A root with one audio track holding the prepared events, each on its lane, all on one clip.
+struct PreparedTrack {
+    Orvantide::IPtr<MRoot> root;
+    Orvantide::IPtr<PAudioClip> clip;
+    MAudioTrackEvent* track = nullptr;
+};
+
+PreparedTrack& preparedTrack()
+{
+    static PreparedTrack t = [] {
+        Prepared& p = prepared();
+        PreparedTrack q;
+        q.root = MRoot::createForProject(nullptr);
+        q.clip = Orvantide::IPtr<PAudioClip>::adopt(new PAudioClip(p.clip.get()));
+        q.track = new MAudioTrackEvent(q.root.get(), PConnDesc("Disk", 0), "Bench");
+        (void)q.root->getNode()->insert(q.track);
+        auto fades = Orvantide::IPtr<MAutoFadeSetting>::adopt(new MAutoFadeSetting(*p.fades));
+        q.track->setAutoFadeSetting(fades);
+        for (size_t i = 0; i < p.starts.size(); ++i) {
+            auto event = Orvantide::IPtr<MAudioEvent>::adopt(new MAudioEvent(q.clip.get()));
+            event->setStart(p.starts[i]);
+            event->setLength(p.lengths[i] * 44100.0);
+            event->setOffset(double(i % 20) * 44100.0);
+            event->setVerticalPosition(int32_t(p.keys[i] >> 48));
+            (void)q.track->getNode()->insert(event.take());
+        }
+        return q;
+    }();
+    return t;
+}
+
+void BM_RebuildPlayList_ours(benchmark::State& state)
+{
+    PreparedTrack& t = preparedTrack();
+    MAudioTrack* link = t.track->getAudioTrack();
+    for (auto _ : state)
+        link->rebuildPlayList();
+    state.counters["segments"] = double(link->countPlayEvents());
+}
+BENCHMARK(BM_RebuildPlayList_ours)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

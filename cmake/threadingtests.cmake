@@ -30,6 +30,7 @@ set(WS_THREADING_TESTS
   project/tests/root_test.cpp
   midi/tests/midiplayerthreads_test.cpp
   project/audio/tests/streamplayerthreads_test.cpp
+  project/audiofiles/tests/audiotracks_test.cpp
   project/tests/tempotrack_test.cpp
   studio/tests/processtimer_test.cpp
   foundation/tests/bufferpool_test.cpp

@@ -33,6 +33,21 @@ public:
         return false;
     }
 
+    // The automation track of parameter tag on device. A node that cannot make tracks answers
+    // false to both.
+    virtual bool hasAutomationTrack(int32_t tag, CmObject* device) const
+    {
+        (void)tag;
+        (void)device;
+        return false;
+    }
+    virtual bool createAutomationTrack(int32_t tag, CmObject* device)
+    {
+        (void)tag;
+        (void)device;
+        return false;
+    }
+
 protected:
     ~IAutomationNode() = default;
 };

@@ -131,3 +131,22 @@ public:
 };
 
 IInstrumentSlotInfo* instrumentSlotInfoOf(CmObject* node);
+
+class IAudioPlaylist;
+class PSoloHandler;
+
+// The mixer channel of an audio track as the track drives it: the play list it plays, the ranges it
+// must render again, and its solo handler. The channel's name (parameter 1024) and channel count
+// (parameter 4003) are read through the channel's own parameters.
+class IAudioTrackChannel : public Orvantide::FUnknown {
+public:
+    // Null detaches; the channel takes a reference of its own.
+    virtual void setPlaylist(IAudioPlaylist* playlist) = 0;
+    // all: everything; otherwise the range in seconds.
+    virtual void invalidatePlayRange(bool all, double from, double to) = 0;
+    virtual PSoloHandler* getChannelSoloHandler() = 0;
+
+    static const Orvantide::TUID iid; // 6772E9E7 1B984061 A78016EA 559C4BAA
+};
+
+IAudioTrackChannel* audioTrackChannelOf(CmObject* channel);

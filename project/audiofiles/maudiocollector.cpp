@@ -2,12 +2,18 @@
 
 #include "foundation/object/cmclassinfo.h"
 #include "project/audio/maudioflattransformer.h"
+#include "project/mcontext.h"
+#include "project/mevent.h"
 #include "studio/devices/pevent.h"
 #include "transport/time/tgtransport.h"
 
 using Orvantide::IPtr;
 
 CM_REGISTER_CLASS(MAudioCollector, 0)
+
+namespace {
+constexpr double kCollectReach = 31536000.0;
+} // namespace
 
 MAudioCollector::MAudioCollector(TGTransport* transport) : MAudioPlayer(transport)
 {
@@ -18,6 +24,28 @@ double MAudioCollector::flattenRate() const
 {
     TGTransport* clock = transport();
     return clock && clock->getSampleRate() > 0.0 ? clock->getSampleRate() : 44100.0;
+}
+
+bool MAudioCollector::collectObject(MContext& context, MEvent* object, double shift, double limit)
+{
+    if (!object || !context.getRoot())
+        return false;
+    IPtr<MPlayContext> play = MPlayContext::copyOf(context);
+    const double origin = play->getEventStartSeconds(object);
+    PlayWindow window;
+    window.from = -kCollectReach;
+    window.to = kCollectReach;
+    window.further[0] = 1;
+    clearQueue();
+    if (object->isTrack()) {
+        MPlayContext inner(*play, object);
+        renderTrackContent(inner, window);
+    } else if (object->isPart()) {
+        renderPart(object, *play, window);
+    } else {
+        renderEvent(object, *play, window);
+    }
+    return collectQueued(origin, shift, limit);
 }
 
 bool MAudioCollector::collectQueued(double origin, double shift, double limit)

@@ -13,6 +13,11 @@ public:
     // Playback offsets do not apply to collected audio.
     explicit MAudioCollector(TGTransport* transport = nullptr);
 
+    // The flattened audio of object (an audio event, part or track lying in context's content) over
+    // the whole timeline, moved to the object's start, as collectQueued. False without a project root
+    // or when nothing was collected.
+    bool collectObject(MContext& context, MEvent* object, double shift, double limit);
+
     // Flattens what is queued; every segment's start becomes start - origin - shift. Segments ending
     // at or before 0 are dropped, one starting before 0 loses its head; with limit > 0 segments
     // starting after it are dropped and one crossing it is cut there. Empties the queue; true when

@@ -10,7 +10,12 @@
 #include "project/audio/mfade.h"
 #include "project/audio/paudiosegment.h"
 #include "project/mroot.h"
+#include "project/audio/maudiopart.h"
 #include "project/audiofiles/maudioevent.h"
+#include "project/audiofiles/maudiotrackevent.h"
+#include "project/maccessor.h"
+#include "project/mdatanode.h"
+#include "project/mtrack.h"
 #include "project/audiofiles/paudioclip.h"
 
 CM_REGISTER_CLASS(MAudioPlayer, 0)
@@ -55,8 +60,110 @@ PEvent* MAudioPlayer::popEvent()
 
 void MAudioPlayer::queueSegment(PAudioSegment* segment)
 {
-    if (segment && segment->getLength() > 0.0)
+    if (!segment)
+        return;
+    if (m_cutToPart) {
+        if (segment->getEnd() <= m_partStart || segment->getTime() >= m_partEnd)
+            return;
+        if (segment->getTime() < m_partStart)
+            segment->trimStart(m_partStart - segment->getTime());
+        if (segment->getEnd() > m_partEnd)
+            segment->trimEnd(segment->getEnd() - m_partEnd);
+    }
+    if (segment->getLength() > 0.0)
         (void)m_queue.insertByTime(segment);
+}
+
+MAudioEvent* MAudioPlayer::crossfadePartner(const MAudioEvent* event, MAudioEvent* partner)
+{
+    // A partner that left the event's list (removed, moved to another track) no longer shares its
+    // joint: the event plays as if unlinked.
+    return partner && event && partner->getParentNode() == event->getParentNode() ? partner : nullptr;
+}
+
+bool MAudioPlayer::descendsInto(const MEvent* event)
+{
+    if (!event)
+        return false;
+    if (event->isA(MAudioTrackEvent::kClassName) || event->isA(MAudioPartEvent::kClassName))
+        return true;
+    auto* track = castTo<MTrackEvent>(const_cast<MEvent*>(event));
+    return track && track->isFolderTrack();
+}
+
+bool MAudioPlayer::ownsTrack(const MEvent* event)
+{
+    return event && event->isA(MAudioTrackEvent::kClassName);
+}
+
+double MAudioPlayer::projectRate(const MContext& context)
+{
+    MRoot* root = context.getRoot();
+    return root && root->getSampleRate() > 0.0 ? root->getSampleRate() : 44100.0;
+}
+
+bool MAudioPlayer::renderTrack(MTrack* track, double from, double to, double& rate)
+{
+    if (!track)
+        return false;
+    IPtr<MPlayContext> context = findTrackContext(track);
+    if (!context && track->getRoot()) {
+        // A project that is not the active one: searched from its own root.
+        MPlayContext rootContext(track->getRoot());
+        MEvent* event = nullptr;
+        if (!findTrackEvent(rootContext, track, event, context))
+            context = {};
+    }
+    if (!context)
+        return false;
+    rate = projectRate(*context);
+    PlayWindow window;
+    window.from = from;
+    window.to = to;
+    window.further[0] = 1;
+    renderTrackContent(*context, window);
+    return true;
+}
+
+void MAudioPlayer::renderTrackContent(MPlayContext& trackContext, PlayWindow& window)
+{
+    MDataNode* node = trackContext.getNode();
+    IPtr<MAccessor> accessor = node ? node->newAccessor(MLockMode::kRead) : IPtr<MAccessor>();
+    if (!accessor)
+        return;
+    while (MEvent* child = accessor->next()) {
+        const double s = trackContext.getEventStartSeconds(child);
+        const double e = trackContext.getEventEndSeconds(child);
+        if (e <= window.from || s >= window.to)
+            continue;
+        if (child->isPart())
+            renderPart(child, trackContext, window);
+        else
+            renderEvent(child, trackContext, window);
+    }
+}
+
+void MAudioPlayer::renderPart(MEvent* part, MPlayContext& context, PlayWindow& window)
+{
+    if (!part || !castTo<MAudioPartEvent>(part) || !part->getNode())
+        return;
+    // A muted part sounds as nothing, unless muted events play.
+    if (part->hasFlag(MEvent::kMuted) && (getPlayerFlags() & kPlayMuted) == 0)
+        return;
+    MPlayContext inner(context, part);
+    IPtr<MAccessor> accessor = part->getNode()->newAccessor(MLockMode::kRead);
+    if (!accessor)
+        return;
+    const bool wasCutting = m_cutToPart;
+    const double wasStart = m_partStart, wasEnd = m_partEnd;
+    m_cutToPart = true;
+    m_partStart = context.getEventStartSeconds(part) + window.offset;
+    m_partEnd = context.getEventEndSeconds(part) + window.offset;
+    while (MEvent* event = accessor->next())
+        renderEvent(event, inner, window);
+    m_cutToPart = wasCutting;
+    m_partStart = wasStart;
+    m_partEnd = wasEnd;
 }
 
 void MAudioPlayer::setSkipTrackFades(bool skip)
@@ -227,12 +334,12 @@ IPtr<PAudioSegment> MAudioPlayer::createPlaybackEvent(MPlayContext& context, MAu
     MEvent* owner = context.getEvent();
     sources.key = layerKey(*event, owner && owner->isPart() ? owner : nullptr);
     if (playable) {
-        MAudioEvent* previous = event->getCrossfadePrevious();
+        MAudioEvent* previous = crossfadePartner(event, event->getCrossfadePrevious());
         if (previous && isEventPlayable(previous)) {
             p = framesIn(context, previous, rate);
             sources.previous = &p;
         }
-        MAudioEvent* next = event->getCrossfadeNext();
+        MAudioEvent* next = crossfadePartner(event, event->getCrossfadeNext());
         if (next && isEventPlayable(next)) {
             n = framesIn(context, next, rate);
             sources.next = &n;
@@ -247,8 +354,13 @@ void MAudioPlayer::renderEvent(MEvent* event, MPlayContext& context, PlayWindow&
     auto* audio = castTo<MAudioEvent>(event);
     if (!audio)
         return;
-    // The track's automatic fades join here once audio tracks hand them over.
-    IPtr<PAudioSegment> segment = createPlaybackEvent(context, audio);
+    MAutoFadeSetting* trackFades = nullptr;
+    if (auto* track = castTo<MAudioTrackEvent>(context.getEvent())) {
+        MAutoFadeSetting* setting = track->getEffectiveAutoFadeSetting();
+        if (setting && setting->getAutoFadeFlags() != 0)
+            trackFades = setting;
+    }
+    IPtr<PAudioSegment> segment = createPlaybackEvent(context, audio, trackFades);
     if (!segment)
         return;
     if (window.includeOverlapping && segment->getEnd() > window.from && segment->getTime() < window.from)

@@ -80,12 +80,22 @@ public:
     // The same for an event in its play context, on its clip's own stream.
     [[nodiscard]] Orvantide::IPtr<PAudioSegment> createPlaybackEvent(MPlayContext& context, MAudioEvent* event,
                                                                      MAutoFadeSetting* trackFades = nullptr);
-    // Queues the segment of an audio event, cut to the window and moved by its offset.
+    // Queues the segment of an audio event, cut to the window and moved by its offset. Events
+    // directly on an audio track get the track's automatic fades when they are switched on.
     void renderEvent(MEvent* event, MPlayContext& context, PlayWindow& window) override;
+    // The events of an audio part, each cut to the part.
+    void renderPart(MEvent* part, MPlayContext& context, PlayWindow& window) override;
+    // Audio tracks, audio parts and folder tracks are entered; audio tracks own what they hold.
+    static bool descendsInto(const MEvent* event);
+    static bool ownsTrack(const MEvent* event);
+    bool canPlayTrack(MEvent* track) const override { return descendsInto(track); }
+    bool acceptsTrack(MEvent* track) const override { return ownsTrack(track); }
 
     // The event's frames in the context, at rate.
     static AudioEventFrames framesIn(MPlayContext& context, MAudioEvent* event, double rate);
 
+    // The linked crossfade partner while it lies in the event's own list, else null.
+    static MAudioEvent* crossfadePartner(const MAudioEvent* event, MAudioEvent* partner);
     // Larger lies on top: an event on a track by its lane and priority; inside a part first by the
     // part's lane and Z-order, then by its own.
     static int64_t layerKey(const MEvent& event, const MEvent* part);
@@ -93,5 +103,22 @@ public:
     static CrossfadeRegion crossfadeRegion(AudioEventFrames& a, AudioEventFrames& b);
 
 protected:
+    // The range over which play lists and flattened tracks are rendered, in seconds.
+    static constexpr double kWholeTimelineFrom = -3600.0;
+    static constexpr double kWholeTimelineTo = 31536000.0;
+
+    // Renders the events of the track whose link is track over [from, to] seconds into the queue;
+    // rate is the project's sample rate. False when the track's context is not found.
+    bool renderTrack(MTrack* track, double from, double to, double& rate);
+    // The events and parts of the node of a track's context within the window.
+    void renderTrackContent(MPlayContext& trackContext, PlayWindow& window);
+    static double projectRate(const MContext& context);
+
     PEventQueue m_queue;
+
+private:
+    // While a part renders, segments are cut to it.
+    bool m_cutToPart = false;
+    double m_partStart = 0.0;
+    double m_partEnd = 0.0;
 };

@@ -68,8 +68,8 @@ void MAudioTrackFlattener::renderEvent(MEvent* event, MPlayContext& context, Pla
     const bool playable = isEventPlayable(audio);
     const AudioEventFrames f = framesIn(context, audio, rate);
     AudioEventFrames p, n;
-    MAudioEvent* previous = audio->getCrossfadePrevious();
-    MAudioEvent* next = audio->getCrossfadeNext();
+    MAudioEvent* previous = crossfadePartner(audio, audio->getCrossfadePrevious());
+    MAudioEvent* next = crossfadePartner(audio, audio->getCrossfadeNext());
     const bool hasPrevious = playable && neighbourPlayable(previous);
     const bool hasNext = playable && neighbourPlayable(next);
     if (hasPrevious)
@@ -94,6 +94,26 @@ IPtr<MAudioPlaybackIterator> MAudioTrackFlattener::makeIterator(double rate)
 {
     auto iterator = IPtr<MAudioPlaybackIterator>::adopt(new MAudioPlaybackIterator);
     flattenQueued(iterator->segments(), rate);
+    iterator->reset();
+    return iterator;
+}
+
+bool MAudioTrackFlattener::flattenTrack(MTrack* track, PEventQueue& list)
+{
+    clearQueue();
+    double rate = 0.0;
+    if (!renderTrack(track, kWholeTimelineFrom, kWholeTimelineTo, rate))
+        return false;
+    flattenQueued(list, rate);
+    return true;
+}
+
+IPtr<MAudioPlaybackIterator> MAudioTrackFlattener::makeTrackIterator(MTrack* track)
+{
+    auto iterator = IPtr<MAudioPlaybackIterator>::adopt(new MAudioPlaybackIterator);
+    MAudioTrackFlattener flattener;
+    if (!flattener.flattenTrack(track, iterator->segments()))
+        return {};
     iterator->reset();
     return iterator;
 }

@@ -6,6 +6,7 @@
 
 class AudioStream;
 class MAudioPlaybackIterator;
+class MTrack;
 class PEventQueue;
 
 // Renders a track's audio events as they lie, for editing functions and project access: each
@@ -24,6 +25,11 @@ public:
                           const AudioEventFrames* next, AudioStream* stream, int64_t key, float gain, double rate);
 
     void renderEvent(MEvent* event, MPlayContext& context, PlayWindow& window) override;
+
+    // The track's events flattened into list (by time); false when the track's context is not found.
+    bool flattenTrack(MTrack* track, PEventQueue& list);
+    // A new iterator over the track's flattened events, at its first segment; null on failure.
+    [[nodiscard]] static Orvantide::IPtr<MAudioPlaybackIterator> makeTrackIterator(MTrack* track);
 
     // Flattens what is queued into list (by time) and empties the queue; frames count at rate.
     void flattenQueued(PEventQueue& list, double rate);

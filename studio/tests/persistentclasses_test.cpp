@@ -33,6 +33,9 @@
 #include "project/audio/mfade.h"
 #include "project/audio/paudioeditdata.h"
 #include "project/audiofiles/maudioevent.h"
+#include "project/audiofiles/maudiotrack.h"
+#include "project/audiofiles/maudiotrackevent.h"
+#include "studio/ports/pconndesc.h"
 #include "project/audiofiles/paudioclip.h"
 #include "project/minterpolator.h"
 #include "project/mparabolainterpolator.h"
@@ -419,6 +422,19 @@ const std::map<std::string, Maker>& rows()
         {"MMidiPartEvent", [] { return Holder::adopt(new MMidiPartEvent("P", TTimeDomain())); }},
         {"MGridQuantize", [] { return Holder::adopt(new MGridQuantize); }},
         {"MMidiTrackEvent", [] { return Holder(); }},
+        {"MAudioTrack", [] {
+             auto t = Orvantide::IPtr<MAudioTrack>::adopt(new MAudioTrack);
+             t->setSoloBit(true);
+             return Holder::adopt(t.take());
+         }},
+        // Only read: old archives name the audio track so, and it comes back as MAudioTrackEvent.
+        {"MAudioTrackFolder", [] { return Holder(); }},
+        {"MAudioTrackEvent", [] {
+             auto t = Orvantide::IPtr<MAudioTrackEvent>::adopt(
+                 new MAudioTrackEvent(nullptr, PConnDesc("Disk", 0), "Audio 1"));
+             t->setHeight(MTrackEvent::kDefaultHeight);
+             return Holder::adopt(t.take());
+         }},
         {"MMidiTrack", [] {
              auto* t = new MMidiTrack;
              t->setMidiChannel(3);
