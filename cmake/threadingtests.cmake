@@ -31,6 +31,9 @@ set(WS_THREADING_TESTS
   midi/tests/midiplayerthreads_test.cpp
   project/audio/tests/streamplayerthreads_test.cpp
   project/audiofiles/tests/audiotracks_test.cpp
+  project/audiofiles/tests/cdgrabber_test.cpp
+  platform/tests/httpget_test.cpp
+  foundation/tests/ringbuffer_test.cpp
   project/tests/tempotrack_test.cpp
   studio/tests/processtimer_test.cpp
   foundation/tests/bufferpool_test.cpp

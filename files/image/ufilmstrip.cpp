@@ -4,7 +4,7 @@
 
 #include "foundation/object/cmclassinfo.h"
 
-CM_CLASS_WITHOUT_RECORD(UFilmStrip)
+CM_REGISTER_CLASS(UFilmStrip, 0)
 
 UFilmStrip::UFilmStrip(UBitmap* source, int32_t frameCount, bool horizontal, uint32_t extraValue,
                        int32_t firstFrame)

@@ -34,13 +34,21 @@ public:
     // Writes the file length minus 12 over the form size and returns to the end. False when a
     // write or seek fails or the file has grown to 4 GiB or more.
     [[nodiscard]] bool endForm();
+    [[nodiscard]] bool beginFile(int32_t formType, uint32_t size) { return beginForm(formType, size); }
+    [[nodiscard]] bool endFile() { return endForm(); }
     [[nodiscard]] bool beginChunk(int32_t identifier, uint32_t length);
     // Writes the chunk's data length over its header and returns to its end. False without an open
     // chunk, when a write or seek fails, or when the chunk has 4 GiB or more of data.
     [[nodiscard]] bool endChunk();
+    // A chunk whose header carries a type word after the length; the length excludes the type word.
+    [[nodiscard]] bool beginTypedChunk(int32_t identifier, int32_t type, uint32_t length);
+    [[nodiscard]] bool endTypedChunk();
     // Rewinds; false unless the stream begins with "RIFF" and a size and type follow.
     [[nodiscard]] bool readFormHeader(int32_t& formType, uint32_t& size);
+    [[nodiscard]] bool readFileHeader(int32_t& formType, uint32_t& size) { return readFormHeader(formType, size); }
     [[nodiscard]] bool readChunkHeader(int32_t& identifier, uint32_t& length);
+    // The outputs start at 0 and are read in file order: identifier, length, type.
+    [[nodiscard]] bool readTypedChunkHeader(int32_t& identifier, uint32_t& length, int32_t& type);
     int64_t seek(int64_t offset, int32_t mode);
 
     FStream* getStream() const { return m_stream; }
@@ -48,4 +56,8 @@ public:
 protected:
     FStream* m_stream;
     int64_t m_chunkStart = -1;   // -1: no chunk open
+    int64_t m_typedChunkStart = -1;
+
+private:
+    [[nodiscard]] bool closeChunk(int64_t& start, int64_t headerLength);
 };

@@ -126,13 +126,12 @@ const char* FTranslationTable::findKey(const char* translated) const
 {
     if (!translated)
         return nullptr;
-    if (m_translations) {
+    if (m_translations)
         for (const Bucket& bucket : *m_translations)
             for (const Pair& pair : bucket)
                 if (std::strcmp(pair.second, translated) == 0)
                     return pair.first;
-        return nullptr;
-    }
+    // translate also hands out the English texts beside a dictionary.
     if (m_fallback)
         for (const Pair& pair : *m_fallback)
             if (std::strcmp(pair.second, translated) == 0)

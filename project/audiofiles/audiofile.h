@@ -142,6 +142,8 @@ public:
     }
 
     // --- flags and parts
+    // Formats that may only be read (loop files) mark the stream read-only while parsing.
+    void setReadOnly(bool on) { m_flags = on ? (m_flags | kReadOnly) : (m_flags & ~uint32_t(kReadOnly)); }
     uint16_t getFileFlags() const { return m_fileFlags; }
     bool hasFileFlag(uint16_t flag) const { return (m_fileFlags & flag) != 0; }
     void setFileFlag(uint16_t flag, bool on)

@@ -12,7 +12,7 @@ ws_packages=(
     libsdl2-dev libcairo2-dev libfontconfig-dev libxext-dev fonts-dejavu-core
     xvfb x11-utils x11-apps python3-xlib xdotool openbox
     sox libsndfile1-dev sndfile-programs mediainfo libxml2-utils
-    fonts-liberation2 python3-mido libcdio-dev libcdio-paranoia-dev
+    fonts-liberation2 python3-mido libcdio-dev libcdio-paranoia-dev libcddb2-dev
 )
 
 ws_install_missing() {

@@ -201,7 +201,7 @@ bool UIDescriptionXmlParser::startElement(const char* name, CmContainer& attribu
     case Place::kDropped: return skipContent(isEmpty, context);
     case Place::kVariant: {
         auto* controller = static_cast<IController*>(context);
-        const auto& condition = static_cast<UIVariantElement&>(*element).getCondition();
+        const auto& condition = element->getAttribute("name");
         if (controller && !conditionHolds(condition, controller))
             return skipContent(isEmpty, context);
         // As if the content stood in the variant's place.
@@ -279,7 +279,9 @@ void UIDescriptionXmlParser::comment(const char* text, void* context, bool isLas
             m_pendingComment = nullptr;
         return;
     }
-    auto element = IPtr<UIElement>::adopt(new UIElement(UIElement::kComment));
+    auto element = IPtr<UIElement>::adopt(UIElementFactory::create(UIElement::kComment));
+    if (!element)
+        return;
     element->appendText(text);
     if (m_currentParent) {
         m_currentParent->addChild(element.get());

@@ -22,8 +22,16 @@ public:
         kShape = 18, kArea = 19, kPreset = 20, kScheme = 21, kColor = 22, kSize = 23, kBrush = 24,
         kPen = 25, kTranslations = 26, kScripts = 27, kScript = 28, kDefinitions = 29, kDefine = 30,
         kCustomSettings = 31, kCustomItem = 32, kCustomGroup = 33, kTemplates = 34, kFrame = 35,
-        kRow = 36, kFont = 38, kVariant = 39, kSeparated = 41, kView = 46, kTemplate = 47, kAlternative = 50,
-        kCheckBox = 54, kExtensible = 90, kSizeHandle = 91, kHoverPad = 92,
+        kRow = 36, kCol = 37, kFont = 38, kVariant = 39, kController = 40, kSeparated = 41, kProperty = 42,
+        kFor = 43, kSet = 44, kMutable = 45, kView = 46, kTemplate = 47, kControl = 48, kAlign = 49,
+        kAlternative = 50, kButton = 51, kHelpButton = 52, kSwitch = 53, kCheckBox = 54, kRadioButton = 55,
+        kRadioGroup = 56, kScrollBar = 57, kSlider = 58, kKnob = 59, kTextKind = 60, kEdit = 61,
+        kValueBox = 62, kRationalBox = 63, kUpDownBox = 64, kOptMenu = 65, kOptToggle = 66, kBitmapText = 67,
+        kImage = 68, kLabel = 69, kTextView = 70, kExpandable = 71, kRowCol = 72, kRack = 73,
+        kBitmapScale = 74, kBitmapDisplay = 75, kDecor = 76, kMultiPane = 77, kListBox = 78,
+        kProgressBar = 79, kBitmapRadioButton = 80, kGraphics = 81, kLink = 82, kCustomView = 83,
+        kScrollDisplay = 84, kTextEditor = 85, kPathSelector = 86, kMatrix = 87, kColumns = 88, kColumn = 89,
+        kExtensible = 90, kSizeHandle = 91, kHoverPad = 92,
         kKindCount = 93,
     };
 
@@ -46,7 +54,10 @@ public:
 
     // Character content (a script's source, a comment's text).
     const std::string& getText() const { return m_text; }
-    void appendText(std::string_view text) { m_text.append(text); }
+    virtual void appendText(std::string_view text) { m_text.append(text); }
+
+protected:
+    std::string& text() { return m_text; }
 
 private:
     int32_t m_kind = kUnknown;

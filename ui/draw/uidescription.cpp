@@ -204,6 +204,21 @@ UIDescriptionNode::UIDescriptionNode(const UIDescriptionNode& other)
         m_children.push_back(Orvantide::IPtr<UIDescriptionNode>::adopt(new UIDescriptionNode(*child)));
 }
 
+UIDescriptionNode::~UIDescriptionNode()
+{
+    // Children held only here are emptied before they go, so each destructor sees no children.
+    std::vector<Orvantide::IPtr<UIDescriptionNode>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        Orvantide::IPtr<UIDescriptionNode> node = std::move(pending.back());
+        pending.pop_back();
+        if (node && node->getRefCount() == 1) {
+            for (auto& child : node->m_children)
+                pending.push_back(std::move(child));
+            node->m_children.clear();
+        }
+    }
+}
+
 Orvantide::IPtr<UIDescriptionNode> UIDescriptionNode::create(int32_t type)
 {
     switch (type) {

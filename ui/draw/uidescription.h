@@ -115,7 +115,8 @@ public:
     UIDescriptionNode(int32_t type, std::string name) : m_type(type), m_name(std::move(name)) {}
     UIDescriptionNode(const UIDescriptionNode& other);
     UIDescriptionNode& operator=(const UIDescriptionNode&) = delete;
-    ~UIDescriptionNode() override = default;
+    // Releases the subtree without recursion, so a deep tree cannot exhaust the stack.
+    ~UIDescriptionNode() override;
 
     // A new node of a known type; null for any other.
     static Orvantide::IPtr<UIDescriptionNode> create(int32_t type);
@@ -135,7 +136,9 @@ public:
     int32_t getPictureDepth() const { return m_depth; }
     const std::vector<uint8_t>& getPictureRows() const { return m_rows; }
 
-    void addChild(UIDescriptionNode* child);
+    virtual void addChild(UIDescriptionNode* child);
+    // True for the nodes of a description tree (which derive from this class).
+    virtual bool isTreeNode() const { return false; }
     void reserveChildren(int32_t count) { m_children.reserve(static_cast<size_t>(count)); }
     // Takes over the caller's reference.
     void adoptChild(Orvantide::IPtr<UIDescriptionNode>&& child)
@@ -153,6 +156,11 @@ public:
 
     // Type, payload and children, recursively.
     bool equals(const UIDescriptionNode& other) const;
+
+protected:
+    // For trees that order, insert and remove their children themselves.
+    std::vector<Orvantide::IPtr<UIDescriptionNode>>& childList() { return m_children; }
+    const std::vector<Orvantide::IPtr<UIDescriptionNode>>& childList() const { return m_children; }
 
 private:
     int32_t m_type = kElement;
