@@ -250,9 +250,10 @@ int32_t UToolBox::notify(FMessage& message)
     const bool wasShown = tooltipShown;
     UViewHost* host = UView::host();
     if (host) {
-        const Orvantide::Point mouse = host->mousePosition();
-        const platform::Point origin = rootOffset();
-        const platform::Point local{mouse.x - origin.x, mouse.y - origin.y};
+        // The host gives the mouse on the screen.
+        Orvantide::Point mouse = host->mousePosition();
+        (void)screenToLocal(mouse);
+        const platform::Point local{mouse.x, mouse.y};
         const URect box = getSizeRect();
         const int64_t now = host->ticks();
         if (local.x >= box.left && local.x < box.right && local.y >= box.top && local.y < box.bottom) {
@@ -307,12 +308,12 @@ bool UToolBox::pressBecomesDrag(platform::Point press)
     UViewHost* h = UView::host();
     if (!h)
         return false;
-    const platform::Point origin = rootOffset();
     for (;;) {
         if (h->mouseButtons() == 0)
             return false;
-        const Orvantide::Point mouse = h->mousePosition();
-        if (std::abs(mouse.x - origin.x - press.x) > 2 || std::abs(mouse.y - origin.y - press.y) > 2)
+        Orvantide::Point mouse = h->mousePosition();
+        (void)screenToLocal(mouse);
+        if (std::abs(mouse.x - press.x) > 2 || std::abs(mouse.y - press.y) > 2)
             return true;
         if (!h->trackingStep())
             return false;

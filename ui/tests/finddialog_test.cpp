@@ -18,11 +18,13 @@
 #include "foundation/value/ustringvalue.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/menu.h"
 #include "project/gcommand.h"
 #include "project/gcommandmanager.h"
 #include "ui/control/ucontrol.h"
 #include "ui/dialog/ualerthandler.h"
 #include "ui/draw/uiwizard.h"
+#include "ui/menu/usystemmenu.h"
 #include "ui/text/ucommandcontainer.h"
 #include "ui/text/ufindtextcontroller.h"
 #include "ui/text/utexteditorview.h"
@@ -185,6 +187,70 @@ TEST_F(FindWindow, TheBuiltInDialogClosesAndStoresHistoryAndOptions)
     EXPECT_STREQ(static_cast<CmString*>(stored->at(0))->getText(), "beta");
     EXPECT_EQ(set->getInt("Match Whole Word"), 1);
     EXPECT_EQ(set->getInt("Match Case"), 0);
+}
+
+// The history button beside the search text: the list shows the history with the field's text
+// as current, lies below the field, and the chosen text goes into the field and is searched.
+TEST_F(FindWindow, TheHistoryButtonPutsTheChosenTextIntoTheField)
+{
+    freshSettings("FindTest.HistoryButton", {"beta", "gamma", "alpha"});
+    auto find = Orvantide::IPtr<UTextFindConroller>::adopt(new UTextFindConroller(editor, "FindTest.HistoryButton"));
+    auto panel = find->openDialog(window.get(), nullptr);
+    ASSERT_TRUE(panel);
+    std::vector<UView*> buttons;
+    panel->collectViews("UFindHistoryButton", buttons, true);
+    ASSERT_EQ(buttons.size(), 1u);
+    auto* button = static_cast<UFindHistoryButton*>(buttons.front());
+    Orvantide::Point buttonOnScreen{0, 0};
+    (void)button->localToScreen(buttonOnScreen);
+
+    // Each time the list opens, the script reads it and picks a row (-1: Escape).
+    int32_t pick = -1;
+    std::vector<bool> current;
+    platform::Rect listRect;
+    USystemMenu::setTrackIdleHook([&] {
+        platform::MenuTracker* tracker = USystemMenu::activeTracker();
+        if (!tracker || tracker->end() != platform::MenuTracker::End::Open)
+            return false;
+        current.clear();
+        for (const auto& entry : tracker->levelMenu(0)->entries)
+            current.push_back(entry.checked);
+        listRect = tracker->levelRect(0);
+        platform::DisplayEvent event;
+        if (pick < 0) {
+            event.type = platform::EventType::KeyDown;
+            event.key.record = UKeyCode{0, UKeyCode::kEscape, 0};
+            tracker->handleEvent(event);
+            return true;
+        }
+        const platform::Rect row = tracker->entryRect(0, pick);
+        event.mouse.screen = {row.x + row.width / 2, row.y + row.height / 2};
+        event.mouse.button = platform::MouseButton::Left;
+        for (const auto type : {platform::EventType::MouseMove, platform::EventType::MouseDown, platform::EventType::MouseUp}) {
+            event.type = type;
+            event.mouse.buttons = type == platform::EventType::MouseDown ? 1u : 0u;
+            tracker->handleEvent(event);
+        }
+        return true;
+    });
+
+    pick = 2;
+    EXPECT_EQ(button->openHistory(), 2);
+    EXPECT_EQ(current, (std::vector<bool>{true, false, false})) << "the field's text is the current row";
+    EXPECT_GE(listRect.y, buttonOnScreen.y + button->getHeight()) << "the list lies below the field";
+    EXPECT_EQ(textOf(find->findValue("findText")), "alpha");
+    EXPECT_EQ(itemsOf(find->getHistoryValue()), (std::vector<std::string>{"alpha", "beta", "gamma"}))
+        << "the chosen text was searched and leads the history";
+    EXPECT_EQ(selection().second - selection().first, 5) << "and found in the editor";
+
+    pick = -1;
+    EXPECT_EQ(button->openHistory(), -1);
+    EXPECT_EQ(textOf(find->findValue("findText")), "alpha") << "Escape leaves the field as it was";
+
+    find->getHistoryValue()->removeAllItems();
+    pick = 0;
+    EXPECT_EQ(button->openHistory(), -1) << "an empty history opens no list";
+    USystemMenu::setTrackIdleHook(nullptr);
 }
 
 // --- the command container

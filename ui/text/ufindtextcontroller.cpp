@@ -1,5 +1,9 @@
 #include "ui/text/ufindtextcontroller.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "foundation/message/fmessage.h"
 #include "foundation/message/fmessenger.h"
 #include "foundation/object/cmclassinfo.h"
@@ -14,13 +18,17 @@
 #include "ui/control/ucheckbox.h"
 #include "ui/control/utextbutton.h"
 #include "ui/control/utextedit.h"
+#include "ui/draw/udrawport.h"
 #include "ui/draw/uiwizard.h"
+#include "ui/menu/ustringlist.h"
 #include "ui/text/utexteditorview.h"
+#include "ui/view/uscheme.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/udesktop.h"
 #include "ui/window/upanel.h"
 
 CM_CLASS_WITHOUT_RECORD(UTextFindConroller)
+CM_CLASS_WITHOUT_RECORD(UFindHistoryButton)
 
 namespace findtext_detail {
 
@@ -41,16 +49,21 @@ std::string textOf(const UValue* value)
     return text.getText() ? text.getText() : "";
 }
 
-// The built-in dialog: the search text (its history is the "history" value), the two options and
-// the two buttons.
+constexpr int32_t kHistoryButtonWidth = 16;
+
+// The built-in dialog: the search text with its history button, the two options and the two
+// buttons.
 UView* buildFindDialog(IController* controller)
 {
     if (!controller)
         return nullptr;
     auto* root = new UView(URect(0, 0, 320, 90), nullptr);
-    auto* text = new UTextEdit(URect(10, 10, 210, 30), UTextEdit::kNoSizeToFit | UTextEdit::kLiveUpdate,
-                               controller->findValue("findText"), nullptr);
+    auto* text = new UTextEdit(URect(10, 10, 210 - kHistoryButtonWidth, 30),
+                               UTextEdit::kNoSizeToFit | UTextEdit::kLiveUpdate, controller->findValue("findText"), nullptr);
     (void)root->addView(text);
+    (void)root->addView(new UFindHistoryButton(URect(210 - kHistoryButtonWidth, 10, 210, 30),
+                                               controller->findValue("history"), controller->findValue("findText"),
+                                               200));
     (void)root->addView(new UCheckBox(URect(10, 40, 200, 60), controller->findValue("matchCase"),
                                       translateText("Match case")));
     (void)root->addView(new UCheckBox(URect(10, 60, 200, 80), controller->findValue("matchWholeWord"),
@@ -271,4 +284,70 @@ void UTextFindConroller::closeDialog()
         (void)set->setInt(findtext_detail::kMatchCaseKey, findtext_detail::isOn(findValue("matchCase")) ? 1 : 0);
         (void)set->setInt(findtext_detail::kWholeWordKey, findtext_detail::isOn(findValue("matchWholeWord")) ? 1 : 0);
     }
+}
+
+// --- the history button
+
+UFindHistoryButton::UFindHistoryButton(const URect& frame, UValue* history, UValue* field, int32_t listWidth)
+    : UControl(frame, "history", history), m_field(field), m_listWidth(std::max(listWidth, frame.getWidth()))
+{
+    if (m_field)
+        m_field->addReference();
+}
+
+UFindHistoryButton::~UFindHistoryButton()
+{
+    if (m_field)
+        m_field->releaseReference();
+}
+
+int32_t UFindHistoryButton::openHistory()
+{
+    UValue* value = getValueObject();
+    if (!value || !value->isA("UStringListValue"))
+        return -1;
+    auto* history = static_cast<UStringListValue*>(value);
+    if (history->countItems() == 0)
+        return -1;
+    // A copy: sending the chosen text reorders the history.
+    std::vector<std::string> texts;
+    texts.reserve(size_t(history->countItems()));
+    for (int32_t i = 0; i < history->countItems(); ++i)
+        texts.emplace_back(history->getItemText(i));
+    auto list = Orvantide::IPtr<UStringList>::adopt(new UStringList(URect(0, 0, m_listWidth, 16), 0, 0, nullptr));
+    list->setStrings(texts);
+    // The text in the field shows as the current row.
+    if (m_field) {
+        const int32_t current = history->indexOfText(findtext_detail::textOf(m_field).c_str());
+        if (current >= 0)
+            list->setSelection(current);
+    }
+    Orvantide::Point below{getWidth() - m_listWidth, getHeight()};
+    (void)localToScreen(below);
+    const int32_t chosen = list->popup({below.x, below.y});
+    if (chosen < 0 || chosen >= int32_t(texts.size()))
+        return -1;
+    if (m_field && m_field->isA("UStringValue"))
+        static_cast<UStringValue*>(m_field)->setTextAndSend(texts[size_t(chosen)].c_str());
+    return chosen;
+}
+
+void UFindHistoryButton::draw(UDrawPort& port, const platform::Rect& update)
+{
+    (void)update;
+    const platform::Rect rect{0, 0, getWidth(), getHeight()};
+    UScheme::currentScheme().drawButton(port, rect, "");
+    // A small arrow pointing down, 7 pixels wide.
+    const platform::Color ink = UScheme::currentScheme().textColor();
+    const int32_t left = rect.width / 2 - 3;
+    const int32_t top = rect.height / 2 - 2;
+    for (int32_t row = 0; row < 4; ++row)
+        port.fillRect(platform::Rect{left + row, top + row, 7 - 2 * row, 1}, ink);
+}
+
+bool UFindHistoryButton::onMouseDown(platform::Point point)
+{
+    (void)point;
+    (void)openHistory();
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "foundation/object/fstring.h"
 #include "foundation/value/fcontroller.h"
 #include "foundation/value/uvaluecontainer.h"
+#include "ui/control/ucontrol.h"
 
 class CmLinkedList;
 class FDefaults;
@@ -12,6 +13,29 @@ class UStringListValue;
 class UTextEditorView;
 class UView;
 class UWindow;
+
+// The small button at the right end of a search field: it opens the field's history (its value, a
+// string list value) as a pop-up list below the field, right-aligned with the button, and puts the
+// chosen text into the field, sent as typing would be. UI thread.
+class UFindHistoryButton : public UControl {
+    CM_DECLARE_CLASS(UFindHistoryButton, UControl)
+public:
+    // The field's value gains a reference; the list is `listWidth` wide (at least the button's width).
+    UFindHistoryButton(const URect& frame, UValue* history, UValue* field, int32_t listWidth);
+    UFindHistoryButton(const UFindHistoryButton&) = delete;
+    UFindHistoryButton& operator=(const UFindHistoryButton&) = delete;
+    ~UFindHistoryButton() override;
+
+    // The chosen row; -1 when the history is empty or the list closed without a choice.
+    int32_t openHistory();
+
+    void draw(UDrawPort& port, const platform::Rect& update) override;
+    bool onMouseDown(platform::Point point) override;
+
+private:
+    UValue* m_field = nullptr;   // one reference
+    int32_t m_listWidth = 0;
+};
 
 // The controller of a text editor's floating "Find" dialog. It keeps the search text, a search
 // history and the two options in the settings set of its name ("FindHistory", "Match Case",
