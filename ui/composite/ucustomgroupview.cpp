@@ -216,10 +216,11 @@ UCustomGroupView::Limits UCustomGroupView::computeSizeLimits() const
     if (subviews().empty())
         return limits;
     const bool column = isColumn();
-    // Along the axis the members add up; across it the narrowest member decides.
+    // Along the axis the members add up. Across it the group can be no smaller than its largest
+    // member (a fixed one would be clipped) and no larger than the tightest one allows.
     int32_t alongMin = 0;
     int32_t alongMax = 0;
-    int32_t acrossMin = kUnlimited;
+    int32_t acrossMin = 0;
     int32_t acrossMax = kUnlimited;
     for (UView* member : subviews()) {
         const Limits m = memberSizeLimits(*member);
@@ -229,9 +230,10 @@ UCustomGroupView::Limits UCustomGroupView::computeSizeLimits() const
         const int32_t mAlongMax = column ? m.maxHeight : m.maxWidth;
         alongMin = customgroupview_detail::saturatedAdd(alongMin, mAlongMin);
         alongMax = std::max({alongMax, alongMin, mAlongMax});
-        acrossMin = std::min(acrossMin, column ? m.minWidth : m.minHeight);
+        acrossMin = std::max(acrossMin, column ? m.minWidth : m.minHeight);
         acrossMax = std::min(acrossMax, column ? m.maxWidth : m.maxHeight);
     }
+    acrossMax = std::max(acrossMax, acrossMin);
     if (column)
         limits = Limits{acrossMin, alongMin, acrossMax, alongMax};
     else

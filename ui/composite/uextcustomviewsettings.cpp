@@ -326,8 +326,12 @@ void UExtCustomViewSettings::buildItemViews()
     const int32_t dx = root->getWidth() - before.getWidth();
     const int32_t dy = root->getHeight() - before.getHeight();
     if (dx != 0 || dy != 0) {
-        (void)customView->setFrame(URect(before.left, before.top, before.right + dx, before.bottom + dy), false);
+        // The window first: a panel that follows the window's size would otherwise change twice.
         growWindowBy(dx, dy);
+        const URect now = customView->getFrame();
+        if (now.getWidth() != root->getWidth() || now.getHeight() != root->getHeight())
+            (void)customView->setFrame(URect(now.left, now.top, now.left + root->getWidth(), now.top + root->getHeight()),
+                                       false);
     }
     root->updateSizeLimits();
     for (int32_t i = 0; i < m_items.count(); ++i) {

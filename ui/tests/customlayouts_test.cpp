@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "ui/menu/umenu.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/udesktop.h"
+#include "ui/window/udocwindow.h"
 #include "ui/window/uwindow.h"
 
 namespace customlayouts_test {
@@ -300,6 +302,76 @@ TEST_F(GroupedPanel, SizeLimitsSaturateAndFollowTheContent)
     EXPECT_EQ(root()->computeSizeLimits().maxWidth, 40) << "a fixed member bounds the column's width";
     EXPECT_LT(window->getSizeLimits().width, 2147483647);
     EXPECT_EQ(root()->computeSizeLimits().maxHeight, UCustomGroupView::kUnlimited);
+}
+
+// A group of A (40 x 30), a fixed member and S (stretch, at least 20 x 30).
+class LeastSizePanel : public GroupedPanel {
+protected:
+    void expectLeastSize(uint32_t options, const char* fixed, int32_t minWidth, int32_t minHeight)
+    {
+        UIWizard& wizard = UIWizard::getOrCreate();
+        wizard.registerTemplate("Tall", [](IController*) { return new UView(URect(0, 0, 40, 60), "Tall"); });
+        wizard.registerTemplate("Wide", [](IController*) { return new UView(URect(0, 0, 80, 30), "Wide"); });
+        (void)settings->addGroup(new UCustomSettingsGroup("Main", nullptr, options, 0));
+        add("A", "Main");
+        add(fixed, "Main");
+        add("S", "Main", UCustomSettingsItem::kStretch);
+        UWindow* window = open();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(root(), nullptr);
+        const UCustomGroupView::Limits limits = root()->computeSizeLimits();
+        EXPECT_EQ(limits.minWidth, minWidth);
+        EXPECT_EQ(limits.minHeight, minHeight);
+        EXPECT_GE(limits.maxWidth, limits.minWidth);
+        EXPECT_GE(limits.maxHeight, limits.minHeight);
+        // The window's least size leaves the group its own.
+        const platform::Size size = window->getNormalSize();
+        EXPECT_GE(window->getSizeLimits().x, size.width - root()->getWidth() + minWidth);
+        EXPECT_GE(window->getSizeLimits().y, size.height - root()->getHeight() + minHeight);
+    }
+};
+
+TEST_F(LeastSizePanel, ARowIsNoLowerThanItsTallestFixedMember)
+{
+    expectLeastSize(0, "Tall", 100, 60);
+}
+
+TEST_F(LeastSizePanel, AColumnIsNoNarrowerThanItsWidestFixedMember)
+{
+    expectLeastSize(UCustomSettingsGroup::kColumn, "Wide", 80, 90);
+}
+
+// A panel that follows its window's size and starts larger than its content.
+TEST_F(HeadlessFrame, APanelFollowingItsWindowTakesTheContentsSizeOnce)
+{
+    UIWizard& wizard = UIWizard::getOrCreate();
+    wizard.registerTemplate("A", [](IController*) { return new UView(URect(0, 0, 40, 30), "A"); });
+    wizard.registerTemplate("Tall", [](IController*) { return new UView(URect(0, 0, 40, 60), "Tall"); });
+    auto* settings = new UExtCustomViewSettings("Follow", "Follow");
+    (void)settings->addGroup(new UCustomSettingsGroup("Main", nullptr, 0, 0));
+    for (const char* name : {"A", "Tall"}) {
+        auto* item = new UExtCustomSettingsItem(name, name, 0);
+        item->setGroupName("Main");
+        (void)settings->addItem(item);
+    }
+    {
+        UDocWindow window(platform::Rect{60, 60, 300, 200}, UWindow::kStyleSizeStored, "Follow");
+        auto* panel = new UCustomView(settings, &host, URect(0, 0, 300, 200));
+        panel->setAutosizeFlags(static_cast<int16_t>(UView::kAutosizeMask));
+        ASSERT_TRUE(window.addView(panel));
+        ASSERT_TRUE(window.open());
+        settings->rebuildView();
+        UView* root = panel->getFirstSubview();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getWidth(), 80);
+        EXPECT_EQ(root->getHeight(), 60);
+        EXPECT_EQ(panel->getWidth(), root->getWidth()) << "the panel holds the whole row";
+        EXPECT_EQ(panel->getHeight(), root->getHeight());
+        EXPECT_EQ(window.getNormalSize().width, 80);
+        EXPECT_EQ(window.getNormalSize().height, 60);
+        controller.onIdle(false);
+    }
+    UIWizard::destroy();
 }
 
 TEST_F(GroupedPanel, GroupsWithoutAProperParentGoIntoTheRoot)

@@ -166,10 +166,6 @@ struct CompositeScene {
         EXPECT_TRUE(window->open());
         window->setUpdateSuspended(false);
         settings->rebuildView();
-        // The group's size limits take the window down to a least size below what the row shows
-        // (left open, see the report); the scene wants all of it in view.
-        window->setSizeLimits(platform::Rect{1, 1, UCustomGroupView::kUnlimited, UCustomGroupView::kUnlimited});
-        window->setSize(platform::Size{440, 150});
         window->paint();
     }
 
