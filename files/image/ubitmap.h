@@ -71,7 +71,7 @@ public:
     virtual bool hasTransparency() const { return m_transparentColor != nullptr; }
     virtual bool hasTransparentColor() const { return m_transparentColor != nullptr; }
     // Null when none is set.
-    const UColor* getTransparentColor() const { return m_transparentColor.get(); }
+    virtual const UColor* getTransparentColor() const { return m_transparentColor.get(); }
 
     // A blank 32-bit picture of the bitmap's size; true in all cases, as callers expect.
     virtual bool createHandle();

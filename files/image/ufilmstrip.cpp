@@ -133,6 +133,11 @@ bool UFilmStrip::hasTransparentColor() const
     return m_source && m_source->hasTransparentColor();
 }
 
+const UColor* UFilmStrip::getTransparentColor() const
+{
+    return m_source ? m_source->getTransparentColor() : nullptr;
+}
+
 bool UFilmStrip::copyFromDevice(IBitmapDevice& device, const URect& src, const URect& dst)
 {
     return m_source && m_source->copyFromDevice(device, src, moved(dst));

@@ -51,6 +51,7 @@ public:
     void clearTransparentColor() override;
     bool hasTransparency() const override;
     bool hasTransparentColor() const override;
+    const UColor* getTransparentColor() const override;
     bool createDefaultBlock() override { return true; }
     bool copyFromDevice(IBitmapDevice& device, const URect& src, const URect& dst) override;
     bool copyFromBitmap(UBitmap& other, const URect& src, const URect& dst) override;

@@ -274,6 +274,27 @@ TEST_F(SkinResources, FilmStripsBoundTheirFrames)
     EXPECT_STREQ(chain->getParent()->getName(), "UBitmap");
 }
 
+TEST_F(SkinResources, FilmStripsPassOnTheirPicturesMaskColour)
+{
+    auto v = values(9, "bitmaps/strip.bmp");
+    v.frameCount = 10;
+    v.frameAlign = 1;
+    v.hasMask = true;
+    v.mask = UColor::UColorWithRGB(0xff00ff);
+    IPtr<UBitmap> object = make(v);
+    ASSERT_TRUE(dynamic_cast<UFilmStrip*>(object.get()));
+    const UBitmap& asBitmap = *object;
+    ASSERT_TRUE(asBitmap.getTransparentColor());
+    EXPECT_EQ(asBitmap.getTransparentColor()->getRGB(), 0xff00ffu);
+
+    object->setTransparentColor(UColor::UColorWithRGB(0x00ff00));
+    ASSERT_TRUE(asBitmap.getTransparentColor());
+    EXPECT_EQ(asBitmap.getTransparentColor()->getRGB(), 0x00ff00u);
+    object->clearTransparentColor();
+    EXPECT_FALSE(asBitmap.getTransparentColor());
+    EXPECT_FALSE(UFilmStrip().getTransparentColor());
+}
+
 TEST_F(SkinResources, SectionsAreClippedToTheirPicture)
 {
     struct Case {
