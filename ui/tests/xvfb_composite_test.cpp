@@ -185,29 +185,6 @@ struct CompositeScene {
     }
 };
 
-// The dump as a PNG beside the test's other output; false when it cannot be written.
-bool keepCompositeAsPng(const xvfbharness::Dump& dump, const std::string& path)
-{
-    platform::Image image;
-    image.width = dump.width;
-    image.height = dump.height;
-    image.depth = 24;
-    image.pixels.reserve(dump.pixels.size() * 4);
-    for (const uint32_t pixel : dump.pixels) {
-        image.pixels.push_back(uint8_t(pixel));
-        image.pixels.push_back(uint8_t(pixel >> 8));
-        image.pixels.push_back(uint8_t(pixel >> 16));
-        image.pixels.push_back(0xff);
-    }
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!platform::encodePng(image, false, bytes, error))
-        return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return out.good();
-}
-
 TEST(XvfbComposite, ACustomViewWithGroupsMarksAndPagesShowsAsHeadless)
 {
     if (!xvfbharness::haveTools())
@@ -238,7 +215,7 @@ TEST(XvfbComposite, ACustomViewWithGroupsMarksAndPagesShowsAsHeadless)
         ASSERT_TRUE(shot);
         EXPECT_EQ(xvfbharness::differing(*display->backBuffer(scene.window->nativeWindow()), *shot), 0);
     }
-    EXPECT_TRUE(keepCompositeAsPng(*shot, "xvfb_composite_window.png"));
+    EXPECT_TRUE(xvfbharness::keepAsPng(*shot, "xvfb_composite_window.png"));
 
     platform::ManualClock clock{0};
     platform::HeadlessDisplay headless(clock, {{0, 0, kScreenWidth, kScreenHeight}});

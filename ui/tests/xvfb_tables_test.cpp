@@ -166,29 +166,6 @@ struct TablesScene {
     }
 };
 
-// The dump as a PNG beside the test's other output; false when it cannot be written.
-bool keepAsPng(const xvfbharness::Dump& dump, const std::string& path)
-{
-    platform::Image image;
-    image.width = dump.width;
-    image.height = dump.height;
-    image.depth = 24;
-    image.pixels.reserve(dump.pixels.size() * 4);
-    for (const uint32_t pixel : dump.pixels) {
-        image.pixels.push_back(uint8_t(pixel));
-        image.pixels.push_back(uint8_t(pixel >> 8));
-        image.pixels.push_back(uint8_t(pixel >> 16));
-        image.pixels.push_back(0xff);
-    }
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!platform::encodePng(image, false, bytes, error))
-        return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return out.good();
-}
-
 TEST(XvfbTables, TablesPicturesAndAPanelShowAsHeadless)
 {
     if (!xvfbharness::haveTools())
@@ -222,8 +199,8 @@ TEST(XvfbTables, TablesPicturesAndAPanelShowAsHeadless)
         ASSERT_TRUE(panelShot);
         EXPECT_EQ(xvfbharness::differing(*display->backBuffer(scene.panel->nativeWindow()), *panelShot), 0);
     }
-    EXPECT_TRUE(keepAsPng(*windowShot, "xvfb_tables_window.png"));
-    EXPECT_TRUE(keepAsPng(*panelShot, "xvfb_tables_panel.png"));
+    EXPECT_TRUE(xvfbharness::keepAsPng(*windowShot, "xvfb_tables_window.png"));
+    EXPECT_TRUE(xvfbharness::keepAsPng(*panelShot, "xvfb_tables_panel.png"));
 
     platform::ManualClock clock{0};
     platform::HeadlessDisplay headless(clock, {{0, 0, kScreenWidth, kScreenHeight}});

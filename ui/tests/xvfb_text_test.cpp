@@ -172,28 +172,6 @@ struct TextScene {
     }
 };
 
-bool keepAsPng(const xvfbharness::Dump& dump, const std::string& path)
-{
-    platform::Image image;
-    image.width = dump.width;
-    image.height = dump.height;
-    image.depth = 24;
-    image.pixels.reserve(dump.pixels.size() * 4);
-    for (const uint32_t pixel : dump.pixels) {
-        image.pixels.push_back(uint8_t(pixel));
-        image.pixels.push_back(uint8_t(pixel >> 8));
-        image.pixels.push_back(uint8_t(pixel >> 16));
-        image.pixels.push_back(0xff);
-    }
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!platform::encodePng(image, false, bytes, error))
-        return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return out.good();
-}
-
 // Clearly red pixels: the keyword colour, antialiased edges left out.
 int32_t keywordPixels(const xvfbharness::Dump& dump)
 {
@@ -290,7 +268,7 @@ TEST(XvfbText, TextViewsShowAsHeadless)
         }
     }
     for (size_t i = 0; i < shots.size(); ++i)
-        EXPECT_TRUE(keepAsPng(shots[i], pngs[i]));
+        EXPECT_TRUE(xvfbharness::keepAsPng(shots[i], pngs[i]));
     // The keywords are there in their colour: the scene is shown, not only equal.
     EXPECT_GT(keywordPixels(shots[0]), 20);
 

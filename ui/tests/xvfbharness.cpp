@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/image.h"
+
 namespace xvfbharness {
 
 bool haveTools()
@@ -152,6 +154,28 @@ TemporaryFolder::~TemporaryFolder()
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
     }
+}
+
+bool keepAsPng(const Dump& dump, const std::string& path)
+{
+    platform::Image image;
+    image.width = dump.width;
+    image.height = dump.height;
+    image.depth = 24;
+    image.pixels.reserve(dump.pixels.size() * 4);
+    for (const uint32_t pixel : dump.pixels) {
+        image.pixels.push_back(uint8_t(pixel));
+        image.pixels.push_back(uint8_t(pixel >> 8));
+        image.pixels.push_back(uint8_t(pixel >> 16));
+        image.pixels.push_back(0xff);
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!platform::encodePng(image, false, bytes, error))
+        return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return out.good();
 }
 
 } // namespace xvfbharness

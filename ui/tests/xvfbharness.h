@@ -71,6 +71,9 @@ Dump copyOf(const platform::Surface& image);
 // Pixels that differ between two dumps; -1 when the sizes differ.
 int32_t differing(const Dump& a, const Dump& b);
 
+// The dump as an opaque PNG at `path` (beside the test's other output); false when it cannot be written.
+bool keepAsPng(const Dump& dump, const std::string& path);
+
 // A folder under /tmp for the dumps, removed with all it holds when the object ends.
 class TemporaryFolder {
 public:
