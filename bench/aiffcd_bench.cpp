@@ -21,6 +21,7 @@
 #include "project/audiofiles/audiofile.h"
 #include "studio/devices/audioaccessstream.h"
 #include "studio/kernels/intfloatconverter.h"
+#include "bench/scratchfolder.h"
 
 namespace aiffcd_bench {
 
@@ -33,20 +34,11 @@ constexpr int64_t kFileBytes = 256ll << 20;
 constexpr int64_t kImageSectors = (128ll << 20) / platform::cd::kSectorBytes;
 constexpr int32_t kBlock = 4096;
 
-struct AiffScratch {
-    std::string folder;
-    AiffScratch()
+struct AiffScratch : BenchScratchFolder {
+    AiffScratch() : BenchScratchFolder("aiffcd-bench")
     {
-        const char* base = std::getenv("TMPDIR");
-        folder = std::string(base && *base ? base : "/tmp") + "/aiffcd-bench-" + std::to_string(::getpid());
-        std::filesystem::create_directories(folder);
         AIFFFileHandler::registerHandler();
         AudioBufferPool::createGlobal();
-    }
-    ~AiffScratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 };
 

@@ -20,6 +20,7 @@
 #include "project/audiofiles/audioimage.h"
 #include "project/audiofiles/wavefilehandler.h"
 #include "studio/kernels/intfloatconverter.h"
+#include "bench/scratchfolder.h"
 
 namespace audiofiles {
 
@@ -33,20 +34,11 @@ namespace {
 constexpr int64_t kFileBytes = 256ll << 20;
 constexpr int32_t kBlock = 4096;
 
-struct Scratch {
-    std::string folder;
-    Scratch()
+struct Scratch : BenchScratchFolder {
+    Scratch() : BenchScratchFolder("afile-bench")
     {
-        const char* base = std::getenv("TMPDIR");
-        folder = std::string(base && *base ? base : "/tmp") + "/afile-bench-" + std::to_string(::getpid());
-        std::filesystem::create_directories(folder);
         WaveFileHandler::registerHandler();
         AudioBufferPool::createGlobal();
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 };
 
