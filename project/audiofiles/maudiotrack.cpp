@@ -1,6 +1,7 @@
 #include "project/audiofiles/maudiotrack.h"
 
 #include <atomic>
+#include <vector>
 
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
@@ -145,12 +146,17 @@ void MAudioTrack::rebuildPlayList()
         (void)collector.collectTrack(this);
         m_building = nullptr;
     }
+    // A reader may still hold an event of the old list and ask for its list, so the old links are
+    // cleared under the lock; the events themselves are released after it.
+    std::vector<Orvantide::IPtr<PEvent>> leaving;
     {
         FScopedLock guard(&queueLock());
         lockedQueue().swap(fresh);
+        leaving.reserve(size_t(fresh.count()));
+        for (CmIDLink* link = fresh.getFirst(); link; link = link->getNext())
+            leaving.push_back(Orvantide::IPtr<PEvent>::share(static_cast<PEvent*>(link)));
+        fresh.removeAll();
     }
-    // The old list's events are released here, outside the lock.
-    fresh.removeAll();
 }
 
 void MAudioTrack::addPlayEvent(PEvent* event)
