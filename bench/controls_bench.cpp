@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchviewhost.h"
 #include "files/image/udibitmap.h"
 #include "foundation/value/uintvalue.h"
 #include "platform/draw.h"
@@ -25,31 +26,6 @@ namespace {
 constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 800;
 constexpr int32_t kCell = 32;
-
-// The root is the window; invalid areas are gathered for the next paint.
-class BenchHost : public UViewHost {
-public:
-    explicit BenchHost(UView& root) : m_root(root), m_previous(UView::host()) { UView::setHost(this); }
-    ~BenchHost() override { UView::setHost(m_previous); }
-    bool isWindow(const UView* root) const override { return root == &m_root; }
-    bool isWindowOpen(const UView* window) const override { return window == &m_root; }
-    UView* focusView() const override { return nullptr; }
-    void setFocusView(UView*) override {}
-    uint32_t lastButtons() const override { return 0; }
-    bool invalidateWindow(UView*, const Orvantide::Rect& rect) override
-    {
-        const platform::Rect r{rect.left, rect.top, rect.getWidth(), rect.getHeight()};
-        invalid = invalid.isEmpty() ? r : invalid.united(r);
-        return true;
-    }
-    bool validateWindow(UView*, const Orvantide::Rect&) override { return false; }
-
-    platform::Rect invalid;
-
-private:
-    UView& m_root;
-    UViewHost* m_previous;
-};
 
 Orvantide::IPtr<UDIBitmap> makeStrip()
 {
@@ -69,7 +45,7 @@ Orvantide::IPtr<UDIBitmap> makeStrip()
 
 struct Window {
     UView root{URect(0, 0, kWidth, kHeight), "window"};
-    BenchHost host{root};
+    BenchViewHost host{root};
     Orvantide::IPtr<UDIBitmap> strip = makeStrip();
     std::vector<std::unique_ptr<UIntValue>> values;
     std::vector<platform::Rect> cells;

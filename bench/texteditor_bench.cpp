@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/benchviewhost.h"
 #include "platform/draw.h"
 #include "ui/draw/udrawport.h"
 #include "ui/text/utexteditorview.h"
@@ -25,24 +26,6 @@ constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 800;
 constexpr int32_t kLines = 20000;
 constexpr size_t kBytes = 1u << 20;
-
-// The root is the window; nothing is gathered.
-class BenchHost : public UViewHost {
-public:
-    explicit BenchHost(UView& root) : m_root(root), m_previous(UView::host()) { UView::setHost(this); }
-    ~BenchHost() override { UView::setHost(m_previous); }
-    bool isWindow(const UView* root) const override { return root == &m_root; }
-    bool isWindowOpen(const UView* window) const override { return window == &m_root; }
-    UView* focusView() const override { return nullptr; }
-    void setFocusView(UView*) override {}
-    uint32_t lastButtons() const override { return 0; }
-    bool invalidateWindow(UView*, const Orvantide::Rect&) override { return true; }
-    bool validateWindow(UView*, const Orvantide::Rect&) override { return false; }
-
-private:
-    UView& m_root;
-    UViewHost* m_previous;
-};
 
 // Words of varied length, every line about 52 bytes.
 std::string makeText()
@@ -65,7 +48,7 @@ std::string makeText()
 
 struct Editor {
     UView root{URect(0, 0, kWidth, kHeight), "window"};
-    BenchHost host{root};
+    BenchViewHost host{root};
     UTextEditorView* view;
     std::string text = makeText();
 

@@ -21,6 +21,7 @@
 #include "project/mtrackevent.h"
 #include "project/mtransfertrack.h"
 #include "project/pprojectedit.h"
+#include "midi/tests/archivebytes.h"
 
 namespace midipart_test {
 
@@ -53,19 +54,7 @@ std::vector<MMidiEvent*> eventsOf(MDataNode* node)
     return events;
 }
 
-std::vector<uint8_t> bytesOf(CmObject* object)
-{
-    FMemoryStream stream;
-    {
-        FObjectArchive archive(&stream, true);
-        EXPECT_TRUE(archive.writeObject(object));
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(stream.getSize()));
-    stream.seek(0, FEndianStream::kSeekSet);
-    EXPECT_EQ(stream.read(bytes.data(), static_cast<int64_t>(bytes.size())),
-              static_cast<int64_t>(bytes.size()));
-    return bytes;
-}
+using miditestsupport::bytesOf;
 
 IPtr<CmObject> readBytes(const std::vector<uint8_t>& bytes, const char* className, int32_t* error = nullptr)
 {

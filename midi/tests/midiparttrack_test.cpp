@@ -27,6 +27,7 @@
 #include "midi/setup/pmidisetup.h"
 #include "project/mlistnode.h"
 #include "transport/time/itempotrack.h"
+#include "midi/tests/archivebytes.h"
 
 namespace midiparttrack_test {
 
@@ -127,19 +128,7 @@ IPtr<MMidiTrackEvent> newTrack(IPtr<PartTrackFakeData>& data)
     return IPtr<MMidiTrackEvent>::adopt(new MMidiTrackEvent(data.get(), "Bass"));
 }
 
-std::vector<uint8_t> bytesOf(CmObject* object)
-{
-    FMemoryStream stream;
-    {
-        FObjectArchive archive(&stream, true);
-        EXPECT_TRUE(archive.writeObject(object));
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(stream.getSize()));
-    stream.seek(0, FEndianStream::kSeekSet);
-    EXPECT_EQ(stream.read(bytes.data(), static_cast<int64_t>(bytes.size())),
-              static_cast<int64_t>(bytes.size()));
-    return bytes;
-}
+using miditestsupport::bytesOf;
 
 IPtr<MMidiTrackEvent> readTrack(const std::vector<uint8_t>& bytes)
 {
