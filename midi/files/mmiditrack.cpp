@@ -10,6 +10,8 @@
 #include "foundation/archive/fpersistentclasses.h"
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/archive/fobjectarchive.h"
+#include "foundation/stream/fmemorystream.h"
 #include "foundation/stream/fstream.h"
 #include "midi/channel/pmidichannel.h"
 #include "midi/setup/pmidisetup.h"
@@ -41,6 +43,7 @@ CM_REGISTER_PERSISTENT(MMidiTrack)
 using Orvantide::IPtr;
 
 namespace miditrack_detail {
+const MMidiTrack::DrumMapDeviceHooks* g_drumMapDeviceHooks = nullptr;
 
 std::vector<MMidiTrack*>& trackList()
 {
@@ -92,6 +95,12 @@ bool transportRuns()
     return transport && transport->getEngineState() == TGTransport::EngineState::kRunning;
 }
 
+std::atomic<MMidiTrack::RecordModeSource>& recordModeSource()
+{
+    static std::atomic<MMidiTrack::RecordModeSource> source{nullptr};
+    return source;
+}
+
 } // namespace miditrack_detail
 
 // ---- construction
@@ -122,6 +131,9 @@ MMidiTrack::~MMidiTrack()
     if (IMidiTrackPlayer* player = IMidiTrackPlayer::current())
         player->removeTrack(this);
     std::erase(miditrack_detail::trackList(), this);
+    if (m_drumMapDevice && miditrack_detail::g_drumMapDeviceHooks)
+        miditrack_detail::g_drumMapDeviceHooks->detach(*m_drumMapDevice, *this);
+    m_drumMapDevice = {};
     (void)setChannel(nullptr);
     for (PPort* port : {static_cast<PPort*>(m_output), static_cast<PPort*>(m_input)}) {
         (void)port->disconnectAll();
@@ -137,6 +149,13 @@ void MMidiTrack::makePorts(IMidiEventReceiver* recorder)
     m_input = new PMidiInput(m_ports.get(), "MIDI In", recorder ? recorder : this, 0);
 }
 
+int32_t MMidiTrackPortNode::notify(FMessage& message)
+{
+    if (m_track && message.hasName("UpdateAudioChannelAssociation"))
+        return m_track->notify(message);
+    return PDeviceNode::notify(message);
+}
+
 MMidiTrack* MMidiTrack::fromPortOwner(PDeviceNode* owner)
 {
     auto* node = castTo<MMidiTrackPortNode>(owner);
@@ -146,6 +165,17 @@ MMidiTrack* MMidiTrack::fromPortOwner(PDeviceNode* owner)
 const std::vector<MMidiTrack*>& MMidiTrack::allTracks()
 {
     return miditrack_detail::trackList();
+}
+
+void MMidiTrack::setRecordModeSource(RecordModeSource source)
+{
+    miditrack_detail::recordModeSource().store(source);
+}
+
+int32_t MMidiTrack::getRecordMode()
+{
+    RecordModeSource source = miditrack_detail::recordModeSource().load();
+    return source ? source() : 0;
 }
 
 bool MMidiTrack::setChannel(PDeviceNode* channel)
@@ -160,10 +190,51 @@ bool MMidiTrack::setChannel(PDeviceNode* channel)
         midi->setOutputPort(m_output);
         midi->setInputPort(m_input);
     }
-    if (m_engineChannel)
+    if (m_engineChannel) {
+        watchChannelValues(m_engineChannel, false);
         m_engineChannel->releaseReference();
+    }
     m_engineChannel = midi;
+    if (midi)
+        watchChannelValues(midi, true);
+    applyMonitor(midi ? midi->getMonitorValue().getValue() : 0);
+    m_recordEnabled.store(midi && midi->getRecordEnableValue().getValue() != 0);
     return true;
+}
+
+void MMidiTrack::watchChannelValues(PMidiChannel* channel, bool watch)
+{
+    for (UIntValue* value : {&channel->getMonitorValue(), &channel->getRecordEnableValue()}) {
+        if (watch)
+            value->addDependent(this);
+        else
+            value->removeDependent(this);
+    }
+}
+
+void MMidiTrack::update(CmObject* sender, int32_t message)
+{
+    if (m_engineChannel && sender == &m_engineChannel->getMonitorValue()) {
+        applyMonitor(m_engineChannel->getMonitorValue().getValue());
+        return;
+    }
+    if (m_engineChannel && sender == &m_engineChannel->getRecordEnableValue()) {
+        m_recordEnabled.store(m_engineChannel->getRecordEnableValue().getValue() != 0);
+        return;
+    }
+    MTrack::update(sender, message);
+}
+
+void MMidiTrack::setMonitoring(bool on)
+{
+    if (m_engineChannel)
+        m_engineChannel->getMonitorValue().setValue(on ? 1 : 0);
+}
+
+void MMidiTrack::setRecordEnabled(bool on)
+{
+    if (m_engineChannel)
+        m_engineChannel->getRecordEnableValue().setValue(on ? 1 : 0);
 }
 
 void MMidiTrack::setStateFlag(int16_t flag, bool on)
@@ -191,8 +262,14 @@ bool MMidiTrack::recallDevicePreset()
         return false;
     // The device chooses its own patch: its preset, never a bank select or program change.
     const int32_t current = bank->getCurrentIndex(*device);
-    if (m_preset && m_presetIndex >= 0 && m_presetIndex == current)
+    if (m_preset && m_presetIndex >= 0 && m_presetIndex == current) {
+        // The track's own (possibly edited) state of the chosen preset is what the device plays.
+        if (auto* snapshot = castTo<FAttributes>(m_preset.get()); snapshot && device->beforePresetRecall(current, snapshot, bank)) {
+            (void)device->readSnapshot(*snapshot);
+            (void)device->afterPresetRecall(current, snapshot, bank);
+        }
         return true;
+    }
     m_preset = {};
     const int32_t index = m_presetIndex >= 0 ? m_presetIndex : current;
     if (index >= 0 && index < bank->countPresets())
@@ -258,6 +335,7 @@ void MMidiTrack::setProgram(int32_t program)
 
 void MMidiTrack::applyMonitor(int32_t state)
 {
+    // Nothing is queued for recording until recording comes, so switching off drains nothing.
     setStateFlag(kMonitor, state != 0);
 }
 
@@ -273,6 +351,11 @@ bool MMidiTrack::outputReaches(CmObject* device) const
     return false;
 }
 
+void MMidiTrack::setDrumMapDeviceHooks(const DrumMapDeviceHooks* hooks)
+{
+    miditrack_detail::g_drumMapDeviceHooks = hooks;
+}
+
 void MMidiTrack::bindDrumMap(PDrumMap* map)
 {
     if (!map) {
@@ -280,7 +363,17 @@ void MMidiTrack::bindDrumMap(PDrumMap* map)
         return;
     }
     if (map != m_drumMap.get()) {
-        m_drumMap = IPtr<PDrumMap>::share(map);
+        {
+            // The player reads the map's mutes under the play lock.
+            FScopedLock play(&queueLock());
+            m_drumMap = IPtr<PDrumMap>::share(map);
+        }
+        if (const DrumMapDeviceHooks* hooks = miditrack_detail::g_drumMapDeviceHooks) {
+            if (m_drumMapDevice)
+                hooks->switchMap(*m_drumMapDevice, *map);
+            else
+                m_drumMapDevice = IPtr<PDeviceNode>::adopt(hooks->attach(*this, *map));
+        }
         m_drumMapName = map->getName().getText();
         setStateFlag(kDrumMapUnbound, false);
     }
@@ -289,7 +382,15 @@ void MMidiTrack::bindDrumMap(PDrumMap* map)
 
 void MMidiTrack::unbindDrumMap()
 {
-    m_drumMap = {};
+    {
+        FScopedLock play(&queueLock());
+        m_drumMap = {};
+    }
+    if (m_drumMapDevice) {
+        if (const DrumMapDeviceHooks* hooks = miditrack_detail::g_drumMapDeviceHooks)
+            hooks->detach(*m_drumMapDevice, *this);
+        m_drumMapDevice = {};
+    }
     if ((getStateFlags() & kDrumMapUnbound) == 0)
         m_drumMapName = "";
     changed(1);
@@ -365,16 +466,17 @@ bool MMidiTrack::disconnect()
     PSoloManager::instance().unregisterChannel(this);
     if (IMidiTrackPlayer* player = IMidiTrackPlayer::current())
         player->removeTrack(this);
+    IPtr<PDrumMap> map;
     {
         FScopedLock play(&queueLock());
         m_outputQueue.clear();
+        map = std::move(m_drumMap);
+        m_drumMap = {};
     }
     clearQueue();
     (void)m_output->dropEventsFrom(this);
-    if (m_drumMap) {
-        m_drumMap = {};
+    if (map)
         setStateFlag(kDrumMapUnbound, true);
-    }
     return MTrack::disconnect();
 }
 
@@ -427,8 +529,11 @@ int32_t MMidiTrack::notify(FMessage& message)
         changed(1);
         return 1;
     }
-    if (message.hasName("SetFreezeLock"))
+    if (message.hasName("SetFreezeLock")) {
+        if (m_engineChannel)
+            m_engineChannel->setFreezeLock(message.getInt64Arg("State") != 0);
         return 1;
+    }
     return MTrack::notify(message);
 }
 
@@ -461,7 +566,35 @@ bool MMidiTrack::storeAttributes(FAttributes& attributes)
         if (m_preset && !attributes.storeObject("PresetObject", m_preset.get()))
             return false;
     }
+    // The engine channel's own keys join the track's.
+    if ((mode & kModeWithoutEngineChannel) == 0 && m_engineChannel && !m_engineChannel->storeAttributes(attributes))
+        return false;
     return true;
+}
+
+bool MMidiTrack::restoreEngineChannel(FAttributes& attributes)
+{
+    if (const void* bytes = attributes.getBinaryPointer("OutputChannelData")) {
+        const int32_t size = attributes.getBinarySize("OutputChannelData");
+        FMemoryStream stream;
+        if (size <= 0 || stream.write(bytes, size) != size)
+            return false;
+        (void)stream.seek(0, FEndianStream::kSeekSet);
+        FObjectArchive archive(&stream, false);
+        IPtr<CmObject> object = archive.readObject(nullptr, false);
+        auto* channel = castTo<PMidiChannel>(object.get());
+        if (!channel || archive.getError() != FObjectArchiveBase::kNoError)
+            return false;
+        return setChannel(channel);
+    }
+    if (!attributes.contains("DeviceNode Name"))
+        return true;
+    IPtr<PMidiChannel> channel = IPtr<PMidiChannel>::share(m_engineChannel);
+    if (!channel)
+        channel = IPtr<PMidiChannel>::adopt(new PMidiChannel);
+    if (!channel->restoreAttributes(attributes))
+        return false;
+    return setChannel(channel.get());
 }
 
 bool MMidiTrack::restoreAttributes(FAttributes& attributes)
@@ -502,7 +635,8 @@ bool MMidiTrack::restoreAttributes(FAttributes& attributes)
         if (IPtr<CmObject> preset = attributes.getObject("PresetObject"))
             m_preset = preset;
     }
-    return linkRead;
+    const bool channelRead = restoreEngineChannel(attributes);
+    return linkRead && channelRead;
 }
 
 bool MMidiTrack::writeObject(FObjectArchiveBase& archive)
@@ -511,11 +645,10 @@ bool MMidiTrack::writeObject(FObjectArchiveBase& archive)
         return false;
     FStream* stream = archive.getStream();
     const bool named = !m_drumMapName.isEmpty();
-    // The engine channel's own form comes with the channel's completion; an empty object stands for it.
     const bool ok = stream && stream->writeInt16(m_inputKind) && stream->writeStringWithLength(m_inputDevice.getText()) &&
                     stream->writeInt16(m_inputChannelId) && stream->writeStringWithLength(m_inputPort.getText()) &&
                     stream->writeInt32(m_outputChannel) && stream->writeInt32(m_soloFlags & ~0x2) &&
-                    stream->writeInt32(0) && archive.writeObject(nullptr) && stream->writeInt8(named ? 1 : 0) &&
+                    stream->writeInt32(0) && archive.writeObject(m_engineChannel) && stream->writeInt8(named ? 1 : 0) &&
                     (!named || stream->writeStringWithLength(m_drumMapName.getText()));
     if (!ok)
         archive.setError(FObjectArchiveBase::kStreamError);
@@ -597,13 +730,31 @@ void MMidiTrack::queuePlaybackEvent(PMidiEvent* event)
         }
         return;
     }
-    if (isMutedBySolo())
+    if (isMutedBySolo() || isDroppedFromPlayback(*event))
         return;
     if ((getStateFlags() & kTransportRuns) != 0) {
         event->setSender(this);
         (void)m_channelStates.record(*event, 0);
     }
     (void)queueEvent(event);
+}
+
+bool MMidiTrack::isDroppedFromPlayback(const PMidiEvent& event) const
+{
+    if (event.isNote() && m_drumMap)
+        if (const PDrumInstrument* instrument = m_drumMap->getInstrument(event.getNote()); instrument && instrument->isMuted())
+            return true;
+    if (!isRecordEnabled() || getRecordMode() != kRecordModeReplace)
+        return false;
+    TGTransport* transport = TGTransport::instance();
+    if (!transport || transport->isRecording() || !transport->isPunchIn())
+        return false;
+    // What the take is about to replace is not heard before it: from the punch-in up to the
+    // punch-out (when there is one).
+    const double time = event.getTime();
+    const double punchIn = transport->getPunchInPosition().getSeconds();
+    const double punchOut = transport->getPunchOutPosition().getSeconds();
+    return punchIn <= time && (!transport->isPunchOut() || time < punchOut);
 }
 
 void MMidiTrack::flushPlayQueue(const MPlaySlice& slice)
@@ -764,8 +915,12 @@ void MMidiTrack::resetOutput()
 
 void MMidiTrack::dropQueuedOutput()
 {
-    // Only a record-enabled track that replaces what it records drops what it queued when the
-    // metronome moves the transport; until recording comes a track is never armed, so it keeps it.
+    TGTransport* transport = TGTransport::instance();
+    if (!isRecordEnabled() || getRecordMode() != kRecordModeReplace || (transport && transport->isRecording()))
+        return;
+    sendReset(miditrack_detail::clockNow());
+    (void)m_output->dropEventsFrom(this);
+    clearQueue();
 }
 
 double MMidiTrack::getPlayPosition() const
@@ -805,9 +960,34 @@ void MMidiTrack::receive(int32_t sourceKind, const PMidiEvent& event)
             receiver->receive(sourceKind, event);
         m_receiversLock.unlock();
     }
-    // Unarmed: nothing records yet, so only a recorder given at construction hears the input.
+    if (isMonitoring() || isRecordEnabled() || (event.getFlags() & kFlagByTrack) != 0)
+        echoThru(event);
+    // Nothing records yet, so only a recorder given at construction hears the input.
     if (m_recorder)
         m_recorder->receive(sourceKind, event);
+}
+
+void MMidiTrack::echoThru(const PMidiEvent& event)
+{
+    const PMidiSetup& setup = PMidiSetup::instance();
+    if (!setup.isSet(PMidiSetup::kThruActive) || setup.isFiltered(PMidiSetup::Filter::kThru, event.getStatus()))
+        return;
+    IPtr<PMidiEvent> copy = event.cloneEvent();
+    if (!copy)
+        return;
+    copy->setFlags(static_cast<uint16_t>(copy->getFlags() | kFlagThru));
+    if (!copy->isSystem() && m_outputChannel >= 0)
+        copy->setChannel(m_outputChannel);
+    copy->setSender(this);
+    const bool keepsTime = (copy->getFlags() & kFlagKeepLength) != 0 || (copy->isNote() && copy->getLength() > 0.0);
+    if (!keepsTime)
+        copy->setTime(-1.0);
+    m_output->sendEvent(copy.get());
+    if (copy->getStatus() < PMidiEvent::kSysex) {
+        m_activity.store(copy->isNote() ? copy->getData2() : 64);
+        FScopedLock play(&queueLock());
+        m_activityHold = std::max(m_activityHold, miditrack_detail::clockNow() + 0.1);
+    }
 }
 
 bool MMidiTrack::applyMute(bool on)

@@ -36,6 +36,8 @@ public:
     MMidiTrackPortNode(const MMidiTrackPortNode&) = delete;
     MMidiTrack* getTrack() const { return m_track; }
     void forgetTrack() { m_track = nullptr; }
+    // What reaches the ports' owner about the track goes to the track.
+    int32_t notify(FMessage& message) override;
 
 private:
     MMidiTrack* m_track = nullptr;
@@ -64,6 +66,7 @@ public:
     static constexpr int16_t kTransportRuns = 0x0010;
     static constexpr int16_t kMonitor = 0x0040;
     // Archive-mode bits that leave parts of the stored form out.
+    static constexpr uint32_t kModeWithoutEngineChannel = 0x40;
     static constexpr uint32_t kModeWithoutChannel = 0x100;
     static constexpr uint32_t kModeWithoutPatch = 0x200;
     static constexpr uint32_t kModeWithoutInput = 0x400;
@@ -77,6 +80,10 @@ public:
     static constexpr uint16_t kFlagByTrack = 0x0400;
     static constexpr uint16_t kFlagProjectTime = 0x0800;
     static constexpr uint16_t kFlagImmediate = 0x0200;
+    static constexpr uint16_t kFlagThru = 0x0010;
+    static constexpr uint16_t kFlagKeepLength = 0x0040;
+    // The transport's record mode that replaces what a take covers.
+    static constexpr int32_t kRecordModeReplace = 2;
     // Audition: a repeat of the last note within this many seconds of clock time is not sent again;
     // a deferred note-off goes out on "Idle" once the last audition is this old.
     static constexpr double kAuditionRepeat = 0.15;
@@ -94,6 +101,11 @@ public:
     static MMidiTrack* fromPortOwner(PDeviceNode* owner);
     // The program's MIDI tracks in order of creation (user-interface thread).
     static const std::vector<MMidiTrack*>& allTracks();
+    // The transport's record mode (0 "Normal", 1 "Merge", 2 "Replace"), which the transport device
+    // above this library answers; without a source the mode is "Normal".
+    using RecordModeSource = int32_t (*)();
+    static void setRecordModeSource(RecordModeSource source);
+    static int32_t getRecordMode();
 
     using MTrack::isMuted;
 
@@ -118,9 +130,22 @@ public:
     const FString& getDrumMapName() const { return m_drumMapName; }
     PDrumMap* getDrumMap() const { return m_drumMap.get(); }
     // Binds the map (its name becomes the track's); the same map again only announces a change.
+    // With a drum-map device kind installed, the map's device is put between the track and its
+    // ports (or switched to the new map when the track has one already).
     void bindDrumMap(PDrumMap* map);
-    // Keeps the name when it was read from storage and is not bound yet.
+    // Takes the device out and releases it; keeps the name when it was read from storage and is
+    // not bound yet.
     void unbindDrumMap();
+    PDeviceNode* getDrumMapDevice() const { return m_drumMapDevice.get(); }
+    // The device that maps a track's notes lives above MIDI: its library installs these at start-up.
+    struct DrumMapDeviceHooks {
+        // A new device for the map, already between the track and its ports; one reference.
+        PDeviceNode* (*attach)(MMidiTrack& track, PDrumMap& map);
+        void (*switchMap)(PDeviceNode& device, PDrumMap& map);
+        // Gives the track its port connections back.
+        void (*detach)(PDeviceNode& device, MMidiTrack& track);
+    };
+    static void setDrumMapDeviceHooks(const DrumMapDeviceHooks* hooks);
     int32_t getSoloFlags() const { return m_soloFlags; }
     void setSoloFlags(int32_t flags) { m_soloFlags = flags; }
     int16_t getInputKind() const { return m_inputKind; }
@@ -146,7 +171,16 @@ public:
     void setPresetIndex(int32_t index) override { m_presetIndex = index; }
     CmObject* getPresetObject() const override { return m_preset.get(); }
     void setPresetObject(Orvantide::IPtr<CmObject> preset) override { m_preset = std::move(preset); }
+    // Monitoring on or off (flag 0x0040), as the engine channel's value 4001 says.
     void applyMonitor(int32_t state) override;
+    // The engine channel's value 4001; false without an engine channel.
+    bool isMonitoring() const { return (getStateFlags() & kMonitor) != 0; }
+    void setMonitoring(bool on);
+    // The engine channel's value 4002 (record enable), mirrored for the clock and input threads.
+    bool isRecordEnabled() const { return m_recordEnabled.load(); }
+    void setRecordEnabled(bool on);
+    // The engine channel's monitor and record-enable values are mirrored as they change.
+    void update(CmObject* sender, int32_t message) override;
     void applySolo(int32_t bits) override { m_soloFlags = bits; }
     void writeAccessInRecord() override {}
     bool outputReaches(CmObject* device) const override;
@@ -190,8 +224,8 @@ public:
     void broadcastToMidiDevices(FMessage& message);
     void clearActivity();
     void resetOutput();
-    // After a metronome jump: a record-enabled track in Replace mode drops what it queued. Nothing
-    // while the track cannot be armed.
+    // After a metronome jump: a record-enabled track in "Replace" mode, while the transport does not
+    // record yet, sends its reset events at once and drops what it queued.
     void dropQueuedOutput();
     // The MIDI player's current project position; 0 without a player.
     double getPlayPosition() const;
@@ -238,9 +272,19 @@ private:
     // Channelled, stamped at the current position (running) or clock time, sent to the out port.
     void sendAudition(PMidiEvent& event, double delay);
     void bindStoredDrumMap();
+    // "OutputChannelData" (an archived engine channel) when present, else the engine channel's
+    // keys in the same set (a channel is made for them when there is none). False for data that
+    // does not read as a MIDI channel.
+    bool restoreEngineChannel(FAttributes& attributes);
     void sendNow(PMidiEvent& event);
     void setStateFlag(int16_t flag, bool on);
     bool isMutedBySolo() const { return (getFlags() & MTrack::kMuted) != 0 || PSoloHandler::isMuted(); }
+    // A rendered event that a "Replace" take about to record over it, or a muted drum instrument,
+    // keeps silent.
+    bool isDroppedFromPlayback(const PMidiEvent& event) const;
+    // MIDI thru: a copy of live input to the out port (monitoring or record enabled).
+    void echoThru(const PMidiEvent& event);
+    void watchChannelValues(PMidiChannel* channel, bool watch);
 
     Orvantide::IPtr<MMidiTrackPortNode> m_ports;
     PMidiOutput* m_output = nullptr; // owned (one reference)
@@ -254,8 +298,10 @@ private:
     FString m_inputPort;
     int32_t m_soloFlags = 0;
     std::atomic<int16_t> m_stateFlags{0};
+    std::atomic<bool> m_recordEnabled{false};
     int32_t m_outputChannel = 0;
     Orvantide::IPtr<PDrumMap> m_drumMap;
+    Orvantide::IPtr<PDeviceNode> m_drumMapDevice;
     FString m_drumMapName;
     int32_t m_bank = -1;
     int32_t m_program = -1;

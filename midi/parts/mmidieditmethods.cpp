@@ -3,6 +3,9 @@
 #include "foundation/object/cmclassinfo.h"
 #include "midi/events/mmidievent.h"
 #include "midi/parts/mmidipart.h"
+#include "midi/parts/mmidipartfunctions.h"
+#include "project/melementcommands.h"
+#include "project/mmacrocommand.h"
 #include "midi/setup/pmidisetup.h"
 #include "project/mcontext.h"
 #include "project/mtrackevent.h"
@@ -12,6 +15,33 @@
 #include <cstring>
 
 CM_REGISTER_CLASS(MShouldSplitFilter, 0)
+
+namespace midieditmethods_functions {
+constexpr const char* kThinOut = "Thin Out";
+constexpr const char* kDissolvePart = "Dissolve Part";
+constexpr int32_t kDissolveBars = 2;
+} // namespace midieditmethods_functions
+
+bool MMidiEditMethods::knowsFunction(const char* name)
+{
+    using namespace midieditmethods_functions;
+    return name && (std::strcmp(name, kThinOut) == 0 || std::strcmp(name, kDissolvePart) == 0);
+}
+
+bool MMidiEditMethods::runFunction(const char* name, MMidiPartEvent& part, MContext& context, MMacroCommand& macro)
+{
+    using namespace midieditmethods_functions;
+    if (!knowsFunction(name))
+        return false;
+    if (std::strcmp(name, kThinOut) == 0)
+        return MMidiPartFunctions::thinOut(part, macro, context);
+    // The new parts take the place of the dissolved one: it leaves its track in the same macro.
+    MDataNode* track = part.getParentNode();
+    if (!track || !MMidiPartFunctions::dissolveAtSilences(part, context, macro, kDissolveBars))
+        return false;
+    (void)macro.addCommand(new MRemoveCommand(&part, track));
+    return true;
+}
 
 namespace midieditmethods_detail {
 

@@ -7,11 +7,20 @@
 class CmObject;
 class MContext;
 class MEvent;
+class MMacroCommand;
+class MMidiPartEvent;
 
 // The edit methods of MIDI parts and tracks share this base; the MIDI functions dispatch through it.
 class MMidiEditMethods : public MEditMethods {
 public:
     MMidiEditMethods() = default;
+
+    // The MIDI function of the name on one part, its edits added to the macro: "Thin Out" and
+    // "Dissolve Part" (at silences of 2 bars; the context is the part's track's). False for a name
+    // it does not know (quantize comes with the quantize functions) or when the function changed
+    // nothing.
+    static bool runFunction(const char* name, MMidiPartEvent& part, MContext& context, MMacroCommand& macro);
+    static bool knowsFunction(const char* name);
 };
 
 // What a MIDI part's content takes: MIDI, meta (SMF) and score events. One instance for the

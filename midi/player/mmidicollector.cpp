@@ -5,7 +5,9 @@
 
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/fstring.h"
+#include "midi/channel/pmidichannel.h"
 #include "midi/events/midinotefold.h"
+#include "midi/events/msmfevent.h"
 #include "midi/events/pmidievent.h"
 #include "midi/events/psmfevent.h"
 #include "midi/files/mmiditrack.h"
@@ -76,6 +78,8 @@ void MMidiCollector::playPart(MEvent* part, MPlayContext& trackContext, const MP
     if (!events)
         return;
     MPlayContext inner(trackContext, part);
+    auto* track = dynamic_cast<MMidiTrack*>(trackContext.getChannelLink());
+    PMidiChannel* channel = track ? track->getEngineChannel() : nullptr;
     const double partStart = trackContext.getEventStartSeconds(part);
     const double partEnd = trackContext.getEventEndSeconds(part);
     while (MEvent* event = events->next()) {
@@ -100,12 +104,36 @@ void MMidiCollector::playPart(MEvent* part, MPlayContext& trackContext, const MP
         }
         if (port->getLength() < 0.0)
             continue;
+        if (channel && !channel->passesOutputFilter(*port))
+            continue;
         outputEvent(slice, inner, *port);
     }
 }
 
+IPtr<PMidiEvent> MMidiCollector::smfToPortEvent(MPlayContext& context, MSmfEvent& smf)
+{
+    const int32_t type = smf.getType();
+    // Tempo and signature come from the tempo and signature tracks, never from a part.
+    if (type == 0x51 || type == 0x58)
+        return {};
+    auto meta = IPtr<PSmfEvent>::adopt(new PSmfEvent(type, {}));
+    const bool textual = (type >= 1 && type <= 7) || type == 0x54 || type == 0x59 || type == 0x7F;
+    if (type != 0 && type != 0x20)
+        meta->setData(std::span<const uint8_t>(smf.getData()));
+    if (!textual)
+        meta->setValue(smf.getValue());
+    MTrack* link = context.getChannelLink();
+    const double offset = (getPlayerFlags() & kNoStartCorrection) != 0 || !link ? 0.0 : link->getTimeOffset();
+    meta->setTime(context.getEventStartSeconds(&smf) + offset);
+    return IPtr<PMidiEvent>(meta);
+}
+
 IPtr<PMidiEvent> MMidiCollector::toPortEvent(MPlayContext& context, MEvent* event)
 {
+    // Nearly everything a part holds is a MIDI event: the class test is left to the rest.
+    if (event && !event->isMidiEvent())
+        if (auto* smf = dynamic_cast<MSmfEvent*>(event))
+            return smf->isAudible() ? smfToPortEvent(context, *smf) : IPtr<PMidiEvent>();
     IScoreTextEvents* texts = IScoreTextEvents::installed();
     Orvantide::String text;
     bool lyric = false;

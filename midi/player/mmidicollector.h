@@ -5,6 +5,8 @@
 
 #include "midi/player/mmidiplayer.h"
 
+class MSmfEvent;
+
 // A MIDI player that plays into a list instead of the outputs: every port event playback would
 // send, in time order (an event at a time already listed goes after those events), with the
 // note-off of every note as an event of its own. Turns a track into the stream of MIDI and text
@@ -33,12 +35,14 @@ public:
     // Events outside their part are kept whole instead of cut at the part's edges.
     void setKeepOutside(bool keep) { m_keepOutside = keep; }
 
-    // Besides MIDI events, score texts become text (1) or lyric (5) meta events.
+    // Besides MIDI events, score texts become text (1) or lyric (5) meta events, and stored meta
+    // events (MSmfEvent) engine meta events of their type, except tempo (0x51) and signature (0x58).
     [[nodiscard]] Orvantide::IPtr<PMidiEvent> toPortEvent(MPlayContext& context, MEvent* event) override;
     // Into the list; a note-on adds its note-off at its end with its release velocity.
     void outputEvent(const MPlaySlice& slice, MPlayContext& context, PMidiEvent& event) override;
 
 private:
+    [[nodiscard]] Orvantide::IPtr<PMidiEvent> smfToPortEvent(MPlayContext& context, MSmfEvent& smf);
     void playPart(MEvent* part, MPlayContext& trackContext, const MPlaySlice& slice);
     void insert(Orvantide::IPtr<PMidiEvent> event);
 

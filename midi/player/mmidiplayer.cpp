@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
@@ -15,7 +16,11 @@
 #include "midi/mididevicemanager.h"
 #include "midi/parts/mmidipart.h"
 #include "project/mtrackevent.h"
+#include "project/maccessor.h"
+#include "project/mdatanode.h"
 #include "transport/time/teternaltoprojecttransformer.h"
+#include "transport/time/trackloophandler.h"
+#include "transport/time/ttracklooptransformer.h"
 #include "transport/time/tgtransport.h"
 
 CM_REGISTER_CLASS(MMidiPlayer, 0)
@@ -124,7 +129,86 @@ bool MMidiPlayer::acceptsTrack(MEvent* track) const
 
 bool MMidiPlayer::canPlayTrack(MEvent* track) const
 {
-    return acceptsTrack(track);
+    if (!acceptsTrack(track))
+        return false;
+    // Searches for a track's context (any thread) see looping tracks as playable.
+    if (m_renderThread.load() != std::this_thread::get_id())
+        return true;
+    auto* trackEvent = dynamic_cast<MTrackEvent*>(track);
+    TrackLoopHandler* loop = trackEvent && isMidiTrack(track) ? trackEvent->getLoopHandler() : nullptr;
+    if (!loop || !loop->isValid())
+        return true;
+    auto* midi = dynamic_cast<MMidiTrack*>(trackEvent->getTrack());
+    if (m_renderMode == 1) {
+        // A chase only moves the loop on; the loop plays its own slices from there.
+        loop->prepare(m_renderTo);
+        return true;
+    }
+    // The loop plays the track through its own slices once the common walk is done.
+    if (midi && std::find(m_looping.begin(), m_looping.end(), midi) == m_looping.end())
+        m_looping.push_back(midi);
+    return false;
+}
+
+void MMidiPlayer::renderTrackParts(MPlayContext& trackContext, PlayWindow& window)
+{
+    MDataNode* node = trackContext.getNode();
+    IPtr<MAccessor> parts = node ? node->newAccessor(MLockMode::kRead) : IPtr<MAccessor>();
+    if (!parts)
+        return;
+    while (MEvent* part = parts->next()) {
+        if (!part->isPart() || !part->isAudible() || !part->getNode())
+            continue;
+        const double start = trackContext.getEventStartSeconds(part);
+        if (start >= window.to)
+            break;
+        if (window.from < trackContext.getEventEndSeconds(part))
+            renderPart(part, trackContext, window);
+    }
+}
+
+void MMidiPlayer::renderLoopedTrack(MMidiTrack* track, double from, double to)
+{
+    IPtr<MPlayContext> context = findTrackContext(track);
+    auto* trackEvent = context ? dynamic_cast<MTrackEvent*>(context->getEvent()) : nullptr;
+    if (!trackEvent)
+        return;
+    TTrackLoopTransformer loop(trackEvent->getLoopHandler(), gSecondsDomain);
+    TProjectSliceArray projectSlices;
+    if (!loop.computeSlices(from, to, projectSlices))
+        return;
+    for (int32_t i = 0; i < projectSlices.count(); ++i) {
+        const TProjectSlice& projectSlice = projectSlices.at(i);
+        MPlaySlice slice;
+        slice.start = projectSlice.projectStart;
+        slice.end = projectSlice.projectEnd;
+        slice.offset = projectSlice.offset;
+        slice.afterJump = (projectSlice.flags & TProjectSlice::kStartsWithJump) != 0;
+        m_current = slice;
+        PlayWindow window;
+        window.from = slice.start;
+        window.to = slice.end;
+        renderTrackParts(*context, window);
+        track->flushPlayQueue(slice);
+        track->playRange(slice);
+    }
+}
+
+void MMidiPlayer::playFolder(MPlayContext& context)
+{
+    MDataNode* node = context.getNode();
+    IPtr<MAccessor> children = node ? node->newAccessor(MLockMode::kRead) : IPtr<MAccessor>();
+    if (!children)
+        return;
+    while (MEvent* child = children->next()) {
+        auto* trackEvent = dynamic_cast<MTrackEvent*>(child);
+        if (!trackEvent)
+            break;
+        if (TrackLoopHandler* loop = trackEvent->getLoopHandler(); loop && loop->isValid())
+            loop->prepare(0.0);
+        MPlayContext inner(context, child);
+        playFolder(inner);
+    }
 }
 
 std::vector<MPlaySlice> MMidiPlayer::makeSlices(double from, double to, int32_t mode)
@@ -177,6 +261,10 @@ void MMidiPlayer::render(double from, double to, MPlayPosition& position, int32_
     if (!isReady())
         return;
     FScopedLock tracks(&m_trackLock);
+    m_looping.clear();
+    m_renderMode = mode;
+    m_renderTo = to;
+    m_renderThread.store(std::this_thread::get_id());
     const std::vector<MPlaySlice> slices = makeSlices(from, to, mode);
     for (const MPlaySlice& slice : slices) {
         m_current = slice;
@@ -190,6 +278,8 @@ void MMidiPlayer::render(double from, double to, MPlayPosition& position, int32_
         MPlayPosition scratch;
         MPlayer::render(slice.start, slice.end, scratch, mode);
         for (MMidiTrack* track : m_tracks) {
+            if (std::find(m_looping.begin(), m_looping.end(), track) != m_looping.end())
+                continue;
             if (mode == 1)
                 track->queueChase(slice.end);
             track->flushPlayQueue(slice);
@@ -197,6 +287,12 @@ void MMidiPlayer::render(double from, double to, MPlayPosition& position, int32_
         }
         broadcastToDevices("Play Slice", &slice);
     }
+    std::vector<MMidiTrack*> looping;
+    looping.swap(m_looping);
+    m_renderThread.store(std::thread::id());
+    for (MMidiTrack* track : looping)
+        if (std::find(m_tracks.begin(), m_tracks.end(), track) != m_tracks.end())
+            renderLoopedTrack(track, from, to);
     m_slices = slices;
     position.time = to;
     position.projectTime = transport() ? transport()->eternalToProject(to) : to;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "midi/files/imiditrackplayer.h"
@@ -9,6 +11,7 @@
 #include "project/mprojectplayer.h"
 
 class MMidiTrack;
+class MTrackEvent;
 class PMidiEvent;
 
 // The project player of the MIDI tracks. Woken on the transport's clock thread, it renders the
@@ -61,6 +64,10 @@ public:
     // Bank and program of the track at the slice start: CC 0, CC 32, then the program change.
     virtual void sendTrackPatch(MMidiTrack* track, const MPlaySlice& slice);
 
+    // Restarts the loop of every track under the context's node that has one (stopping at the
+    // first child that is not a track), folders included.
+    void playFolder(MPlayContext& context);
+
     bool transportStarted() override;
     bool transportStopped() override;
     // The metronome moved the transport: every track drops its queued output.
@@ -73,6 +80,10 @@ protected:
 
 private:
     void broadcastToDevices(const char* name, const MPlaySlice* slice);
+    // A looping track plays its own slices: the loop's image of the eternal range.
+    void renderLoopedTrack(MMidiTrack* track, double from, double to);
+    // The parts of one track that overlap the window.
+    void renderTrackParts(MPlayContext& trackContext, PlayWindow& window);
 
     mutable FLock m_trackLock;
     std::vector<MMidiTrack*> m_tracks;
@@ -81,4 +92,10 @@ private:
     double m_lastSliceStart = -1.0;
     double m_lastSliceEnd = -1.0;
     double m_lengthCorrection = 0.0;
+    // The render in progress: the common walk leaves looping tracks to their own slices and
+    // collects them here (the clock thread, under the track lock).
+    mutable std::vector<MMidiTrack*> m_looping;
+    int32_t m_renderMode = 0;
+    double m_renderTo = 0.0;
+    std::atomic<std::thread::id> m_renderThread{};
 };

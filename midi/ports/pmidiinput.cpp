@@ -1,6 +1,8 @@
 #include "midi/ports/pmidiinput.h"
 
+#include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
+#include "studio/devices/pdevicenode.h"
 #include "midi/events/imidieventreceiver.h"
 #include "midi/events/pmidievent.h"
 
@@ -29,4 +31,15 @@ int32_t PMidiInput::dropEventsFrom(const CmObject* sender)
 {
     (void)sender;
     return 0;
+}
+
+int32_t PMidiInput::notify(FMessage& message)
+{
+    if (!message.hasName("UpdateAudioChannelAssociation"))
+        return PInput::notify(message);
+    int32_t told = 0;
+    for (int32_t i = 0; i < getConnectionCount(); ++i)
+        if (PPort* source = getConnection(i); source && source->getOwner())
+            told += source->getOwner()->notify(message) != 0 ? 1 : 0;
+    return told;
 }

@@ -4,6 +4,7 @@
 
 #include "studio/ports/pport.h"
 
+class FMessage;
 class IMidiEventReceiver;
 
 // A MIDI input port (media type "midi"): it takes MIDI events into its device by handing each
@@ -24,6 +25,10 @@ public:
     // Takes back events of that sender still waiting for their time. A plain input holds none:
     // ports with a queue (driver sockets) override it. Answers how many were dropped.
     virtual int32_t dropEventsFrom(const CmObject* sender);
+
+    // "UpdateAudioChannelAssociation" goes on to the owners of the ports that play into this one
+    // (the MIDI tracks that use it announce a change).
+    int32_t notify(FMessage& message) override;
 
     IMidiEventReceiver* getReceiver() const { return m_receiver; }
     int32_t getSourceKind() const { return m_sourceKind; }

@@ -139,3 +139,33 @@ void PDrumMapTrackDevice::receive(int32_t sourceKind, const PMidiEvent& event)
     }
     m_trackInPeer->send(copy);
 }
+
+namespace drummaptrackdevice_hooks {
+
+PDeviceNode* attachNewDevice(MMidiTrack& track, PDrumMap& map)
+{
+    auto* device = new PDrumMapTrackDevice(&map, map.getName().getText());
+    device->attachTrack(&track);
+    return device;
+}
+
+void switchDeviceMap(PDeviceNode& device, PDrumMap& map)
+{
+    if (auto* drums = castTo<PDrumMapTrackDevice>(&device))
+        drums->setDrumMap(&map);
+}
+
+void detachDevice(PDeviceNode& device, MMidiTrack& track)
+{
+    if (auto* drums = castTo<PDrumMapTrackDevice>(&device))
+        drums->detachTrack(&track);
+}
+
+const MMidiTrack::DrumMapDeviceHooks g_hooks{&attachNewDevice, &switchDeviceMap, &detachDevice};
+// Tracks bind their maps through devices wherever this library is linked.
+const bool g_installed = [] {
+    MMidiTrack::setDrumMapDeviceHooks(&g_hooks);
+    return true;
+}();
+
+} // namespace drummaptrackdevice_hooks

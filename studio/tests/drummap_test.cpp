@@ -311,6 +311,41 @@ TEST_F(DrumMapTrackTest, HandsSoloAndFreezeMessagesToTheTrack)
     EXPECT_EQ(device->notify(solo), 1);
 }
 
+TEST_F(DrumMapTrackTest, BindingThroughTheTrackMakesSwitchesAndReleasesTheDevice)
+{
+    track->bindDrumMap(map.get());
+    auto* bound = castTo<PDrumMapTrackDevice>(track->getDrumMapDevice());
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->getTrack(), track.get());
+    EXPECT_EQ(bound->getDrumMap(), map.get());
+    EXPECT_TRUE(bound->getDefaultOutput()->isConnectedTo(outSink.port));
+    EXPECT_EQ(channel->getOutputPort(), bound->getDefaultOutput());
+
+    // Another map switches the same device rather than stacking a second one.
+    Ref<PDrumMap> other(makeMap());
+    track->bindDrumMap(other.get());
+    EXPECT_EQ(track->getDrumMapDevice(), bound);
+    EXPECT_EQ(bound->getDrumMap(), other.get());
+    EXPECT_EQ(track->getOutputPort()->getConnectionCount(), 1);
+
+    track->unbindDrumMap();
+    EXPECT_EQ(track->getDrumMapDevice(), nullptr);
+    EXPECT_TRUE(track->getDrumMapName().isEmpty());
+    EXPECT_TRUE(track->getOutputPort()->isConnectedTo(outSink.port));
+    EXPECT_TRUE(track->getInputPort()->isConnectedTo(keyboard.get()));
+    EXPECT_EQ(channel->getOutputPort(), track->getOutputPort());
+}
+
+TEST_F(DrumMapTrackTest, ATrackGoingAwayTakesItsDeviceOut)
+{
+    track->bindDrumMap(map.get());
+    ASSERT_NE(track->getDrumMapDevice(), nullptr);
+    track->releaseReference();
+    track.ptr = nullptr;
+    EXPECT_EQ(outSink.port->getConnectionCount(), 0);
+    EXPECT_EQ(keyboard->getConnectionCount(), 0);
+}
+
 TEST(DrumMapSetupDevice, AuditionsThroughItsOwnInput)
 {
     Ref<PDrumMap> map(makeMap());

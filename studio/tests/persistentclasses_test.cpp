@@ -81,6 +81,8 @@
 #include "midi/parts/mgridquantize.h"
 #include "midi/parts/mmidipart.h"
 #include "midi/events/mscaleevent.h"
+#include "midi/events/msmfevent.h"
+#include "midi/channel/pmidichannel.h"
 
 namespace persistentclasses_test {
 
@@ -393,6 +395,13 @@ const std::map<std::string, Maker>& rows()
              c->setStart(960);
              return Holder::adopt(c);
          }},
+        {"MSmfEvent", [] {
+             const uint8_t d[] = {'H', 'i'};
+             auto* e = new MSmfEvent(0x01, d, 3);
+             e->setStart(1.5);
+             return Holder::adopt(e);
+         }},
+        {"PMidiChannel", [] { return Holder::adopt(new PMidiChannel("Keys", "Keys Channel", nullptr)); }},
         {"MScaleEvent", [] {
              auto* s = new MScaleEvent;
              s->setScaleRoot(2);

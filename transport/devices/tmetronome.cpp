@@ -9,6 +9,7 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/startup/finitializer.h"
 #include "midi/events/pmidievent.h"
+#include "midi/player/mmidiplayer.h"
 #include "midi/ports/pmidioutput.h"
 #include "platform/settings.h"
 #include "studio/devices/pdevicelist.h"
@@ -532,6 +533,9 @@ void TMetronome::wakeupLocked(double x)
             m_flags.fetch_or(kInRecording);
             transport->startAt(end, TTime(gSecondsDomain, m_recordPosition.load()));
             transport->requestStartRecording();
+            // The transport moves to the record position: MIDI queued for the old one is dropped.
+            if (MMidiPlayer* player = MMidiPlayer::instance())
+                player->metronomeJumped();
             m_state.store(kCountInFinished);
         } else if (x > m_nextClickClock - m_lead && std::fabs(m_nextClickClock - end) > kPeriod &&
                    m_nextClickClock < end) {

@@ -25,6 +25,7 @@
 #include "transport/devices/itransportcontrolmaster.h"
 #include "transport/devices/tqozslave.h"
 #include "transport/time/tgtransport.h"
+#include "midi/files/mmiditrack.h"
 #include "transport/time/ttimedisplayformats.h"
 #include "transport/time/ttimedomain.h"
 
@@ -1153,3 +1154,14 @@ void TransportDevice::removeQozClient(Orvantide::IQozTransportClient* client)
         (*it)->release();
     m_qozSlaves.erase(gone, m_qozSlaves.end());
 }
+
+namespace transportdevice_midi {
+// MIDI tracks ask the record mode ("Replace" silences what a take is about to record over).
+const bool s_recordModeSourceInstalled = [] {
+    MMidiTrack::setRecordModeSource([]() -> int32_t {
+        TransportDevice* device = TransportDevice::instance();
+        return device ? device->getRecordMode() : 0;
+    });
+    return true;
+}();
+} // namespace transportdevice_midi
