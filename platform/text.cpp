@@ -189,9 +189,15 @@ struct TextSubstituteCache {
     std::unordered_map<std::string, std::vector<std::string>> names;
 };
 
-std::vector<std::string> textSubstitutes(const std::string& face)
+TextSubstituteCache& textSubstituteCache()
 {
     static TextSubstituteCache cache;
+    return cache;
+}
+
+std::vector<std::string> textSubstitutes(const std::string& face)
+{
+    TextSubstituteCache& cache = textSubstituteCache();
     FcConfig* current = FcConfigGetCurrent();
     {
         std::lock_guard guard(cache.lock);
@@ -247,6 +253,9 @@ struct TextFactsCache {
     FcConfig* config = nullptr;
     uint64_t generation = 0;
     std::unordered_map<std::string, TextFamilyFacts> families;
+    // The families covering Windows-1252, once asked.
+    bool coveringKnown = false;
+    std::set<std::string> covering;
 };
 
 TextFactsCache& textFactsCache()
@@ -255,10 +264,24 @@ TextFactsCache& textFactsCache()
     return cache;
 }
 
+std::atomic<uint64_t> s_textFontGeneration{1};
+
+// Drops what the cache holds once the configuration or its fonts changed. Under the cache's lock.
+void textFactsCurrent(TextFactsCache& cache)
+{
+    FcConfig* current = FcConfigGetCurrent();
+    const uint64_t generation = s_textFontGeneration.load();
+    if (cache.config != current || cache.generation != generation) {
+        cache.config = current;
+        cache.generation = generation;
+        cache.families.clear();
+        cache.covering.clear();
+        cache.coveringKnown = false;
+    }
+}
+
 // The generic class fontconfig's rules give a family, as FontFamily::generic names it.
 std::string textGenericOf(const std::string& family);
-
-std::atomic<uint64_t> s_textFontGeneration{1};
 
 void textFamiliesChanged()
 {
@@ -351,33 +374,65 @@ std::vector<FontFamily> listFontFamilies()
     if (all)
         FcPatternDestroy(all);
 
-    // The faces holding every Western character: fontconfig tests the coverage while listing, far
-    // cheaper than handing out each face's character set. What the rules say of a family costs a
-    // third of a millisecond to learn. Both hold until the fonts change.
     TextFactsCache& cache = textFactsCache();
     std::lock_guard guard(cache.lock);
-    FcConfig* current = FcConfigGetCurrent();
-    const uint64_t generation = s_textFontGeneration.load();
-    if (cache.config != current || cache.generation != generation) {
-        cache.config = current;
-        cache.generation = generation;
-        cache.families.clear();
-    }
-    const bool known = std::all_of(out.begin(), out.end(),
-                                   [&](const FontFamily& family) { return cache.families.count(family.name) != 0; });
-    if (!known) {
-        const std::set<std::string> covering = textWesternFamilies();
-        for (const FontFamily& family : out)
-            if (!cache.families.count(family.name))
-                cache.families.emplace(family.name,
-                                       TextFamilyFacts{covering.count(family.name) != 0, textGenericOf(family.name)});
-    }
+    textFactsCurrent(cache);
     for (FontFamily& family : out) {
-        const TextFamilyFacts& facts = cache.families[family.name];
-        family.coversWestern = facts.western;
-        family.generic = facts.generic;
+        auto found = cache.families.find(family.name);
+        if (found == cache.families.end())
+            continue;
+        family.coversWestern = found->second.western;
+        family.generic = found->second.generic;
+        family.factsKnown = true;
     }
     return out;
+}
+
+void completeFontFamily(FontFamily& family)
+{
+    if (family.factsKnown)
+        return;
+    family.factsKnown = true;
+    if (!initFontconfig())
+        return;
+    TextFactsCache& cache = textFactsCache();
+    {
+        std::lock_guard guard(cache.lock);
+        textFactsCurrent(cache);
+        auto found = cache.families.find(family.name);
+        if (found != cache.families.end()) {
+            family.coversWestern = found->second.western;
+            family.generic = found->second.generic;
+            return;
+        }
+        // The faces holding every Western character: fontconfig tests the coverage while listing,
+        // far cheaper than handing out each face's character set; one listing serves every family.
+        if (!cache.coveringKnown) {
+            cache.covering = textWesternFamilies();
+            cache.coveringKnown = true;
+        }
+        family.coversWestern = cache.covering.count(family.name) != 0;
+    }
+    family.generic = textGenericOf(family.name);
+    std::lock_guard guard(cache.lock);
+    cache.families.emplace(family.name, TextFamilyFacts{family.coversWestern, family.generic});
+}
+
+void forgetFontFacts()
+{
+    {
+        TextFactsCache& cache = textFactsCache();
+        std::lock_guard guard(cache.lock);
+        cache.families.clear();
+        cache.covering.clear();
+        cache.coveringKnown = false;
+    }
+    {
+        TextSubstituteCache& cache = textSubstituteCache();
+        std::lock_guard guard(cache.lock);
+        cache.names.clear();
+    }
+    textFamiliesChanged();
 }
 
 std::string metricAlias(std::string_view face)

@@ -51,10 +51,20 @@ struct FontFamily {
     // fontconfig's generic class of the family: "serif", "sans-serif", "monospace", "cursive",
     // "fantasy", or empty when its rules name none.
     std::string generic;
+    // coversWestern and generic are filled in.
+    bool factsKnown = false;
 };
 
 // Every family of the current configuration, each once (its first name), in no particular order.
+// One listing: coverage and generic class are filled only where already learnt (`factsKnown`);
+// `completeFontFamily` learns them.
 std::vector<FontFamily> listFontFamilies();
+// Fills in coverage and generic class of a listed family; what is learnt holds until the fonts
+// change. Running fontconfig's rules for a family costs a tenth of a millisecond the first time.
+void completeFontFamily(FontFamily& family);
+// Forgets what was learnt of the families and the rules' answers, as before the first listing
+// (measurements of a first build).
+void forgetFontFacts();
 
 // The installed family fontconfig's rules put in place of a face it does not hold (a metric-
 // compatible alias), before any generic fallback; empty when there is none.

@@ -7,7 +7,6 @@
 #include "ui/control/utextbutton.h"
 #include "ui/control/utextedit.h"
 #include "ui/draw/uphysicaldrawdevice.h"
-#include "ui/menu/ustringlist.h"
 #include "ui/view/uframe.h"
 #include "ui/view/ulabel.h"
 #include "ui/view/uscheme.h"
@@ -297,23 +296,29 @@ UFrame* UFormLayouter::addFullFrame(int32_t height, int32_t style, const char* t
     return added ? frame : nullptr;
 }
 
-UStringList* UFormLayouter::addStringList(int32_t width, int32_t height)
+UView* UFormLayouter::addStringList(int32_t width, int32_t height)
 {
+    if (!s_stringListFactory)
+        return nullptr;
     URect r;
     placeRect(width, r);
     r.bottom = r.top + height;
-    auto* list = new UStringList(r, uformlayouter_detail::kStringListStyle, 0, nullptr);
+    UView* list = s_stringListFactory(r, uformlayouter_detail::kStringListStyle);
+    if (!list)
+        return nullptr;
     const bool added = adopt(list, 0);
     m_y += height + m_margin;
     return added ? list : nullptr;
 }
 
-UStringList* UFormLayouter::addFullStringList(int32_t height)
+UView* UFormLayouter::addFullStringList(int32_t height)
 {
+    if (!s_stringListFactory)
+        return nullptr;
     URect r;
     placeFullRect(height, r);
-    auto* list = new UStringList(r, uformlayouter_detail::kStringListStyle, 0, nullptr);
-    return adopt(list, 0) ? list : nullptr;
+    UView* list = s_stringListFactory(r, uformlayouter_detail::kStringListStyle);
+    return list && adopt(list, 0) ? list : nullptr;
 }
 
 USeparator* UFormLayouter::addSeparator()

@@ -10,7 +10,6 @@ class UFrame;
 class ULabel;
 class UScheme;
 class USeparator;
-class UStringList;
 class UTextButton;
 class UTextEdit;
 class UView;
@@ -86,8 +85,12 @@ public:
     UTextEdit* addFullTextEdit(int32_t fieldWidth, const char* title, const char* text, int32_t attachment);
     UFrame* addFrame(int32_t width, int32_t height, int32_t style, const char* title);
     UFrame* addFullFrame(int32_t height, int32_t style, const char* title);
-    UStringList* addStringList(int32_t width, int32_t height);
-    UStringList* addFullStringList(int32_t height);
+    // A string list (a table, made by the lists through the factory they install at start-up); null
+    // without the factory or a view.
+    UView* addStringList(int32_t width, int32_t height);
+    UView* addFullStringList(int32_t height);
+    using StringListFactory = UView* (*)(const URect& frame, uint64_t matrixFlags);
+    static void setStringListFactory(StringListFactory factory) { s_stringListFactory = factory; }
     USeparator* addSeparator();
 
     // Gives every view the width of the widest (at least `minimumWidth`), keeping left edges; with
@@ -96,6 +99,7 @@ public:
     static int32_t equalizeWidths(const std::vector<UView*>& views, UView* target, int32_t minimumWidth);
 
 private:
+    static inline StringListFactory s_stringListFactory = nullptr;
     UScheme& scheme() const;
     int32_t metric(const char* name) const;
     int32_t fullWidth() const { return m_area.getWidth() - 2 * m_margin; }

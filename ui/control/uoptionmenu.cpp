@@ -13,7 +13,7 @@
 #include "foundation/value/fmenumodel.h"
 #include "foundation/value/umenuvalue.h"
 #include "foundation/value/uvalueproxy.h"
-#include "ui/menu/ustringlist.h"
+#include "ui/menu/upopuprows.h"
 #include "ui/control/uswitchbase.h"
 #include "ui/draw/udrawport.h"
 #include "ui/menu/umenu.h"
@@ -24,7 +24,6 @@ CM_REGISTER_CLASS(UOptionMenu, 0)
 namespace uoptionmenu_detail {
 
 constexpr uint32_t kMenuItemFlag4 = 0x4;
-constexpr uint64_t kPopupListFlags = 0x8000012;
 constexpr int32_t kDefaultListHeight = 100;
 constexpr const char* kSeparatorTitle = "~-~";
 
@@ -331,13 +330,12 @@ void UOptionMenu::popupList(UMenuValue* menuValue, platform::Point screen)
         width = getWidth();
     width += uoptionmenu_detail::metricNamed(scheme, "scrollbarwidth");
     const int32_t height = m_listRect.getHeight() > 0 ? m_listRect.getHeight() : uoptionmenu_detail::kDefaultListHeight;
-    const auto list = Orvantide::IPtr<UStringList>::adopt(
-        new UStringList(URect(0, 0, width, height), uoptionmenu_detail::kPopupListFlags, 0, nullptr));
-    for (const std::string& text : texts)
-        list->addString(text.c_str());
-    list->getSelection()->setValue(currentRow);
+    UPopupRowsLook look;
+    look.scheme = &scheme;
+    look.font = scheme.getFont(9);
+    look.rowHeight = std::max(scheme.getMetric(7), 1);
     const platform::Point at{screen.x + m_listRect.left, screen.y + m_listRect.top};
-    const int32_t row = list->popup(at, height);
+    const int32_t row = popupStringRows(texts, currentRow, width, height, at, look);
     if (row < 0 || row >= static_cast<int32_t>(texts.size()))
         return;
     uoptionmenu_detail::setInsideEdit(value, model ? tags[size_t(row)] : static_cast<int32_t>(value.getMin() + int64_t(row)));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <strings.h>
+#include <unordered_map>
 
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/startup/fterminator.h"
@@ -101,11 +102,34 @@ uint16_t UFontTable::faceWordOf(const platform::FontFamily& family)
     return uint16_t(set << 8 | kind | pitch);
 }
 
+struct UFontTable::Pending {
+    std::vector<platform::FontFamily> families; // the listing
+    bool aliases = true;                         // the classic faces still to add
+    std::unordered_map<const UFontDesc*, size_t> words; // face → its family in the listing
+};
+
 void UFontTable::addFaces()
 {
-    const std::vector<platform::FontFamily> families = platform::listFontFamilies();
-    for (const platform::FontFamily& family : families)
+    // One listing of the families: what fontconfig's rules say of them (a tenth of a millisecond a
+    // family to learn) waits until a face is first used.
+    auto pending = std::make_unique<Pending>();
+    pending->families = platform::listFontFamilies();
+    m_faces.reserve(pending->families.size() + std::size(kFontTableAliasedFaces));
+    for (size_t i = 0; i < pending->families.size(); ++i) {
+        const platform::FontFamily& family = pending->families[i];
         m_faces.push_back(Orvantide::IPtr<UFontDesc>::adopt(new UFontDesc(faceWordOf(family), family.name.c_str())));
+        if (!family.factsKnown)
+            pending->words.emplace(m_faces.back().get(), i);
+    }
+    m_pending = std::move(pending);
+}
+
+void UFontTable::completeFaces() const
+{
+    if (!m_pending || !m_pending->aliases)
+        return;
+    m_pending->aliases = false;
+    const std::vector<platform::FontFamily>& families = m_pending->families;
     // Documents name the classic faces; a metric-compatible family stands in under their names.
     for (const char* face : kFontTableAliasedFaces) {
         const auto held = [&](const std::string& name) {
@@ -117,9 +141,11 @@ void UFontTable::addFaces()
         const std::string alias = platform::metricAlias(face);
         if (alias.empty())
             continue;
-        for (const platform::FontFamily& family : families)
-            if (family.name == alias) {
-                m_faces.push_back(Orvantide::IPtr<UFontDesc>::adopt(new UFontDesc(faceWordOf(family), face)));
+        for (size_t i = 0; i < families.size(); ++i)
+            if (families[i].name == alias) {
+                m_faces.push_back(Orvantide::IPtr<UFontDesc>::adopt(new UFontDesc(faceWordOf(families[i]), face)));
+                if (!families[i].factsKnown)
+                    m_pending->words.emplace(m_faces.back().get(), i);
                 break;
             }
     }
@@ -128,6 +154,35 @@ void UFontTable::addFaces()
     for (const auto& face : m_faces)
         if (!m_default && std::strcmp(face->getFaceName(), "Arial") == 0)
             m_default = face.get();
+}
+
+const UFontDesc* UFontTable::completeWord(const UFontDesc* face) const
+{
+    if (!face || !m_pending)
+        return face;
+    auto found = m_pending->words.find(face);
+    if (found == m_pending->words.end())
+        return face;
+    platform::FontFamily& family = m_pending->families[found->second];
+    platform::completeFontFamily(family);
+    m_pending->words.erase(found);
+    // The table owns its faces: the word is completed in place.
+    auto* owned = const_cast<UFontDesc*>(face);
+    const std::string name = owned->getFaceName();
+    owned->setFace(int16_t(faceWordOf(family)), name.c_str());
+    return face;
+}
+
+int32_t UFontTable::countFaces() const
+{
+    completeFaces();
+    return int32_t(m_faces.size());
+}
+
+const UFontDesc* UFontTable::getDefaultDesc() const
+{
+    completeFaces();
+    return completeWord(m_default);
 }
 
 UFontTable& UFontTable::get()
@@ -147,13 +202,14 @@ const UFontDesc* UFontTable::getFace(int32_t index) const
 {
     if (index < 0 || index >= countFaces())
         return nullptr;
-    return m_faces[size_t(index)].get();
+    return completeWord(m_faces[size_t(index)].get());
 }
 
 int16_t UFontTable::indexOfFace(const char* name) const
 {
     if (!name || !*name)
         return -1;
+    completeFaces();
     for (size_t i = 0; i < m_faces.size() && i < 0x7fff; ++i)
         if (std::strcmp(m_faces[i]->getFaceName(), name) == 0)
             return int16_t(i);
@@ -164,20 +220,22 @@ const UFontDesc* UFontTable::findFace(const char* text) const
 {
     if (!text)
         return nullptr;
+    completeFaces();
     for (const auto& face : m_faces)
         if (strcasecmp(face->getFaceName(), text) == 0)
-            return face.get();
+            return completeWord(face.get());
     for (const auto& face : m_faces)
         if (fontTableNameContains(text, face->getFaceName()))
-            return face.get();
+            return completeWord(face.get());
     return nullptr;
 }
 
 const UFontDesc* UFontTable::findEqual(const UFont& font) const
 {
+    completeFaces();
     for (const auto& face : m_faces)
         if (font.isEqual(face.get()))
-            return face.get();
+            return completeWord(face.get());
     return nullptr;
 }
 
@@ -205,7 +263,7 @@ bool UFontTable::usedFontHasName(int32_t number, const char* name) const
 int32_t UFontTable::addToUsed(const UFont* font)
 {
     if (!font)
-        font = m_default;
+        font = getDefaultDesc();
     if (!font)
         return -1;
     for (size_t i = 0; i < m_used.size(); ++i)
@@ -246,8 +304,9 @@ bool UFontTable::fillNameList(UStringListValue& value, const Filter& filter) con
     }
     if (value.getMax() != 0)
         value.addItem("~-~");
+    completeFaces();
     for (const auto& face : m_faces)
-        if (!filter || filter(*face))
+        if (!filter || filter(*completeWord(face.get())))
             value.addItem(face->getFaceName());
     return true;
 }

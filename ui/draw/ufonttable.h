@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,10 @@ public:
     // Drops the program's table; the next get makes a new one.
     static bool deleteFontTable();
 
-    int32_t countFaces() const { return int32_t(m_faces.size()); }
+    int32_t countFaces() const;
     // Null outside the range.
     const UFontDesc* getFace(int32_t index) const;
-    const UFontDesc* getDefaultDesc() const { return m_default; }
+    const UFontDesc* getDefaultDesc() const;
     // The face of exactly that name (bytes); -1 for an empty or null name or a missing face.
     int16_t indexOfFace(const char* name) const;
     // The face of that name ignoring case; else the first face whose name the text holds.
@@ -68,11 +69,20 @@ public:
     static uint16_t faceWordOf(const platform::FontFamily& family);
 
 private:
+    // What a build leaves to the first use: the classic faces under their alias names, and the
+    // face words of families fontconfig's rules have not been asked about yet.
+    struct Pending;
+
     void addFaces();
     const UFontDesc* findEqual(const UFont& font) const;
+    // The classic faces sorted in and the default found; once.
+    void completeFaces() const;
+    // The face with its face word complete; null stays null.
+    const UFontDesc* completeWord(const UFontDesc* face) const;
 
-    std::vector<Orvantide::IPtr<UFontDesc>> m_faces;
+    mutable std::vector<Orvantide::IPtr<UFontDesc>> m_faces;
     std::vector<Orvantide::IPtr<UFont>> m_used;
-    const UFontDesc* m_default = nullptr; // one of m_faces
+    mutable const UFontDesc* m_default = nullptr; // one of m_faces
+    mutable std::unique_ptr<Pending> m_pending;   // null when nothing is left
     std::string m_fontsFolder;            // added to the platform's fonts while the table lives
 };

@@ -11,7 +11,7 @@
 #include "ui/control/utextdisplay.h"
 #include "ui/dialog/ualert.h"
 #include "ui/draw/udrawport.h"
-#include "ui/menu/ustringlist.h"
+#include "ui/lists/ustringlist.h"
 #include "ui/lists/ucolumnlist.h"
 #include "ui/lists/umatrixview.h"
 #include "ui/view/uframe.h"

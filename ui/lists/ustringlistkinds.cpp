@@ -3,11 +3,9 @@
 #include <algorithm>
 
 #include "foundation/object/cmclassinfo.h"
-#include "foundation/object/fhostclasses.h"
 #include "foundation/text/ftranslationtable.h"
 #include "foundation/value/uintvalue.h"
 #include "foundation/value/ustringlistvalue.h"
-#include "ui/control/utextedit.h"
 #include "ui/draw/udrawport.h"
 #include "ui/draw/uphysicaldrawdevice.h"
 #include "ui/lists/ucolumnlist.h"
@@ -17,28 +15,6 @@
 CM_REGISTER_CLASS(CmStringWithId, 0)
 CM_REGISTER_CLASS(UStringListWithTranslation, 0)
 CM_CLASS_WITHOUT_RECORD(UListBox)
-
-// --- editing in place
-
-UView* makeStringListEditor(UStringList& list, const URect& rowRect, const std::string& text)
-{
-    auto* edit = new UTextEdit(rowRect, UTextEdit::kNoSizeToFit, nullptr, -1, text.c_str());
-    edit->setFont(list.getListFont());
-    edit->setBrush(UScheme::currentScheme().getBrush(28));
-    edit->setTarget(&list, UStringList::kEditTag);
-    return edit;
-}
-
-namespace ustringlistkinds_detail {
-
-void installStringListEditor()
-{
-    UStringList::setInPlaceEditorHook(&makeStringListEditor);
-}
-
-const int32_t s_stringListEditor = registerStartupFunction(0, &installStringListEditor);
-
-} // namespace ustringlistkinds_detail
 
 // --- the translating list
 

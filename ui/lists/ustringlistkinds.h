@@ -6,13 +6,9 @@
 #include "foundation/object/cmstring.h"
 #include "ui/control/ucontrol.h"
 #include "ui/lists/umatrixdef.h"
-#include "ui/menu/ustringlist.h"
+#include "ui/lists/ustringlist.h"
 
 class UMatrixView;
-
-// The string lists' in-place field: a text edit over the row in the list font on the scheme's
-// brush 28, reporting to the list. Installed at start-up.
-UView* makeStringListEditor(UStringList& list, const URect& rowRect, const std::string& text);
 
 // A text with a number (a translating list keeps the index of the row's source text in it).
 class CmStringWithId : public CmString {

@@ -4,7 +4,7 @@
 #include "foundation/object/cminterfaces.h"
 #include "foundation/object/fhostclasses.h"
 #include "foundation/object/fuid.h"
-#include "ui/menu/ustringlist.h"
+#include "ui/lists/ustringlist.h"
 #include "ui/view/uscheme.h"
 #include "ui/window/udocwindow.h"
 

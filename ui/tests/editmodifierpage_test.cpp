@@ -28,7 +28,7 @@
 #include "ui/lists/geditmodifierpreference.h"
 #include "ui/lists/geditmodifierview.h"
 #include "ui/dialog/ualert.h"
-#include "ui/menu/ustringlist.h"
+#include "ui/lists/ustringlist.h"
 #include "ui/lists/ucolumnlist.h"
 #include "ui/lists/umatrixdef.h"
 #include "ui/lists/umatrixview.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,34 @@ TEST_F(FontTableOverFontconfig, FaceWordsTellSetPitchAndFamily)
         ASSERT_GE(index, 0) << c.face;
         EXPECT_EQ(uint16_t(table.getFace(index)->getFaceCode()), c.word) << c.face;
     }
+}
+
+TEST_F(FontTableOverFontconfig, AFirstBuildLeavesTheRulesToTheFirstUseWithTheSameAnswers)
+{
+    std::vector<std::pair<std::string, uint16_t>> warm;
+    {
+        UFontTable table(emptyFolder());
+        for (int32_t i = 0; i < table.countFaces(); ++i)
+            warm.emplace_back(table.getFace(i)->getFaceName(), uint16_t(table.getFace(i)->getFaceCode()));
+    }
+    platform::forgetFontFacts();
+    const std::vector<platform::FontFamily> listed = platform::listFontFamilies();
+    ASSERT_FALSE(listed.empty());
+    EXPECT_FALSE(listed.front().factsKnown) << "nothing learnt yet";
+
+    // Every way in completes what it hands out.
+    UFontTable first(emptyFolder());
+    ASSERT_NE(first.getDefaultDesc(), nullptr);
+    EXPECT_EQ(uint16_t(first.getDefaultDesc()->getFaceCode()), 0x0022) << "Western, Swiss, variable pitch";
+    EXPECT_EQ(uint16_t(first.findFace("courier new")->getFaceCode()), 0x0031);
+    ASSERT_EQ(first.countFaces(), int32_t(warm.size()));
+    for (int32_t i = 0; i < first.countFaces(); ++i) {
+        EXPECT_STREQ(first.getFace(i)->getFaceName(), warm[size_t(i)].first.c_str());
+        EXPECT_EQ(uint16_t(first.getFace(i)->getFaceCode()), warm[size_t(i)].second) << warm[size_t(i)].first;
+    }
+    const std::vector<platform::FontFamily> learnt = platform::listFontFamilies();
+    EXPECT_TRUE(std::all_of(learnt.begin(), learnt.end(), [](const platform::FontFamily& f) { return f.factsKnown; }))
+        << "learnt once for every later build";
 }
 
 TEST(FontTableFaceWords, SetGenericFamilyAndPitch)

@@ -12,7 +12,7 @@
 #include "ui/control/useparator.h"
 #include "ui/control/utextbutton.h"
 #include "ui/control/utextedit.h"
-#include "ui/menu/ustringlist.h"
+#include "ui/lists/ustringlist.h"
 #include "ui/view/uframe.h"
 #include "ui/view/ulabel.h"
 #include "ui/view/uscheme.h"
@@ -223,7 +223,11 @@ TEST(FormLayout, AddedControlsLandInTheViewAtTheirPlaces)
     EXPECT_EQ(line->getFrame(), rect(0, 118, 300, 122));
     EXPECT_EQ(form.getY(), 130);
 
-    UStringList* list = form.addStringList(100, 40);
+    // The lists make the string lists, through the factory they install at start-up.
+    UFormLayouter::setStringListFactory(nullptr);
+    EXPECT_EQ(form.addStringList(100, 40), nullptr);
+    UFormLayouter::setStringListFactory(&makeFormStringList);
+    UStringList* list = castTo<UStringList>(form.addStringList(100, 40));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->getFrame().left, 8);
     EXPECT_EQ(list->getFrame().top, 130);

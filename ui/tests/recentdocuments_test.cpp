@@ -13,7 +13,7 @@
 #include "platform/file.h"
 #include "platform/tests/tempfolder.h"
 #include "ui/control/utextbutton.h"
-#include "ui/menu/ustringlist.h"
+#include "ui/lists/ustringlist.h"
 #include "ui/text/urecentdocuments.h"
 
 namespace recentdocuments_test {

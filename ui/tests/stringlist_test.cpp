@@ -15,10 +15,14 @@
 #include "foundation/value/uintvalue.h"
 #include "foundation/value/ustringlistvalue.h"
 #include "ui/control/utextedit.h"
+#include "ui/draw/udrawport.h"
+#include "ui/draw/uphysicaldrawdevice.h"
+#include "ui/lists/ucolumnlist.h"
+#include "ui/lists/umatrixclient.h"
 #include "ui/lists/umatrixview.h"
 #include "ui/lists/ustringlistkinds.h"
 #include "ui/lists/ustringlistwindow.h"
-#include "ui/menu/ustringlist.h"
+#include "ui/lists/ustringlist.h"
 #include "ui/view/uscheme.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/udocwindow.h"
@@ -37,9 +41,14 @@ protected:
     }
     void TearDown() override { UScheme::currentScheme().setMetric(7, m_savedRowHeight); }
 
-    static IPtr<UStringList> makeList(uint32_t options = 0)
+    // Frame, both scroll bars.
+    static constexpr uint64_t kFramedWithBars = 0x13;
+    // The same, and a click selects one row.
+    static constexpr uint64_t kClickSelects = 0x13 | UMatrixView::kMouseSelects | UMatrixView::kSingleSelection;
+
+    static IPtr<UStringList> makeList(uint32_t options = 0, uint64_t flags = kFramedWithBars, const char* title = nullptr)
     {
-        return IPtr<UStringList>::adopt(new UStringList(URect(0, 0, 120, 100), 0x13, options, nullptr));
+        return IPtr<UStringList>::adopt(new UStringList(URect(0, 0, 120, 100), flags, options, title));
     }
     static std::vector<std::string> rows(const UStringList& list)
     {
@@ -59,7 +68,7 @@ TEST_F(StringLists, NewListIsEmptyWithNothingSelectedAndWholeRowsHigh)
     EXPECT_EQ(list->getCount(), 0);
     EXPECT_EQ(list->getSelection()->getValue(), -1);
     EXPECT_EQ(list->getSelection()->getMax(), -1);
-    EXPECT_EQ(list->getHeight(), 96) << "100 high with rows of 16";
+    EXPECT_EQ(list->getFrame().getHeight(), 96) << "100 high with rows of 16";
     EXPECT_EQ(list->getString(0), "");
     EXPECT_FALSE(list->setString(0, "x"));
 }
@@ -180,17 +189,16 @@ private:
 
 TEST_F(StringLists, EditingInPlaceWritesTheSelectedRowAndAnnouncesTheSelectionAgain)
 {
-    UStringList::setInPlaceEditorHook(&makeStringListEditor);
     DoubleClickHost host;
     SelectionTarget target;
-    auto list = makeList(UStringList::kEditOnClick);
+    auto list = makeList(UStringList::kEditOnClick, kClickSelects);
     list->addString("one");
     list->addString("two");
     list->setTarget(&target, 3);
-    EXPECT_TRUE(list->onMouseDown({5, 16 + 3}));
+    EXPECT_TRUE(list->getClient()->onMouseDown({5, 16 + 3}));
     EXPECT_EQ(list->getSelection()->getValue(), 1);
     auto* edit = castTo<UTextEdit>(list->getEditor());
-    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit, nullptr) << "a text edit over the row";
     EXPECT_EQ(host.focus, edit);
     EXPECT_EQ(edit->getFrame().top, 16);
     Orvantide::String shown;
@@ -204,17 +212,173 @@ TEST_F(StringLists, EditingInPlaceWritesTheSelectedRowAndAnnouncesTheSelectionAg
     EXPECT_EQ(target.told, before + 1) << "the selection is announced again";
 
     // Option 0x1 wants a double click; without an option nothing is edited.
-    auto doubleClickList = makeList(UStringList::kEditOnDoubleClick | UStringList::kEditOnClick);
+    auto doubleClickList = makeList(UStringList::kEditOnDoubleClick | UStringList::kEditOnClick, kClickSelects);
     doubleClickList->addString("x");
-    (void)doubleClickList->onMouseDown({5, 3});
+    (void)doubleClickList->getClient()->onMouseDown({5, 3});
     EXPECT_EQ(doubleClickList->getEditor(), nullptr);
     host.doubleClick = true;
-    (void)doubleClickList->onMouseDown({5, 3});
+    (void)doubleClickList->getClient()->onMouseDown({5, 3});
     EXPECT_NE(doubleClickList->getEditor(), nullptr);
-    auto plain = makeList();
+    auto plain = makeList(0, kClickSelects);
     plain->addString("x");
-    (void)plain->onMouseDown({5, 3});
+    (void)plain->getClient()->onMouseDown({5, 3});
     EXPECT_EQ(plain->getEditor(), nullptr);
+}
+
+TEST_F(StringLists, AnEditGoesIntoTheRowItWasOpenedOver)
+{
+    DoubleClickHost host;
+    // Clicks that do not select: the selection is elsewhere while the field is open.
+    auto list = makeList(UStringList::kEditOnClick);
+    for (const char* text : {"a", "b", "c"})
+        list->addString(text);
+    list->setSelection(0);
+    (void)list->getClient()->onMouseDown({5, 2 * 16 + 3});
+    auto* edit = castTo<UTextEdit>(list->getEditor());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(list->getSelection()->getValue(), 0);
+    edit->getValueObject()->setStringNotify("c2", true);
+    EXPECT_EQ(rows(*list), (std::vector<std::string>{"a", "b", "c2"})) << "never into the selected row";
+    EXPECT_EQ(list->getSelection()->getValue(), 2);
+}
+
+TEST_F(StringLists, TitleGivesTheColumnAHeaderAndTheTableFollowsTheRows)
+{
+    const uint64_t asked = kFramedWithBars | UMatrixView::kDefinitionSelects | UMatrixView::kDragAndDrop;
+    auto titled = makeList(0, asked, "Files");
+    ASSERT_NE(titled->getHeaderView(), nullptr);
+    const UColumn* column = titled->getColumnList()->getVisibleColumn(0);
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->title, "Files");
+    EXPECT_EQ(column->width, 100);
+    EXPECT_EQ(titled->getFlags() & (UMatrixView::kDefinitionSelects | UMatrixView::kDragAndDrop), 0u)
+        << "the list keeps the selection; its rows are not dragged";
+    EXPECT_STREQ(titled->getMatrixDef()->getClassName(), "UStringListDef");
+    EXPECT_EQ(makeList()->getHeaderView(), nullptr) << "no title, no header";
+
+    for (const char* text : {"a", "b", "c"})
+        titled->addString(text);
+    EXPECT_EQ(titled->getRowCount(), 3);
+    EXPECT_EQ(titled->getRowHeight(), 16);
+    EXPECT_STREQ(titled->getMatrixDef()->getRowItem(1), "b");
+    EXPECT_EQ(titled->getMatrixDef()->getRowItem(3), nullptr);
+    titled->removeAt(0);
+    EXPECT_EQ(titled->getRowCount(), 2);
+    titled->removeAll();
+    EXPECT_EQ(titled->getRowCount(), 0);
+}
+
+TEST_F(StringLists, TheColumnWidensToTheWidestTextWhenTheListScrollsSideways)
+{
+    const std::string wide(40, 'W');
+    struct Case {
+        const char* what;
+        void (*change)(UStringList&, const std::string&);
+    };
+    const Case cases[] = {
+        {"addString", [](UStringList& l, const std::string& t) { l.addString(t.c_str()); }},
+        {"insertString", [](UStringList& l, const std::string& t) { l.insertString(0, t.c_str()); }},
+        {"addStringSorted", [](UStringList& l, const std::string& t) { l.addStringSorted(t.c_str()); }},
+        {"setString", [](UStringList& l, const std::string& t) { l.addString("x"); (void)l.setString(0, t.c_str()); }},
+        {"setStrings", [](UStringList& l, const std::string& t) { l.setStrings({"x", t, "y"}); }},
+    };
+    for (const Case& c : cases) {
+        auto sideways = makeList(0, kFramedWithBars);
+        auto upright = makeList(0, kFramedWithBars & ~uint64_t(UScrollView::kHorizontalBar));
+        const int32_t wideWidth = measureTextWidth(sideways->getListFont(), wide.c_str()) + 6;
+        ASSERT_GT(wideWidth, 100);
+        c.change(*sideways, wide);
+        c.change(*upright, wide);
+        EXPECT_EQ(sideways->getColumnList()->getVisibleColumn(0)->width, wideWidth) << c.what;
+        EXPECT_EQ(upright->getColumnList()->getVisibleColumn(0)->width, 100) << c.what << ": no horizontal bar";
+        sideways->addString("i");
+        EXPECT_EQ(sideways->getColumnList()->getVisibleColumn(0)->width, wideWidth) << c.what << ": never narrower";
+    }
+}
+
+TEST_F(StringLists, KeysAndClicksOnTheTableMoveTheSelectionValueAndBack)
+{
+    DoubleClickHost host;
+    SelectionTarget target;
+    auto list = makeList(0, kClickSelects);
+    for (const char* text : {"a", "b", "c", "d", "e"})
+        list->addString(text);
+    list->setTarget(&target, 1);
+    list->setSelection(1);
+    EXPECT_EQ(list->getFirstSelectedRow(), 1) << "the table shows the value's row";
+
+    UKey down;
+    down.keyIndex = UKeyCode::kDown;
+    int32_t told = target.told;
+    EXPECT_TRUE(list->getClient()->keyDown(down));
+    EXPECT_EQ(list->getSelection()->getValue(), 2);
+    EXPECT_EQ(list->getFirstSelectedRow(), 2);
+    EXPECT_FALSE(list->isRowSelected(1));
+    EXPECT_GT(target.told, told);
+
+    told = target.told;
+    (void)list->getClient()->onMouseDown({5, 4 * 16 + 3});
+    EXPECT_EQ(list->getSelection()->getValue(), 4);
+    EXPECT_GT(target.told, told);
+
+    // Others setting the value: the table follows once the notice arrives.
+    list->getSelection()->setValue(0);
+    FDependencies::instance()->deliverDeferredChanges();
+    EXPECT_EQ(list->getFirstSelectedRow(), 0);
+    EXPECT_FALSE(list->isRowSelected(4));
+    list->removeAt(0);
+    EXPECT_EQ(list->getSelection()->getValue(), -1);
+    EXPECT_EQ(list->getFirstSelectedRow(), -1) << "the removed row's mark does not pass to its successor";
+    list->setSelection(3);
+    list->removeAt(3);
+    EXPECT_EQ(list->getSelection()->getValue(), 2) << "the last row selected: the new last row";
+    EXPECT_EQ(list->getFirstSelectedRow(), 2);
+}
+
+// The list's rows as pixels, on white in black.
+std::vector<uint32_t> stringListPixels(UStringList& list)
+{
+    UMatrixClient* client = list.getClient();
+    client->setColor(UMatrixClient::kColorBackground, UColor::fromRgb8(255, 255, 255));
+    client->setColor(UMatrixClient::kColorText, UColor::fromRgb8(0, 0, 0));
+    platform::Surface surface(120, 3 * 16);
+    {
+        UDrawPort port(surface);
+        port.fillRect(surface.bounds(), platform::rgb(255, 255, 255));
+        client->draw(port, surface.bounds());
+    }
+    return std::vector<uint32_t>(surface.data(), surface.data() + surface.width() * 3 * 16);
+}
+
+TEST_F(StringLists, RowsDrawTranslatedEmphasisedOrAsALine)
+{
+    FTranslationTable::instance().addTranslation("stringlist_test drawn key", "us", "Shown");
+    auto translated = makeList(UStringList::kTranslate);
+    translated->addString("stringlist_test drawn key");
+    auto plain = makeList();
+    plain->addString("Shown");
+    auto untranslated = makeList();
+    untranslated->addString("stringlist_test drawn key");
+    const std::vector<uint32_t> shown = stringListPixels(*plain);
+    EXPECT_EQ(stringListPixels(*translated), shown) << "the translation is drawn";
+    EXPECT_NE(stringListPixels(*untranslated), shown);
+    EXPECT_EQ(translated->getString(0), "stringlist_test drawn key") << "the row keeps its source text";
+    plain->setMarkedRow(0);
+    platform::Surface surface(120, 16);
+    UDrawPort port(surface);
+    EXPECT_TRUE(plain->getMatrixDef()->drawCell(port, URect(0, 0, 120, 16), 0, 0));
+    EXPECT_NE(port.getFont().getStyle() & UFont::kBold, 0) << "the marked row is emphasised";
+    plain->addString("second");
+    EXPECT_TRUE(plain->getMatrixDef()->drawCell(port, URect(0, 16, 120, 32), 0, 1));
+    EXPECT_EQ(port.getFont().getStyle() & UFont::kBold, 0);
+
+    auto line = makeList();
+    line->addString("~-~");
+    const std::vector<uint32_t> pixels = stringListPixels(*line);
+    const auto at = [&](int32_t x, int32_t y) { return pixels[size_t(y * 120 + x)]; };
+    EXPECT_EQ(at(60, 2), platform::rgb(255, 255, 255));
+    EXPECT_NE(at(60, 8), platform::rgb(255, 255, 255)) << "a line through the middle of the row";
+    EXPECT_NE(at(1, 8), platform::rgb(255, 255, 255)) << "from the cell's left edge";
 }
 
 TEST_F(StringLists, StringWithIdClonesTextAndNumber)

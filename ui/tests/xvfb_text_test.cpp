@@ -27,7 +27,7 @@
 #include "ui/lists/umatrixdef.h"
 #include "ui/lists/umatrixview.h"
 #include "ui/lists/upopupselector.h"
-#include "ui/menu/ustringlist.h"
+#include "ui/lists/ustringlist.h"
 #include "ui/text/ufindtextcontroller.h"
 #include "ui/text/utexteditorview.h"
 #include "ui/text/utextstreamviewer.h"

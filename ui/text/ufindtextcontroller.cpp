@@ -20,7 +20,7 @@
 #include "ui/control/utextedit.h"
 #include "ui/draw/udrawport.h"
 #include "ui/draw/uiwizard.h"
-#include "ui/menu/ustringlist.h"
+#include "ui/lists/ustringlist.h"
 #include "ui/text/utexteditorview.h"
 #include "ui/view/uscheme.h"
 #include "ui/window/ucontroller.h"

@@ -14,7 +14,7 @@
 #include "foundation/text/ftranslationtable.h"
 #include "ui/control/utextbutton.h"
 #include "ui/draw/uphysicaldrawdevice.h"
-#include "ui/menu/ustringlist.h"
+#include "ui/lists/ustringlist.h"
 #include "ui/view/uscheme.h"
 
 CM_REGISTER_CLASS(GRecentDocumentPaths, 0)
