@@ -283,8 +283,9 @@ void Painter::fillRect(const Rect& rect, Color color)
     for (int32_t y = part.y; y < part.bottom(); ++y) {
         uint32_t* out = m_target.row(y) + part.x;
 #if defined(__x86_64__)
-        // The string store fills long rows near memset's speed; a vector loop reaches about half.
-        if (part.width >= 64) {
+        // The string store fills long rows near memset's speed, where a vector loop reaches about
+        // half; it starts too slowly for short rows, which the vector loop fills several times faster.
+        if (part.width >= 256) {
             size_t n = size_t(part.width);
             asm volatile("rep stosl" : "+D"(out), "+c"(n) : "a"(color) : "memory");
             continue;

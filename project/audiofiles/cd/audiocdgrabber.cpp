@@ -1,5 +1,7 @@
 #include "project/audiofiles/cd/audiocdgrabber.h"
 
+#include "project/audiofiles/cd/cdaudioplayer.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -452,6 +454,22 @@ bool EACGrabber::startGrab()
     if (!m_destination || !m_destination->getFolder(folder) || !folder.getText() || !*folder.getText())
         return false; // never a folder nobody chose
     setFlag(kPlayRequested, false);
+    return startWorker();
+}
+
+bool EACGrabber::startPlay()
+{
+    if (isBusy() || !m_drive.isOpen() || readToc() == 0)
+        return false;
+    setFlag(kPlayRequested, true);
+    if (startWorker())
+        return true;
+    setFlag(kPlayRequested, false);
+    return false;
+}
+
+bool EACGrabber::startWorker()
+{
     setFlag(kBusy, true);
     m_result = 0;
     if (m_worker)
@@ -464,6 +482,22 @@ bool EACGrabber::startGrab()
     (void)m_worker->setName("CD Grabber");
     m_worker->resume();
     return true;
+}
+
+void EACGrabber::cancel()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_playerLock);
+        if (m_player)
+            m_player->stopOutput();
+    }
+    AudioCDGrabber::cancel();
+}
+
+int64_t EACGrabber::getPlayPosition()
+{
+    std::lock_guard<std::mutex> hold(m_playerLock);
+    return m_player ? m_player->position() : -1;
 }
 
 bool EACGrabber::waitForWorker(int32_t timeoutMs)
@@ -479,10 +513,12 @@ void EACGrabber::workerEntry(void* grabber)
 void EACGrabber::runWorker()
 {
     setFlag(kCancel, false);
+    const bool playing = (getFlags() & kPlayRequested) != 0;
     const auto mode = getSecureMode() ? platform::cd::ExtractMode::Secure : platform::cd::ExtractMode::Burst;
     Orvantide::String folderText;
-    (void)m_destination->getFolder(folderText);
-    FNPath folder(folderText.getText(), FPath::kFolder);
+    if (!playing)
+        (void)m_destination->getFolder(folderText);
+    FNPath folder(folderText.getText() ? folderText.getText() : "", FPath::kFolder);
     WaveFileHandler::registerHandler();
     bool failed = false;
     const auto count = static_cast<int32_t>(m_toc.size());
@@ -490,6 +526,13 @@ void EACGrabber::runWorker()
         int32_t first = 0, last = 0;
         if (!isTrackSelected(i) || !isAudioTrack(i) || !copyRange(i, first, last))
             continue;
+        if (playing) {
+            if (!playTrack(i, first, last)) {
+                failed = (getFlags() & kCancel) == 0;
+                break;
+            }
+            continue;
+        }
         std::string name;
         (void)getTrackFileName(i, name);
         auto path = Orvantide::IPtr<FNPath>::adopt(new FNPath((name + ".wav").c_str(), folder, FPath::kFile));
@@ -531,8 +574,45 @@ void EACGrabber::runWorker()
     }
     const bool cancelled = (getFlags() & kCancel) != 0;
     m_result = !failed && !cancelled ? -1 : 0;
-    callback().grabbingFinished();
     setFlag(static_cast<uint16_t>(kBusy | kPlaying), false);
+    callback().grabbingFinished();
+}
+
+bool EACGrabber::playTrack(int32_t index, int32_t first, int32_t last)
+{
+    auto player = std::make_unique<CDAudioPlayer>(getCopyStart(index), last - first);
+    if (!player->isOpen())
+        return false;
+    {
+        std::lock_guard<std::mutex> hold(m_playerLock);
+        m_player = std::move(player);
+    }
+    setFlag(kPlaying, true);
+    callback().grabbingStarted(nullptr, index);
+    const int64_t total = int64_t(last) - first + 1;
+    // The player is only replaced on this thread, so it may be used here without the lock.
+    CDAudioPlayer* out = m_player.get();
+    bool writeFailed = false;
+    const bool extracted = m_drive.extract(first, last, platform::cd::ExtractMode::Burst,
+                                           [&](const uint8_t* bytes, size_t n, int32_t done) {
+                                               if (!out->write(n, bytes)) {
+                                                   writeFailed = true;
+                                                   return false;
+                                               }
+                                               callback().grabbingProgress(
+                                                   static_cast<float>(done * 100.0 / static_cast<double>(total)));
+                                               return (getFlags() & kCancel) == 0;
+                                           });
+    const bool cancelled = (getFlags() & kCancel) != 0;
+    if (extracted && !writeFailed && !cancelled)
+        out->waitUntilPlayed();
+    std::unique_ptr<CDAudioPlayer> done;
+    {
+        std::lock_guard<std::mutex> hold(m_playerLock);
+        done = std::move(m_player);
+    }
+    done.reset(); // stops, closes and releases the engine's player outside the lock
+    return extracted && !writeFailed && !cancelled;
 }
 
 // ---------------------------------------------------------------------------------------------- names

@@ -14,6 +14,7 @@
 #include "project/audiofiles/cd/cddb.h"
 #include "platform/thread.h"
 
+class CDAudioPlayer;
 class FPath;
 
 // What a run of the grabber tells its owner; called on the worker thread. The base does nothing.
@@ -194,6 +195,12 @@ public:
     bool isAudioTrack(int32_t index) override;
     // False without a destination folder (nothing is written to a folder no one chose).
     bool startGrab() override;
+    // Plays the selected tracks through the engine instead of copying them; needs no destination.
+    bool startPlay() override;
+    // Also silences a playing run at once.
+    void cancel() override;
+    // Sectors from the playing track's first sector; -1 while nothing plays.
+    int64_t getPlayPosition() override;
     bool openTray() override;
     bool closeTray() override;
     // Waits for the worker; false when it still runs after the time.
@@ -219,7 +226,9 @@ private:
     static void workerEntry(void* grabber);
     static void lookupEntry(void* grabber);
     bool fetch(const std::string& command, std::string& body);
+    bool startWorker();
     void runWorker();
+    bool playTrack(int32_t index, int32_t first, int32_t last);
     void setTrackCount(int32_t count);
 
     std::vector<std::string> m_devices;
@@ -230,6 +239,8 @@ private:
     std::string m_discTitle;
     platform::cd::Drive m_drive; // the worker's while busy
     std::unique_ptr<platform::Thread> m_worker;
+    std::unique_ptr<CDAudioPlayer> m_player; // while a track plays; under m_playerLock
+    std::mutex m_playerLock;
     std::unique_ptr<platform::Thread> m_lookup;
     CddbFetch m_fetch;
     std::vector<platform::cd::TocEntry> m_lookupToc; // the lookup's copy

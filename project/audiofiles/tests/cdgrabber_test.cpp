@@ -13,6 +13,8 @@
 #include "project/audiofiles/audiofile.h"
 #include "project/audiofiles/cd/audiocdgrabber.h"
 #include "project/audiofiles/cd/cddb.h"
+#include "project/audiofiles/cd/cdaudioplayer.h"
+#include "project/audio/audiostreamplayer.h"
 #include "project/audiofiles/tests/audiofiletestutil.h"
 
 namespace cdgrabber_test {
@@ -324,6 +326,143 @@ TEST_F(CdGrabberTest, ServerTextNeverReachesTheNextQuery)
     EXPECT_EQ(reads, 0);
     std::string title;
     EXPECT_FALSE(m_grabber->getDiscTitle(title));
+}
+
+} // namespace cdgrabber_test
+
+namespace cdgrabber_test {
+
+// Takes what it is given (after refusing the first `refusals` writes) and plays as the test says.
+class FakeCdPlayer final : public AudioStreamPlayer {
+public:
+    FakeCdPlayer() : AudioStreamPlayer(2) {}
+    AudioAccessStream* openAccess(int32_t mode) override { return (mode & 2) ? this : nullptr; }
+    int32_t write(int32_t frames, const void* data) override
+    {
+        if (refusals > 0) {
+            --refusals;
+            return 0;
+        }
+        const auto* f = static_cast<const float*>(data);
+        std::lock_guard<std::mutex> hold(lock);
+        samples.insert(samples.end(), f, f + 2 * frames);
+        m_written += frames;
+        return frames;
+    }
+    void waitUntilPlayed(bool) override { m_played.store(m_written.load()); }
+    void setPlayed(int64_t frames) { m_played.store(frames); }
+
+    int32_t refusals = 0;
+    std::mutex lock;
+    std::vector<float> samples;
+};
+
+Orvantide::IPtr<FakeCdPlayer> s_lastCdPlayer;
+int32_t s_cdPlayerRefusals = 0;
+
+AudioStreamPlayer* makeFakeCdPlayer(int32_t channels)
+{
+    EXPECT_EQ(channels, 2);
+    auto* player = new FakeCdPlayer;
+    player->refusals = s_cdPlayerRefusals;
+    s_lastCdPlayer = Orvantide::IPtr<FakeCdPlayer>::share(player); // the test's own reference
+    return player;
+}
+
+class CdPlayTest : public CdGrabberTest {
+protected:
+    void SetUp() override
+    {
+        s_cdPlayerRefusals = 0;
+        CDAudioPlayer::setPlayerMaker(&makeFakeCdPlayer);
+    }
+    void TearDown() override
+    {
+        if (m_grabber)
+            (void)m_grabber->waitForWorker(20000);
+        CDAudioPlayer::setPlayerMaker(nullptr);
+        s_lastCdPlayer = nullptr;
+    }
+};
+
+TEST_F(CdPlayTest, PositionCountsPastTheThirtyTwoBitRange)
+{
+    CDAudioPlayer player(750, 400000);
+    ASSERT_TRUE(player.isOpen());
+    // 40 minutes: frames times 75 is above 2^32.
+    const int64_t frames = int64_t(44100) * 60 * 40;
+    s_lastCdPlayer->setPlayed(frames);
+    EXPECT_EQ(player.position(), 750 + 40 * 60 * 75);
+    EXPECT_FALSE(s_lastCdPlayer->isStopped());
+    s_lastCdPlayer->setPlayed(frames * 3);
+    EXPECT_EQ(player.position(), 750 + 400000) << "held at the length";
+    EXPECT_TRUE(s_lastCdPlayer->isStopped()) << "and the output stops there";
+}
+
+TEST_F(CdPlayTest, WriteConvertsAndRetriesThreeTimes)
+{
+    const uint8_t bytes[8] = {0x00, 0x80, 0xFF, 0x7F, 0x00, 0x40, 0x01, 0x00};
+    s_cdPlayerRefusals = 3;
+    {
+        CDAudioPlayer player(0, 10);
+        ASSERT_TRUE(player.write(sizeof bytes, bytes));
+        EXPECT_EQ(s_lastCdPlayer->samples,
+                  (std::vector<float>{-1.0f, 32767.0f / 32768.0f, 0.5f, 1.0f / 32768.0f}));
+    }
+    s_cdPlayerRefusals = 4;
+    CDAudioPlayer refused(0, 10);
+    EXPECT_FALSE(refused.write(sizeof bytes, bytes));
+    EXPECT_TRUE(s_lastCdPlayer->samples.empty());
+}
+
+TEST_F(CdPlayTest, PlayModeSendsTheCopyRangeToThePlayer)
+{
+    openOn({75, 150});
+    EXPECT_EQ(m_grabber->getPlayPosition(), -1) << "nothing plays";
+    auto* recorder = new Recorder;
+    m_grabber->setCallback(std::unique_ptr<AudioCDGrabberCallback>(recorder));
+    m_grabber->setTrackSelected(1, true);
+    m_grabber->setCopyStart(1, 30);
+    ASSERT_TRUE(m_grabber->startPlay()) << "playing needs no destination";
+    ASSERT_TRUE(m_grabber->waitForWorker(20000));
+    EXPECT_EQ(m_grabber->getResult(), -1);
+    EXPECT_EQ(m_grabber->getFlags() & (AudioCDGrabber::kBusy | AudioCDGrabber::kPlaying), 0);
+    EXPECT_EQ(recorder->started, std::vector<std::string>{""}) << "started without a path";
+    EXPECT_TRUE(recorder->grabbed.empty());
+    EXPECT_EQ(recorder->finished.load(), 1);
+    ASSERT_TRUE(s_lastCdPlayer);
+    const auto& samples = s_lastCdPlayer->samples;
+    ASSERT_EQ(samples.size(), size_t(120) * kSectorBytes / 2);
+    const int32_t sector = 75 + 30;
+    const auto first = static_cast<int16_t>(imageByte(sector, 0) | imageByte(sector, 1) << 8);
+    EXPECT_EQ(samples[0], first / 32768.0f);
+    EXPECT_TRUE(s_lastCdPlayer->isStopped()) << "the player is stopped and released after the track";
+    EXPECT_EQ(m_grabber->getPlayPosition(), -1);
+    EXPECT_TRUE(std::filesystem::is_empty(m_out.path()));
+}
+
+TEST_F(CdPlayTest, CancelStopsTheOutputAtOnce)
+{
+    openOn({600});
+    auto* recorder = new Recorder;
+    EACGrabber* grabber = m_grabber.get();
+    std::atomic<int64_t> seen{-2};
+    recorder->onProgress = [grabber, &seen](float) {
+        if (seen.load() == -2) {
+            seen = grabber->getPlayPosition();
+            grabber->cancel();
+        }
+    };
+    m_grabber->setCallback(std::unique_ptr<AudioCDGrabberCallback>(recorder));
+    m_grabber->selectAllTracks(true);
+    m_grabber->setCopyStart(0, 75);
+    ASSERT_TRUE(m_grabber->startPlay());
+    ASSERT_TRUE(m_grabber->waitForWorker(20000));
+    EXPECT_EQ(seen.load(), 75) << "nothing played yet: the copy start";
+    EXPECT_EQ(m_grabber->getResult(), 0);
+    ASSERT_TRUE(s_lastCdPlayer);
+    EXPECT_TRUE(s_lastCdPlayer->isStopped());
+    EXPECT_LT(s_lastCdPlayer->samples.size(), size_t(525) * kSectorBytes / 2);
 }
 
 } // namespace cdgrabber_test
