@@ -22,6 +22,11 @@ bool Host::checkFormat(const Format& format, std::string* error)
     return reason == nullptr;
 }
 
+bool Host::isSampleRateSupported(double rate) const
+{
+    return std::isfinite(rate) && rate > 0.0;
+}
+
 void Host::setNoticeWakeup(void (*wakeup)(void*), void* context)
 {
     m_wakeup.store(nullptr, std::memory_order_release);

@@ -38,6 +38,7 @@ enum class NoticeKind : int32_t {
     kLatencyChanged = 5,
     kOverload = 6,        // value: blocks lost
     kProcessorFailed = 7, // the processor threw; the block went out silent
+    kArrived = 8,         // a removed device is there again (found by poll); open it again to use it
 };
 
 struct Notice {
@@ -96,6 +97,14 @@ public:
     virtual const Port* getPort(Direction direction, int32_t index) const = 0;
     // (input, output) latency in frames.
     virtual void getLatencies(int64_t* input, int64_t* output) const = 0;
+    // Rate and block-size changes while open (the stream is reopened, running again if it ran);
+    // false, changing nothing, for a value the device refuses.
+    virtual bool changeSampleRate(double rate) = 0;
+    virtual bool changeBlockSize(int32_t blockSize) = 0;
+    virtual bool isSampleRateSupported(double rate) const;
+    // UI thread, now and then: a device host finds a dead stream (kRemoved) or a removed device
+    // that came back (kArrived) here.
+    virtual void poll() {}
 
     // Notices: posted by the block thread into a fixed ring, handed to the receiver here.
     void setNoticeReceiver(NoticeReceiver* receiver) { m_receiver = receiver; }
@@ -173,8 +182,8 @@ public:
     void injectStop();
     // Changes that reshape the buffers: made here, with the block thread stopped and started
     // again; false (nothing changes) for a bad value.
-    bool changeSampleRate(double rate);
-    bool changeBlockSize(int32_t blockSize);
+    bool changeSampleRate(double rate) override;
+    bool changeBlockSize(int32_t blockSize) override;
 
     // Blocks whose processor threw.
     int64_t getFailures() const { return m_failures.load(std::memory_order_acquire); }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -297,21 +298,98 @@ bool isRealtimeAvailable()
     return s_available;
 }
 
+namespace {
+
+std::atomic<int32_t> s_driverPriority{-1};
+
+// The runaway thread itself gets the signal (the kernel prefers the thread that ran out): back to
+// normal scheduling, so the machine stays usable and the rest of the program goes on.
+void demoteRunawayRealtime(int)
+{
+    sched_param normal{};
+    (void)sched_setscheduler(0, SCHED_OTHER, &normal);
+}
+
+} // namespace
+
+bool limitRealtimeCpu()
+{
+    static std::once_flag s_once;
+    static bool s_handled = false;
+    std::call_once(s_once, [] {
+        struct sigaction previous {};
+        if (sigaction(SIGXCPU, nullptr, &previous) != 0)
+            return;
+        if (previous.sa_handler == SIG_DFL) {
+            struct sigaction action {};
+            action.sa_handler = demoteRunawayRealtime;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            if (sigaction(SIGXCPU, &action, nullptr) != 0)
+                return;
+        }
+        s_handled = true;
+    });
+    if (!s_handled)
+        return false;
+    // Set on every call: the kernel raises the soft limit by a second each time it signals, which
+    // would let the next runaway run into the hard limit.
+    {
+        rlimit limit{};
+        if (getrlimit(RLIMIT_RTTIME, &limit) != 0)
+            return false;
+        const rlim_t soft = static_cast<rlim_t>(kRealtimeCpuLimitUs);
+        // The hard limit is the kernel's last word (SIGKILL) should the demotion not take.
+        const rlim_t hard = soft * 3;
+        if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > hard)
+            limit.rlim_max = hard;
+        if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > soft)
+            limit.rlim_cur = soft;
+        if (limit.rlim_cur > limit.rlim_max)
+            limit.rlim_cur = limit.rlim_max;
+        return setrlimit(RLIMIT_RTTIME, &limit) == 0;
+    }
+}
+
+void setDriverCallbackPriority(int32_t priority)
+{
+    s_driverPriority.store(priority < -1 ? -1 : priority, std::memory_order_release);
+}
+
+int32_t driverCallbackPriority()
+{
+    return s_driverPriority.load(std::memory_order_acquire);
+}
+
+int32_t realtimePriorityFor(bool critical)
+{
+    const int minimum = sched_get_priority_min(SCHED_FIFO);
+    const int maximum = sched_get_priority_max(SCHED_FIFO);
+    int priority = critical ? maximum - 11 : maximum - 20;
+    const int32_t driver = driverCallbackPriority();
+    if (driver == 0)
+        return 0;
+    if (driver > 0 && priority >= driver)
+        priority = driver - 1;
+    if (priority < minimum)
+        return driver > 0 && driver - 1 < minimum ? 0 : minimum;
+    return priority;
+}
+
 bool setCurrentThreadRealtime(bool critical)
 {
     if (!isRealtimeAvailable())
+        return false;
+    const int32_t priority = realtimePriorityFor(critical);
+    if (priority <= 0 || !limitRealtimeCpu())
         return false;
     SavedScheduling before;
     if (pthread_getschedparam(pthread_self(), &before.policy, &before.param) != 0)
         return false;
     if (!threadNice(currentThreadId(), before.nice))
         before.nice = 0;
-    const int minimum = sched_get_priority_min(SCHED_FIFO);
-    const int maximum = sched_get_priority_max(SCHED_FIFO);
     sched_param param{};
-    param.sched_priority = critical ? maximum - 10 : maximum - 20;
-    if (param.sched_priority < minimum)
-        param.sched_priority = minimum;
+    param.sched_priority = priority;
     if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0)
         return false;
     if (!t_saved.saved) {

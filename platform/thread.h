@@ -76,8 +76,24 @@ int32_t processorCount();
 // Real-time scheduling (SCHED_FIFO) for the calling thread. Available only where the system
 // permits it to this process (probed once). Reverting restores the policy and nice value the
 // thread had before.
+// Our real-time threads stay below the audio driver's callback thread: the priority is capped one
+// below the driver's; a driver callback that runs without real-time scheduling leaves ours at
+// normal priority. Before the first switch the process's RLIMIT_RTTIME is set (kRealtimeCpuLimitUs
+// unless already lower): a real-time thread that stops blocking that long is put back to normal
+// scheduling on the spot, and the kernel ends the process should that fail. Where the limit cannot
+// be set, the call is refused and the thread keeps normal priority.
 bool isRealtimeAvailable();
 [[nodiscard]] bool setCurrentThreadRealtime(bool critical);
+constexpr int64_t kRealtimeCpuLimitUs = 1000000;
+// The limit and the runaway handler alone, for threads that others make real-time (the audio
+// driver's); false when they cannot be set, and then no thread should be.
+[[nodiscard]] bool limitRealtimeCpu();
+// The SCHED_FIFO/SCHED_RR priority the driver's callback thread runs at, as its backend found it
+// (any thread); 0 when it runs without real-time scheduling, -1 (the start) when no driver said.
+void setDriverCallbackPriority(int32_t priority);
+int32_t driverCallbackPriority();
+// What setCurrentThreadRealtime would ask for now; 0 when it would refuse (driver not real-time).
+int32_t realtimePriorityFor(bool critical);
 [[nodiscard]] bool revertCurrentThreadRealtime();
 
 // The kernel ids of this process's threads.

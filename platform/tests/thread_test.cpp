@@ -2,9 +2,11 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -181,6 +183,64 @@ TEST(PlatformThread, RealtimeOnlyWherePermittedAndRevertible)
         ASSERT_EQ(pthread_getschedparam(pthread_self(), &policy, &param), 0);
         EXPECT_EQ(policy, SCHED_OTHER);
         EXPECT_FALSE(platform::revertCurrentThreadRealtime()) << "nothing left to revert";
+    });
+    probe.join();
+}
+
+TEST(PlatformThread, RealtimeStaysBelowTheDriverCallbackWithTheCpuLimitSet)
+{
+    struct Restore {
+        ~Restore() { platform::setDriverCallbackPriority(-1); }
+    } restore;
+    std::thread probe([] {
+        int policy = -1;
+        sched_param param{};
+        const int maximum = sched_get_priority_max(SCHED_FIFO);
+        EXPECT_EQ(platform::realtimePriorityFor(true), maximum - 11) << "below what the device backend asks for";
+        platform::setDriverCallbackPriority(0);
+        EXPECT_EQ(platform::realtimePriorityFor(true), 0);
+        EXPECT_FALSE(platform::setCurrentThreadRealtime(true)) << "driver without real-time: ours neither";
+        ASSERT_EQ(pthread_getschedparam(pthread_self(), &policy, &param), 0);
+        EXPECT_EQ(policy, SCHED_OTHER);
+
+        platform::setDriverCallbackPriority(40);
+        EXPECT_EQ(platform::realtimePriorityFor(true), 39);
+        EXPECT_EQ(platform::realtimePriorityFor(false), 39);
+        platform::setDriverCallbackPriority(1);
+        EXPECT_EQ(platform::realtimePriorityFor(true), 0) << "no room below the lowest";
+        platform::setDriverCallbackPriority(40);
+        if (!platform::isRealtimeAvailable())
+            return;
+        ASSERT_TRUE(platform::setCurrentThreadRealtime(true));
+        ASSERT_EQ(pthread_getschedparam(pthread_self(), &policy, &param), 0);
+        EXPECT_EQ(policy, SCHED_FIFO);
+        EXPECT_EQ(param.sched_priority, 39);
+        rlimit limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_RTTIME, &limit), 0);
+        EXPECT_LE(limit.rlim_cur, rlim_t(platform::kRealtimeCpuLimitUs));
+        EXPECT_NE(limit.rlim_max, RLIM_INFINITY);
+        EXPECT_TRUE(platform::revertCurrentThreadRealtime());
+    });
+    probe.join();
+}
+
+TEST(PlatformThread, RunawayRealtimeThreadIsPutBackToNormal)
+{
+    std::thread probe([] {
+        if (!platform::isRealtimeAvailable())
+            return;
+        ASSERT_TRUE(platform::setCurrentThreadRealtime(false));
+        rlimit limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_RTTIME, &limit), 0);
+        // Spins without blocking past the limit; the signal demotes this very thread. (Asked of
+        // the kernel: the C library's answer is what it last set itself.)
+        int policy = SCHED_FIFO;
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::microseconds(int64_t(limit.rlim_cur) * 2 + 500000);
+        while (policy != SCHED_OTHER && std::chrono::steady_clock::now() < until)
+            policy = sched_getscheduler(0);
+        EXPECT_EQ(policy, SCHED_OTHER);
+        (void)platform::revertCurrentThreadRealtime();
     });
     probe.join();
 }

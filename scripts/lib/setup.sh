@@ -13,6 +13,7 @@ ws_packages=(
     xvfb x11-utils x11-apps python3-xlib xdotool openbox
     sox libsndfile1-dev sndfile-programs mediainfo libxml2-utils
     fonts-liberation2 python3-mido libcdio-dev libcdio-paranoia-dev libcddb2-dev
+    librtaudio-dev jackd2
 )
 
 ws_install_missing() {
