@@ -14,6 +14,7 @@
 #include "studio/studio/pstudio.h"
 #include "ui/app/uapplication.h"
 #include "ui/app/ucrashhandler.h"
+#include "ui/app/uskinstartup.h"
 #include "ui/window/ustudiohost.h"
 
 namespace {
@@ -21,6 +22,8 @@ namespace {
 constexpr const char* kProgramName = "Workstation";
 constexpr const char* kVersion = "0.1";
 constexpr const char* kBuild = "1";
+// The folder name of the program's settings and of its installed data (share/<name>).
+constexpr const char* kProductFolder = "Orvantide";
 
 // Every list left is dropped unrun: after a failed start no terminator may run.
 void discardStartupLists()
@@ -44,6 +47,13 @@ public:
         m_studio.reset();
     }
 
+    // The shipped skin, before the start-up records build anything from it.
+    bool installSchemes() override
+    {
+        const std::string settings = platform::joinPath(platform::configHome(), kProductFolder);
+        (void)loadSkin(makeShippedSkinSource(kProductFolder, settings), true);
+        return true;
+    }
     bool runPreInitializers() override
     {
         (void)FPreInitializer::runAll();
@@ -78,7 +88,7 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     platform::Settings& store = platform::Settings::user();
-    const std::string settingsFolder = platform::joinPath(platform::configHome(), "Orvantide");
+    const std::string settingsFolder = platform::joinPath(platform::configHome(), kProductFolder);
     if (!UCrashHandler::install(settingsFolder, {kProgramName, kVersion, kBuild}))
         std::fprintf(stderr, "%s: the crash handler could not be installed\n", kProgramName);
 

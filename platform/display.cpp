@@ -323,6 +323,16 @@ bool Display::waitEvent(DisplayEvent& event, int32_t timeoutMs)
     }
 }
 
+void Display::waitForSystemInput(int32_t timeoutMs)
+{
+    int32_t wait = msUntilNextTimer();
+    const int32_t limit = std::max(timeoutMs, 0);
+    wait = wait < 0 ? limit : std::min(wait, limit);
+    if (wait > 0)
+        waitNative(wait);
+    pumpNative();
+}
+
 bool Display::hasPendingEvents()
 {
     pumpNative();

@@ -46,6 +46,7 @@
 // - pointer warping for our own gestures, only while one of our windows has the focus.
 // - files and text dropped by other programs (Drop events, takeDrop).
 // - window outlines (setWindowShape).
+// - waitForSystemInput, the wait of a tracking loop that takes no event.
 namespace platform {
 
 class Display {
@@ -66,6 +67,10 @@ public:
     bool hasPendingEvents();
     // True when a mouse-button press or release waits in the queue; nothing is taken.
     bool hasPendingMouseButton();
+    // Sleeps up to timeoutMs of real time (less when a timer falls due first) until the system has
+    // something new, taking nothing from the queue: the step of a loop that follows the mouse and
+    // keyboard state rather than the queue, so that events left waiting do not make it spin.
+    void waitForSystemInput(int32_t timeoutMs);
     // The next Paint event only, leaving every other event queued; false when no window is invalid.
     [[nodiscard]] bool takePaintEvent(DisplayEvent& event);
     // The next due Timer event only; false when none is due.

@@ -70,4 +70,17 @@ std::string programFolder()
     return parentFolder(programPath());
 }
 
+std::string dataFolder(const std::string& product)
+{
+    const std::string program = programFolder();
+    // A product name is one folder name, never a path of its own.
+    if (program.empty() || product.empty() || product == "." || product == ".." ||
+        product.find('/') != std::string::npos)
+        return std::string();
+    const std::string above = parentFolder(program);
+    if (above.empty())
+        return std::string();
+    return joinPath(joinPath(above, "share"), product);
+}
+
 } // namespace platform

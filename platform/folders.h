@@ -17,5 +17,8 @@ std::string homeFolder();
 // The folder holding the running program, from /proc/self/exe.
 std::string programFolder();
 std::string programPath();
+// The program's installed data folder: share/<product> beside the folder holding the program
+// (bin/../share/<product>); empty when the program's folder is unknown or the product names none.
+std::string dataFolder(const std::string& product);
 
 } // namespace platform

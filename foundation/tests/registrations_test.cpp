@@ -13,6 +13,8 @@
 #include "foundation/archive/iattributes.h"
 #include "foundation/archive/iobjectcopy.h"
 #include "foundation/archive/iplugstate.h"
+#include "foundation/component/iplugcontroller.h"
+#include "foundation/component/iuidescriptionservice.h"
 #include "foundation/message/fdependencies.h"
 #include "foundation/message/imessageaccess.h"
 #include "foundation/message/imessageposter.h"
@@ -290,6 +292,12 @@ TEST(IdentifierLayout, TheProgramsConstantsCarryTheirListedWords)
         {"F36C8ED3 96534BCC B627E1B8 4951078F", Orvantide::IXmlReader::iid},
         {"B17ED555 CA824F33 AF3AE93C 6B7260B7", Orvantide::IXmlWriter::iid},
         {"306627A6 94D04879 828E0215 647EA9A3", Orvantide::IMemoryAllocator::iid},
+        {"31554188 3023454A A3CCDDFA EB024D1B", Orvantide::IUIDescriptionService::classId1},
+        {"E31B24EB 95854378 A66D1827 83280BB5", Orvantide::IUIDescriptionService::classId2},
+        {"1CE35326 B01C4525 8C65338A C7C39C52", Orvantide::IUIDescriptionService::classId3},
+        {"0466B781 A08611D5 BECC00A0 C9A636BC", Orvantide::IPlugController::iid},
+        {"4C9BD1A4 68FB4D77 8DEDCCF9 4F01415D", Orvantide::IPlugCondition::iid},
+        {"E9E38A1D BFA84FBF A35B5F00 907B66E1", Orvantide::IPlugSubControllers::iid},
     };
     const auto table = loadIdentifierTable();
     for (const auto& c : cases) {

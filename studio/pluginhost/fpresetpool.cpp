@@ -28,7 +28,22 @@ CmObject* FPresetPool::getPresetList(const char* category, int32_t kind, const c
     return list.get();
 }
 
+bool FPresetPool::addPreset(const char* category, int32_t kind, const char* name, CmObject* preset, bool readOnly)
+{
+    (void)readOnly;
+    if (!name || !*name || !preset)
+        return false;
+    auto* list = castTo<CmLinkedList>(getPresetList(category, kind));
+    if (!list)
+        return false;
+    if (!list->add(preset))
+        return false;
+    m_added.push_back(Orvantide::IPtr<CmObject>::share(preset));
+    return true;
+}
+
 void FPresetPool::clear()
 {
     m_lists.clear();
+    m_added.clear();
 }

@@ -1,8 +1,12 @@
 // The skin generator: writes the program's code-drawn pictures (cursor files, icons, the knob film
-// strip, the joypad handle, the bitmap font strip, the shaped-window background and the check box and radio button states) into a folder, byte for byte the same on every run. A file whose
-// bytes are already there is left untouched, so that the build does not redo what depends on it.
+// strip, the joypad handle, the bitmap font strip, the shaped-window background and the check box and
+// radio button states) into a folder, byte for byte the same on every run. In its second form it
+// makes the shipped skin's folder: every bitmap of the manifest drawn by its painter, and the skin's
+// description files copied beside them. A file whose bytes are already there is left untouched, so
+// that the build does not redo what depends on it.
 //
 //   skingen <output folder>
+//   skingen --skin <manifest> <skin source folder> <skin output folder> <description file>...
 
 #include <cstdio>
 #include <fstream>
@@ -11,7 +15,9 @@
 #include <vector>
 
 #include "platform/draw.h"
+#include "platform/file.h"
 #include "platform/image.h"
+#include "tools/skingen/skinpainters.h"
 #include "ui/draw/ubuiltinpictures.h"
 
 namespace {
@@ -69,18 +75,70 @@ bool pngOf(const platform::Surface& surface, std::vector<uint8_t>& out)
     return true;
 }
 
+bool parentFolderMade(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos || platform::makeFolders(path.substr(0, slash));
+}
+
+// Names from the manifest and the command line stay inside their folder.
+bool isPlainRelative(const std::string& name)
+{
+    return !name.empty() && name[0] != '/' && name.find("..") == std::string::npos && name.find('\\') == std::string::npos;
+}
+
+int makeSkin(const std::string& manifestPath, const std::string& source, const std::string& output,
+             const std::vector<std::string>& descriptions)
+{
+    std::string manifest;
+    std::string error;
+    std::vector<skinpainters::ManifestBitmap> bitmaps;
+    if (!platform::readWholeFile(manifestPath, manifest, 1 << 20) ||
+        !skinpainters::readManifestBitmaps(manifest, bitmaps, error)) {
+        std::fprintf(stderr, "skingen: %s: %s\n", manifestPath.c_str(), error.empty() ? "cannot read" : error.c_str());
+        return 1;
+    }
+    bool ok = platform::makeFolders(output);
+    for (const skinpainters::ManifestBitmap& bitmap : bitmaps) {
+        platform::Surface surface;
+        std::vector<uint8_t> png;
+        const std::string path = output + "/" + bitmap.file;
+        if (!skinpainters::paint(bitmap.painter, bitmap.request, surface)) {
+            std::fprintf(stderr, "skingen: painter \"%s\" cannot draw %s at %dx%d in %d frames\n", bitmap.painter.c_str(),
+                         bitmap.name.c_str(), bitmap.request.width, bitmap.request.height, bitmap.request.frames);
+            ok = false;
+            continue;
+        }
+        ok = pngOf(surface, png) && parentFolderMade(path) && writeIfChanged(path, png) && ok;
+    }
+    for (const std::string& name : descriptions) {
+        std::string text;
+        if (!isPlainRelative(name) || !platform::readWholeFile(source + "/" + name, text, 16 << 20)) {
+            std::fprintf(stderr, "skingen: cannot read %s/%s\n", source.c_str(), name.c_str());
+            ok = false;
+            continue;
+        }
+        const std::string path = output + "/" + name;
+        ok = parentFolderMade(path) && writeIfChanged(path, std::vector<uint8_t>(text.begin(), text.end())) && ok;
+    }
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 5 && std::string(argv[1]) == "--skin")
+        return makeSkin(argv[2], argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: skingen <output folder>\n");
+        std::fprintf(stderr, "usage: skingen <output folder>\n"
+                             "       skingen --skin <manifest> <skin source folder> <skin output folder> <file>...\n");
         return 2;
     }
     const std::string folder = argv[1];
     const std::vector<std::string> names = UBuiltinPictures::generatedFileNames();
     size_t next = 0;
-    bool ok = true;
+    bool ok = platform::makeFolders(folder);
     for (int32_t id = UBuiltinPictures::kFirstCursor; id <= UBuiltinPictures::kLastCursor; ++id)
         ok = writeIfChanged(folder + "/" + names[next++], UBuiltinPictures::cursorFile(id)) && ok;
     for (int32_t icon = 0; icon < UBuiltinPictures::kIconCount; ++icon) {

@@ -17,6 +17,7 @@
 #include "ui/window/umdiclient.h"
 #include "ui/menu/umenu.h"
 #include "ui/window/umenubar.h"
+#include "ui/window/uwindowsizer.h"
 
 CM_REGISTER_ABSTRACT_CLASS(UApplication, 0)
 
@@ -95,6 +96,10 @@ UApplication::UApplication(platform::Display& display, const Setup& setup) : m_s
 
 UApplication::~UApplication()
 {
+    if (m_windowSizer) {
+        UWindowSizer::install(nullptr);
+        m_windowSizer = {};
+    }
     removeHostParts();
     m_controller.reset();
     if (s_application == this)
@@ -163,6 +168,11 @@ void UApplication::run()
         return;
     }
     (void)installSchemes();
+    // Frameless windows move and resize through the one sizer while the application runs.
+    if (!UWindowSizer::get()) {
+        m_windowSizer = Orvantide::IPtr<UWindowSizer>::adopt(new UWindowSizer);
+        UWindowSizer::install(m_windowSizer.get());
+    }
     const int64_t start = m_controller->ticks();
     showAbout(true);
     if (m_splashShown)

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "foundation/object/cmobject.h"
+#include "foundation/object/funknown.h"
 #include "ui/view/ukey.h"
 #include "ui/window/iuiapplication.h"
 #include "ui/window/ucontroller.h"
+#include "ui/window/uwindowsizer.h"
 
 class UMenu;
 class UMenuBar;
@@ -133,6 +135,7 @@ private:
 
     std::unique_ptr<UController> m_controller;
     std::unique_ptr<UHostServices> m_hostServices;
+    Orvantide::IPtr<UWindowSizer> m_windowSizer;   // installed while this application runs
     std::string m_splashStatus;
     Setup m_setup;
     bool m_aborted = false;

@@ -1,7 +1,10 @@
 #include "ui/colour/ucolorcell.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
@@ -9,7 +12,9 @@
 #include "foundation/startup/finitializer.h"
 #include "foundation/value/icontroller.h"
 #include "foundation/value/ucolorvalue.h"
+#include "ui/control/udescriptionviews.h"
 #include "ui/draw/udrawport.h"
+#include "ui/draw/uidescription.h"
 #include "ui/draw/uiwizard.h"
 #include "ui/view/uframe.h"
 #include "ui/view/uscheme.h"
@@ -24,9 +29,12 @@ platform::Rect asPlatform(const URect& r) { return platform::Rect{r.left, r.top,
 
 bool colorCellInitialise()
 {
+    (void)registerColorCellClass();
     if (UIWizard* wizard = UIWizard::instance()) {
         if (USkinDescription* skin = wizard->getDescription())
             dialogBackColor() = skin->getColor("dialogback", dialogBackColor());
+        else if (UIDescription* document = wizard->findDocument())
+            (void)document->getColor("dialogback", dialogBackColor());
     }
     return true;
 }
@@ -46,7 +54,21 @@ bool hasWord(const char* text, const char* word)
     return false;
 }
 
+UView* makeColorCellFromDescription(const URect& frame, const UIDescriptionNode& node, IController* controller)
+{
+    // An absurd radius from a hand-edited file is kept to what a cell can show.
+    const long radius = std::clamp(std::strtol(node.getAttribute("radius").c_str(), nullptr, 10), 0L, 1L << 16);
+    return createColorCellControl(frame, node.getAttribute("name").c_str(), node.getAttribute("style").c_str(),
+                                  int32_t(radius), controller);
+}
+
 } // namespace ucolorcell_detail
+
+bool registerColorCellClass()
+{
+    registerDescriptionView("colorcell", &ucolorcell_detail::makeColorCellFromDescription);
+    return true;
+}
 
 
 UColor& dialogBackColor()

@@ -63,6 +63,9 @@ private:
 // that name (nothing when it is missing or not a colour value). Null when nothing is made.
 UColorCell* createColorCellControl(const URect& frame, const char* name, const char* style, int32_t radius,
                                    IController* controller);
+// Registers createColorCellControl as the description class "colorcell" (the node's "name",
+// "style" and "radius"); done at start-up.
+bool registerColorCellClass();
 
 // The 33 standard colours in two rows (0..15 above, 16..32 below); its value is the chosen entry.
 class UColorCellArray : public UControl {

@@ -14,6 +14,8 @@
 #include "ui/view/uscheme.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/upopupwindow.h"
+#include "ui/window/uwindow.h"
+#include "ui/window/uwindowshape.h"
 
 CM_CLASS_WITHOUT_RECORD(UOptionPopup)
 CM_CLASS_WITHOUT_RECORD(UColorSetPopup)
@@ -239,6 +241,33 @@ const std::vector<URect>& UColorSetPopupView::getRegion()
     return m_region;
 }
 
+void UColorSetPopupView::attached(UView* to)
+{
+    UView::attached(to);
+    applyOutline();
+}
+
+void UColorSetPopupView::applyOutline()
+{
+    UView* root = getWindow();
+    auto* window = root && root->isA("UWindow") ? static_cast<UWindow*>(root) : nullptr;
+    if (!window || window->getShape() || !window->nativeWindow())
+        return;
+    Orvantide::Point origin{0, 0};
+    (void)localToWindow(origin);
+    Orvantide::IPtr<URegion> outline;
+    for (URect part : getRegion()) {
+        part.offset(origin.x, origin.y);
+        if (!outline) {
+            outline = Orvantide::IPtr<URegion>::adopt(new URegion(part));
+            continue;
+        }
+        const auto piece = Orvantide::IPtr<URegion>::adopt(new URegion(part));
+        outline->combine(*piece, URegion::kUnion);
+    }
+    window->setShape(outline.get());
+}
+
 const char* UColorSetPopupView::highlightedText() const
 {
     const int32_t n = cellCount() - 1;
@@ -251,6 +280,8 @@ const char* UColorSetPopupView::highlightedText() const
 
 void UColorSetPopupView::draw(UDrawPort& port, const platform::Rect& update)
 {
+    // A pop-up window shows its content before the view hears of it: the outline goes on now.
+    applyOutline();
     (void)update;
     const UScheme& scheme = UScheme::defaultScheme();
     port.fillRect(ucolorsetpopup_detail::toPlatformRect(getSizeRect()), scheme.getColor(32));

@@ -77,8 +77,12 @@ public:
     const char* highlightedText() const;
 
     void draw(UDrawPort& port, const platform::Rect& update) override;
+    // In a window, the window's outline becomes the region (getRegion), so that only the cells
+    // and the text box show: when attached or first drawn there.
+    void attached(UView* to) override;
 
 private:
+    void applyOutline();
     int32_t cellCount() const;
     UColorSet* m_colorSet = nullptr; // not owned
     UColor m_defaultColor;

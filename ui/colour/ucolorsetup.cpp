@@ -10,13 +10,16 @@
 #include "foundation/value/ucolorvalue.h"
 #include "foundation/value/uintvalue.h"
 #include "foundation/value/ustringvalue.h"
+#include "ui/control/utextbutton.h"
 #include "ui/control/utextedit.h"
+#include "ui/control/uvaluebox.h"
 #include "ui/colour/ucolorcell.h"
 #include "ui/colour/ucolorset.h"
 #include "ui/control/uscrollview.h"
 #include "ui/dialog/umodaldialog.h"
 #include "ui/draw/udrawport.h"
 #include "ui/draw/uidescription.h"
+#include "ui/draw/uiwizard.h"
 #include "ui/view/ulabel.h"
 #include "ui/view/uscheme.h"
 
@@ -49,6 +52,81 @@ constexpr StandardColor kStandardColors[] = {
     {"Yellow", 0xffff00},       {"Light Yellow", 0xffffc8}, {"Dark Yellow", 0x646400},   {"Orange", 0xffa500},
     {"Light Orange", 0xffd564}, {"Dark Orange", 0x9f6700},
 };
+
+// The view's name: the node's "name" attribute, else the node's own name.
+const std::string& nodeName(const UIDescriptionNode& node)
+{
+    const std::string& attribute = node.getAttribute("name");
+    return attribute.empty() ? node.getName() : attribute;
+}
+
+// The node's place: "size" as x, y, width, height (the skin's form), else "frame" as edges.
+URect nodeFrame(const UIDescriptionNode& node)
+{
+    int32_t box[4] = {0, 0, 0, 0};
+    if (std::sscanf(node.getAttribute("size").c_str(), "%d,%d,%d,%d", &box[0], &box[1], &box[2], &box[3]) == 4)
+        return URect(box[0], box[1], box[0] + std::max(0, box[2]), box[1] + std::max(0, box[3]));
+    box[0] = box[1] = box[2] = box[3] = 0;
+    std::sscanf(node.getAttribute("frame").c_str(), "%d,%d,%d,%d", &box[0], &box[1], &box[2], &box[3]);
+    return URect(box[0], box[1], box[2], box[3]);
+}
+
+// The setup's layout until the skin's template is read: set names above their cells on the left,
+// the circle and the luminance bar on the right, the picked colour with its channel and HLS
+// fields below them, the buttons at the bottom. OK and Cancel come with the dialog.
+UView* buildSetupDialogView(IController* controller)
+{
+    if (!controller)
+        return nullptr;
+    auto root = Orvantide::IPtr<UView>::adopt(new UView(URect(0, 0, 488, 344), nullptr));
+    const struct {
+        const char* name;
+        URect frame;
+    } views[] = {
+        {"BasicSetName", URect(8, 8, 240, 24)},       {"BasicColors", URect(8, 28, 240, 132)},
+        {"CustomSetName", URect(8, 140, 240, 156)},   {"CustomColors", URect(8, 160, 240, 280)},
+        {"RoundSelector", URect(248, 8, 448, 208)},   {"LumSelector", URect(456, 8, 480, 208)},
+        {"ChooseColorCell", URect(248, 216, 288, 256)},
+    };
+    for (const auto& view : views) {
+        auto node = Orvantide::IPtr<UIDescriptionNode>::adopt(new UIDescriptionNode(UIDescriptionNode::kElement, "view"));
+        node->setAttribute("name", view.name);
+        const URect& f = view.frame;
+        char size[64];
+        std::snprintf(size, sizeof size, "%d,%d,%d,%d", int(f.left), int(f.top), int(f.getWidth()), int(f.getHeight()));
+        node->setAttribute("size", size);
+        if (UView* made = controller->createView(node.get(), root.get()))
+            (void)root->addView(made);
+    }
+    const struct {
+        const char* name;
+        const char* title;
+        int32_t x;
+        int32_t y;
+    } fields[] = {
+        {"red", "Red", 296, 216}, {"green", "Green", 296, 240}, {"blue", "Blue", 296, 264},
+        {"hue", "Hue", 392, 216}, {"sat", "Sat", 392, 240},     {"lum", "Lum", 392, 264},
+    };
+    for (const auto& field : fields) {
+        (void)root->addView(new ULabel(URect(field.x, field.y, field.x + 40, field.y + 20), translateText(field.title)));
+        (void)root->addView(new UValueBox(URect(field.x + 40, field.y, field.x + 88, field.y + 20), 0,
+                                          controller->findValue(field.name), nullptr));
+    }
+    const struct {
+        const char* name;
+        const char* title;
+    } buttons[] = {
+        {"apply", "Apply"},  {"insert", "Insert"}, {"remove", "Remove"}, {"reset", "Reset"},
+        {"incSat", "Sat +"}, {"decSat", "Sat -"},  {"incLum", "Lum +"},  {"decLum", "Lum -"},
+    };
+    for (int32_t i = 0; i < 8; ++i) {
+        const int32_t x = 8 + (i % 4) * 76;
+        const int32_t y = 288 + (i / 4) * 28;
+        (void)root->addView(new UTextButton(URect(x, y, x + 72, y + 22), 0, controller->findValue(buttons[i].name),
+                                            translateText(buttons[i].title)));
+    }
+    return root.take();
+}
 
 } // namespace ucolorsetup_detail
 
@@ -97,10 +175,8 @@ UView* UColorSetController::createView(UIDescriptionNode* description, UView* pa
     (void)parent;
     if (!description)
         return nullptr;
-    int32_t box[4] = {0, 0, 0, 0};
-    std::sscanf(description->getAttribute("frame").c_str(), "%d,%d,%d,%d", &box[0], &box[1], &box[2], &box[3]);
-    const URect frame(box[0], box[1], box[2], box[3]);
-    const std::string& name = description->getName();
+    const URect frame = ucolorsetup_detail::nodeFrame(*description);
+    const std::string& name = ucolorsetup_detail::nodeName(*description);
     if (name == "ColorSet StdSetupView" || name == "ColorSet EditNamesSetupView")
         return createSetupView(frame, name == "ColorSet EditNamesSetupView");
     if (name == "colorfadeview") {
@@ -202,6 +278,21 @@ void UColorSetController::wrapIfNeeded()
 
 UView* UColorSetController::createSetupView(const URect& rect, bool withNames)
 {
+    // A template named after the set lays the cells out its own way; its "ColorSet StdSetupView" or
+    // "ColorSet EditNamesSetupView" node comes back here for the cells themselves.
+    UIWizard* wizard = UIWizard::instance();
+    const char* setName = m_colorSet ? m_colorSet->getName().getText() : nullptr;
+    const std::string templateName = std::string(setName ? setName : "") + " SetupView";
+    if (!m_buildingTemplate && setName && *setName && wizard && wizard->hasTemplate(templateName.c_str())) {
+        m_buildingTemplate = true;
+        UView* built = wizard->createViewFromTemplate(templateName.c_str(), this);
+        m_buildingTemplate = false;
+        if (built) {
+            const URect& f = built->getFrame();
+            (void)built->setFrame(URect(rect.left, rect.top, rect.left + f.getWidth(), rect.top + f.getHeight()), false);
+            return built;
+        }
+    }
     if (m_holder)
         m_holder->releaseReference();
     m_cells.clear();
@@ -416,6 +507,14 @@ UValue* UColorSetupController::value(const char* name)
         {"remove", kTagRemove, 1, 0},    {"incSat", kTagIncSat, 1, 0},     {"decSat", kTagDecSat, 1, 0},
         {"incLum", kTagIncLum, 1, 0},    {"decLum", kTagDecLum, 1, 0},
     };
+    // A skin may show the set names as labels bound to values of these names.
+    if (std::strcmp(name, "BasicSetName") == 0 || std::strcmp(name, "CustomSetName") == 0) {
+        const UColorSet* set = name[0] == 'B' ? m_basicSet : m_workingSet;
+        const char* text = set->getName().getText();
+        auto* made = new UStringValue(translateText(text ? text : ""));
+        m_values.emplace_back(name, made);
+        return made;
+    }
     for (const Kind& kind : kKinds) {
         if (std::strcmp(kind.name, name) != 0)
             continue;
@@ -470,9 +569,7 @@ UView* UColorSetupController::createView(UIDescriptionNode* description, UView* 
     (void)parent;
     if (!description)
         return nullptr;
-    int32_t box[4] = {0, 0, 0, 0};
-    std::sscanf(description->getAttribute("frame").c_str(), "%d,%d,%d,%d", &box[0], &box[1], &box[2], &box[3]);
-    return createNamedView(description->getName(), URect(box[0], box[1], box[2], box[3]));
+    return createNamedView(ucolorsetup_detail::nodeName(*description), ucolorsetup_detail::nodeFrame(*description));
 }
 
 void UColorSetupController::setChannels(const UColor& color)
@@ -524,6 +621,38 @@ int32_t UColorSetupController::notify(FMessage& message)
         return 1;
     }
     return UDialogController::notify(message);
+}
+
+void UColorSetupController::installTemplate()
+{
+    UIWizard& wizard = UIWizard::getOrCreate();
+    if (!wizard.hasTemplate(kTemplateName))
+        wizard.registerTemplate(kTemplateName, &ucolorsetup_detail::buildSetupDialogView);
+}
+
+bool UColorSetupController::runDialog()
+{
+    const char* name = getName().empty() ? kTemplateName : getName().c_str();
+    UIWizard& wizard = UIWizard::getOrCreate();
+    // The skin's template first; the layout built in code only where the skin has none.
+    UView* view = wizard.createViewFromTemplate(name, this);
+    if (!view) {
+        installTemplate();
+        view = wizard.createViewFromTemplate(kTemplateName, this);
+    }
+    if (!view)
+        return false;
+    // The dialog holds this controller only as a pointer: keep it while the dialog runs.
+    Orvantide::IPtr<CmObject> self = Orvantide::IPtr<CmObject>::share(this);
+    m_closed = false;
+    auto dialog = Orvantide::IPtr<UStandardDialog>::adopt(
+        new UStandardDialog(view, 0, true, getTitle().c_str(), nullptr, this));
+    m_dialog = dialog.get();
+    const bool shown = dialog->runModal();
+    m_dialog = nullptr;
+    dialog->setController(nullptr);
+    finish(shown && !dialog->isCancelled() ? 1 : -1);
+    return shown;
 }
 
 void UColorSetupController::finish(int32_t tag)

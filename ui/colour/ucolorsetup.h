@@ -15,6 +15,7 @@ class UColorCell;
 class UColorSet;
 class UValue;
 class UView;
+class UWindow;
 
 // What the setup tells its hue and saturation circle and its luminance bar (views of the composite
 // folder, made through UColorSetupController::setPickerMaker).
@@ -46,7 +47,9 @@ public:
     static constexpr int32_t kLastNameTag = 11455;
 
     // A holder of the rectangle's size with the cells (each with a name field when withNames is
-    // set), inside a scroll view when they do not fit.
+    // set), inside a scroll view when they do not fit. When a template named after the set
+    // ("<name> SetupView") exists, the view it builds with this controller instead, placed at the
+    // rectangle's corner.
     UView* createSetupView(const URect& rect, bool withNames = false);
     UValue* cellValue(int32_t index);
     // False when the cell is already selected; a missing cell leaves no selection.
@@ -80,6 +83,7 @@ private:
     UView* m_content = nullptr;        // held by the holder or its scroll view
     CmObject* m_forward = nullptr;
     uint8_t m_viewFlags = 0;
+    bool m_buildingTemplate = false;
 };
 
 // A blend from one entry of a set to another, left to right; follows the set's changes.
@@ -123,6 +127,10 @@ public:
         kTagHls = 14523,
     };
 
+    // The dialog's template: the skin's, else a layout built in code (installTemplate).
+    static constexpr const char* kTemplateName = "ColorSetupDialog";
+
+    // dialogName names the template (kTemplateName when empty).
     UColorSetupController(UColorSet* basicSet, UColorSet* customSet, const char* dialogName);
     ~UColorSetupController() override;
 
@@ -130,6 +138,7 @@ public:
     void setSelectedIndex(int32_t index) { m_selectedIndex = index; }
     std::string getTitle() const;
 
+    // The channel, HLS and button values; "BasicSetName" and "CustomSetName" as texts of the set names.
     UValue* findValue(const char* name) override;
     // The views of the setup by description name; null for a name it does not know.
     UView* createNamedView(const std::string& name, const URect& frame);
@@ -138,6 +147,13 @@ public:
     void update(CmObject* sender, int32_t message) override;
 
     void showColor(const UColor& color);
+    // Registers the layout built in code under kTemplateName unless a template of that name exists.
+    static void installTemplate();
+    // Builds the template, runs it as a modal dialog with OK and Cancel, and confirms or cancels
+    // (finish) as it ends; false when it could not be shown (then as cancelled).
+    bool runDialog();
+    // The running dialog; null outside runDialog.
+    UWindow* getDialog() const { return m_dialog; }
     // Tag 1 confirms, -1 cancels; the dialog's end calls it.
     void finish(int32_t tag);
     bool isAccepted() const { return m_accepted; }
@@ -170,4 +186,5 @@ private:
     std::vector<std::pair<std::string, UValue*>> m_values; // one reference each
     int32_t m_selectedIndex = -1;
     bool m_closed = false;
+    UWindow* m_dialog = nullptr;
 };

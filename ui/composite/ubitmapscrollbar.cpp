@@ -7,11 +7,15 @@
 #include "files/image/ubitmap.h"
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
+#include "foundation/startup/finitializer.h"
 #include "foundation/value/uvalue.h"
 #include "ui/control/uscrollvalue.h"
 #include "ui/control/uscrollview.h"
 #include "ui/draw/udrawport.h"
+#include "ui/draw/uidescription.h"
+#include "ui/draw/uiwizard.h"
 #include "ui/draw/uskinbitmap.h"
+#include "ui/view/uscheme.h"
 
 CM_REGISTER_CLASS(UBitmapScrollBar, 0)
 
@@ -50,11 +54,70 @@ UScrollValue* asScrollValue(UValue* value)
     return value && value->isA("UScrollValue") ? static_cast<UScrollValue*>(value) : nullptr;
 }
 
+constexpr int32_t kMetricScrollBarWidth = 6;
+constexpr int32_t kDescriptionMinThumbMiddle = 2;
+constexpr int32_t kDrawMode = 4;
+
+// The skin's collection of that name: the skin description's, else the loaded skin document's;
+// null without either. `followsSkin` tells whether a skin collection of the name will find it
+// again after a skin change.
+UBitmapCollection* skinCollection(const char* name, bool* followsSkin = nullptr)
+{
+    if (followsSkin)
+        *followsSkin = false;
+    UIWizard* manager = UIWizard::instance();
+    if (!manager || !name || !*name)
+        return nullptr;
+    if (USkinDescription* skin = manager->getDescription())
+        if (UBitmapCollection* found = skin->getBitmapCollection(name)) {
+            if (followsSkin)
+                *followsSkin = true;
+            return found;
+        }
+    UIDescription* document = manager->findDocument();
+    return document ? document->getCollection(name) : nullptr;
+}
+
+bool installSchemeBar()
+{
+    UScrollView::setScrollBarMaker(&UBitmapScrollBar::makeSchemeBar);
+    return true;
+}
+
+const FInitializer s_schemeBarInitializer(&installSchemeBar, "UBitmapScrollBar");
+
 } // namespace ubitmapscrollbar_detail
 
 bool UBitmapScrollBar::isUsableCollection(const UBitmapCollection* bitmaps)
 {
     return bitmaps && bitmaps->count() >= kMinBitmaps;
+}
+
+UControl* UBitmapScrollBar::makeSchemeBar(const URect& frame, bool vertical, UValue* value, const UScheme& scheme)
+{
+    using namespace ubitmapscrollbar_detail;
+    bool followsSkin = false;
+    UBitmapCollection* found = skinCollection(kSchemeCollection, &followsSkin);
+    if (!isUsableCollection(found))
+        return nullptr;
+    const uint32_t style = vertical ? uint32_t(kVertical) : 0u;
+    const int32_t minThumbMiddle = scheme.getMetric(kMetricScrollBarWidth);
+    if (!followsSkin)
+        return new UBitmapScrollBar(frame, found, style, value, true, minThumbMiddle, kDrawMode);
+    // A skin collection of the static name, so that the bar follows later skin changes.
+    auto bitmaps = Orvantide::IPtr<USkinBitmapCollection>::adopt(new USkinBitmapCollection(kSchemeCollection));
+    bitmaps->skinChanged();
+    return new UBitmapScrollBar(frame, bitmaps.get(), style, value, true, minThumbMiddle, kDrawMode);
+}
+
+UControl* UBitmapScrollBar::makeDescriptionBar(const URect& frame, const char* collection, uint32_t style, UValue* value,
+                                               const UScheme& scheme)
+{
+    using namespace ubitmapscrollbar_detail;
+    UBitmapCollection* bitmaps = skinCollection(collection);
+    if (isUsableCollection(bitmaps))
+        return new UBitmapScrollBar(frame, bitmaps, style, value, true, kDescriptionMinThumbMiddle, kDrawMode);
+    return UScrollView::makeSchemeScrollBar(frame, (style & kVertical) != 0, value, scheme);
 }
 
 UBitmapScrollBar::UBitmapScrollBar() = default;

@@ -8,6 +8,7 @@
 class UBitmap;
 class UBitmapCollection;
 class UDrawPort;
+class UScheme;
 
 // The skinned scroll bar: a control bound to an integer value (normally a UScrollValue, which also
 // gives the visible amount and the steps) drawn entirely from a numbered bitmap collection:
@@ -34,6 +35,15 @@ public:
 
     // Whether a collection can draw a bar; with fewer bitmaps the scheme's plain bar serves.
     static bool isUsableCollection(const UBitmapCollection* bitmaps);
+    // The look's bar: a bitmap bar over the skin's collection kSchemeCollection when it is usable
+    // (minimum thumb middle: the scheme's "scrollbarwidth"), else nothing. Installed into
+    // UScrollView at start-up.
+    static constexpr const char* kSchemeCollection = "scrollbar";
+    static UControl* makeSchemeBar(const URect& frame, bool vertical, UValue* value, const UScheme& scheme);
+    // The bar of a description's "scrollbar" element: a bitmap bar over the skin's collection of
+    // that name when it is usable, else the look's bar.
+    static UControl* makeDescriptionBar(const URect& frame, const char* collection, uint32_t style, UValue* value,
+                                        const UScheme& scheme);
 
     // A bar without bitmaps.
     UBitmapScrollBar();

@@ -8,7 +8,9 @@
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/startup/finitializer.h"
+#include "ui/colour/ucolorpictures.h"
 #include "ui/draw/udrawport.h"
+#include "ui/draw/uidescription.h"
 #include "ui/draw/uiwizard.h"
 
 CM_CLASS_WITHOUT_RECORD(UColorCircle)
@@ -46,14 +48,24 @@ void sendHls(UView& sender, int32_t hue, int32_t saturation, const int32_t* lumi
         window->notify(message);
 }
 
-bool installColorPickers()
+bool installColorPickers() { return UColorCircle::installAsPickers(); }
+
+const FInitializer s_colorPickersInitializer(&installColorPickers, "UColorCircle");
+
+} // namespace ucolorcircle_detail
+
+bool UColorCircle::installAsPickers()
 {
     UColorSetupController::setPickerMaker([](const std::string& name, const URect& frame, IColorPicker*& picker) -> UView* {
         if (name == "RoundSelector") {
+            // The skin description's picture, else the loaded skin document's.
             UBitmap* picture = nullptr;
-            if (UIWizard* wizard = UIWizard::instance())
+            if (UIWizard* wizard = UIWizard::instance()) {
                 if (USkinDescription* skin = wizard->getDescription())
                     picture = skin->getBitmap("bmColorCircle", true);
+                if (UIDescription* document = picture ? nullptr : wizard->findDocument())
+                    picture = document->getBitmap("bmColorCircle", 1);
+            }
             auto* circle = new UColorCircle(frame, picture);
             picker = circle;
             return circle;
@@ -64,10 +76,6 @@ bool installColorPickers()
     });
     return true;
 }
-
-const FInitializer s_colorPickersInitializer(&installColorPickers, "UColorCircle");
-
-} // namespace ucolorcircle_detail
 
 
 // ---- UColorCircle
@@ -112,25 +120,7 @@ bool UColorCircle::hsFromPoint(const Orvantide::Point& point, int32_t& hue, int3
     return distance <= r;
 }
 
-void UColorCircle::renderDisc(platform::PixelView target)
-{
-    const int32_t cx = target.width / 2;
-    const int32_t cy = target.height / 2;
-    const double r = target.width / 2;
-    for (int32_t y = 0; y < target.height; ++y) {
-        uint32_t* row = target.pixels + y * target.stride;
-        for (int32_t x = 0; x < target.width; ++x) {
-            const int32_t dx = x - cx;
-            const int32_t dy = y - cy;
-            const double distance = std::sqrt(double(dx) * dx + double(dy) * dy);
-            if (distance > r)
-                continue;
-            UColor color;
-            color.setHLS(int32_t(ucolorcircle_detail::angleFromUp(dx, dy) / ucolorcircle_detail::kTurn * 255), kLuminance, int32_t(distance / r * 255));
-            row[x] = 0xff000000u | color.getRGB();
-        }
-    }
-}
+void UColorCircle::renderDisc(platform::PixelView target) { UColorPictures::drawColorDisc(target, kLuminance); }
 
 void UColorCircle::setHLS(int32_t hue, int32_t luminance, int32_t saturation)
 {

@@ -27,6 +27,9 @@ public:
     bool hsFromPoint(const Orvantide::Point& point, int32_t& hue, int32_t& saturation) const;
     // The disc into a pixel view of the view's size; pixels outside it stay as they are.
     static void renderDisc(platform::PixelView target);
+    // Makes this circle and ULuminanceBar the colour setup's "RoundSelector" and "LumSelector"
+    // (the circle shows the skin's "bmColorCircle" when there is one). Done at start-up.
+    static bool installAsPickers();
     int32_t getHue() const { return m_hue; }
     int32_t getSaturation() const { return m_saturation; }
 

@@ -33,6 +33,9 @@ constexpr uint32_t kMiddleButton = 0x2;
 
 platform::Rect toPort(const URect& r) { return {r.left, r.top, r.getWidth(), r.getHeight()}; }
 
+// Installed once at start-up, before any window opens; read on the UI thread only.
+UScrollView::ScrollBarMaker s_scrollBarMaker = nullptr;
+
 void fill(UDrawPort& port, const URect& r, const UBrush& brush)
 {
     if (r.isEmpty())
@@ -266,9 +269,19 @@ URect UScrollView::getVerticalBarRect() const
     return r;
 }
 
-UScrollBar* UScrollView::createScrollBar(const URect& frame, bool vertical, UValue* value)
+void UScrollView::setScrollBarMaker(ScrollBarMaker maker) { uscrollview_detail::s_scrollBarMaker = maker; }
+
+UControl* UScrollView::makeSchemeScrollBar(const URect& frame, bool vertical, UValue* value, const UScheme& scheme)
 {
+    if (uscrollview_detail::s_scrollBarMaker)
+        if (UControl* bar = uscrollview_detail::s_scrollBarMaker(frame, vertical, value, scheme))
+            return bar;
     return new UScrollBar(frame, vertical, value);
+}
+
+UControl* UScrollView::createScrollBar(const URect& frame, bool vertical, UValue* value)
+{
+    return makeSchemeScrollBar(frame, vertical, value, getScheme());
 }
 
 void UScrollView::createBar(bool vertical)
@@ -276,7 +289,7 @@ void UScrollView::createBar(bool vertical)
     UValue* value = vertical ? m_vValue : m_hValue;
     value->setMax(10);
     URect r = vertical ? getVerticalBarRect() : getHorizontalBarRect();
-    UScrollBar* bar = createScrollBar(r, vertical, value);
+    UControl* bar = createScrollBar(r, vertical, value);
     if (!bar)
         return;
     bar->setAutosizeFlags(static_cast<int16_t>(vertical ? 0xE00 : 0xD00));
@@ -288,7 +301,7 @@ void UScrollView::createBar(bool vertical)
 
 void UScrollView::removeBar(bool vertical)
 {
-    UScrollBar*& bar = vertical ? m_vBar : m_hBar;
+    UControl*& bar = vertical ? m_vBar : m_hBar;
     UValue* value = vertical ? m_vValue : m_hValue;
     value->setValue(0);
     if (m_content) {
@@ -307,7 +320,7 @@ void UScrollView::removeBar(bool vertical)
 
 void UScrollView::frameBar(bool vertical)
 {
-    UScrollBar* bar = vertical ? m_vBar : m_hBar;
+    UControl* bar = vertical ? m_vBar : m_hBar;
     if (!bar)
         return;
     URect r = vertical ? getVerticalBarRect() : getHorizontalBarRect();
@@ -400,7 +413,7 @@ void UScrollView::replaceValue(UValue*& slot, UValue* value)
     slot = value;
     value->addReference();
     value->addDependent(this);
-    UScrollBar* bar = &slot == &m_hValue ? m_hBar : m_vBar;
+    UControl* bar = &slot == &m_hValue ? m_hBar : m_vBar;
     if (bar)
         bar->setValueObject(value);
     updateScrollBars();

@@ -6,7 +6,8 @@
 #include "ui/view/uview.h"
 
 class FMessage;
-class UScrollBar;
+class UControl;
+class UScheme;
 class UScrollView;
 class UValue;
 
@@ -70,8 +71,8 @@ public:
     UView* getContentView() const { return m_content; }
     UView* getHeaderView() const { return m_header; }
     UScrollClient* getClipView() const { return m_clip; }
-    UScrollBar* getHorizontalBar() const { return m_hBar; }
-    UScrollBar* getVerticalBar() const { return m_vBar; }
+    UControl* getHorizontalBar() const { return m_hBar; }
+    UControl* getVerticalBar() const { return m_vBar; }
     UValue* getHorizontalValue() const { return m_hValue; }
     UValue* getVerticalValue() const { return m_vValue; }
     int32_t getVisibleWidth() const;
@@ -121,6 +122,13 @@ public:
     // the painted part is shown.
     static bool paintViewNow(UView& view, const URect& area, bool present = false);
 
+    // A look whose bars are drawn otherwise (the skin's bitmap bar) installs a maker at start-up;
+    // when there is none, or it makes nothing, the bar is a plain UScrollBar.
+    using ScrollBarMaker = UControl* (*)(const URect& frame, bool vertical, UValue* value, const UScheme& scheme);
+    static void setScrollBarMaker(ScrollBarMaker maker);
+    // A new bar (the caller's reference) of the kind the look makes.
+    static UControl* makeSchemeScrollBar(const URect& frame, bool vertical, UValue* value, const UScheme& scheme);
+
     // How many times scrolling copied pixels, and how many times it had to repaint the whole clip
     // view: what a window's paint count cannot tell apart.
     int32_t copyScrollCount() const { return m_copyScrolls; }
@@ -137,8 +145,8 @@ public:
     bool limitScrollStep(bool vertical, int32_t distance, int32_t& target) override;
 
 protected:
-    // The bar factory; a subclass may supply its own kind.
-    virtual UScrollBar* createScrollBar(const URect& frame, bool vertical, UValue* value);
+    // The bar factory; a subclass may supply its own kind. The look's kind by default.
+    virtual UControl* createScrollBar(const URect& frame, bool vertical, UValue* value);
 
 private:
     void init(UView* content);
@@ -161,8 +169,8 @@ private:
     UView* m_header = nullptr;
     int32_t m_headerHeight = 0;
     URect m_barInsets{-1, -1, -1, -1};
-    UScrollBar* m_hBar = nullptr;
-    UScrollBar* m_vBar = nullptr;
+    UControl* m_hBar = nullptr;
+    UControl* m_vBar = nullptr;
     UValue* m_hValue = nullptr;
     UValue* m_vValue = nullptr;
     int32_t m_lastHPixel = 0;

@@ -329,7 +329,7 @@ void UIDescription::addTemplate(UIDescriptionNode* node)
         m_templates.push_back(Orvantide::IPtr<UIDescriptionNode>::share(node));
 }
 
-UIDescriptionNode* UIDescription::findTemplate(std::string_view name) const
+UIDescriptionNode* UIDescription::findReaderTemplate(std::string_view name) const
 {
     for (const auto& node : m_templates)
         if (node->getAttribute("name") == name)

@@ -12,6 +12,23 @@
 #include "foundation/object/cmobject.h"
 #include "foundation/object/funknown.h"
 
+class FFileSystem;
+class FPath;
+class FSkinNode;
+class FStream;
+class FTagNode;
+class UAnimatedBitmap;
+class UAnimation;
+class UBitmap;
+class UBitmapCollection;
+class UBitmapFont;
+class UCompositeShape;
+class UCursor;
+class UCustomViewSettings;
+class UIScript;
+class UProgressHook;
+class UView;
+
 // Little-endian writer of compiled skin data; nodes write their payloads through it.
 class UIDescriptionWriter {
 public:
@@ -173,15 +190,113 @@ private:
     std::vector<Orvantide::IPtr<UIDescriptionNode>> m_children;
 };
 
-// A parsed user-interface description (skin): its shared node tree, resources, scheme and
-// templates. UI thread.
+// A user-interface description document (a skin): the description tree under one "skin" root with
+// its six sections, the place it was read from, and the named lookups every window, dialog and
+// panel is built with. Objects made from nodes (bitmaps, cursors, fonts, scripts, collections,
+// shapes) are made on first use and owned by their nodes; lookups hand out borrowed pointers and
+// answer absence with null or false, never an error.
+//
+// The reader's sections (addToSection and the plain lists below) are what the plain description
+// reader fills and compiled skins store; the tree (getRoot) is the document proper. The tree
+// operations are defined in ui/skin/uidescriptiondocument.cpp: folders below skin/ use only the
+// reader's part. UI thread.
 class UIDescription : public CmObject {
     CM_DECLARE_CLASS(UIDescription, CmObject)
 public:
     UIDescription() = default;
     UIDescription(const UIDescription&) = delete;
     UIDescription& operator=(const UIDescription&) = delete;
-    ~UIDescription() override = default;
+    // Detaches the tree from this document (a node still held elsewhere then answers no document).
+    ~UIDescription() override;
+
+    // ---- The document tree ----
+    // The root ("skin", kind 2), made on first use; it knows this document.
+    FSkinNode* getRoot();
+    // Null until getRoot has made it.
+    FSkinNode* findRoot() const { return m_tree; }
+    // The section of a section kind (3 header, 6 resources, 21 scheme, 34 templates, 27 scripts,
+    // 29 definitions), made and appended when missing; null for any other kind.
+    FTagNode* getSection(int32_t sectionKind);
+    // The first entry of the section with that name that answers the kind (0: any), without making
+    // the section. Templates and resources are searched by name order while kOptionSorted is set.
+    FTagNode* findEntry(int32_t sectionKind, std::string_view name, int32_t kind) const;
+
+    // ---- Lookups (an empty name finds nothing) ----
+    // The tree's "template" of that name, else the reader's; null when there is none.
+    UIDescriptionNode* findTemplate(std::string_view name) const;
+    // The tree's "template" node only.
+    FTagNode* findTemplateNode(std::string_view name) const;
+    // The scheme section's "color"; false and `out` untouched when there is none.
+    bool getColor(std::string_view name, UColor& out);
+    // Appends the entry when missing.
+    void setColor(std::string_view name, const UColor& color);
+    // True when the scheme section has at least one entry.
+    bool hasScheme() const;
+    bool getDefine(std::string_view name, int32_t& out);
+    // The object of the resources' bitmap-kind entry ("bitmap", "filmstrip", "dbitmap",
+    // "themebitmap", "section"); flag bit 0x1 applies the entry's mask colour. Borrowed.
+    UBitmap* getBitmap(std::string_view name, int32_t flag = 0);
+    FTagNode* findBitmapNode(std::string_view name) const;
+    // Clears the first bitmap entry holding exactly this object (the entry no longer owns it).
+    bool forgetBitmapObject(UBitmap* object);
+    // Built on first use; null when there is no entry or it has no bitmap children.
+    UBitmapCollection* getCollection(std::string_view name);
+    UCompositeShape* getShape(std::string_view name);
+    // The resources' "cursor" entry's cursor (loaded on first use), else the built-in cursor of that
+    // name, else null. Borrowed: the document or the built-in table keeps it.
+    UCursor* getCursor(std::string_view name);
+    UBitmapFont* getBitmapFont(std::string_view name);
+    // A film-strip animation of the "animation" entry for the view; else the animated bitmap's own
+    // animation. The caller's reference; null when neither makes one.
+    Orvantide::IPtr<UAnimation> getAnimation(std::string_view name, UView* view, UAnimatedBitmap* bitmap);
+    // Compiled on first use through the installed script compiler; null without one.
+    UIScript* getScript(std::string_view name);
+    // A new settings object of the "customsettings" entry (the caller's), or null.
+    Orvantide::IPtr<UCustomViewSettings> getCustomSettings(std::string_view name);
+    // The header's "info" text, else the file of its bitmap entry of that name.
+    bool getInfo(std::string_view name, std::string& out) const;
+    bool setInfo(std::string_view name, std::string_view text, bool create);
+    UBitmap* getPreviewBitmap();
+
+    // ---- Source and life cycle ----
+    // References the file system (null: none); the path is the description file's, inside it.
+    void setSource(FFileSystem* fileSystem, const FPath* path);
+    void setSource(FFileSystem* fileSystem, std::string_view path);
+    FFileSystem* getSourceFileSystem() const { return m_fileSystem; }
+    const std::string& getSourcePath() const { return m_sourcePath; }
+    // Every template resolves its frames, then its children.
+    void resolveTemplates();
+    // Moves the other's header, templates, resources, scheme and definitions entries into this
+    // document (scripts are not merged; equal names stay side by side) and empties the other.
+    void merge(UIDescription* other);
+    // Header "include" files whose condition is empty or holds; answers the list's count.
+    int32_t collectIncludes(std::vector<std::string>& list) const;
+    int32_t collectTranslations(std::vector<std::string>& list) const;
+    // Each translations file (inside the skin) is added to the UI text translation.
+    void loadTranslations();
+    // Makes the resources' objects; "temporary" bitmaps are released once collections and fonts
+    // are built from them.
+    void prepareResources();
+    // Hands every "preset" resource to the preset pool.
+    void loadPresets();
+    // The scheme section's "cursor" entries that name a file.
+    void loadCursors();
+    // Runs the script "onLoad" once, when a script compiler is installed.
+    void runOnLoad();
+    // Writes the tree as XML (kept structure by getWriteLevel); false when a write fails.
+    bool writeXml(FStream& stream, UProgressHook* progress = nullptr);
+    // Writes a temporary file beside the path, syncs it and renames it over the path; false on any
+    // failure, the file at the path then as it was.
+    [[nodiscard]] bool saveToFile(const std::string& path, UProgressHook* progress = nullptr);
+
+    // The script binding installs how scripts are compiled: a new script, or null when the source
+    // does not compile. Without one no script is made.
+    using ScriptCompiler = Orvantide::IPtr<UIScript> (*)(std::string_view source, std::string_view sourceName);
+    static void setScriptCompiler(ScriptCompiler compiler) { s_scriptCompiler = compiler; }
+    static ScriptCompiler getScriptCompiler() { return s_scriptCompiler; }
+    // How much structure writeXml emits: 0 sections only, 1 with "skin", 2 also "templates".
+    static int32_t getWriteLevel() { return s_writeLevel; }
+    static void setWriteLevel(int32_t level) { s_writeLevel = level; }
 
     // Parses a skin file written in XML; null when it cannot be read or parsed.
     static Orvantide::IPtr<UIDescription> readXml(const std::string& path);
@@ -196,9 +311,6 @@ public:
     void addTemplate(UIDescriptionNode* node);
     const std::vector<Orvantide::IPtr<UIDescriptionNode>>& getResources() const { return m_resources; }
     const std::vector<Orvantide::IPtr<UIDescriptionNode>>& getTemplates() const { return m_templates; }
-    // The template node of that name, or null.
-    UIDescriptionNode* findTemplate(std::string_view name) const;
-
     // The sections a description read from XML fills, by bit; the scheme's entries are the children
     // of the scheme node (made on first use).
     enum Section : int32_t {
@@ -211,7 +323,9 @@ public:
     };
     // Program-wide options of descriptions (0x1d at start).
     enum Options : uint32_t {
+        kOptionResetScheme = 0x1, // the default look scheme is reset before a new skin is read
         kOptionComments = 0x2,   // readers keep XML comments
+        kOptionIncludes = 0x4,   // "include" entries are read while reading
         kOptionSorted = 0x8,     // resources and templates are kept in order of their "name"
         kOptionTranslate = 0x10,
     };
@@ -226,6 +340,8 @@ public:
     UIDescriptionNode* getSectionEntry(int32_t section, int32_t index) const;
 
     bool equals(const UIDescription& other) const;
+    // The plain reader's template of that name, or null.
+    UIDescriptionNode* findReaderTemplate(std::string_view name) const;
 
 private:
     Orvantide::IPtr<UIDescriptionNode> m_shared;
@@ -239,4 +355,11 @@ private:
     std::vector<Orvantide::IPtr<UIDescriptionNode>>* sectionList(int32_t section);
     const std::vector<Orvantide::IPtr<UIDescriptionNode>>* sectionList(int32_t section) const;
     static inline uint32_t s_options = 0x1d;
+
+    Orvantide::IPtr<UIDescriptionNode> m_root; // the tree's root, m_tree
+    FSkinNode* m_tree = nullptr;
+    FFileSystem* m_fileSystem = nullptr;       // referenced
+    std::string m_sourcePath;
+    static inline ScriptCompiler s_scriptCompiler = nullptr;
+    static inline int32_t s_writeLevel = 0;
 };

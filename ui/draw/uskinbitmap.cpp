@@ -3,6 +3,7 @@
 #include "files/image/udibitmap.h"
 #include "foundation/object/cmclassinfo.h"
 #include "ui/draw/ubitmapkinds.h"
+#include "ui/draw/uidescription.h"
 
 CM_REGISTER_CLASS(USkinBitmap, 0)
 CM_REGISTER_CLASS(UBitmapCollection, 0)
@@ -36,6 +37,9 @@ void USkinBitmap::skinChanged()
     UIWizard* manager = UIWizard::instance();
     if (manager && manager->getDescription())
         m_skinPicture = Orvantide::IPtr<UBitmap>::share(manager->getDescription()->getBitmap(m_name.c_str(), true));
+    // Pictures the code filled in come first; the skin read from XML gives the rest.
+    if (!m_skinPicture && manager && manager->findDocument())
+        m_skinPicture = Orvantide::IPtr<UBitmap>::share(manager->findDocument()->getBitmap(m_name, 1));
 }
 
 UDIBitmap* USkinBitmap::getHandle()
@@ -201,6 +205,9 @@ void USkinBitmapCollection::skinChanged()
     UIWizard* manager = UIWizard::instance();
     if (manager && manager->getDescription())
         m_skinCollection = Orvantide::IPtr<UBitmapCollection>::share(manager->getDescription()->getBitmapCollection(m_name));
+    const char* name = m_name ? m_name : "";
+    if (!m_skinCollection && manager && manager->findDocument())
+        m_skinCollection = Orvantide::IPtr<UBitmapCollection>::share(manager->findDocument()->getCollection(name));
 }
 
 bool USkinBitmapCollection::addResource(int32_t resourceId, const FBuiltinResource* module)
@@ -262,8 +269,11 @@ USkinColor::~USkinColor()
 void USkinColor::skinChanged()
 {
     UIWizard* manager = UIWizard::instance();
-    const UColor value = manager && manager->getDescription()
-                             ? manager->getDescription()->getColor(m_name.c_str(), m_default)
-                             : m_default;
+    UColor value = m_default;
+    if (manager && manager->findDocument())
+        (void)manager->findDocument()->getColor(m_name, value);
+    // Colours the code set come before the skin's.
+    if (manager && manager->getDescription())
+        value = manager->getDescription()->getColor(m_name.c_str(), value);
     static_cast<UColor&>(*this) = value;
 }

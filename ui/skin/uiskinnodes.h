@@ -169,7 +169,16 @@ private:
     std::string m_group;
 };
 
-WS_SKIN_NODE(FCollectionNode, FTagNode, kCollection)
+// Bitmaps shown as one set; the document builds the collection on first request and keeps it here.
+class FCollectionNode : public FTagNode {
+    WS_SKIN_NODE_BODY(FCollectionNode, FTagNode, kCollection)
+    FCollectionNode() : FTagNode(kKind, nullptr) {}
+    void setCollection(CmObject* collection) { m_collection = Orvantide::IPtr<CmObject>::share(collection); }
+    CmObject* getCollection() const { return m_collection.get(); }
+
+private:
+    Orvantide::IPtr<CmObject> m_collection;
+};
 
 // A part of a picture file.
 class FSectionNode : public FBitmapNode {
@@ -244,7 +253,17 @@ private:
     Orvantide::IPtr<CmObject> m_fallbackFont;
 };
 
-WS_SKIN_NODE(FShapeNode, FTagNode, kShape)
+// A window outline from the pictures of its "area" children; the document builds it on first
+// request and keeps it here.
+class FShapeNode : public FTagNode {
+    WS_SKIN_NODE_BODY(FShapeNode, FTagNode, kShape)
+    FShapeNode() : FTagNode(kKind, nullptr) {}
+    void setShape(Orvantide::FUnknown* shape) { m_shape = Orvantide::IPtr<Orvantide::FUnknown>::share(shape); }
+    Orvantide::FUnknown* getShape() const { return m_shape.get(); }
+
+private:
+    Orvantide::IPtr<Orvantide::FUnknown> m_shape;
+};
 
 // One part of a shape: a picture without its mask colour.
 class FAreaNode : public FTagNode {
@@ -284,6 +303,7 @@ class FColorNode : public FTagNode {
     void readAttributes(CmContainer& attributes) override;
     void writeAttributes(CmContainer& attributes) const override;
     const UColor& getColor() const { return m_color; }
+    void setColor(const UColor& color) { m_color = color; }
 
 private:
     UColor m_color;

@@ -416,7 +416,13 @@ TEST(DescriptionReader, TheShippedSkinReadsWhole)
     UScheme look;
     const Read r = readText(text, UIDescriptionXmlParser::kAllSections, nullptr, &look);
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_NE(r.description->findTemplate("CustomViewSetup"), nullptr);
+    // The dialogs come from a file the skin includes.
+    std::string dialogs;
+    ASSERT_TRUE(platform::readWholeFile(std::string(WS_SOURCE_DIR) + "/resources/Skins/skin/templates/dialogs.xml", dialogs,
+                                        16 << 20));
+    const Read included = readText(dialogs);
+    ASSERT_TRUE(included.ok) << included.message;
+    EXPECT_NE(included.description->findTemplate("CustomViewSetup"), nullptr);
     // Every colour item, metric and font the skin names went into the look.
     const UIDescriptionNode* scheme = r.description->getScheme();
     ASSERT_NE(scheme, nullptr);

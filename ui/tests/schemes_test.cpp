@@ -911,7 +911,7 @@ public:
     {
         for (int32_t i = 0; i < attributes.count(); ++i) {
             auto* attribute = static_cast<FXmlAttribute*>(attributes.at(i));
-            if (std::string(attribute->getName()) == "file")
+            if (std::string(attribute->getName()) == "path")
                 return attribute->getValue();
         }
         return {};
@@ -932,10 +932,12 @@ public:
     bool inResources = false;
 };
 
-bool readShippedSkin(SkinReader*& out, std::unique_ptr<SkinReader>& holder, Orvantide::IPtr<FMemoryStream>& stream)
+// One file of the skin's folder: skin.xml, or one of the files it includes.
+bool readShippedSkin(SkinReader*& out, std::unique_ptr<SkinReader>& holder, Orvantide::IPtr<FMemoryStream>& stream,
+                     const char* file = "skin.xml")
 {
     std::string text;
-    if (!platform::readWholeFile(std::string(WS_SOURCE_DIR) + "/resources/Skins/skin/skin.xml", text, 1 << 20))
+    if (!platform::readWholeFile(std::string(WS_SOURCE_DIR) + "/resources/Skins/skin/" + file, text, 1 << 20))
         return false;
     stream = Orvantide::IPtr<FMemoryStream>::adopt(new FMemoryStream);
     if (stream->write(text.data(), static_cast<int64_t>(text.size())) != static_cast<int64_t>(text.size()))
@@ -1004,7 +1006,12 @@ TEST(Schemes, ShippedSkinHasTheDialogTemplatesAndAlertIcons)
     SkinReader* reader = nullptr;
     std::unique_ptr<SkinReader> holder;
     Orvantide::IPtr<FMemoryStream> stream;
-    ASSERT_TRUE(readShippedSkin(reader, holder, stream));
+    ASSERT_TRUE(readShippedSkin(reader, holder, stream, "templates/dialogs.xml"));
+    SkinReader* popups = nullptr;
+    std::unique_ptr<SkinReader> popupsHolder;
+    Orvantide::IPtr<FMemoryStream> popupsStream;
+    ASSERT_TRUE(readShippedSkin(popups, popupsHolder, popupsStream, "templates/popups.xml"));
+    reader->templateViews.insert(reader->templateViews.end(), popups->templateViews.begin(), popups->templateViews.end());
     struct Wanted {
         const char* templateName;
         const char* element;
@@ -1121,7 +1128,7 @@ TEST(Schemes, ShippedSkinNamesTheGeneratedMarksAndBoundaryCursors)
         for (const auto& resource : reader->resources)
             if (resource.element == "bitmap" && resource.name == mark.name) {
                 ++named;
-                EXPECT_EQ(resource.value, mark.file);
+                EXPECT_EQ(resource.value, std::string("bitmaps/") + mark.file);
             }
         EXPECT_EQ(named, 1);
         EXPECT_NE(list.find(std::string(mark.file) + "\n"), std::string::npos);

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "foundation/archive/fattributes.h"
+#include "foundation/component/iuidescriptionservice.h"
 #include "foundation/message/fdependencies.h"
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
@@ -18,6 +20,7 @@
 #include "ui/window/umdiclient.h"
 #include "ui/window/utooltips.h"
 #include "ui/window/uwindowmessages.h"
+#include "ui/window/uwindowsizer.h"
 #include "ui/window/uwindowshape.h"
 
 CM_REGISTER_CLASS(UWindow, 0)
@@ -502,6 +505,8 @@ void UWindow::performClose()
         if (it != nativeOwners().end() && it->second == this)
             nativeOwners().erase(it);
     }
+    if (Orvantide::ICloseWindowNotification* listener = std::exchange(m_closeListener, nullptr))
+        listener->windowClosed(this);
 }
 
 // --- placement
@@ -1136,19 +1141,40 @@ bool UWindow::onMouseDown(platform::Point point)
         if (sendToController(click) == 1)
             return true;
     }
+    // A frameless window's border resizes it before any view sees the press; a press no view takes
+    // may move the window.
+    UWindowSizer* sizer = controller && controller->display().mouseButtons() != 0 ? UWindowSizer::get() : nullptr;
+    if (sizer && sizer->isInSizingZone(*this, point) && sizer->mouseDown(this))
+        return true;
     // The window is the root of its view tree: the click goes down it, front to back.
-    return UView::onMouseDown(point);
+    if (UView::onMouseDown(point))
+        return true;
+    return sizer && sizer->mouseDown(this);
 }
 
 bool UWindow::onMouseUp(platform::Point point)
 {
+    if (UWindowSizer* sizer = UWindowSizer::get())
+        sizer->endMove();
     return UView::onMouseUp(point);
 }
 
 bool UWindow::onMouseMove(platform::Point point)
 {
     (void)point;
+    UController* controller = UController::instance();
+    if (UWindowSizer* sizer = UWindowSizer::get(); sizer && sizer->isMoving() && controller &&
+                                                   controller->display().mouseButtons() != 0) {
+        sizer->trackMove(this);
+        return true;
+    }
     return false;
+}
+
+bool UWindow::updateCursor(platform::Point point)
+{
+    UWindowSizer* sizer = UWindowSizer::get();
+    return sizer && sizer->updateCursor(this, point);
 }
 
 // --- update lock

@@ -17,6 +17,9 @@ class FMessage;
 class IController;
 class UMenuBar;
 class IWindowShape;
+namespace Orvantide {
+class ICloseWindowNotification;
+}
 
 // The framework's top-level window: a view that owns one native window of the display and carries
 // a tree of views inside it. It keeps the native placement in step with its frame (the client
@@ -146,6 +149,9 @@ public:
     virtual bool close();
     virtual void performClose();
     bool isOpen() const { return (m_state & kStateOpened) != 0 && isVisible(); }
+    // Told once, at the end of performClose (not counted; null: none).
+    void setCloseListener(Orvantide::ICloseWindowNotification* listener) { m_closeListener = listener; }
+    Orvantide::ICloseWindowNotification* getCloseListener() const { return m_closeListener; }
 
     // --- placement
     // Corrected so that 50 pixels stay on the desktop and the top-left is not above or left of it.
@@ -239,6 +245,8 @@ public:
     virtual bool onMouseDown(platform::Point point);
     virtual bool onMouseUp(platform::Point point);
     virtual bool onMouseMove(platform::Point point);
+    // The sizing cursors on a frameless window's border.
+    bool updateCursor(platform::Point point) override;
 
 private:
     void applyNativeRect(const platform::Rect& rect);
@@ -257,6 +265,7 @@ private:
     IController* m_focusController = nullptr;   // retained
     CmObject* m_comObject = nullptr;            // retained
     std::string m_name;
+    Orvantide::ICloseWindowNotification* m_closeListener = nullptr;
     std::string m_helpTopic;
     UWindow* m_owner = nullptr;
     std::vector<UWindow*> m_subWindows;
