@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/allocationcount.h"
 #include "project/audio/audiobufferpool.h"
 #include "project/audio/audiomemorystream.h"
 #include "project/audio/maudioflattransformer.h"
@@ -167,9 +168,12 @@ void BM_RebuildPlayList_ours(benchmark::State& state)
 {
     PreparedTrack& t = preparedTrack();
     MAudioTrack* link = t.track->getAudioTrack();
+    const int64_t allocationsBefore = benchAllocationCount();
     for (auto _ : state)
         link->rebuildPlayList();
     state.counters["segments"] = double(link->countPlayEvents());
+    state.counters["allocations"] =
+        double(benchAllocationCount() - allocationsBefore) / double(state.iterations());
 }
 BENCHMARK(BM_RebuildPlayList_ours)->Unit(benchmark::kMillisecond);
 

@@ -41,9 +41,9 @@ public:
     }
     uint32_t addRef() override { return PPort::addRef(); }
     uint32_t release() override { return PPort::release(); }
-    const char* getRole() override { return ""; }
+    const char* getRoleName() override { return ""; }
     float* getBuffer() override { return m_buffer.data(); }
-    int32_t getSpeakerType() override { return m_speaker; }
+    int32_t getRole() override { return m_speaker; }
     std::vector<float> m_buffer;
     int32_t m_speaker;
 };

@@ -1,12 +1,24 @@
-// The engine's block at 64 frames and 48 kHz (a period of 1.333 ms): 128 stereo channels from the
-// driver's inputs, each with a send to an effect bus, into 4 group channels; the effect return
-// into the first group; the groups into the driver output. Against a plain loop doing the same
-// copies, gains and sums in the same run. Then the empty graph's driver block, and the engine's
-// clock against clock_gettime.
+// The engine's block at 64 frames and 48 kHz (a period of 1.333 ms): 128 stereo channels, each
+// reading its own pair of driver inputs, each with a pass-through insert and a send to an effect
+// bus, into 4 group channels; the effect return into the first group; the groups into the output
+// channel, the one source of the driver output. Against a plain loop doing the same copies, gains
+// and sums in the same run. Then the empty graph's driver block, and the engine's clock against
+// clock_gettime.
+//
+// Both sides move the same samples through the same amount of memory. The plain loop once copied
+// one hot input into one reused buffer 128 times, all inside L1, while the engine read 128
+// distinct inputs and kept a buffer per channel, and the graph had no insert. Now every channel
+// has its own two inputs (distinct values, so nothing folds) on both sides, the loop copies them
+// into that channel's own buffers, copies them again as the insert does, and adds them with the
+// fader gain (and the send level) folded into the sums, as a hand-written mix would. The groups
+// also went straight into the driver output, which takes one source: only the first group was
+// heard. They now meet in an output channel, and the graph's mix is checked before timing.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -25,6 +37,9 @@
 #include "studio/ports/pport.h"
 
 #include "benchaudioport.h"
+#include "studio/slots/apluginslot.h"
+#include "studio/slots/asendslot.h"
+#include "studio/slots/aslotfolder.h"
 
 namespace engine_graph_bench {
 
@@ -34,18 +49,51 @@ constexpr int32_t kFrames = 64;
 constexpr int32_t kChannels = 128;
 constexpr int32_t kGroups = 4;
 
+constexpr float kGain = 0.5f;
+constexpr float kSendLevel = 0.25f;
+
+// The value of channel k's input c: distinct for every input.
+float graphInputValue(int32_t k, int32_t c)
+{
+    return 0.25f + 1e-3f * float(k * 2 + c);
+}
+
+// The insert: copies its input to its output.
+class GraphPassThrough : public ZykOperator {
+public:
+    GraphPassThrough() : ZykOperator("pass-through")
+    {
+        setInputArrangement(0, benchaudioport::stereo());
+        setOutputArrangement(0, benchaudioport::stereo());
+    }
+    bool process() override
+    {
+        const OptAudioprimitives& dsp = OptAudioprimitives::instance();
+        const int32_t n = std::min(getMainInputChannels(), getMainOutputChannels());
+        for (int32_t c = 0; c < n; ++c)
+            if (outputBuffer(0, c) != inputBuffer(0, c))
+                dsp.copyFloats(m_blockSize, inputBuffer(0, c), outputBuffer(0, c));
+        return true;
+    }
+};
+
 struct InputChannel {
     ZykOpWexilInputBus in{"In"};
-    ZykProcessChannel unit{"channel", nullptr, 1};
+    GraphPassThrough insert;
+    ASlotFolder inserts{"Inserts"}, sends{"Sends"};
+    std::unique_ptr<ZykProcessChannel> unit;
 };
 
 struct BigGraph {
     ZykProcessRoot root;
     PDevice card{"Card", "Card"};
-    benchaudioport::Port* capture[2] = {};
+    std::vector<benchaudioport::Port*> capture;
     benchaudioport::Port* playback[2] = {};
-    ZykOpWexilOutputBus output{"Main"};
-    ZykProcessUnit outputUnit{"output"};
+    ZykOpWexilOutputBus driverOut{"Main"};
+    ZykProcessUnit driverUnit{"driver"};
+    // The output channel: the groups' destination, and the driver output's one source.
+    ZykOpBus output{"Output", ZykOpBus::kDefault};
+    ZykProcessChannel outputChannel{"output", nullptr, 0};
     ZykOpBus fx{"FX", ZykOpBus::kEffect};
     ZykProcessChannel fxReturn{"fx", nullptr, 0};
     std::vector<std::unique_ptr<ZykOpBus>> groupBuses;
@@ -54,16 +102,24 @@ struct BigGraph {
 
     BigGraph()
     {
+        for (int32_t k = 0; k < kChannels; ++k)
+            for (int32_t c = 0; c < 2; ++c) {
+                capture.push_back(
+                    new benchaudioport::Port(&card, "In", false, c + 1, kFrames, graphInputValue(k, c), false));
+                (void)card.addOutput(capture.back(), false);
+            }
         for (int32_t c = 0; c < 2; ++c) {
-            capture[c] = new benchaudioport::Port(&card, c ? "In 2" : "In 1", false, c + 1, kFrames, 0.25f, true);
-            (void)card.addOutput(capture[c], false);
             playback[c] = new benchaudioport::Port(&card, c ? "Out 2" : "Out 1", true, c + 1, kFrames, 0.25f, true);
             (void)card.addInput(playback[c], false);
         }
-        output.configureArrangements(benchaudioport::stereo(), benchaudioport::stereo());
+        driverOut.configureArrangements(benchaudioport::stereo(), benchaudioport::stereo());
         for (int32_t c = 0; c < 2; ++c)
-            (void)output.getPin(c)->connect(playback[c]);
-        outputUnit.addChild(&output);
+            (void)driverOut.getPin(c)->connect(playback[c]);
+        driverUnit.addChild(&driverOut);
+        output.configureArrangements(benchaudioport::stereo(), benchaudioport::stereo());
+        outputChannel.setInputOperator(&output);
+        outputChannel.configureArrangement(benchaudioport::stereo());
+        outputChannel.setOutputBus(&driverOut);
         for (int32_t g = 0; g < kGroups; ++g) {
             groupBuses.push_back(std::make_unique<ZykOpBus>("Group", ZykOpBus::kGroup));
             groupBuses.back()->configureArrangements(benchaudioport::stereo(), benchaudioport::stereo());
@@ -80,23 +136,27 @@ struct BigGraph {
             auto channel = std::make_unique<InputChannel>();
             channel->in.configureArrangements(benchaudioport::stereo(), benchaudioport::stereo());
             for (int32_t c = 0; c < 2; ++c)
-                (void)channel->in.getPin(c)->connect(capture[c]);
-            channel->unit.setInputOperator(&channel->in);
-            channel->unit.configureArrangement(benchaudioport::stereo());
-            channel->unit.setOutputBus(groupBuses[size_t(k % kGroups)].get());
-            channel->unit.setMainGain(0.5f);
-            channel->unit.setSend(0, &fx, false);
-            channel->unit.setSendLevel(0, 0.25f);
-            channel->unit.setSendActive(0, true);
+                (void)channel->in.getPin(c)->connect(capture[size_t(k * 2 + c)]);
+            channel->inserts.addPluginSlot()->setEffect(&channel->insert);
+            ASendSlot* send = channel->sends.addSendSlot(IZykChannelSlot::kSend, false);
+            send->setLevel(kSendLevel);
+            send->setDestinationBus(&fx);
+            channel->unit = std::make_unique<ZykProcessChannel>("channel", nullptr, &channel->inserts, &channel->sends,
+                                                                nullptr, nullptr, false, false, nullptr, nullptr);
+            channel->unit->setInputOperator(&channel->in);
+            channel->unit->configureArrangement(benchaudioport::stereo());
+            channel->unit->setOutputBus(groupBuses[size_t(k % kGroups)].get());
+            channel->unit->setMainGain(kGain);
             channels.push_back(std::move(channel));
         }
         std::vector<ZykProcessUnit*> units;
         for (auto& c : channels)
-            units.push_back(&c->unit);
+            units.push_back(c->unit.get());
         units.push_back(&fxReturn);
         for (auto& g : groups)
             units.push_back(g.get());
-        units.push_back(&outputUnit);
+        units.push_back(&outputChannel);
+        units.push_back(&driverUnit);
         root.setDriverFormat(48000.0, kFrames);
         root.suspendEngine();
         (void)root.setUnitList(units);
@@ -107,7 +167,7 @@ struct BigGraph {
     {
         (void)root.setProcessing(false);
         for (auto& c : channels)
-            c->unit.setSend(0, nullptr, false);
+            c->unit.reset();
     }
     void block(int64_t position)
     {
@@ -123,42 +183,63 @@ void BM_EngineGraph128_ours(benchmark::State& state)
     int64_t position = 0;
     for (int32_t i = 0; i < 8; ++i, position += kFrames)
         graph.block(position);
+    // The graph must deliver the mix the plain loop computes (post-fader sends, returned at unity).
+    for (int32_t c = 0; c < 2; ++c) {
+        double expected = 0.0;
+        for (int32_t k = 0; k < kChannels; ++k)
+            expected += double(graphInputValue(k, c)) * kGain * (1.0 + kSendLevel);
+        if (std::abs(double(graph.playback[c]->m_buffer[kFrames - 1]) - expected) > 1e-3 * expected) {
+            state.SkipWithError("the graph does not deliver its mix");
+            return;
+        }
+    }
     for (auto _ : state) {
         graph.block(position);
         position += kFrames;
         benchmark::DoNotOptimize(graph.playback[0]->m_buffer.data());
     }
     state.counters["period_us"] = 1e6 * kFrames / 48000.0;
+    state.counters["anchor_us"] = 0.25 * 1e6 * kFrames / 48000.0;
 }
 
-// The same samples by hand: each channel copies its two inputs, applies its gain, adds its send
-// into the effect bus and its output into its group; the effect return joins the first group; the
-// groups are added into the driver's buffers.
+// The same samples by hand: each channel copies its two driver inputs into its own buffers, copies
+// them on as the insert does, and adds them at its fader gain into its group and, after the fader,
+// at its send level into the effect bus; the effect return joins the first group; the groups are
+// summed into the output, and the output is added into the driver's buffers.
 void BM_EngineGraph128_plainloop(benchmark::State& state)
 {
     const OptAudioprimitives& dsp = OptAudioprimitives::instance();
-    std::vector<float> input[2] = {std::vector<float>(kFrames, 0.25f), std::vector<float>(kFrames, 0.25f)};
-    std::vector<std::vector<float>> chain(2, std::vector<float>(kFrames));
-    std::vector<std::vector<float>> groupSums(size_t(kGroups) * 2, std::vector<float>(kFrames));
-    std::vector<float> fxSum[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
-    std::vector<float> driver[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+    const auto buffers = [](size_t count) { return std::vector<std::vector<float>>(count, std::vector<float>(kFrames)); };
+    std::vector<std::vector<float>> input = buffers(size_t(kChannels) * 2);
+    for (int32_t k = 0; k < kChannels; ++k)
+        for (int32_t c = 0; c < 2; ++c)
+            std::fill(input[size_t(k * 2 + c)].begin(), input[size_t(k * 2 + c)].end(), graphInputValue(k, c));
+    std::vector<std::vector<float>> channelIn = buffers(size_t(kChannels) * 2);
+    std::vector<std::vector<float>> insertOut = buffers(size_t(kChannels) * 2);
+    std::vector<std::vector<float>> groupSums = buffers(size_t(kGroups) * 2);
+    std::vector<std::vector<float>> fxSum = buffers(2);
+    std::vector<std::vector<float>> outputSum = buffers(2);
+    std::vector<std::vector<float>> driver = buffers(2);
     for (auto _ : state) {
         for (auto& g : groupSums)
             std::fill(g.begin(), g.end(), 0.0f);
-        for (int32_t c = 0; c < 2; ++c)
-            std::fill(fxSum[c].begin(), fxSum[c].end(), 0.0f);
+        for (auto& f : fxSum)
+            std::fill(f.begin(), f.end(), 0.0f);
         for (int32_t k = 0; k < kChannels; ++k)
             for (int32_t c = 0; c < 2; ++c) {
-                dsp.copyFloats(kFrames, input[c].data(), chain[size_t(c)].data());
-                dsp.mixWithGain(kFrames, chain[size_t(c)].data(), fxSum[c].data(), 0.25f);
-                dsp.mixWithGain(kFrames, chain[size_t(c)].data(),
-                                groupSums[size_t((k % kGroups) * 2 + c)].data(), 0.5f);
+                const auto b = size_t(k * 2 + c);
+                dsp.copyFloats(kFrames, input[b].data(), channelIn[b].data());
+                dsp.copyFloats(kFrames, channelIn[b].data(), insertOut[b].data());
+                dsp.mixWithGain(kFrames, insertOut[b].data(), fxSum[size_t(c)].data(), kGain * kSendLevel);
+                dsp.mixWithGain(kFrames, insertOut[b].data(), groupSums[size_t((k % kGroups) * 2 + c)].data(), kGain);
             }
         for (int32_t c = 0; c < 2; ++c) {
-            dsp.mixWithGain(kFrames, fxSum[c].data(), groupSums[size_t(c)].data(), 1.0f);
-            std::fill(driver[c].begin(), driver[c].end(), 0.0f);
+            dsp.mixWithGain(kFrames, fxSum[size_t(c)].data(), groupSums[size_t(c)].data(), 1.0f);
+            std::fill(outputSum[size_t(c)].begin(), outputSum[size_t(c)].end(), 0.0f);
             for (int32_t g = 0; g < kGroups; ++g)
-                dsp.mixWithGain(kFrames, groupSums[size_t(g * 2 + c)].data(), driver[c].data(), 1.0f);
+                dsp.mixWithGain(kFrames, groupSums[size_t(g * 2 + c)].data(), outputSum[size_t(c)].data(), 1.0f);
+            std::fill(driver[size_t(c)].begin(), driver[size_t(c)].end(), 0.0f);
+            dsp.mixWithGain(kFrames, outputSum[size_t(c)].data(), driver[size_t(c)].data(), 1.0f);
         }
         benchmark::DoNotOptimize(driver[0].data());
     }

@@ -73,7 +73,7 @@ public:
                                                                     bool& error, MEvent* reference,
                                                                     MContext* referenceContext);
     // Steps a value: times and lengths by one unit, the lists up or down, transpose by steps.
-    void stepValue(const char* name, int32_t steps);
+    virtual void stepValue(const char* name, int32_t steps);
 
     UValue* findValue(const char* name) override;
     // A bound value edited by the user: the edit of its tag; other senders show every value again.
@@ -81,13 +81,15 @@ public:
     // "invalid" shows every value again.
     int32_t notify(FMessage& message) override;
 
+protected:
+    MEvent* shownEvent() const;
+    MContext* shownContext() const;
+
 private:
     struct Selected {
         Orvantide::IPtr<MEvent> event;
         Orvantide::IPtr<MContext> context;
     };
-    MEvent* shownEvent() const;
-    MContext* shownContext() const;
     UValue* valueOf(int32_t tag) const;
     UValue* makeValue(int32_t tag);
     void edit(int32_t tag);

@@ -4,10 +4,21 @@
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
+#include "project/audio/audiopool.h"
 #include "foundation/stream/fstream.h"
 #include "studio/devices/audiostream.h"
 
 CM_REGISTER_CLASS(AClusterSegment, 0)
+
+void* AClusterSegment::operator new(std::size_t size)
+{
+    return audiopool::allocate<AClusterSegment, 512>(size);
+}
+
+void AClusterSegment::operator delete(void* element, std::size_t size)
+{
+    audiopool::release<AClusterSegment, 512>(element, size);
+}
 CM_REGISTER_PERSISTENT(AClusterSegment)
 
 namespace {

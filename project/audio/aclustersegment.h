@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/object/cmobject.h"
@@ -15,6 +16,9 @@
 class AClusterSegment : public CmObject {
     CM_DECLARE_CLASS(AClusterSegment, CmObject)
 public:
+    // From the rebuild pools (audiopool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* element, std::size_t size);
     AClusterSegment() = default;
     AClusterSegment(AudioStream* stream, int64_t offset, int64_t start, int64_t length)
         : m_stream(Orvantide::IPtr<AudioStream>::share(stream)), m_offset(offset), m_length(length),

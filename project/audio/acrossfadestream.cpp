@@ -4,10 +4,21 @@
 #include <cstring>
 
 #include "foundation/object/cmclassinfo.h"
+#include "project/audio/audiopool.h"
 #include "project/audio/audioaccessor.h"
 #include "project/audio/audiobufferpool.h"
 
 CM_REGISTER_ABSTRACT_CLASS(ACrossfadeStream, 1)
+
+void* ACrossfadeStream::operator new(std::size_t size)
+{
+    return audiopool::allocate<ACrossfadeStream, 256>(size);
+}
+
+void ACrossfadeStream::operator delete(void* element, std::size_t size)
+{
+    audiopool::release<ACrossfadeStream, 256>(element, size);
+}
 
 namespace {
 
@@ -51,6 +62,30 @@ ACrossfadeStream::ACrossfadeStream(AudioStream* first, int64_t firstStart, const
         m_first->addRef();
     if (m_second)
         m_second->addRef();
+}
+
+ACrossfadeStream::ACrossfadeStream(AudioStream* first, int64_t firstStart, SharedCurve firstCurve,
+                                   int32_t firstLength, AudioStream* second, int64_t secondStart,
+                                   SharedCurve secondCurve, int32_t secondLength, int32_t offset, float secondGain)
+    : m_first(first), m_firstStart(firstStart), m_firstCurve(Orvantide::IPtr<MInterpolator>::share(firstCurve.curve)),
+      m_firstLength(firstLength), m_second(second), m_secondStart(secondStart),
+      m_secondCurve(Orvantide::IPtr<MInterpolator>::share(secondCurve.curve)), m_secondLength(secondLength),
+      m_offset(offset), m_secondGain(secondGain)
+{
+    m_sharedCurves = true;
+    if (m_first)
+        m_first->addRef();
+    if (m_second)
+        m_second->addRef();
+}
+
+void ACrossfadeStream::ownCurves()
+{
+    if (!m_sharedCurves)
+        return;
+    m_firstCurve = crossfadeCurveCopy(m_firstCurve.get());
+    m_secondCurve = crossfadeCurveCopy(m_secondCurve.get());
+    m_sharedCurves = false;
 }
 
 ACrossfadeStream::~ACrossfadeStream()
@@ -111,6 +146,7 @@ AudioAccessStream* ACrossfadeStream::openAccess(int32_t mode)
     m_firstAccessor = make(m_first);
     m_secondAccessor = make(m_second);
     m_openCount = 1;
+    ownCurves();
     fitCrossfadeCurve(m_firstCurve.get(), m_firstLength);
     fitCrossfadeCurve(m_secondCurve.get(), m_secondLength);
     return this;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/object/funknown.h"
 #include "project/audio/audiobuffer.h"
 #include "project/audio/audioprocessingstream.h"
+#include "project/audio/sharedcurve.h"
 #include "project/minterpolator.h"
 
 class AudioAccessor;
@@ -17,10 +19,19 @@ class AudioAccessor;
 class ACrossfadeStream : public AudioProcessingStreamBase {
     CM_DECLARE_CLASS(ACrossfadeStream, AudioProcessingStreamBase)
 public:
+    // From the rebuild pools (audiopool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* element, std::size_t size);
     // Keeps copies of the curves and a reference to each source.
     ACrossfadeStream(AudioStream* first, int64_t firstStart, const MInterpolator* firstCurve, int32_t firstLength,
                      AudioStream* second, int64_t secondStart, const MInterpolator* secondCurve,
                      int32_t secondLength, int32_t offset, float secondGain);
+    // The same over curves that nobody edits any more (a flattener's snapshot of a track's curves):
+    // they are shared, and copied only when the stream first opens, so that building many streams
+    // costs no copies.
+    ACrossfadeStream(AudioStream* first, int64_t firstStart, SharedCurve firstCurve, int32_t firstLength,
+                     AudioStream* second, int64_t secondStart, SharedCurve secondCurve, int32_t secondLength,
+                     int32_t offset, float secondGain);
     ~ACrossfadeStream() override;
 
     AudioStream* getSourceStream() override { return m_first; }
@@ -50,6 +61,10 @@ private:
 
     AudioStream* m_first = nullptr; // referenced
     int64_t m_firstStart = 0;
+    // Fitted on a copy at the first open while the curve is shared.
+    void ownCurves();
+
+    bool m_sharedCurves = false;
     Orvantide::IPtr<MInterpolator> m_firstCurve;
     int32_t m_firstLength = 0;
     AudioAccessor* m_firstAccessor = nullptr;

@@ -3,23 +3,35 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 #include "files/path/fnpath.h"
 #include "foundation/archive/fattributes.h"
 #include "foundation/archive/fobjectarchivebase.h"
 #include "foundation/archive/fpersistentclasses.h"
 #include "foundation/object/cmclassinfo.h"
+#include "project/audio/audiopool.h"
 #include "foundation/object/cmcontainer.h"
 #include "foundation/stream/fstream.h"
 #include "project/audio/audioaccessor.h"
 #include "studio/ports/aspeakerarrangement.h"
 
 CM_REGISTER_CLASS(AudioCluster, 0)
+
+void* AudioCluster::operator new(std::size_t size)
+{
+    return audiopool::allocate<AudioCluster, 256>(size);
+}
+
+void AudioCluster::operator delete(void* element, std::size_t size)
+{
+    audiopool::release<AudioCluster, 256>(element, size);
+}
 CM_REGISTER_PERSISTENT(AudioCluster)
 
 namespace {
 
-using Segments = std::vector<Orvantide::IPtr<AClusterSegment>>;
+using Segments = AudioCluster::SegmentList;
 
 Orvantide::IPtr<AClusterSegment> copyOf(const AClusterSegment& segment)
 {
@@ -101,12 +113,16 @@ AudioCluster::AudioCluster(AudioStream* stream)
 {
     if (stream == nullptr)
         return;
+    // Room for fades and a crossfade put in without growing (one pooled block each).
+    m_substreams.reserve(audiopool::smallCapacity<Orvantide::IPtr<AudioStream>>());
+    m_segments.reserve(audiopool::smallCapacity<Orvantide::IPtr<AClusterSegment>>());
     addSubstream(stream);
     appendSegment(stream, 0, stream->getFrameCount());
 }
 
 AudioCluster::AudioCluster(const AudioCluster& other) : AudioStream(other), m_substreams(other.m_substreams)
 {
+    m_segments.reserve(std::max(other.m_segments.size(), audiopool::smallCapacity<Orvantide::IPtr<AClusterSegment>>()));
     for (const auto& s : other.m_segments)
         m_segments.push_back(copyOf(*s));
 }
@@ -496,7 +512,51 @@ bool AudioCluster::insertAt(int64_t start, int64_t length, AudioStream* source)
 
 bool AudioCluster::replaceRange(int64_t start, int64_t length, AudioStream* source)
 {
+    // What the insertion would refuse is refused before anything is removed.
+    if (start < 0 || length < 0 || (source != nullptr && source->getFrameCount() < length))
+        return false;
+    if (splitInPlace(start, length, source))
+        return true;
     return removeRange(start, length) && insertAt(start, length, source);
+}
+
+bool AudioCluster::splitInPlace(int64_t start, int64_t length, AudioStream* source)
+{
+    // The common case of fades and crossfades: a stream that is not yet a substream replaces a range
+    // lying inside one segment. Nothing can merge with its neighbours then, so the segment is split
+    // where it lies; the general path would give the same segments through several copies.
+    // The class is final: an exact type test, cheaper than a cast, finds the clusters.
+    if (source == nullptr || start < 0 || length <= 0 || typeid(*source) == typeid(AudioCluster) ||
+        source->getFrameCount() < length)
+        return false;
+    for (const auto& s : m_substreams)
+        if (s.get() == source)
+            return false;
+    auto it = firstEndingAtOrAfter(m_segments, start);
+    if (it == m_segments.end())
+        return false;
+    AClusterSegment& s = **it;
+    const int64_t end = s.getStart() + s.getLength();
+    if (s.getStart() > start || end < start + length || start > INT64_MAX - length)
+        return false;
+    const int64_t head = start - s.getStart();
+    const int64_t tail = end - (start + length);
+    auto middle = Orvantide::IPtr<AClusterSegment>::adopt(new AClusterSegment(source, 0, start, length));
+    Orvantide::IPtr<AClusterSegment> rest;
+    if (tail > 0)
+        rest = Orvantide::IPtr<AClusterSegment>::adopt(new AClusterSegment(
+            s.getStream(), s.getStream() ? s.getOffset() + head + length : 0, start + length, tail));
+    addSubstream(source);
+    if (head > 0) {
+        s.setLength(head);
+        ++it;
+    } else {
+        it = m_segments.erase(it);
+    }
+    it = m_segments.insert(it, std::move(middle));
+    if (rest)
+        (void)m_segments.insert(it + 1, std::move(rest));
+    return true;
 }
 
 Orvantide::IPtr<AudioCluster> AudioCluster::cutToSilence(int64_t start, int64_t length)
@@ -636,8 +696,8 @@ namespace {
 constexpr uint16_t kSubstreamListMode = CmContainer::kCounted;
 constexpr uint16_t kSegmentListMode = CmContainer::kOwned;
 
-template <class T>
-bool writeList(FObjectArchiveBase& archive, uint16_t mode, const std::vector<Orvantide::IPtr<T>>& items)
+template <class T, class A>
+bool writeList(FObjectArchiveBase& archive, uint16_t mode, const std::vector<Orvantide::IPtr<T>, A>& items)
 {
     FStream* out = archive.getStream();
     if (out == nullptr || !out->writeUInt16(mode) || !out->writeInt32(static_cast<int32_t>(items.size())))
@@ -648,8 +708,8 @@ bool writeList(FObjectArchiveBase& archive, uint16_t mode, const std::vector<Orv
     return true;
 }
 
-template <class T>
-bool readList(FObjectArchiveBase& archive, const char* className, std::vector<Orvantide::IPtr<T>>& items)
+template <class T, class A>
+bool readList(FObjectArchiveBase& archive, const char* className, std::vector<Orvantide::IPtr<T>, A>& items)
 {
     FStream* in = archive.getStream();
     uint16_t mode = 0;
@@ -670,7 +730,7 @@ bool readList(FObjectArchiveBase& archive, const char* className, std::vector<Or
 
 } // namespace
 
-bool AudioCluster::adoptRead(std::vector<Orvantide::IPtr<AudioStream>>& substreams, Segments& segments)
+bool AudioCluster::adoptRead(StreamList& substreams, Segments& segments)
 {
     for (const auto& stream : substreams)
         if (reaches(stream.get(), this, 0))
@@ -714,7 +774,7 @@ bool AudioCluster::readObject(FObjectArchiveBase& archive)
         (void)path.take();
     if (archive.getError() != FObjectArchiveBase::kNoError)
         return false;
-    std::vector<Orvantide::IPtr<AudioStream>> substreams;
+    StreamList substreams;
     Segments segments;
     if (!readList(archive, AudioStream::kClassName, substreams) ||
         !readList(archive, AClusterSegment::kClassName, segments) || !adoptRead(substreams, segments)) {
@@ -735,7 +795,7 @@ bool AudioCluster::storeAttributes(FAttributes& attributes)
 
 bool AudioCluster::restoreAttributes(FAttributes& attributes)
 {
-    std::vector<Orvantide::IPtr<AudioStream>> substreams;
+    StreamList substreams;
     Segments segments;
     for (int32_t i = 0, n = attributes.getListCount("Substreams"); i < n; ++i) {
         auto object = attributes.getNextListObject("Substreams", AudioStream::kClassName);
@@ -869,7 +929,7 @@ void AudioClusterAccessStream::adoptMainHandle(AudioAccessStream* handle)
     m_accessors.push_back(Orvantide::IPtr<AudioAccessor>::adopt(new AudioAccessor(handle, true, true)));
 }
 
-std::vector<Orvantide::IPtr<AClusterSegment>>& AudioClusterAccessStream::walked()
+AudioCluster::SegmentList& AudioClusterAccessStream::walked()
 {
     return m_live ? m_cluster->segments() : m_copy;
 }

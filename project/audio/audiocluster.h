@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "foundation/object/funknown.h"
 #include "project/audio/aclustersegment.h"
+#include "project/audio/audiopool.h"
 #include "studio/devices/audioaccessstream.h"
 #include "studio/devices/audiostream.h"
 
@@ -19,9 +21,16 @@ class FPath;
 // Threads: edited on the user-interface thread; a handle opened for reading works on its own copy of
 // the segments and may be read on another thread meanwhile. A live handle (opened for writing)
 // works on the cluster's own list and belongs to the writing thread.
-class AudioCluster : public AudioStream {
+class AudioCluster final : public AudioStream {
     CM_DECLARE_CLASS(AudioCluster, AudioStream)
 public:
+    // From the rebuild pools (audiopool.h), the lists too.
+    using SegmentList =
+        std::vector<Orvantide::IPtr<AClusterSegment>, audiopool::SmallAllocator<Orvantide::IPtr<AClusterSegment>>>;
+    using StreamList =
+        std::vector<Orvantide::IPtr<AudioStream>, audiopool::SmallAllocator<Orvantide::IPtr<AudioStream>>>;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* element, std::size_t size);
     // The class of the substreams that are audio files (the audio-file layer's).
     static constexpr const char* kAudioFileClass = "AudioFile";
 
@@ -135,6 +144,8 @@ public:
     bool insertAt(int64_t start, int64_t length, AudioStream* source);
     // Takes the range out and closes the gap. False for a negative start or length.
     bool removeRange(int64_t start, int64_t length);
+    // The range replaced by length frames of the source; refused as insertAt refuses, with nothing
+    // changed.
     bool replaceRange(int64_t start, int64_t length, AudioStream* source);
     // The range as a new cluster, the range itself becoming silence; null when nothing was there.
     [[nodiscard]] Orvantide::IPtr<AudioCluster> cutToSilence(int64_t start, int64_t length);
@@ -148,18 +159,19 @@ public:
     // The path createSiblingCluster makes its file on (already unique among existing files).
     [[nodiscard]] Orvantide::IPtr<FPath> siblingPath(const FPath* folder) const;
 
-    std::vector<Orvantide::IPtr<AClusterSegment>>& segments() { return m_segments; }
+    SegmentList& segments() { return m_segments; }
 
 private:
+    // replaceRange's short way for a new stream put inside one segment; false when it does not apply.
+    bool splitInPlace(int64_t start, int64_t length, AudioStream* source);
     void renumber();
     AudioStream* fileStream() const;
     bool usedBySegment(const AudioStream* stream) const;
     // Takes read lists if they make a sound cluster; changes nothing otherwise.
-    bool adoptRead(std::vector<Orvantide::IPtr<AudioStream>>& substreams,
-                   std::vector<Orvantide::IPtr<AClusterSegment>>& segments);
+    bool adoptRead(StreamList& substreams, SegmentList& segments);
 
-    std::vector<Orvantide::IPtr<AudioStream>> m_substreams;
-    std::vector<Orvantide::IPtr<AClusterSegment>> m_segments;
+    StreamList m_substreams;
+    SegmentList m_segments;
 };
 
 // The handle of a cluster: one accessor per substream delivering it in the cluster's format, and
@@ -185,12 +197,12 @@ public:
     bool close() override;
 
 private:
-    std::vector<Orvantide::IPtr<AClusterSegment>>& walked();
+    AudioCluster::SegmentList& walked();
     AudioAccessor* accessorFor(const AudioStream* stream) const;
 
     AudioCluster* m_cluster;
     int64_t m_position = 0;
     std::vector<Orvantide::IPtr<AudioAccessor>> m_accessors;
-    std::vector<Orvantide::IPtr<AClusterSegment>> m_copy;
+    AudioCluster::SegmentList m_copy;
     bool m_live;
 };

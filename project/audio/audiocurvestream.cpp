@@ -3,8 +3,19 @@
 #include <algorithm>
 
 #include "foundation/object/cmclassinfo.h"
+#include "project/audio/audiopool.h"
 
 CM_REGISTER_ABSTRACT_CLASS(AudioCurveStream, 1)
+
+void* AudioCurveStream::operator new(std::size_t size)
+{
+    return audiopool::allocate<AudioCurveStream, 256>(size);
+}
+
+void AudioCurveStream::operator delete(void* element, std::size_t size)
+{
+    audiopool::release<AudioCurveStream, 256>(element, size);
+}
 
 namespace {
 
@@ -29,6 +40,12 @@ AudioCurveStream::AudioCurveStream(AudioStream* source, int64_t start, const MIn
         m_curve = castTo<MInterpolator>(Orvantide::IPtr<CmObject>::adopt(curve->clone()));
 }
 
+AudioCurveStream::AudioCurveStream(AudioStream* source, int64_t start, SharedCurve curve, int64_t length)
+    : AudioProcessingStream(source, start, length), m_curve(Orvantide::IPtr<MInterpolator>::share(curve.curve)),
+      m_sharedCurve(curve.curve != nullptr)
+{
+}
+
 AudioCurveStream::AudioCurveStream(const AudioCurveStream& other) : AudioProcessingStream(other)
 {
     if (other.m_curve)
@@ -39,6 +56,12 @@ void AudioCurveStream::opened()
 {
     if (!m_curve)
         return;
+    if (m_sharedCurve) {
+        m_curve = castTo<MInterpolator>(Orvantide::IPtr<CmObject>::adopt(m_curve->clone()));
+        m_sharedCurve = false;
+        if (!m_curve)
+            return;
+    }
     const bool x = m_curve->setXRange(0.0, static_cast<double>(getFrameCount()));
     const bool y = m_curve->setYRange(0.0, 1.0);
     if (x || y)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include "foundation/object/funknown.h"
 #include "project/audio/audioprocessingstream.h"
+#include "project/audio/sharedcurve.h"
 #include "project/minterpolator.h"
 
 // A window of one source under a gain curve (a fade's shape, x in frames of the window, y the gain).
@@ -11,8 +13,13 @@
 class AudioCurveStream : public AudioProcessingStream {
     CM_DECLARE_CLASS(AudioCurveStream, AudioProcessingStream)
 public:
+    // From the rebuild pools (audiopool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* element, std::size_t size);
     // Keeps a copy of the curve (null: no gain applied).
     AudioCurveStream(AudioStream* source, int64_t start, const MInterpolator* curve, int64_t length);
+    // Shares a curve that nobody edits any more; the copy is made when the stream first opens.
+    AudioCurveStream(AudioStream* source, int64_t start, SharedCurve curve, int64_t length);
 
     MInterpolator* getCurve() const { return m_curve.get(); }
     bool process(float* data, int32_t frames, int32_t channels, int32_t position) override;
@@ -24,4 +31,5 @@ protected:
 
 private:
     Orvantide::IPtr<MInterpolator> m_curve;
+    bool m_sharedCurve = false;
 };

@@ -50,6 +50,21 @@ IPtr<PEvent> MAudioFlatTransformer::createEvent(const PEvent& source)
     return IPtr<PEvent>::adopt(new PAudioSegment(source.getStream()));
 }
 
+const MAudioFlatTransformer::CurveSnapshot& MAudioFlatTransformer::snapshotOf(const MAutoFadeSetting& setting)
+{
+    if (m_snapshot.setting == &setting)
+        return m_snapshot;
+    const auto copy = [](const MInterpolator* curve) {
+        return curve ? castTo<MInterpolator>(IPtr<CmObject>::adopt(curve->clone())) : IPtr<MInterpolator>();
+    };
+    m_snapshot.setting = &setting;
+    m_snapshot.fadeIn = copy(setting.getFadeInCurve());
+    m_snapshot.fadeOut = copy(setting.getFadeOutCurve());
+    m_snapshot.crossIn = copy(setting.getCrossfadeInCurve());
+    m_snapshot.crossOut = copy(setting.getCrossfadeOutCurve());
+    return m_snapshot;
+}
+
 int64_t MAudioFlatTransformer::frames(double value) const
 {
     return static_cast<int64_t>(value * m_sampleRate + 0.5);
@@ -59,14 +74,16 @@ IPtr<PEvent> MAudioFlatTransformer::next()
 {
     IPtr<PEvent> out = m_pending ? std::move(m_pending) : PFlatTransformer::next();
     m_pending = {};
-    auto* e = castTo<PAudioSegment>(out.get());
+    // Every segment the base class hands out was made by createEvent, so it is a PAudioSegment; no
+    // type test per segment (it shows in a rebuild).
+    auto* e = static_cast<PAudioSegment*>(out.get());
     if (!e || !(e->getLength() > 0.0) || !e->getAutoFadeSetting())
         return out;
     const double length = e->getAutoFadeSetting()->getFadeLength();
     IPtr<AudioCluster> cluster;
 
     m_pending = PFlatTransformer::next();
-    auto* n = castTo<PAudioSegment>(m_pending.get());
+    auto* n = static_cast<PAudioSegment*>(m_pending.get());
     if (n && n->getStream() && e->getStream() && std::fabs(n->getTime() - e->getEnd()) <= kAudioJointTolerance) {
         const bool sameSource = e->getIdentityStream() == n->getIdentityStream();
         if (sameSource && frames(e->getOffset() + e->getLength()) == frames(n->getOffset())) {
@@ -90,7 +107,7 @@ bool MAudioFlatTransformer::crossfade(PAudioSegment& e, PAudioSegment& n, double
 {
     AudioStream* first = e.getStream();
     AudioStream* second = n.getStream();
-    const MAutoFadeSetting& setting = *e.getAutoFadeSetting();
+    const CurveSnapshot& curves = snapshotOf(*e.getAutoFadeSetting());
     const int64_t eEnd = frames(e.getOffset() + e.getLength());
     const int64_t nOffset = frames(n.getOffset());
     int64_t half = std::min(frames(length) / 2, frames(e.getLength()) / 2);
@@ -109,8 +126,8 @@ bool MAudioFlatTransformer::crossfade(PAudioSegment& e, PAudioSegment& n, double
         return false;
     const float gain = e.getGain() > 0.0f ? n.getGain() / e.getGain() : 0.0f;
     auto stream = IPtr<ACrossfadeStream>::adopt(new ACrossfadeStream(
-        first, w, setting.getCrossfadeOutCurve(), static_cast<int32_t>(count), second, nStart,
-        setting.getCrossfadeInCurve(), static_cast<int32_t>(count), 0, gain));
+        first, w, SharedCurve{curves.crossOut.get()}, static_cast<int32_t>(count), second, nStart,
+        SharedCurve{curves.crossIn.get()}, static_cast<int32_t>(count), 0, gain));
     IPtr<AudioCluster> target = cluster ? cluster : IPtr<AudioCluster>::adopt(new AudioCluster(first));
     if (!target->replaceRange(w, count + 1, stream.get()))
         return false;
@@ -138,19 +155,19 @@ void MAudioFlatTransformer::automaticFades(PAudioSegment& e, double length, IPtr
         outLength = std::min(outLength, most);
     }
     AudioStream* source = e.getStream();
-    const MAutoFadeSetting& setting = *e.getAutoFadeSetting();
-    const auto insert = [&](int64_t start, const MInterpolator* curve, int64_t count) {
+    const CurveSnapshot& curves = snapshotOf(*e.getAutoFadeSetting());
+    const auto insert = [&](int64_t start, MInterpolator* curve, int64_t count) {
         if (!curve || count <= 0 || start < 0)
             return;
-        auto stream = IPtr<AudioCurveStream>::adopt(new AudioCurveStream(source, start, curve, count));
+        auto stream = IPtr<AudioCurveStream>::adopt(new AudioCurveStream(source, start, SharedCurve{curve}, count));
         if (!cluster)
             cluster = IPtr<AudioCluster>::adopt(new AudioCluster(source));
         (void)cluster->replaceRange(start, count, stream.get());
     };
     if (fadeIn && inLength > 0.0)
-        insert(frames(e.getOffset()), setting.getFadeInCurve(), frames(inLength));
+        insert(frames(e.getOffset()), curves.fadeIn.get(), frames(inLength));
     if (fadeOut && outLength > 0.0) {
         const int64_t count = frames(outLength);
-        insert(frames(e.getOffset() + e.getLength()) - count, setting.getFadeOutCurve(), count + 2);
+        insert(frames(e.getOffset() + e.getLength()) - count, curves.fadeOut.get(), count + 2);
     }
 }

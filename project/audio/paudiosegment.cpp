@@ -1,11 +1,22 @@
 #include "project/audio/paudiosegment.h"
 
 #include "foundation/object/cmclassinfo.h"
+#include "project/audio/audiopool.h"
 #include "project/audio/mautofadesetting.h"
 #include "project/audio/mfade.h"
 #include "studio/devices/audiostream.h"
 
 CM_REGISTER_CLASS(PAudioSegment, 0)
+
+void* PAudioSegment::operator new(std::size_t size)
+{
+    return audiopool::allocate<PAudioSegment, 512>(size);
+}
+
+void PAudioSegment::operator delete(void* element, std::size_t size)
+{
+    audiopool::release<PAudioSegment, 512>(element, size);
+}
 
 PAudioSegment::PAudioSegment(AudioStream* stream)
 {

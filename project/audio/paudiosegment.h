@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/object/funknown.h"
@@ -16,6 +17,9 @@ class MFade;
 class PAudioSegment : public PEvent {
     CM_DECLARE_CLASS(PAudioSegment, PEvent)
 public:
+    // From the rebuild pools (audiopool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* element, std::size_t size);
     // Flag word bits: the automatic fade-in, fade-out and crossfade into the next segment (mirrors
     // of the auto-fade settings' bits 0x1, 0x2, 0x4), and a piece a crossfade region was split off as.
     static constexpr uint16_t kAutoFadeIn = 0x10;

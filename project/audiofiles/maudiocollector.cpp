@@ -2,6 +2,8 @@
 
 #include "foundation/object/cmclassinfo.h"
 #include "project/audio/maudioflattransformer.h"
+#include "project/audio/warp/audiowarpplaylist.h"
+#include "project/mroot.h"
 #include "project/mcontext.h"
 #include "project/mevent.h"
 #include "studio/devices/pevent.h"
@@ -31,6 +33,7 @@ bool MAudioCollector::collectObject(MContext& context, MEvent* object, double sh
     if (!object || !context.getRoot())
         return false;
     IPtr<MPlayContext> play = MPlayContext::copyOf(context);
+    m_projectRate = context.getRoot()->getSampleRate();
     const double origin = play->getEventStartSeconds(object);
     PlayWindow window;
     window.from = -kCollectReach;
@@ -51,7 +54,9 @@ bool MAudioCollector::collectObject(MContext& context, MEvent* object, double sh
 bool MAudioCollector::collectQueued(double origin, double shift, double limit)
 {
     MAudioFlatTransformer flattener(this, flattenRate());
-    while (IPtr<PEvent> segment = flattener.next()) {
+    const bool warping = (getPlayerFlags() & kRealtimeWarp) != 0;
+    AudioWarpPlaylist playlist(flattener, m_projectRate);
+    while (IPtr<PEvent> segment = warping ? playlist.next() : flattener.next()) {
         segment->setTime(segment->getTime() - origin - shift);
         if (segment->getEnd() <= 0.0)
             continue;

@@ -30,4 +30,5 @@ private:
     double flattenRate() const;
 
     PEventQueue m_collected;
+    double m_projectRate = 44100.0; // of the object last collected, for the warp playlist
 };

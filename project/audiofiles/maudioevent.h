@@ -3,13 +3,19 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "project/audio/iaudiocrossfadelink.h"
 #include "project/audio/iaudioevent.h"
 #include "project/audio/mfade.h"
 #include "project/mevent.h"
 
+class MContext;
+class MDataNode;
+class MMacroCommand;
+class TTimeDomain;
 class PAudioClip;
+class TWarpContext;
 
 // A region of one audio clip placed on the timeline: the leaf of the audio side of the project
 // tree. The clip is the event's data node (its length, offset and snap point are in the clip's time
@@ -71,6 +77,13 @@ public:
     // Two events of one clip where the second continues the first make one event; an audio part
     // glues the event into itself. Null otherwise.
     [[nodiscard]] Orvantide::IPtr<MEvent> glue(MContext& context, MEvent* other) override;
+    // The clip frame nearest to position (seconds) where the audio crosses zero, through the warp;
+    // position moves there. True.
+    bool getSnapPoint(MContext& context, double& position) override;
+    // The event's own change, then its fades and snap point re-expressed in the new domain (those
+    // above 0), unless the clip is in that domain already.
+    bool changeContentDomain(MContext& context, MMacroCommand& macro, const TTimeDomain& domain,
+                             std::vector<MDataNode*>& visited) override;
     bool getResizeLimits(MContext& context, int32_t mode, double& minStart, double& maxStart, double& minEnd,
                          double& maxEnd) override;
     bool getMoveLimits(MContext& context, double& minimum, double& maximum) override;
@@ -129,6 +142,10 @@ public:
     double getPitchFactor() const;
     [[nodiscard]] bool setPitchFactor(double factor);
     double getStretchFactor() const;
+    // Fills warp with what maps event time to clip frames: the clip's warp scale, then the stretch
+    // factor when it is not 1; with at least one scale the origin becomes the time at which clip
+    // frame 0 sounds, and the answer is true.
+    bool applyWarp(MContext& context, TWarpContext& warp) const;
     [[nodiscard]] bool setStretchFactor(double factor);
 
     // ---- crossfade links
@@ -163,6 +180,8 @@ public:
     bool restoreAttributes(FAttributes& attributes) override;
 
 private:
+    Orvantide::IPtr<MEvent> glueIntoPart(MContext& context, MAudioEvent& first, MAudioEvent& second, MEvent& other);
+    static std::string ownerNameOf(MEvent& owner);
     // The event as plug-ins see it; a part of the event rather than a base, because its operations
     // share names with the event's own.
     class EventFace final : public Orvantide::IAudioEvent {

@@ -16,6 +16,7 @@ CM_REGISTER_CLASS(MFadeOutLengthCommand, 0)
 CM_REGISTER_CLASS(MAudioClipReplaceCommand, 0)
 CM_REGISTER_CLASS(PAudioPitchCommand, 0)
 CM_REGISTER_CLASS(PAudioClipTransposeLockCommand, 0)
+CM_REGISTER_CLASS(PAudioRootKeyCommand, 0)
 CM_REGISTER_CLASS(MCrossfadeCommand, 0)
 CM_REGISTER_CLASS(MCrossFadeRemoveCommand, 0)
 
@@ -149,6 +150,42 @@ void PAudioClipTransposeLockCommand::execute()
 }
 
 void PAudioClipTransposeLockCommand::collectTargets(CmContainer* containers, CmContainer* objects) const
+{
+    (void)objects;
+    addTarget(containers, m_clip);
+}
+
+PAudioRootKeyCommand::PAudioRootKeyCommand(PAudioClip* clip, int32_t key) : m_clip(clip), m_key(key)
+{
+    if (m_clip)
+        m_clip->addReference();
+}
+
+PAudioRootKeyCommand::PAudioRootKeyCommand(const PAudioRootKeyCommand& other)
+    : MCommand(other), m_clip(other.m_clip), m_key(other.m_key)
+{
+    if (m_clip)
+        m_clip->addReference();
+}
+
+PAudioRootKeyCommand::~PAudioRootKeyCommand()
+{
+    if (m_clip)
+        m_clip->releaseReference();
+}
+
+void PAudioRootKeyCommand::execute()
+{
+    if (!m_clip || m_clip->getRootKey() == m_key) {
+        setFlag(kUndoable, false);
+        return;
+    }
+    const int32_t previous = m_clip->getRootKey();
+    m_clip->setRootKey(m_key);
+    m_key = previous;
+}
+
+void PAudioRootKeyCommand::collectTargets(CmContainer* containers, CmContainer* objects) const
 {
     (void)objects;
     addTarget(containers, m_clip);

@@ -100,6 +100,26 @@ private:
     bool m_lock = true;
 };
 
+// Gives a clip another root key (-1 for none). Executing swaps the stored key with the clip's. Holds
+// the clip.
+class PAudioRootKeyCommand : public MCommand {
+    CM_DECLARE_CLASS(PAudioRootKeyCommand, MCommand)
+public:
+    PAudioRootKeyCommand() = default;
+    PAudioRootKeyCommand(PAudioClip* clip, int32_t key);
+    PAudioRootKeyCommand(const PAudioRootKeyCommand& other);
+    PAudioRootKeyCommand& operator=(const PAudioRootKeyCommand&) = delete;
+    ~PAudioRootKeyCommand() override;
+    void execute() override;
+    void undo() override { execute(); }
+    void collectTargets(CmContainer* containers, CmContainer* objects) const override;
+    int32_t getKey() const { return m_key; }
+
+private:
+    PAudioClip* m_clip = nullptr; // one reference
+    int32_t m_key = -1;
+};
+
 // Puts another clip (or none) under the event. Holds one reference to the clip it will attach.
 class MAudioClipReplaceCommand : public MElementCommand {
     CM_DECLARE_CLASS(MAudioClipReplaceCommand, MElementCommand)

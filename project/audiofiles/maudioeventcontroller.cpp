@@ -1,12 +1,14 @@
 #include "project/audiofiles/maudioeventcontroller.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #include "foundation/component/fcomponentregistry.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/startup/finitializer.h"
+#include "foundation/value/ufloatvalue.h"
 #include "foundation/value/uintdefvalue.h"
 #include "foundation/value/ustringlistvalue.h"
 #include "foundation/value/ustringvalue.h"
@@ -17,7 +19,11 @@
 #include "project/mcommand.h"
 #include "project/mcontext.h"
 #include "project/mrelativetimevalue.h"
+#include "project/mroot.h"
+#include "project/melementcommands.h"
+#include "project/msizecommand.h"
 #include "project/pdbvalue.h"
+#include "transport/time/ttimevalue.h"
 
 CM_CLASS_WITHOUT_RECORD(MAudioEventController)
 
@@ -28,6 +34,7 @@ struct AudioValueName {
     int32_t tag;
 };
 constexpr AudioValueName kAudioValueNames[] = {
+    {"fileName", MAudioEventController::kFileName},   {"snapPoint", MAudioEventController::kSnapPoint},
     {"eventName", MAudioEventController::kEventName}, {"volume", MAudioEventController::kVolume},
     {"fadeIn", MAudioEventController::kFadeIn},       {"fadeOut", MAudioEventController::kFadeOut},
     {"followGlobalTranspose", MAudioEventController::kFollowGlobalTranspose},
@@ -46,6 +53,9 @@ double eventDb(MAudioEvent& event)
 {
     return PDbValue::gainToDb(event.getVolume());
 }
+
+std::atomic<MAudioEventController::ClipRenamer> s_audioClipRenamer{nullptr};
+std::atomic<MAudioEventController::PositionDisplay> s_audioPositionDisplay{nullptr};
 
 bool containerLocked(MContext* context)
 {
@@ -90,6 +100,76 @@ MAudioEventController::MAudioEventController(MEvent* event, MContext* context) :
 {
 }
 
+void MAudioEventController::setClipRenamer(ClipRenamer renamer)
+{
+    s_audioClipRenamer.store(renamer);
+}
+
+void MAudioEventController::setPositionDisplay(PositionDisplay display)
+{
+    s_audioPositionDisplay.store(display);
+}
+
+double MAudioEventController::snapSeconds(MAudioEvent& event, MContext& context) const
+{
+    return context.getEventStartSeconds(&event) + context.eventLengthToSeconds(&event, event.getSnapOffset());
+}
+
+void MAudioEventController::stepValue(const char* name, int32_t steps)
+{
+    const int32_t tag = audioTagOf(name);
+    UValue* value = tag ? findValue(name) : nullptr;
+    if (!value || steps == 0) {
+        if (!tag)
+            MEventInfoController::stepValue(name, steps);
+        return;
+    }
+    switch (tag) {
+    case kSnapPoint:
+        for (int32_t i = 0; i < (steps > 0 ? steps : -steps); ++i)
+            steps > 0 ? value->increment() : value->decrement();
+        return;
+    case kVolume:
+        static_cast<PDbValue*>(value)->setFloat(static_cast<PDbValue*>(value)->getFloat() + 0.1f * static_cast<float>(steps));
+        break;
+    case kFadeIn:
+    case kFadeOut:
+        static_cast<MRelativeTimeValue*>(value)->step(steps);
+        break;
+    case kTune:
+        value->setValue(value->getValue() + steps);
+        break;
+    default:
+        return;
+    }
+    value->sendChange();
+}
+
+bool MAudioEventController::showValuePosition(int32_t tag)
+{
+    const PositionDisplay display = s_audioPositionDisplay.load();
+    auto* event = castTo<MAudioEvent>(shownEvent());
+    MContext* context = shownContext();
+    if (!display || !event || !context)
+        return false;
+    double seconds = 0.0;
+    switch (tag) {
+    case kSnapPoint:
+        seconds = snapSeconds(*event, *context);
+        break;
+    case kFadeIn:
+        seconds = context->getEventStartSeconds(event) + context->eventLengthToSeconds(event, event->getFadeInLength());
+        break;
+    case kFadeOut:
+        seconds = context->getEventEndSeconds(event) -
+                  context->durationBeforeEndToSeconds(event, event->getFadeOutLength());
+        break;
+    default:
+        return false;
+    }
+    return display(seconds);
+}
+
 MAudioEventController::~MAudioEventController()
 {
     for (auto& [tag, value] : m_audioValues) {
@@ -117,8 +197,12 @@ UValue* MAudioEventController::findValue(const char* name)
         return existing;
     Orvantide::IPtr<UValue> value;
     switch (tag) {
+    case kFileName:
     case kEventName:
         value = Orvantide::IPtr<UValue>::adopt(new UStringValue);
+        break;
+    case kSnapPoint:
+        value = Orvantide::IPtr<UValue>::adopt(new TTimeValue); // seconds, no negatives
         break;
     case kVolume:
         value = Orvantide::IPtr<UValue>::adopt(new PDbValue(-60.0f, 24.0f));
@@ -148,8 +232,11 @@ UValue* MAudioEventController::findValue(const char* name)
 const char* MAudioEventController::getValueDescription(int32_t tag) const
 {
     switch (tag) {
+    case kFileName:
     case kEventName:
         return "Set Event Description";
+    case kSnapPoint:
+        return "Move Events";
     case kVolume:
         return "Set Volume";
     case kFadeIn:
@@ -184,6 +271,15 @@ void MAudioEventController::showValue(int32_t tag, MEvent* object, MContext* con
         return;
     const bool editable = !containerLocked(context) && !event->hasFlag(MEvent::kOtherLocked);
     switch (tag) {
+    case kFileName:
+        static_cast<UStringValue*>(value)->setText(event->getName() ? event->getName() : "");
+        value->setEnabled(editable);
+        break;
+    case kSnapPoint:
+        if (context)
+            (void)static_cast<TTimeValue*>(value)->setTime(TTime(gSecondsDomain, snapSeconds(*event, *context)));
+        value->setEnabled(!containerLocked(context) && !event->hasFlag(MEvent::kPositionLocked));
+        break;
     case kEventName: {
         const char* description = event->getDescription();
         static_cast<UStringValue*>(value)->setText(description ? description : event->getName());
@@ -220,6 +316,20 @@ Orvantide::IPtr<MCommand> MAudioEventController::makeEditCommand(int32_t tag, ME
                                                                  MContext* referenceContext)
 {
     UValue* value = ownValue(tag);
+    if (!value && (tag == kOffset || tag == kRootKey)) {
+        auto* event = castTo<MAudioEvent>(object);
+        auto* master = reference ? castTo<MAudioEvent>(reference) : nullptr;
+        if (event && !(reference && !master) && !containerLocked(context)) {
+            error = false;
+            if (tag == kOffset)
+                return makeOffsetCommand(*event, context, error, master, referenceContext);
+            UValue* key = MEventInfoController::findValue("rootkey");
+            PAudioClip* clip = event->getClip();
+            if (!key || !clip || clip->getRootKey() == key->getValue())
+                return {};
+            return Orvantide::IPtr<MCommand>::adopt(new PAudioRootKeyCommand(clip, key->getValue()));
+        }
+    }
     if (!value)
         return MEventInfoController::makeEditCommand(tag, object, context, error, reference, referenceContext);
     error = false;
@@ -231,6 +341,30 @@ Orvantide::IPtr<MCommand> MAudioEventController::makeEditCommand(int32_t tag, ME
     const bool isMaster = master == event;
     MDataNode* container = context ? context->getNode() : event->getParentNode();
     switch (tag) {
+    case kFileName: {
+        const FString& text = static_cast<UStringValue*>(value)->getText();
+        const char* entered = text.getText() ? text.getText() : "";
+        const char* name = event->getName() ? event->getName() : "";
+        const ClipRenamer renamer = s_audioClipRenamer.load();
+        if (std::strcmp(entered, name) != 0 && event->getClip() && renamer)
+            (void)renamer(event->getClip(), entered);
+        showValue(kFileName, event, context); // the name as it is now
+        return {};
+    }
+    case kSnapPoint: {
+        if (event->hasFlag(MEvent::kPositionLocked) || !context)
+            return {};
+        const double delta = static_cast<TTimeValue*>(value)->getTime().getSeconds() - snapSeconds(*event, *context);
+        const double newStart = context->fromSeconds(context->getEventStartSeconds(event) + delta);
+        if (newStart < 0.0) {
+            error = true;
+            return {};
+        }
+        if (newStart == event->getStart())
+            return {};
+        return Orvantide::IPtr<MCommand>::adopt(
+            new MMoveInsideCommand(event, container, newStart, event->getPriority(), -1));
+    }
     case kEventName: {
         const FString& text = static_cast<UStringValue*>(value)->getText();
         const char* name = event->getName();
@@ -290,4 +424,40 @@ Orvantide::IPtr<MCommand> MAudioEventController::makeEditCommand(int32_t tag, ME
     default:
         return {};
     }
+}
+
+Orvantide::IPtr<MCommand> MAudioEventController::makeOffsetCommand(MAudioEvent& event, MContext* context, bool& error,
+                                                                   MAudioEvent* master, MContext* masterContext)
+{
+    PAudioClip* clip = event.getClip();
+    UValue* value = MEventInfoController::findValue("offset");
+    if (event.hasFlag(MEvent::kPositionLocked) || !clip || event.isPointEvent() || !value || !context)
+        return {};
+    const auto* number = dynamic_cast<const UFloatValue*>(value);
+    const double edited = number ? number->getFloat() : value->getValue();
+    const bool relative = master && masterContext;
+    double offset = edited;
+    if (relative && master != &event) {
+        // The master's move, carried over through seconds into this event's domain.
+        const double moved = masterContext->eventLengthToSeconds(master, master->getOffset() - edited);
+        offset = event.getOffset() - context->secondsToEventLength(&event, moved);
+    }
+    // The clip's frames at its own rate (the project's, once the clip is converted to it).
+    MRoot* root = context->getRoot();
+    const double projectRate = root && root->getSampleRate() > 0.0 ? root->getSampleRate() : 44100.0;
+    const double rate = clip->getSampleRate() > 0.0 ? clip->getSampleRate() : projectRate;
+    const double clipLength = context->secondsToEventLength(&event, static_cast<double>(clip->getLength()) / rate);
+    const double highest = std::max(clipLength - event.getLength(), 0.0);
+    if (relative && (offset < 0.0 || offset > highest)) {
+        error = true;
+        return {};
+    }
+    offset = std::clamp(offset, 0.0, highest);
+    if (offset != event.getOffset())
+        return Orvantide::IPtr<MCommand>::adopt(new MOffsetCommand(&event, context->getNode() ? context->getNode()
+                                                                                            : event.getParentNode(),
+                                                                  offset));
+    if (!relative)
+        MEventInfoController::showValue(kOffset, &event, context);
+    return {};
 }

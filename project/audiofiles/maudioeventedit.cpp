@@ -3,10 +3,23 @@
 #include <cfloat>
 #include <cmath>
 
+#include "foundation/object/cmlinkedlist.h"
 #include "project/audio/maudiopart.h"
+#include "project/audiofiles/maudioeventcommands.h"
+#include "project/audiofiles/msnappointcommand.h"
+#include "project/maccessor.h"
+#include "project/mmacrocommand.h"
+#include "project/mdatanode.h"
+#include "project/mroot.h"
+#include "project/meditmethods.h"
+#include "project/mtrack.h"
 #include "project/audiofiles/maudioevent.h"
 #include "project/audiofiles/paudioclip.h"
+#include "project/audio/paudiowarpscale.h"
 #include "project/mcontext.h"
+#include "transport/time/ttime.h"
+#include "transport/time/twarpcontext.h"
+#include "transport/time/twarpscales.h"
 
 namespace {
 
@@ -38,6 +51,23 @@ void setFadeOutSeconds(MContext& context, MAudioEvent& event, double seconds)
 }
 
 } // namespace
+
+bool MAudioEvent::applyWarp(MContext& context, TWarpContext& warp) const
+{
+    auto* self = const_cast<MAudioEvent*>(this);
+    if (PAudioClip* clip = getClip())
+        if (PAudioWarpScale* scale = clip->getWarpScale())
+            warp.addScale(scale);
+    const double stretch = getStretchFactor();
+    if (stretch != 1.0) {
+        auto factor = Orvantide::IPtr<PWarpFactor>::adopt(new PWarpFactor(stretch));
+        warp.addScale(factor.get());
+    }
+    if (warp.countScales() == 0)
+        return false;
+    warp.setOrigin(TTime(gSecondsDomain, clipOriginSeconds(context, *self)));
+    return true;
+}
 
 bool MAudioEvent::split(MContext& context, double position, Orvantide::IPtr<MEvent>& left,
                         Orvantide::IPtr<MEvent>& right)
@@ -95,13 +125,132 @@ Orvantide::IPtr<MEvent> MAudioEvent::glue(MContext& context, MEvent* other)
             result->setRoot(getProjectRoot());
             return Orvantide::IPtr<MEvent>(result);
         }
-        // Events that do not continue each other become a part: left to the audio part's glue once the
-        // owner's edit methods can copy them.
-        return {};
+        return glueIntoPart(context, first, second, *other);
     }
     if (other && other->isA(MAudioPartEvent::kClassName))
         return other->glue(context, this);
     return {};
+}
+
+Orvantide::IPtr<MEvent> MAudioEvent::glueIntoPart(MContext& context, MAudioEvent& first, MAudioEvent& second,
+                                                  MEvent& other)
+{
+    // Events that do not continue each other become a part holding copies of both, made by the
+    // edit methods of the track or part they lie in.
+    MEvent* owner = context.getEvent();
+    MEditMethods* methods = owner ? owner->editMethods() : nullptr;
+    if (!methods)
+        return {};
+    CmLinkedList sources;
+    (void)sources.add(&first);
+    (void)sources.add(&second);
+    CmLinkedList copies;
+    if (!copies.setOwnership(CmContainer::kCounted) || !methods->cloneEvents(context.getRoot(), sources, copies, 0) ||
+        copies.count() != 2)
+        return {};
+    std::string name;
+    if (first.getDescription())
+        name = first.getDescription();
+    else if (second.getDescription())
+        name = second.getDescription();
+    else
+        name = ownerNameOf(*owner);
+    auto part = Orvantide::IPtr<MAudioPartEvent>::adopt(new MAudioPartEvent(name.c_str(), context.getTimeFormat()));
+    MDataNode* node = part->getNode();
+    if (!node)
+        return {};
+    const double starts[2] = {context.getEventStartSeconds(&first), context.getEventStartSeconds(&second)};
+    const double end = std::max(context.getEventEndSeconds(&first), context.getEventEndSeconds(&second));
+    part->setRoot(getProjectRoot());
+    context.setEventStartSeconds(part.get(), starts[0], false);
+    context.setEventEndSeconds(part.get(), end);
+    part->setVerticalPosition(other.getVerticalPosition());
+    const MContext inner(context, part.get());
+    for (int32_t i = 0; i < 2; ++i) {
+        auto* copy = dynamic_cast<MEvent*>(copies.at(i));
+        if (!copy)
+            return {};
+        inner.setEventStartSeconds(copy, starts[i], false);
+        copy->addRef(); // the node takes over this reference
+        if (!node->insert(copy)) {
+            copy->release();
+            return {};
+        }
+    }
+    node->markAllChanged(false);
+    node->deferChanged(1);
+    return Orvantide::IPtr<MEvent>(part);
+}
+
+std::string MAudioEvent::ownerNameOf(MEvent& owner)
+{
+    // A folder-like owner whose first element is a track is named by that track.
+    if (MDataNode* node = owner.getNode()) {
+        Orvantide::IPtr<MAccessor> accessor = node->newAccessor(MLockMode::kRead);
+        MEvent* element = accessor ? accessor->next() : nullptr;
+        if (element && element->isTrack() && element->getName())
+            return element->getName();
+    }
+    return owner.getName() ? owner.getName() : "";
+}
+
+bool MAudioEvent::getSnapPoint(MContext& context, double& position)
+{
+    PAudioClip* clip = getClip();
+    if (!clip)
+        return true;
+    // Frames of the clip: at its own rate, which is the project's unless the clip is yet to be
+    // converted (the project's rate would then point at the wrong frame).
+    MRoot* root = context.getRoot();
+    const double projectRate = root && root->getSampleRate() > 0.0 ? root->getSampleRate() : 44100.0;
+    const double rate = clip->getSampleRate() > 0.0 ? clip->getSampleRate() : projectRate;
+    const double start = context.getEventStartSeconds(this);
+    const double offset = context.getEventOffsetSeconds(this);
+    auto warp = Orvantide::IPtr<TWarpContext>::adopt(new TWarpContext);
+    const bool warped = applyWarp(context, *warp);
+    const TTimeDomain frames(TTimeDomain::kSamples, rate);
+    if (warped)
+        warp->setDomain(frames);
+    double framePosition = (position - start + offset) * rate;
+    if (warped)
+        framePosition = warp->warpPosition(framePosition);
+    const auto asked = static_cast<int64_t>(std::llround(framePosition));
+    const int64_t found = clip->findZeroCrossing(asked);
+    if (found == asked)
+        return true;
+    double back = static_cast<double>(found);
+    if (warped)
+        back = warp->unwarpPosition(back);
+    position = back / rate - offset + start;
+    return true;
+}
+
+bool MAudioEvent::changeContentDomain(MContext& context, MMacroCommand& macro, const TTimeDomain& domain,
+                                      std::vector<MDataNode*>& visited)
+{
+    PAudioClip* clip = getClip();
+    // What the fades and the snap point span, taken before anything changes.
+    const double start = context.getEventStartSeconds(this);
+    const double end = context.getEventEndSeconds(this);
+    const double fadeIn = getFadeInLength() > 0.0 ? context.eventLengthToSeconds(this, getFadeInLength()) : 0.0;
+    const double fadeOut = getFadeOutLength() > 0.0 ? context.durationBeforeEndToSeconds(this, getFadeOutLength()) : 0.0;
+    const double snap = m_snapPoint > 0.0 ? context.eventLengthToSeconds(this, m_snapPoint) : 0.0;
+    const bool sameDomain = clip && clip->getDomain() == domain;
+    if (!MEvent::changeContentDomain(context, macro, domain, visited))
+        return false;
+    if (!clip || sameDomain)
+        return true;
+    const auto span = [&domain](double from, double to) {
+        return gSecondsDomain.convert(domain, to) - gSecondsDomain.convert(domain, from);
+    };
+    MDataNode* container = getParentNode();
+    if (fadeIn > 0.0)
+        macro.addCommand(new MFadeInLengthCommand(this, container, span(start, start + fadeIn)));
+    if (fadeOut > 0.0)
+        macro.addCommand(new MFadeOutLengthCommand(this, container, span(end - fadeOut, end)));
+    if (snap > 0.0)
+        macro.addCommand(new MSnapPointCommand(this, container, span(start, start + snap)));
+    return true;
 }
 
 bool MAudioEvent::getResizeLimits(MContext& context, int32_t mode, double& minStart, double& maxStart,

@@ -1,6 +1,7 @@
 #include "project/audiofiles/maudioplayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/object/cmclassinfo.h"
 #include "project/audio/acrossfadestream.h"
@@ -17,6 +18,14 @@
 #include "project/mdatanode.h"
 #include "project/mtrack.h"
 #include "project/audiofiles/paudioclip.h"
+#include "foundation/object/fhostclasses.h"
+#include "project/audio/paudiowarpscale.h"
+#include "project/audio/pitchratio.h"
+#include "project/audio/warp/audiowarpstream.h"
+#include "project/audio/warp/audiozplanestream.h"
+#include "project/mtransposeplayer.h"
+#include "transport/time/twarpcontext.h"
+#include "transport/time/twarpscales.h"
 
 CM_REGISTER_CLASS(MAudioPlayer, 0)
 
@@ -50,6 +59,134 @@ MAudioPlayer::MAudioPlayer(TGTransport* transport) : MPlayer(transport) {}
 MAudioPlayer::~MAudioPlayer()
 {
     m_queue.removeAll();
+    for (const auto& event : m_streamUsers)
+        (void)event->attributes().remove(kPlaybackStreamKey);
+}
+
+void MAudioPlayer::setTransposeContext(ITransposeContext* context)
+{
+    m_transpose = context;
+    m_transposeLookedUp = true;
+    m_transposing = context && context->hasTransposition(true);
+}
+
+ITransposeContext* MAudioPlayer::transposeContext()
+{
+    if (!m_transposeLookedUp) {
+        m_transposeLookedUp = true;
+        Orvantide::FUnknown* object = createHostClassObject(ITransposeContext::iid);
+        void* face = nullptr;
+        if (object && object->queryInterface(ITransposeContext::iid, &face) == Orvantide::kResultOk && face) {
+            m_transpose = static_cast<ITransposeContext*>(face);
+            // The context is program-wide; what queryInterface counted is given back at once.
+            m_transpose->release();
+        }
+        m_transposing = m_transpose && m_transpose->hasTransposition(true);
+    }
+    return m_transpose;
+}
+
+IPtr<AudioWarpStreamBase> MAudioPlayer::createStretchStream(PAudioClip& clip, AudioStream* source, double ratio,
+                                                           int64_t from, int64_t to, TWarpContext* warp)
+{
+    IPtr<AudioWarpStreamBase> stream;
+    if (clip.getStretchPreset() == 6) {
+        stream = IPtr<AudioWarpStreamBase>::adopt(new AudioZPlaneStream(source));
+    } else {
+        auto warpStream = IPtr<AudioWarpStream>::adopt(new AudioWarpStream(source));
+        warpStream->setGrainSize(clip.getGrainSize());
+        warpStream->setPrecision(clip.getWarpPrecision());
+        warpStream->setOverlap(clip.getWarpOverlap());
+        warpStream->setVariance(clip.getWarpVariance());
+        stream = warpStream;
+    }
+    stream->setPitchFactor(ratio);
+    stream->setRange(from, to);
+    stream->init(&clip, warp);
+    return stream;
+}
+
+IPtr<AudioStream> MAudioPlayer::buildEventStream(MAudioEvent* event, MContext& context)
+{
+    PAudioClip* clip = event ? event->getClip() : nullptr;
+    AudioStream* base = clip ? clip->getCluster() : nullptr;
+    if (!base)
+        return {};
+    // Most events are neither warped nor stretched: no warp context is made for them.
+    // Facts of the clip last asked: events of one clip follow each other, and the clip's attributes
+    // are looked up by name.
+    if (m_clipFacts.clip != clip)
+        m_clipFacts = {clip, clip->getWarpScale() != nullptr, clip->isTransposeLocked()};
+    IPtr<TWarpContext> warp;
+    if (m_clipFacts.warpScale || event->getStretchFactor() != 1.0) {
+        warp = IPtr<TWarpContext>::adopt(new TWarpContext);
+        if (!event->applyWarp(context, *warp))
+            warp = {};
+    }
+    const bool warped = warp != nullptr;
+    TWarpContext* warping = warp.get();
+
+    ITransposeContext* transpose = m_clipFacts.transposeLocked ? nullptr : transposeContext();
+    const double factor = event->getPitchFactor();
+    const int32_t cents = factorToCents(factor);
+    const int16_t own = event->getTranspose();
+    // Without a root key or transposition points, and without a transposition of its own, the
+    // context would answer nothing that shifts: not asked for every event.
+    if (transpose && own == 0 && !m_transposing)
+        transpose = nullptr;
+    if (!transpose && !warped && factor == 1.0)
+        return IPtr<AudioStream>::share(base);
+    // Times asked only for the events that need them: the conversions show in a rebuild.
+    const double rate = projectRate(context);
+    const auto R = [](double x) { return static_cast<int64_t>(x + 0.5); };
+    const double start = context.getEventStartSeconds(event);
+    const double end = context.getEventEndSeconds(event);
+    const double offset = context.getEventOffsetSeconds(event);
+    if (transpose) {
+        CmTArray<TransposePoint> points(0, 10);
+        if (transpose->getTranspositions(gSecondsDomain, start, end, own, static_cast<int16_t>(clip->getRootKey()),
+                                         points)) {
+            auto cluster = IPtr<AudioCluster>::adopt(new AudioCluster(base));
+            const int64_t offsetFrames = R(offset * rate);
+            for (int32_t i = 0; i < points.count(); ++i) {
+                const TransposePoint& point = points.at(i);
+                const double until = i + 1 < points.count() ? points.at(i + 1).time : end;
+                const double ratio = std::exp2(point.transposition / 12.0) * std::exp2(cents / 1200.0);
+                if (!warped && ratio == 1.0)
+                    continue;
+                const int64_t k = R(rate * (until - point.time));
+                if (k <= kShortestShiftedFrames)
+                    continue;
+                const int64_t o = R((point.time - start) * rate + static_cast<double>(offsetFrames));
+                if (o < 0)
+                    continue;
+                IPtr<AudioWarpStreamBase> shifted = createStretchStream(*clip, base, ratio, o, o + k, warping);
+                (void)cluster->replaceRange(o, k, shifted.get());
+            }
+            return cluster;
+        }
+    }
+    if (warped || factor != 1.0)
+        return createStretchStream(*clip, base, factor, R(offset * rate), R((offset + (end - start)) * rate), warping);
+    return IPtr<AudioStream>::share(base);
+}
+
+AudioStream* MAudioPlayer::getPlaybackStream(MAudioEvent* event, MContext& context)
+{
+    if (!event)
+        return nullptr;
+    if (const FIntIDAttributeList* attributes = event->getAttributes())
+        if (auto* cached = castTo<AudioStream>(attributes->getObject(kPlaybackStreamKey)))
+            return cached;
+    IPtr<AudioStream> built = buildEventStream(event, context);
+    PAudioClip* clip = event->getClip();
+    AudioStream* own = clip ? clip->getCluster() : nullptr;
+    if (!built || built.get() == own)
+        return own;
+    // Neither stored nor copied with the event.
+    (void)event->attributes().setObject(kPlaybackStreamKey, built.get(), 2, 3);
+    m_streamUsers.push_back(IPtr<MAudioEvent>::share(event));
+    return built.get();
 }
 
 PEvent* MAudioPlayer::popEvent()
@@ -273,7 +410,7 @@ IPtr<PAudioSegment> MAudioPlayer::makeSegment(const AudioEventFrames& frames, co
         fadedIn = fadeIn != nullptr;
         fadedOut = fadeOut != nullptr;
         if (crossfade || fadeIn || fadeOut) {
-            auto* ownCluster = castTo<AudioCluster>(stream);
+            auto* ownCluster = dynamic_cast<AudioCluster*>(stream);
             auto cluster = IPtr<AudioCluster>::adopt(ownCluster ? new AudioCluster(*ownCluster) : new AudioCluster(stream));
             if (fadeIn)
                 (void)cluster->replaceRange(fadeIn->getStart(), fadeIn->getFrameCount(), fadeIn.get());
@@ -329,7 +466,7 @@ IPtr<PAudioSegment> MAudioPlayer::createPlaybackEvent(MPlayContext& context, MAu
     const AudioEventFrames f = framesIn(context, event, rate);
     AudioEventFrames p, n;
     SegmentSources sources;
-    sources.stream = playable ? event->getClip()->getCluster() : nullptr;
+    sources.stream = playable ? getPlaybackStream(event, context) : nullptr;
     sources.trackFades = trackFades;
     MEvent* owner = context.getEvent();
     sources.key = layerKey(*event, owner && owner->isPart() ? owner : nullptr);
@@ -343,7 +480,7 @@ IPtr<PAudioSegment> MAudioPlayer::createPlaybackEvent(MPlayContext& context, MAu
         if (next && isEventPlayable(next)) {
             n = framesIn(context, next, rate);
             sources.next = &n;
-            sources.nextStream = next->getClip()->getCluster();
+            sources.nextStream = getPlaybackStream(next, context);
         }
     }
     return makeSegment(f, sources, rate);
@@ -351,11 +488,11 @@ IPtr<PAudioSegment> MAudioPlayer::createPlaybackEvent(MPlayContext& context, MAu
 
 void MAudioPlayer::renderEvent(MEvent* event, MPlayContext& context, PlayWindow& window)
 {
-    auto* audio = castTo<MAudioEvent>(event);
+    auto* audio = dynamic_cast<MAudioEvent*>(event);
     if (!audio)
         return;
     MAutoFadeSetting* trackFades = nullptr;
-    if (auto* track = castTo<MAudioTrackEvent>(context.getEvent())) {
+    if (auto* track = dynamic_cast<MAudioTrackEvent*>(context.getEvent())) {
         MAutoFadeSetting* setting = track->getEffectiveAutoFadeSetting();
         if (setting && setting->getAutoFadeFlags() != 0)
             trackFades = setting;

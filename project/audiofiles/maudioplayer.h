@@ -1,14 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/object/funknown.h"
 #include "project/audio/ieventqueue.h"
+#include "project/mevent.h"
 #include "project/mprojectplayer.h"
 #include "studio/devices/peventqueue.h"
 
 class AudioStream;
+class AudioWarpStreamBase;
+class ITransposeContext;
 class MAudioEvent;
+class PAudioClip;
+class TWarpContext;
 class MAutoFadeSetting;
 class PAudioSegment;
 
@@ -45,6 +51,8 @@ public:
     static constexpr int32_t kMutedMakesNothing = 0x40;
     static constexpr int32_t kSkipTrackFades = 0x80;
     static constexpr int32_t kKeepEvent = 0x100;
+    // Collected segments are read through the real-time warp playlist.
+    static constexpr int32_t kRealtimeWarp = 0x200;
     // Crossfade regions this short stay with the later event.
     static constexpr int64_t kLongestIgnoredCrossfade = 5;
 
@@ -58,6 +66,12 @@ public:
         int64_t key = 0;
         int64_t playbackOffset = 0; // frames added to the times unless kNoStartCorrection is set
     };
+
+    // The attribute under which an event keeps the stream this player built for it (neither stored
+    // nor copied); removed when the player goes.
+    static constexpr uint32_t kPlaybackStreamKey = mFourCC('P', 'S', 't', 'm');
+    // Transposition segments this short play the clip unshifted.
+    static constexpr int64_t kShortestShiftedFrames = 100;
 
     explicit MAudioPlayer(TGTransport* transport = nullptr);
     ~MAudioPlayer() override;
@@ -91,6 +105,24 @@ public:
     bool canPlayTrack(MEvent* track) const override { return descendsInto(track); }
     bool acceptsTrack(MEvent* track) const override { return ownsTrack(track); }
 
+    // The stream an event plays, borrowed (the event's cache or the clip keeps it alive): the clip's
+    // own stream, or one built over it with the transposition in force, the event's pitch and the
+    // clip's warp (see buildEventStream). Null without a clip.
+    AudioStream* getPlaybackStream(MAudioEvent* event, MContext& context);
+    // A new stream for the event: under a transposition a cluster over the clip's stream with a
+    // pitch-shifting stream for every stretch of more than 100 frames that is shifted or warped;
+    // otherwise one stretch stream over the event's frames when it is pitched or warped; otherwise
+    // the clip's stream itself.
+    [[nodiscard]] Orvantide::IPtr<AudioStream> buildEventStream(MAudioEvent* event, MContext& context);
+    // The clip's kind of stretch stream over source, told the ratio, the frames and the warp.
+    [[nodiscard]] static Orvantide::IPtr<AudioWarpStreamBase> createStretchStream(PAudioClip& clip, AudioStream* source,
+                                                                               double ratio, int64_t from, int64_t to,
+                                                                               TWarpContext* warp);
+    // The transpose context asked while this player builds streams (looked up once); tests set
+    // their own. Not referenced.
+    void setTransposeContext(ITransposeContext* context);
+    int32_t countStreamUsers() const { return static_cast<int32_t>(m_streamUsers.size()); }
+
     // The event's frames in the context, at rate.
     static AudioEventFrames framesIn(MPlayContext& context, MAudioEvent* event, double rate);
 
@@ -117,6 +149,17 @@ protected:
     PEventQueue m_queue;
 
 private:
+    ITransposeContext* transposeContext();
+
+    std::vector<Orvantide::IPtr<MAudioEvent>> m_streamUsers; // events holding a stream of ours
+    ITransposeContext* m_transpose = nullptr;
+    bool m_transposeLookedUp = false;
+    bool m_transposing = false; // the context has a root key or transposition points
+    struct ClipFacts {
+        PAudioClip* clip = nullptr; // not referenced: compared only
+        bool warpScale = false;
+        bool transposeLocked = false;
+    } m_clipFacts;
     // While a part renders, segments are cut to it.
     bool m_cutToPart = false;
     double m_partStart = 0.0;

@@ -147,16 +147,17 @@ void MAudioTrack::rebuildPlayList()
         m_building = nullptr;
     }
     // A reader may still hold an event of the old list and ask for its list, so the old links are
-    // cleared under the lock; the events themselves are released after it.
-    std::vector<Orvantide::IPtr<PEvent>> leaving;
+    // cleared under the lock; the events themselves are released after it. Taking a link out hands
+    // over the list's reference and clears its list; the emptied list then takes the new links.
     {
         FScopedLock guard(&queueLock());
-        lockedQueue().swap(fresh);
-        leaving.reserve(size_t(fresh.count()));
-        for (CmIDLink* link = fresh.getFirst(); link; link = link->getNext())
-            leaving.push_back(Orvantide::IPtr<PEvent>::share(static_cast<PEvent*>(link)));
-        fresh.removeAll();
+        PEventQueue& queue = lockedQueue();
+        m_leaving.reserve(size_t(queue.count()));
+        while (CmIDLink* link = queue.removeFirst())
+            m_leaving.push_back(Orvantide::IPtr<PEvent>::adopt(static_cast<PEvent*>(link)));
+        queue.swap(fresh);
     }
+    m_leaving.clear();
 }
 
 void MAudioTrack::addPlayEvent(PEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/thread/frecursivelock.h"
 #include "project/audiofiles/iaudioplaylist.h"
@@ -82,6 +83,9 @@ private:
     void invalidateChannel(bool all, double from, double to);
 
     PEventQueue* m_building = nullptr; // the list being built while rebuildPlayList runs
+    // The old list's events on their way out of rebuildPlayList; kept empty between rebuilds, its
+    // room reused by the next one.
+    std::vector<Orvantide::IPtr<PEvent>> m_leaving;
     FRecursiveLock m_recorderLock;
     MEvent* m_lastRecordedEvent = nullptr; // not referenced: the track's list keeps it
 };

@@ -71,6 +71,9 @@ public:
     ~PAudioClip() override;
 
     AudioCluster* getCluster() const { return m_cluster.get(); }
+    // The zero crossing nearest to a frame (the later one on a tie); the frame itself in quiet audio,
+    // without a crossing, or when the audio cannot be read.
+    int64_t findZeroCrossing(int64_t position);
     // Segment 0's audio file, or null.
     AudioFile* getFirstFile() const;
     // The first file's media attributes, or null.

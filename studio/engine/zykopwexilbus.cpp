@@ -205,7 +205,7 @@ void ZykOpWexilBus::autoConnect(PDevice* device)
                 Orvantide::kResultOk ||
             !audio)
             return false;
-        type = audio->getSpeakerType();
+        type = Orvantide::speakerTypeOfRole(audio->getRole());
         audio->release();
         return true;
     };

@@ -35,7 +35,7 @@ bool ZykWexilBusPin::addConnection(PPort* other)
     if (other->queryInterface(Orvantide::IAudioPort::iid, reinterpret_cast<void**>(&audio)) ==
             Orvantide::kResultOk &&
         audio) {
-        audio->setSpeakerType(m_speakerType);
+        audio->setRole(m_speakerType);
         audio->release();
     }
     if (m_bus)

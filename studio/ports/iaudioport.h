@@ -7,27 +7,33 @@
 namespace Orvantide {
 
 // The audio engine's view of an audio port (driver inputs and outputs, bus pins), reached through
-// FUnknown::queryInterface. The engine implements it on its ports; alias ports answer it so that a
-// missing audio port keeps its role. UI thread.
+// FUnknown::queryInterface. The driver devices implement it on their ports; alias ports answer it
+// so that a missing audio port keeps its role. UI thread. The slot order is fixed: plug-ins and the
+// driver host call through it.
 class IAudioPort : public FUnknown {
 public:
-    // --- what the engine's driver buses take from a device port; ports without a driver behind
-    // them (alias ports, placeholders) keep these answers. The driver host's channels answer the
-    // same interface for their latency (Wexil::IChannelLatency).
-    // The driver's buffer of this channel for the current block size, valid until the engine
-    // prepares again; null without one.
-    virtual float* getBuffer() { return nullptr; }
-    // The driver's latency in samples for the port's direction.
-    virtual int32_t getLatency() { return 0; }
-    // The speaker the engine routes through this port (a speaker type, 0 for none).
-    virtual void setSpeakerType(int32_t type) { (void)type; }
-    virtual int32_t getSpeakerType() { return 0; }
+    // The role code a port answers while it has none.
+    static constexpr int32_t kUndefinedRole = 0x7fffffff;
 
-    // The port's role on its device (for example the channel it carries); never null, may be empty.
-    // Valid while the port lives.
-    virtual const char* getRole() { return ""; }
+    // The driver's buffer of this channel for the current block size, valid until the engine
+    // prepares again; null without one. The driver buses take it when they prepare.
+    virtual float* getBuffer() { return nullptr; }
+    // The driver's latency in samples for the port's direction; 0 without a driver.
+    virtual int32_t getLatency() { return 0; }
+    // The speaker role (a speaker type) the connected bus pin routes through this port.
+    virtual void setRole(int32_t role) { (void)role; }
+    virtual int32_t getRole() { return kUndefinedRole; }
+    // The role's name as port descriptors store it ("Role"); null or empty when undefined. Valid
+    // while the port lives.
+    virtual const char* getRoleName() { return ""; }
 
     static const TUID iid; // 23F43234 6E324B0A 818AB5AB 31907A5E
 };
+
+// The speaker type a role code stands for, 0 for an undefined role.
+inline int32_t speakerTypeOfRole(int32_t role)
+{
+    return role == IAudioPort::kUndefinedRole ? 0 : role;
+}
 
 } // namespace Orvantide

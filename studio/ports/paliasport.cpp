@@ -99,7 +99,7 @@ const char* PAliasPort::getRecordedSubtype() const
     return m_descriptor ? m_descriptor->getSubtype().getText() : "";
 }
 
-const char* PAliasPort::AudioView::getRole()
+const char* PAliasPort::AudioView::getRoleName()
 {
     return m_port.m_descriptor ? m_port.m_descriptor->getRole().getText() : "";
 }

@@ -44,7 +44,7 @@ private:
     class AudioView : public Orvantide::InnerInterface<Orvantide::IAudioPort> {
     public:
         explicit AudioView(PAliasPort& port) : InnerInterface(port), m_port(port) {}
-        const char* getRole() override;
+        const char* getRoleName() override;
 
     private:
         PAliasPort& m_port;

@@ -28,7 +28,8 @@ bool roleOf(const PPort* port, FString& role)
         !object)
         return false;
     auto* audio = static_cast<Orvantide::IAudioPort*>(object);
-    role = audio->getRole();
+    const char* roleName = audio->getRoleName();
+    role = roleName ? roleName : "";
     audio->release();
     return true;
 }

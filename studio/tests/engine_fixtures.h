@@ -172,11 +172,11 @@ public:
     }
     uint32_t addRef() override { return PPort::addRef(); }
     uint32_t release() override { return PPort::release(); }
-    const char* getRole() override { return ""; }
+    const char* getRoleName() override { return ""; }
     float* getBuffer() override { return m_hasBuffer ? m_buffer.data() : nullptr; }
     int32_t getLatency() override { return m_latency; }
-    void setSpeakerType(int32_t type) override { m_toldSpeaker = type; }
-    int32_t getSpeakerType() override { return m_speaker; }
+    void setRole(int32_t type) override { m_toldSpeaker = type; }
+    int32_t getRole() override { return m_speaker; }
 
     void clear() { std::fill(m_buffer.begin(), m_buffer.end(), 0.0f); }
     std::vector<float> m_buffer;

@@ -216,3 +216,63 @@ TEST_F(AudioClusters, EditRangesByMovingSegments)
 }
 
 }  // namespace cluster_test
+
+namespace cluster_test {
+
+namespace {
+
+struct ClusterPiece {
+    AudioStream* stream;
+    int64_t offset, start, length;
+    bool operator==(const ClusterPiece&) const = default;
+};
+
+std::vector<ClusterPiece> clusterPieces(const AudioCluster& cluster)
+{
+    std::vector<ClusterPiece> out;
+    for (int32_t i = 0; i < cluster.countSegments(); ++i) {
+        const AClusterSegment* s = cluster.getSegment(i);
+        out.push_back({s->getStream(), s->getOffset(), s->getStart(), s->getLength()});
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(AudioClusters, ReplacingARangeGivesWhatRemovingAndInsertingGive)
+{
+    // The short way for a new stream inside one segment must leave the segments the long way leaves.
+    auto file = numbered(1000);
+    auto other = numbered(1200, 5000);
+    struct Row {
+        int64_t start, length;
+        bool silenceAfter; // the cluster ends in a silence segment
+        bool otherKnown;   // the new stream is a substream already
+    };
+    const Row rows[] = {
+        {100, 50, false, false}, {0, 50, false, false},   {950, 50, false, false}, {0, 1000, false, false},
+        {100, 50, true, false},  {1000, 100, true, false}, {990, 20, true, false}, {100, 50, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.start << "+" << row.length << " silence " << row.silenceAfter
+                                        << " known " << row.otherKnown);
+        auto made = Orvantide::IPtr<AudioCluster>::adopt(new AudioCluster(file.get()));
+        if (row.silenceAfter)
+            made->appendSegment(nullptr, 0, 200);
+        if (row.otherKnown)
+            made->addSubstream(other.get());
+        auto expected = Orvantide::IPtr<AudioCluster>::adopt(new AudioCluster(*made));
+        ASSERT_TRUE(expected->removeRange(row.start, row.length));
+        ASSERT_TRUE(expected->insertAt(row.start, row.length, other.get()));
+        ASSERT_TRUE(made->replaceRange(row.start, row.length, other.get()));
+        EXPECT_TRUE(clusterPieces(*made) == clusterPieces(*expected));
+        EXPECT_EQ(made->countSubstreams(), expected->countSubstreams());
+        EXPECT_EQ(made->getFrameCount(), expected->getFrameCount());
+    }
+    auto refused = Orvantide::IPtr<AudioCluster>::adopt(new AudioCluster(file.get()));
+    EXPECT_FALSE(refused->replaceRange(100, 1300, other.get())) << "a source shorter than the range";
+    EXPECT_EQ(refused->countSegments(), 1);
+    EXPECT_EQ(refused->getFrameCount(), 1000) << "nothing removed";
+}
+
+} // namespace cluster_test

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,48 @@ TEST(CrossfadeStreams, ASourceEndingEarlyReadsAsSilence)
         EXPECT_EQ(out[p], p < 300 ? 1.0f : 0.0f) << p;
     EXPECT_TRUE(fade.close());
     EXPECT_FALSE(fade.close());
+}
+
+} // namespace curvestreams_test
+
+namespace curvestreams_test {
+
+TEST(SharedCurveStreams, PlayAsCopyingOnesAndLeaveTheSharedCurveAlone)
+{
+    // A shared curve is fitted on a copy when the stream opens; the shared one keeps its range, so
+    // every stream built from one snapshot reads the same shape.
+    auto source = constant(1, 3000, 1.0f);
+    auto shape = bent(0.0, 1.0);
+    AudioCurveStream copying(source.get(), 100, shape.get(), 1500);
+    AudioCurveStream shared(source.get(), 100, SharedCurve{shape.get()}, 1500);
+    EXPECT_EQ(shared.getCurve(), shape.get()) << "no copy before the stream opens";
+    std::vector<float> a(1500), b(1500);
+    const std::pair<AudioCurveStream*, std::vector<float>*> curveRuns[] = {{&copying, &a}, {&shared, &b}};
+    for (const auto& [stream, out] : curveRuns) {
+        ASSERT_NE(stream->openAccess(AudioStream::kRead), nullptr);
+        ASSERT_EQ(stream->read(1500, out->data()), 1500);
+        EXPECT_TRUE(stream->close());
+    }
+    EXPECT_EQ(a, b);
+    EXPECT_NE(shared.getCurve(), shape.get());
+    EXPECT_EQ(shape->getXMax(), 1.0) << "the shared curve is not fitted";
+
+    auto first = constant(1, 5000, 1.0f);
+    auto second = constant(1, 5000, 1.0f);
+    auto out = bent(1.0, 0.0);
+    ACrossfadeStream copyingFade(first.get(), 1000, out.get(), 800, second.get(), 0, shape.get(), 800, 0, 0.5f);
+    ACrossfadeStream sharedFade(first.get(), 1000, SharedCurve{out.get()}, 800, second.get(), 0,
+                                SharedCurve{shape.get()}, 800, 0, 0.5f);
+    std::vector<float> c(801), d(801);
+    const std::pair<ACrossfadeStream*, std::vector<float>*> fadeRuns[] = {{&copyingFade, &c}, {&sharedFade, &d}};
+    for (const auto& [fade, mixed] : fadeRuns) {
+        ASSERT_NE(fade->openAccess(AudioStream::kRead), nullptr);
+        ASSERT_EQ(fade->read(801, mixed->data()), 801);
+        EXPECT_TRUE(fade->close());
+    }
+    EXPECT_EQ(c, d);
+    EXPECT_EQ(out->getXMax(), 1.0);
+    EXPECT_EQ(shape->getXMax(), 1.0);
 }
 
 } // namespace curvestreams_test

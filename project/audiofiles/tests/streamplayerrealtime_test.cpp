@@ -145,8 +145,11 @@ TEST(StreamPlayerRealtime, FillBuffersNeitherAllocatesNorLocks)
             t_onFakeEngine = false;
         });
         std::vector<float> data(size_t(4000) * size_t(channels), 0.125f);
-        for (int32_t i = 0; i < 5; ++i)
-            ASSERT_EQ(player->write(4000, data.data()), 4000);
+        // No ASSERT while the fake engine runs: leaving without joining it would end the program.
+        bool allTaken = true;
+        for (int32_t i = 0; i < 5 && allTaken; ++i)
+            allTaken = player->write(4000, data.data()) == 4000;
+        EXPECT_TRUE(allTaken);
         player->waitUntilPlayed(true); // the draining branch
         player->stop();                // the stopped branch
         const int64_t seen = blocks.load();

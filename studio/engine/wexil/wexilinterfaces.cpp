@@ -17,3 +17,7 @@ const TUID kDeviceManagerIid = WS_IID_BYTES(0x40FB493A, 0x4D44491F, 0x9FFBD124, 
 const TUID ITimeCodeInterpreter::iid = WS_IID_BYTES(0x48539042, 0x75A340B0, 0xBF5AC0F6, 0x2BF4F637);
 
 } // namespace Orvantide
+
+#include "studio/engine/wexil/wexildriver.h"
+
+const Orvantide::TUID& Orvantide::Wexil::IDriverManager::iid = Orvantide::Wexil::kDeviceManagerIid;

@@ -77,7 +77,7 @@ struct ChannelInfo {
     int32_t reserved = 0;
 };
 
-// The channels of one device of the host. Direction 0 is input, 1 output.
+// The channels of one device of the host. Direction 0 is output, 1 input.
 class IDeviceChannels : public FUnknown {
 public:
     virtual int32_t getChannelCount(int32_t direction) = 0;

@@ -397,7 +397,7 @@ TEST(AliasPort, AnswersTheAudioRoleAndSharesItsDescriptorWhenCopied)
     void* object = nullptr;
     ASSERT_EQ(alias->queryInterface(Orvantide::IAudioPort::iid, &object), Orvantide::kResultOk);
     auto* audio = static_cast<Orvantide::IAudioPort*>(object);
-    EXPECT_STREQ(audio->getRole(), "Left");
+    EXPECT_STREQ(audio->getRoleName(), "Left");
     EXPECT_EQ(alias->getRefCount(), 2);
     audio->release();
     ASSERT_EQ(alias->queryInterface(Orvantide::IPort::iid, &object), Orvantide::kResultOk);

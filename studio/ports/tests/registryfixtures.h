@@ -50,7 +50,7 @@ public:
     }
     uint32_t addRef() override { return PPort::addRef(); }
     uint32_t release() override { return PPort::release(); }
-    const char* getRole() override { return m_role; }
+    const char* getRoleName() override { return m_role; }
 
     const char* m_media;
     const char* m_subtype;
