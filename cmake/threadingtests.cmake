@@ -43,6 +43,7 @@ set(WS_THREADING_TESTS
   project/tests/devicelink_test.cpp
   platform/tests/audionull_test.cpp
   platform/tests/thread_test.cpp
+  studio/tests/pluginchangethreads_test.cpp
   studio/tests/engine_root_test.cpp
   studio/tests/engine_export_test.cpp
   studio/tests/engine_exportrun_test.cpp

@@ -69,7 +69,7 @@ public:
     virtual tresult canResizeView() = 0;
     virtual tresult checkViewSize(ViewRect* size) = 0;
 
-    static constexpr TUID iid = WS_IID_BYTES(0x3F9A51C2u, 0x0E7D4B68u, 0xA1C6D20Bu, 0x7E35F894u);
+    static constexpr TUID iid = WS_IID_BYTES(0x5BC32507u, 0xD06049EAu, 0xA6151B52u, 0x2B755B29u);
 };
 
 // The plug-in view interfaces of the older plug-in interface version, kept for plug-ins built
@@ -94,7 +94,7 @@ public:
     virtual tresult onKeyDown(char character, int32_t keyIndex, int32_t modifiers) = 0;
     virtual tresult onSize(ViewRect* newSize) = 0;
 
-    static constexpr TUID iid = WS_IID_BYTES(0x5A0D93E7u, 0x61C84F2Bu, 0xB3E7104Cu, 0x9F28A5D6u);
+    static constexpr TUID iid = WS_IID_BYTES(0xAA3E50FFu, 0xB78840EEu, 0xADCD48E8u, 0x094CEDB7u);
 };
 
 class IPlugViewObsoleteExt : public IPlugViewObsolete {

@@ -79,6 +79,17 @@ public:
         return taken;
     }
 
+    // Consumer side. One value; false when the ring is empty.
+    bool pop(T& out)
+    {
+        const int32_t r = m_read.load(std::memory_order_relaxed);
+        if (m_capacity == 0 || r == m_write.load(std::memory_order_acquire))
+            return false;
+        out = m_values[static_cast<size_t>(r)];
+        m_read.store(r + 1 == m_capacity ? 0 : r + 1, std::memory_order_release);
+        return true;
+    }
+
     // Consumer side. Copies up to n values into out (or drops them when out is null); answers how
     // many it took.
     int32_t pop(T* out, int32_t n)

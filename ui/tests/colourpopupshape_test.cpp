@@ -18,21 +18,11 @@
 #include "ui/window/ucontroller.h"
 #include "ui/window/udesktop.h"
 #include "ui/window/uwindow.h"
+#include "modalsteps.h"
 
 namespace colourpopupshape_test {
 
 constexpr int64_t kMs = 1000000;
-
-class PopupStep : public CmObject {
-public:
-    std::function<void()> action;
-    int32_t notify(FMessage&) override
-    {
-        auto run = action;
-        run();
-        return 1;
-    }
-};
 
 TEST(ColourSetPopupShape, TheOpenPopupIsCutToItsCellsAndText)
 {
@@ -51,7 +41,7 @@ TEST(ColourSetPopupShape, TheOpenPopupIsCutToItsCellsAndText)
         const UColor color = UColor::UColorWithRGB(uint32_t(0x1F1F1F * i));
         set->addColor(("p" + std::to_string(i)).c_str(), &color, -1);
     }
-    PopupStep step;
+    modalsteps::ActionStep step;
     bool checked = false;
     step.action = [&] {
         UWindow* window = UPopupSelectorWindow::running();

@@ -26,23 +26,13 @@
 #include "ui/draw/uiwizard.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/udesktop.h"
+#include "modalsteps.h"
 
 namespace coloursetupdialog_test {
 
 using Orvantide::IPtr;
 
 constexpr int64_t kMs = 1000000;
-
-class SetupStep : public CmObject {
-public:
-    std::function<void()> action;
-    int32_t notify(FMessage&) override
-    {
-        auto run = action;
-        run();
-        return 1;
-    }
-};
 
 IPtr<UColorSet> makeCustom(int32_t count)
 {
@@ -111,7 +101,7 @@ protected:
     platform::ManualClock clock{0};
     platform::HeadlessDisplay display;
     UController controller;
-    SetupStep step;
+    modalsteps::ActionStep step;
 };
 
 TEST_F(ColourSetupDialog, BuiltInLayoutShowsEveryPartAndOkStoresTheAppliedColour)

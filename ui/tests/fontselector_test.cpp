@@ -19,23 +19,13 @@
 #include "ui/lists/umatrixview.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/udesktop.h"
+#include "modalsteps.h"
 
 namespace fontselector_test {
 
 constexpr int64_t kMs = 1000000;
 
 // Runs inside the modal loop when the posted message arrives.
-class ModalStep : public CmObject {
-public:
-    std::function<void()> action;
-    int32_t notify(FMessage&) override
-    {
-        auto run = action;
-        run();
-        return 1;
-    }
-};
-
 class AppliedFonts : public CmObject {
 public:
     void update(CmObject* sender, int32_t message) override
@@ -95,7 +85,7 @@ protected:
     platform::ManualClock clock{0};
     platform::HeadlessDisplay display;
     UController controller;
-    ModalStep step;
+    modalsteps::ActionStep step;
 };
 
 TEST_F(FontSelectorChoose, OkKeepsTheChoiceEvenWithTheSystemFlagSet)

@@ -41,6 +41,7 @@
 #include "ui/window/udesktop.h"
 #include "ui/window/udocwindow.h"
 #include "ui/window/uwindowshape.h"
+#include "modalsteps.h"
 #include "xvfbharness.h"
 
 namespace xvfb_colour_test {
@@ -50,45 +51,6 @@ using platform::Rect;
 
 constexpr int32_t kColourScreenWidth = 1280;
 constexpr int32_t kColourScreenHeight = 1024;
-
-// Runs inside a modal loop: waits some rounds (letting the server map and expose the window),
-// then hands the front window of the plane to the capture.
-class ColourStep : public CmObject {
-public:
-    ColourStep(UController& controller, int32_t plane, int32_t rounds, std::function<void(UWindow&)> capture)
-        : m_controller(controller), m_plane(plane), m_rounds(rounds), m_capture(std::move(capture))
-    {
-    }
-    ~ColourStep() override { FMessenger::instance()->cancelPosted(this); }
-    void start() { repost(); }
-    int32_t notify(FMessage&) override
-    {
-        if (++m_round < m_rounds) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(m_rounds > 1 ? 20 : 0));
-            repost();
-            return 1;
-        }
-        // Plane -1: the running pop-up selector, which no desktop plane lists.
-        UWindow* window = m_plane < 0 ? UPopupSelectorWindow::running() : m_controller.desktop().front(m_plane);
-        EXPECT_NE(window, nullptr);
-        if (window)
-            m_capture(*window);
-        return 1;
-    }
-    bool ran() const { return m_round >= m_rounds; }
-
-private:
-    void repost()
-    {
-        FMessenger::instance()->post(this, new FMessage("Step"));
-        m_controller.display().postWakeup();
-    }
-    UController& m_controller;
-    int32_t m_plane;
-    int32_t m_rounds;
-    int32_t m_round = 0;
-    std::function<void(UWindow&)> m_capture;
-};
 
 struct ColourShots {
     xvfbharness::Dump setup;
@@ -171,7 +133,8 @@ void runColourScenes(UController& controller, int32_t rounds, const ColourGrab& 
         auto custom = customColours();
         auto setup = IPtr<UColorSetupController>::adopt(new UColorSetupController(nullptr, custom.get(), ""));
         setup->setSelectedIndex(3);
-        ColourStep step(controller, UDesktop::kModal, rounds, [&](UWindow& window) {
+        modalsteps::CaptureStep step(
+            controller, rounds, [&] { return controller.desktop().front(UDesktop::kModal); }, [&](UWindow& window) {
             setup->findValue("hue")->setValueAndSend(40);
             setup->findValue("sat")->setValueAndSend(200);
             setup->findValue("lum")->setValueAndSend(100);
@@ -204,7 +167,9 @@ void runColourScenes(UController& controller, int32_t rounds, const ColourGrab& 
     // The colour-set pop-up, open with entry 2 highlighted.
     {
         auto set = customColours();
-        ColourStep step(controller, -1, rounds, [&](UWindow& window) {
+        // The running pop-up selector, which no desktop plane lists.
+        modalsteps::CaptureStep step(
+            controller, rounds, []() -> UWindow* { return UPopupSelectorWindow::running(); }, [&](UWindow& window) {
             // The pop-up's first paint waits for an idle loop, which the steps never leave.
             std::vector<UView*> strips;
             window.collectViews("UColorSetPopupView", strips, true);

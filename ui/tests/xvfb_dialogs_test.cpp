@@ -28,6 +28,7 @@
 #include "ui/dialog/upopupslider.h"
 #include "ui/view/uview.h"
 #include "ui/window/ucontroller.h"
+#include "modalsteps.h"
 #include "xvfbharness.h"
 
 namespace xvfb_dialogs_test {
@@ -36,43 +37,6 @@ using platform::Rect;
 
 constexpr int32_t kDialogsScreenWidth = 1280;
 constexpr int32_t kDialogsScreenHeight = 1024;
-
-// Runs inside a modal loop: waits some rounds (letting the server map and expose the window),
-// then hands the front modal window to the capture.
-class DialogsStep : public CmObject {
-public:
-    DialogsStep(UController& controller, int32_t rounds, std::function<void(UWindow&)> capture)
-        : m_controller(controller), m_rounds(rounds), m_capture(std::move(capture))
-    {
-    }
-    ~DialogsStep() override { FMessenger::instance()->cancelPosted(this); }
-    void start() { repost(); }
-    int32_t notify(FMessage&) override
-    {
-        if (++m_round < m_rounds) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(m_rounds > 1 ? 20 : 0));
-            repost();
-            return 1;
-        }
-        UWindow* window = m_controller.desktop().front(UDesktop::kModal);
-        EXPECT_NE(window, nullptr);
-        if (window)
-            m_capture(*window);
-        return 1;
-    }
-    bool ran() const { return m_round >= m_rounds; }
-
-private:
-    void repost()
-    {
-        FMessenger::instance()->post(this, new FMessage("Step"));
-        m_controller.display().postWakeup();
-    }
-    UController& m_controller;
-    int32_t m_rounds;
-    int32_t m_round = 0;
-    std::function<void(UWindow&)> m_capture;
-};
 
 // What each scene showed.
 struct DialogsScenes {
@@ -101,7 +65,8 @@ void runDialogsScenes(UController& controller, int32_t rounds, const DialogsGrab
 {
     // An alert with a ticked check box, closed by Escape.
     {
-        DialogsStep step(controller, rounds, [&](UWindow& window) {
+        modalsteps::CaptureStep step(
+            controller, rounds, [&] { return controller.desktop().front(UDesktop::kModal); }, [&](UWindow& window) {
             if (UControl* box = findControlByTag(&window, UAlert::kCheckBoxTag))
                 box->setValue(1);
             window.paint();
@@ -121,7 +86,8 @@ void runDialogsScenes(UController& controller, int32_t rounds, const DialogsGrab
         auto* content = new UView(URect(0, 0, 260, 44), "Rename");
         auto* edit = new UTextEdit(URect(10, 10, 250, 32), UTextEdit::kNoSizeToFit, nullptr, -1, "Vocals take 3");
         EXPECT_TRUE(content->addView(edit));
-        DialogsStep step(controller, rounds, [&](UWindow& window) {
+        modalsteps::CaptureStep step(
+            controller, rounds, [&] { return controller.desktop().front(UDesktop::kModal); }, [&](UWindow& window) {
             controller.setFocusView(edit);
             EXPECT_TRUE(edit->isEditing());
             edit->select(7, 11);
