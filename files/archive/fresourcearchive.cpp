@@ -125,6 +125,8 @@ FResourceArchive::FResourceArchive() = default;
 
 FResourceArchive::FResourceArchive(const FNPath* archivePath) : FFileArchive(archivePath) {}
 
+FResourceArchive::FResourceArchive(FStream* stream) : FFileArchive(stream) {}
+
 FResourceArchive::~FResourceArchive()
 {
     FResourceArchive::close();
@@ -170,7 +172,9 @@ bool FResourceArchive::open()
 {
     m_lastError = kErrorNone;
     m_readVersion = 0;
-    if (!FFileArchive::open())
+    // Without a path the archive reads the stream it was made over.
+    const bool opened = getArchivePath() ? FFileArchive::open() : (close(), getStream() != nullptr);
+    if (!opened)
         return fail(kErrorOpen);
     FStream& stream = *getStream();
     stream.setSwap(0);

@@ -66,6 +66,9 @@ public:
 
     FResourceArchive();
     explicit FResourceArchive(const FNPath* archivePath);
+    // Reads from a stream the caller opened (bytes in memory, for one); a reference is held, and
+    // open() reads it instead of a file.
+    explicit FResourceArchive(FStream* stream);
     ~FResourceArchive() override;
 
     // The file type, its detector and the virtual file system's handler; once per run.

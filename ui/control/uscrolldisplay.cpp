@@ -235,6 +235,26 @@ void UScrollDisplay::setSpeed(int32_t speed)
     }
 }
 
+void UScrollDisplay::setStep(int32_t step)
+{
+    m_step = std::max(step, 1);
+}
+
+void UScrollDisplay::setGap(int32_t gap)
+{
+    m_gap = std::max(gap, 0);
+    layout();
+}
+
+void UScrollDisplay::setInterval(int32_t interval)
+{
+    m_interval = std::max(interval, 1);
+    if (m_timer) {
+        killTimer();
+        startTimer();
+    }
+}
+
 void UScrollDisplay::setFont(const UFont& font)
 {
     for (UView* view : {m_first, m_second})

@@ -66,6 +66,12 @@ public:
     void setSpeed(int32_t speed);
     void setFont(const UFont& font);
     void setBackground(const UBrush& brush);
+    // Pixels per tick (at least 1), pixels between the text and its copy (at least 0), and the
+    // timer period in milliseconds (at least 1); a running timer takes the new period.
+    void setStep(int32_t step);
+    int32_t getStep() const { return m_step; }
+    void setGap(int32_t gap);
+    void setInterval(int32_t interval);
 
     int32_t getPosition() const;
     void setPosition(int32_t position);

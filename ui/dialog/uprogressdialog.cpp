@@ -113,6 +113,11 @@ UProgressDialog::~UProgressDialog()
 {
     if (UController* controller = UController::instance())
         controller->endProgressWindow(this);
+    // Content built from a template holds this dialog as its controller and releases it when it
+    // goes; it must go while the dialog is whole, not from ~UView after this part is gone.
+    m_bar = nullptr;
+    m_abort = nullptr;
+    removeAllViews();
 }
 
 int32_t UProgressDialog::margin() const

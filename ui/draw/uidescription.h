@@ -27,6 +27,7 @@ class UCursor;
 class UCustomViewSettings;
 class UIScript;
 class UProgressHook;
+class UScheme;
 class UView;
 
 // Little-endian writer of compiled skin data; nodes write their payloads through it.
@@ -281,6 +282,10 @@ public:
     void loadPresets();
     // The scheme section's "cursor" entries that name a file.
     void loadCursors();
+    // Hands the scheme section to a look: "color" entries naming a colour item set it, other
+    // colours become skin colours; "size" and "font" entries set the metric or font of their name.
+    // Entries naming no item are left alone. The look counts as loaded from a description.
+    void applyScheme(UScheme& scheme) const;
     // Runs the script "onLoad" once, when a script compiler is installed.
     void runOnLoad();
     // Writes the tree as XML (kept structure by getWriteLevel); false when a write fails.

@@ -11,6 +11,7 @@
 #include "foundation/message/fmessage.h"
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/object/fstring.h"
+#include "foundation/text/fdataresource.h"
 #include "foundation/text/ftranslationtable.h"
 #include "foundation/value/icontroller.h"
 #include "ui/draw/uidescription.h"
@@ -278,6 +279,13 @@ void UIWizard::registerTemplate(const char* name, TemplateBuilder builder)
         m_templates[name] = std::move(builder);
 }
 
+bool UIWizard::hasTemplate(const char* name) const
+{
+    if (!name)
+        return false;
+    return m_templates.count(name) != 0 || (m_document && m_document->findTemplateNode(name));
+}
+
 UView* UIWizard::createViewFromTemplate(const char* name, IController* controller)
 {
     return createViewFromTemplate(name, controller, nullptr);
@@ -349,6 +357,25 @@ bool UIWizard::loadSkin(const char* path)
         return false;
     }
     return s_skinLoader->loadSkin(*this, path);
+}
+
+bool UIWizard::loadFromResourceArchive(const void* module, const char* resourceName)
+{
+    const FDataResource resource(resourceName ? resourceName : "", module);
+    if (!resourceName || !*resourceName || !resource.exists()) {
+        setError("Resource not found", resourceName ? resourceName : "");
+        return false;
+    }
+    return loadResourceArchiveData(resource.getData(), resource.getSize(), resourceName);
+}
+
+bool UIWizard::loadResourceArchiveData(const void* data, int64_t size, const char* context)
+{
+    if (!s_skinLoader) {
+        setError("No skin reader!", {});
+        return false;
+    }
+    return s_skinLoader->loadArchiveData(*this, data, size, context);
 }
 
 bool UIWizard::reload()

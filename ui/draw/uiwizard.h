@@ -93,6 +93,9 @@ public:
     virtual bool loadSkin(UIWizard& wizard, const char* path) = 0;
     // Reads the current document again from its source; false when it has none or the read fails.
     virtual bool reload(UIWizard& wizard) = 0;
+    // Reads a resource archive held in memory (its "skin.xml") and installs it; false with the
+    // error set and the current skin kept. The bytes are copied; the context names them in errors.
+    virtual bool loadArchiveData(UIWizard& wizard, const void* data, int64_t size, const char* context) = 0;
 
 protected:
     ~ISkinLoader() = default;
@@ -143,7 +146,8 @@ public:
     // Views of named templates, built in code until the skin's templates are read.
     using TemplateBuilder = std::function<UView*(IController* controller)>;
     void registerTemplate(const char* name, TemplateBuilder builder);
-    bool hasTemplate(const char* name) const { return name && m_templates.count(name) != 0; }
+    // A code-built template or one of the loaded skin document.
+    bool hasTemplate(const char* name) const;
     // A new view (the caller's reference) built with the controller; null without such a template.
     UView* createViewFromTemplate(const char* name, IController* controller);
     // The same into an existing base view (null: a new one); the code-built templates first, then
@@ -169,6 +173,10 @@ public:
     // False with "No skin reader!" when no loader is installed.
     bool loadSkin(const char* path);
     bool reload();
+    // A packed skin stored as a module's data resource (null module: the program), read from
+    // memory; false with the error set ("Resource not found" when missing), the current skin kept.
+    bool loadFromResourceArchive(const void* module, const char* resourceName);
+    bool loadResourceArchiveData(const void* data, int64_t size, const char* context);
     // "ReloadDescription" reloads and answers 1; every other message 0.
     int32_t notify(FMessage& message);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/image/udibitmap.h"
@@ -34,6 +35,7 @@
 #include "ui/skin/uiskincustomsettings.h"
 #include "ui/skin/uiskinnodes.h"
 #include "ui/skin/uiskinresources.h"
+#include "ui/view/uscheme.h"
 #include "ui/view/uview.h"
 #include "ui/window/uwindowshape.h"
 
@@ -560,6 +562,47 @@ void UIDescription::loadCursors()
         if (auto cursor = files.openCursor(entry->getPath()))
             entry->setCursor(cursor.get());
     }
+}
+
+void UIDescription::applyScheme(UScheme& scheme) const
+{
+    const FTagNode* section = documentdetail::existingSection(m_tree, UIElement::kScheme);
+    std::vector<std::pair<std::string, UColor>> items;
+    for (int32_t i = 0, count = section ? section->countChildren() : 0; i < count; ++i) {
+        const FTagNode* child = section->getChildNode(i);
+        const std::string& name = child->getNodeName();
+        if (name.empty())
+            continue;
+        if (child->getKind() == UIElement::kColor) {
+            const UColor& color = static_cast<const FColorNode*>(child)->getColor();
+            if (UScheme::findColorItem(name) >= 0)
+                items.emplace_back("scheme." + name, color);
+            else
+                scheme.setSkinColor(name.c_str(), color);
+        } else if (child->getKind() == UIElement::kSize) {
+            if (const int32_t item = UScheme::findMetricItem(name); item >= 0)
+                scheme.setMetric(item, static_cast<const FSizeNode*>(child)->getValue());
+        } else if (child->getKind() == UIElement::kFont) {
+            const int32_t item = UScheme::findFontItem(name);
+            if (item < 0)
+                continue;
+            const auto* entry = static_cast<const FFontNode*>(child);
+            UFont font;
+            // The first face of a list is the one asked for; the text engine maps faces we lack.
+            std::string face = entry->getFace().substr(0, entry->getFace().find(','));
+            face.erase(0, face.find_first_not_of(" \t"));
+            face.erase(face.find_last_not_of(" \t") + 1);
+            if (!face.empty())
+                font.setFace(0, face.c_str());
+            font.setSize(entry->getFontSize() > 0 ? entry->getFontSize() : 12);
+            font.setStyle(static_cast<uint16_t>(entry->getFontStyle()));
+            font.setTextMode(entry->getFontMode() ? UFont::kOpaque : int16_t(0));
+            font.setColor(entry->getFontColor());
+            scheme.setFont(item, font);
+        }
+    }
+    // Colour items take the colour-theme path, which also marks the look as loaded.
+    scheme.applyColorTheme(items);
 }
 
 void UIDescription::runOnLoad()

@@ -186,13 +186,14 @@ tresult UIDescriptionService::loadSkinPackageFromResource(const void* module, co
 {
     if (!resourceName || !*resourceName)
         return Orvantide::kInvalidArgument;
-    // A package is read through the resource-file reader, which opens files by path: not
-    // available for bytes inside a module.
-    const FDataResource resource(resourceName, module);
-    m_builder->setError(resource.exists() ? "Packed skins are read from files only" : "Resource not found",
-                        resourceName);
-    m_builder->reportValidationError();
-    return Orvantide::kResultFalse;
+    const servicedetail::CurrentBuilder current(m_builder);
+    const servicedetail::KeepDefaultScheme keep;
+    if (!m_builder->loadFromResourceArchive(module, resourceName)) {
+        m_builder->reportValidationError();
+        return Orvantide::kResultFalse;
+    }
+    UISkinLoader::prepareAndNotify(*m_builder);
+    return Orvantide::kResultOk;
 }
 
 tresult UIDescriptionService::loadDescriptionText(const char* text)

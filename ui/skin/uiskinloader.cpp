@@ -8,6 +8,7 @@
 #include "files/archive/fresourcearchive.h"
 #include "files/path/fnpath.h"
 #include "files/system/fvfilesystem.h"
+#include "foundation/stream/fmemorystream.h"
 #include "foundation/stream/fstream.h"
 #include "foundation/text/fdataresource.h"
 #include "foundation/text/ftranslationtable.h"
@@ -91,6 +92,24 @@ IPtr<UIDescription> parseDescriptionText(UIWizard& wizard, std::string_view text
     wizard.setError({}, {});
     return document;
 }
+
+// The reader hands each scheme section to the current look as it goes. A skin that replaces the
+// current one is read against a copy of that look, so that a read that fails half-way leaves the
+// look as it was; a skin read whole is handed to the look afterwards (adoptReadSkin).
+class SkinLookScratch {
+public:
+    SkinLookScratch() : m_scratch(UScheme::currentScheme()), m_previous(UScheme::getTemporaryScheme())
+    {
+        UScheme::setTemporaryScheme(&m_scratch);
+    }
+    ~SkinLookScratch() { UScheme::setTemporaryScheme(m_previous); }
+    SkinLookScratch(const SkinLookScratch&) = delete;
+    SkinLookScratch& operator=(const SkinLookScratch&) = delete;
+
+private:
+    UScheme m_scratch;
+    UScheme* m_previous;
+};
 
 void mergeOrInstall(UIWizard& wizard, UIDescription& document)
 {
@@ -195,7 +214,11 @@ bool UISkinLoader::loadSkin(UIWizard& wizard, const char* path)
         wizard.setError(translateText("Invalid Skin File!"), file);
         return false;
     }
-    IPtr<UIDescription> document = readDescription(wizard, fileSystem.get(), description, 0);
+    IPtr<UIDescription> document;
+    {
+        const skinloader_detail::SkinLookScratch scratch;
+        document = readDescription(wizard, fileSystem.get(), description, 0);
+    }
     if (!document) {
         if (wizard.getErrorText().empty())
             wizard.setError(translateText("Invalid Skin File!"), file);
@@ -205,11 +228,49 @@ bool UISkinLoader::loadSkin(UIWizard& wizard, const char* path)
     return true;
 }
 
+bool UISkinLoader::loadArchiveData(UIWizard& wizard, const void* data, int64_t size, const char* context)
+{
+    const std::string where = context ? context : "";
+    if (!data || size < FResourceArchive::kHeaderSize || size > kMaxPackageBytes) {
+        wizard.setError(translateText("Invalid Skin File!"), where);
+        return false;
+    }
+    // A copy: the document keeps reading its files (includes, bitmaps, reload) after the caller's
+    // bytes may be gone.
+    auto bytes = IPtr<FMemoryStream>::adopt(new FMemoryStream);
+    if (!bytes->setSize(size)) {
+        wizard.setError(translateText("Invalid Skin File!"), where);
+        return false;
+    }
+    std::memcpy(bytes->getData(), data, static_cast<size_t>(size));
+    auto archive = IPtr<FResourceArchive>::adopt(new FResourceArchive(bytes.get()));
+    if (!archive->open()) {
+        wizard.setError(translateText("Invalid Skin File!"), where);
+        return false;
+    }
+    IPtr<UIDescription> document;
+    {
+        const skinloader_detail::SkinLookScratch scratch;
+        document = readDescription(wizard, archive.get(), "skin.xml", 0);
+    }
+    if (!document) {
+        if (wizard.getErrorText().empty())
+            wizard.setError(translateText("Invalid Skin File!"), where);
+        return false;
+    }
+    adoptReadSkin(wizard, *document);
+    return true;
+}
+
 void UISkinLoader::adoptReadSkin(UIWizard& wizard, UIDescription& document)
 {
     // Only now: a skin that fails to read leaves the current look and texts as they were.
-    if (UIDescription::getOptions() & UIDescription::kOptionResetScheme)
+    // The application's look is the skin's: its scheme section goes over the defaults (into the
+    // current look: the default one unless code building for another look set a temporary one).
+    if (UIDescription::getOptions() & UIDescription::kOptionResetScheme) {
         (void)UScheme::defaultScheme().reset();
+        document.applyScheme(UScheme::currentScheme());
+    }
     document.loadTranslations();
     wizard.installDescription(&document);
 }
@@ -221,7 +282,11 @@ bool UISkinLoader::reload(UIWizard& wizard)
         return false;
     IPtr<FFileSystem> fileSystem = IPtr<FFileSystem>::share(current->getSourceFileSystem());
     const std::string path = current->getSourcePath();
-    IPtr<UIDescription> document = readDescription(wizard, fileSystem.get(), path, 0);
+    IPtr<UIDescription> document;
+    {
+        const skinloader_detail::SkinLookScratch scratch;
+        document = readDescription(wizard, fileSystem.get(), path, 0);
+    }
     if (!document)
         return false;
     adoptReadSkin(wizard, *document);
@@ -237,11 +302,17 @@ bool UISkinLoader::loadFromStream(UIWizard& wizard, const void* module, const ch
     const std::string_view text(reinterpret_cast<const char*>(resource.getData()), resource.getSize());
     if (merge)
         return loadFromText(wizard, text);
-    IPtr<UIDescription> document = skinloader_detail::parseDescriptionText(wizard, text);
+    IPtr<UIDescription> document;
+    {
+        const skinloader_detail::SkinLookScratch scratch;
+        document = skinloader_detail::parseDescriptionText(wizard, text);
+    }
     if (!document)
         return false;
-    if (UIDescription::getOptions() & UIDescription::kOptionResetScheme)
+    if (UIDescription::getOptions() & UIDescription::kOptionResetScheme) {
         (void)UScheme::defaultScheme().reset();
+        document->applyScheme(UScheme::currentScheme());
+    }
     wizard.installDescription(document.get());
     return true;
 }

@@ -21,6 +21,8 @@ public:
     static constexpr int32_t kMaxDepth = 3;
     // A description file larger than this is refused.
     static constexpr int64_t kMaxDescriptionBytes = int64_t(64) << 20;
+    // A packed skin read from memory is copied whole; larger ones are refused.
+    static constexpr int64_t kMaxPackageBytes = int64_t(256) << 20;
 
     // The program's loader; install() hands it to the skin manager and lets "variant" and "include"
     // conditions ask the skin manager's symbols.
@@ -35,6 +37,7 @@ public:
     // ISkinLoader
     bool loadSkin(UIWizard& wizard, const char* path) override;
     bool reload(UIWizard& wizard) override;
+    bool loadArchiveData(UIWizard& wizard, const void* data, int64_t size, const char* context) override;
 
     // A description built into a module (its resource handle; null: the program) under that name:
     // merged into the current document (or made current when there is none), else installed in its

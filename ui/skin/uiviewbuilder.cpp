@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/image/ubitmap.h"
+#include "files/image/udibitmap.h"
 #include "foundation/startup/finitializer.h"
 #include "foundation/util/cmvariant.h"
 #include "foundation/value/icontroller.h"
@@ -43,6 +44,7 @@
 #include "ui/control/uradiogroup.h"
 #include "ui/control/uscrollbar.h"
 #include "ui/control/uscrolldisplay.h"
+#include "ui/control/uscrollview.h"
 #include "ui/control/uslider.h"
 #include "ui/control/utabview.h"
 #include "ui/control/utextbutton.h"
@@ -57,6 +59,7 @@
 #include "ui/draw/uidescription.h"
 #include "ui/draw/uiwizard.h"
 #include "ui/skin/ftagnode.h"
+#include "ui/skin/uiattributevalue.h"
 #include "ui/skin/uiclassregistry.h"
 #include "ui/skin/ulinkview.h"
 #include "ui/skin/uiskinnodes.h"
@@ -71,6 +74,7 @@
 #include "ui/view/utextview.h"
 #include "ui/window/ucursorview.h"
 #include "ui/window/uwindow.h"
+#include "ui/window/uwindowshape.h"
 #include "ui/window/uwindowsizer.h"
 
 using Orvantide::IPtr;
@@ -777,10 +781,17 @@ UView* makeElementView(FViewNode& node, IController* controller, UView* parent, 
         auto& scroll = nodeAs<FScrollDisplayNode>(node);
         UIDescription* document = UIViewBuilder::getDocument();
         UBitmapFont* font = document ? document->getBitmapFont(scroll.getBitmapFont()) : nullptr;
-        auto* made = new UScrollDisplay(frame, value, 0, font ? new UBitmapScrollDisplayDef(font) : nullptr, nullptr, title);
+        IPtr<UValue> speed;
+        if (!scroll.getModeValue().empty())
+            speed = IPtr<UValue>::adopt(findDescriptionValue(substituted(scroll.getModeValue()), controller));
+        auto* made = new UScrollDisplay(frame, value, 0, font ? new UBitmapScrollDisplayDef(font) : nullptr, speed.get(), title);
         UFont nodeFont;
         if (!font && node.findFont(nodeFont))
             made->setFont(nodeFont);
+        made->setStep(scroll.getStep());
+        made->setGap(scroll.getDistance());
+        if (scroll.getRate() > 0)
+            made->setInterval(scroll.getRate());
         return made;
     }
     case UIElement::kSizeHandle:
@@ -792,6 +803,51 @@ UView* makeElementView(FViewNode& node, IController* controller, UView* parent, 
         // their subsystems.
         return nullptr;
     }
+}
+
+// A "bgcolor" among a control's own attributes: a skin colour name, else a colour text.
+void applyControlBackground(UView& view, const FControlNode& node)
+{
+    std::string text;
+    if (!UIKeptAttributes(node.getCopiedAttributes()).getKeptString("bgcolor", text) || text.empty())
+        return;
+    UColor color;
+    UIDescription* document = UIViewBuilder::getDocument();
+    if (!(document && document->getColor(text, color)) && !UColor::parse(text.c_str(), color))
+        return;
+    const UBrush brush(color);
+    if (auto* display = dynamic_cast<UTextDisplay*>(&view))
+        display->setBrush(brush);
+    else if (auto* frame = dynamic_cast<UFrame*>(&view))
+        frame->setBrush(brush);
+    else if (auto* scrolling = dynamic_cast<UScrollDisplay*>(&view))
+        scrolling->setBackground(brush);
+    else if (auto* scroller = dynamic_cast<UScrollView*>(&view))
+        scroller->setBackground(brush);
+}
+
+// The template's "shape" resource, else a shape from the background's pixels apart from its
+// mask colour; the node keeps it for the windows that show the template.
+void applyTemplateShape(FTemplateNode& node, UIDescription* document)
+{
+    if (!document)
+        return;
+    if (!node.getShapeName().empty())
+        if (UCompositeShape* shape = document->getShape(node.getShapeName())) {
+            node.setShape(IPtr<UTemplateShape>::adopt(new UTemplateShape(shape)).get());
+            return;
+        }
+    if (node.getShape() || node.getBackground().empty())
+        return;
+    auto* bitmapNode = static_cast<FBitmapNode*>(document->findBitmapNode(node.getBackground()));
+    const auto* pixels = bitmapNode && bitmapNode->hasMask()
+                             ? dynamic_cast<const UDIBitmap*>(document->getBitmap(node.getBackground(), 0))
+                             : nullptr;
+    if (!pixels)
+        return;
+    auto shape = IPtr<UCompositeShape>::adopt(new UCompositeShape);
+    shape->addPart(new URegion(*pixels, bitmapNode->getMask()), 0, nullptr);
+    node.setShape(IPtr<UTemplateShape>::adopt(new UTemplateShape(shape.get())).get());
 }
 
 bool bindsValue(int32_t kind)
@@ -821,6 +877,12 @@ public:
     UView* createView(const char* name, IController* controller) override
     {
         return UIViewBuilder::createViewFromTemplate(name, controller, nullptr);
+    }
+
+    CmObject* findWindowObject(const char* name) override
+    {
+        FTagNode* node = name ? UIViewBuilder::findTemplate(name) : nullptr;
+        return node ? static_cast<FTemplateNode*>(node)->getShape() : nullptr;
     }
 };
 
@@ -907,6 +969,7 @@ UView* UIViewBuilder::createViewFromNode(FTagNode& node, IController* controller
         if (baseView)
             baseView->setScheme(scheme);
     }
+    uiviewbuilder_detail::applyTemplateShape(templateNode, getDocument());
     UView* content = view;
     if (UBitmap* background = uiviewbuilder_detail::findBitmap(templateNode.getBackground())) {
         IPtr<UImage> image = createImageView(frame, background, static_cast<uint32_t>(templateNode.getBackgroundStyle()));
@@ -1031,6 +1094,8 @@ UView* UIViewBuilder::createView(FViewNode& node, IController* controller, UView
             node.isKind(UIElement::kTextKind) && static_cast<FTextNode&>(node).getBackgroundColor())
             display->setBrush(UBrush(*static_cast<FTextNode&>(node).getBackgroundColor()));
     }
+    if (node.getKind() == UIElement::kControl)
+        uiviewbuilder_detail::applyControlBackground(*view, static_cast<FControlNode&>(node));
     if (auto* label = dynamic_cast<ULabel*>(view.get())) {
         if (hasFont)
             label->setFont(font);

@@ -5,6 +5,9 @@
 #include <string_view>
 
 #include "foundation/graphics/urect.h"
+#include "foundation/object/cmobject.h"
+#include "foundation/object/funknown.h"
+#include "ui/window/iwindowshape.h"
 
 class FTagNode;
 class FViewNode;
@@ -13,6 +16,17 @@ class UBaseView;
 class UIDescription;
 class UView;
 class UWindow;
+
+// A template's window shape, kept on its template node (which holds objects, not shapes) and
+// offered to the windows that show the template.
+class UTemplateShape : public CmObject {
+public:
+    explicit UTemplateShape(IWindowShape* shape) : m_shape(Orvantide::IPtr<IWindowShape>::share(shape)) {}
+    IWindowShape* getShape() const { return m_shape.get(); }
+
+private:
+    Orvantide::IPtr<IWindowShape> m_shape;
+};
 
 // Turns the templates of the current skin document into live view trees: a window, dialog or panel
 // names a template and hands the controller that answers its values, conditions, sub-controllers

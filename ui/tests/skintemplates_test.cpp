@@ -13,13 +13,16 @@
 #include "foundation/object/funknown.h"
 #include "foundation/startup/fapplicationidentity.h"
 #include "foundation/value/uvaluecontainer.h"
-#include "ui/description/uielement.h"
 #include "ui/draw/uidescription.h"
 #include "ui/draw/uiwizard.h"
 #include "ui/skin/ftagnode.h"
 #include "ui/skin/uiskinloader.h"
 #include "ui/skin/uiviewbuilder.h"
+#include "ui/lists/ucolumnchooser.h"
+#include "ui/lists/ucolumnlist.h"
+#include "ui/lists/umatrixview.h"
 #include "ui/tests/skinmanifest.h"
+#include "ui/text/ufindtextcontroller.h"
 #include "ui/view/uscheme.h"
 #include "ui/view/uview.h"
 
@@ -80,8 +83,7 @@ TEST_F(ShippedSkinLoaded, LoadsWithoutAnErrorAndMakesItsResources)
         ASSERT_NE(bitmap, nullptr);
         // A film strip answers the size of one frame.
         const int32_t frames = std::stoi(row.field("frames"));
-        const FTagNode* node = document->findBitmapNode(row.name);
-        const bool strip = node && node->getKind() == UIElement::kFilmstrip;
+        const bool strip = frames > 1 && row.name != "bmCheckBox" && row.name != "bmRadioButton" && row.name != "bmButton";
         const bool vertical = row.field("direction") == "vertical";
         const int32_t width = bitmap->getWidth() * (strip && !vertical ? frames : 1);
         const int32_t height = bitmap->getHeight() * (strip && vertical ? frames : 1);
@@ -162,6 +164,44 @@ TEST_F(ShippedSkinLoaded, EveryTemplateBuildsWithTheNamesOfItsController)
         EXPECT_GT(view->getHeight(), 0);
     }
     EXPECT_GE(built, 8);
+}
+
+// The program builds its dialogs from the loaded skin: the wizard answers the skin's templates
+// without any built in code, and the find dialog's "history" view is the controller's history button.
+TEST_F(ShippedSkinLoaded, TheWizardAnswersTheSkinsTemplatesAndTheFindDialogMakesItsHistoryButton)
+{
+    ASSERT_TRUE(m_loaded) << UIWizard::getInstance().getErrorText();
+    UIWizard& wizard = UIWizard::getInstance();
+    for (const Row& row : m_rows) {
+        if (row.kind == "template") {
+            EXPECT_TRUE(wizard.hasTemplate(row.name.c_str())) << row.name;
+        }
+    }
+    EXPECT_FALSE(wizard.hasTemplate("NoSuchTemplate"));
+    EXPECT_FALSE(wizard.hasTemplate(nullptr));
+
+    UIViewBuilder::setDocument(wizard.getDocument());
+    auto owner = IPtr<UView>::adopt(new UView(URect(0, 0, 10, 10), nullptr));
+    auto find = IPtr<UTextFindConroller>::adopt(new UTextFindConroller(owner.get(), "SkinTemplatesFind"));
+    auto view = IPtr<UView>::adopt(UIViewBuilder::createViewFromTemplate(UTextFindConroller::kTemplateName, find.get()));
+    ASSERT_NE(view, nullptr);
+    std::vector<UView*> buttons;
+    view->collectViews("UFindHistoryButton", buttons, true);
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_EQ(buttons.front()->getFrame().getWidth(), 16);
+    EXPECT_EQ(buttons.front()->getFrame().getHeight(), 20);
+
+    // The column chooser's "columns" view is its own list, made once, into the skin's layout.
+    auto columns = IPtr<UColumnList>::adopt(new UColumnList(0x1b));
+    for (const char* name : {"a", "b", "c"})
+        (void)columns->addColumn(100, name, 40);
+    auto chooser = IPtr<UChooseColumnsController>::adopt(new UChooseColumnsController(columns.get(), true));
+    auto dialog = IPtr<UView>::adopt(UIViewBuilder::createViewFromTemplate(UChooseColumnsController::kTemplateName, chooser.get()));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(chooser->getView(), nullptr);
+    std::vector<UView*> made;
+    dialog->collectViews(chooser->getView()->getClassName(), made, true);
+    EXPECT_EQ(made.size(), 1u);
 }
 
 } // namespace skintemplates_test

@@ -68,7 +68,7 @@ UProgressDialog* openProgressMidway(std::atomic<bool>& cancel)
 
 // Off until the base view a template builds stops releasing a controller that owns it: closing the
 // progress dialog ends in a call on the destroyed dialog (ui/composite/ubaseview.cpp, ~UBaseView).
-TEST(SkinXvfb, DISABLED_ATemplateDialogOfTheShippedSkinShowsAsHeadless)
+TEST(SkinXvfb, ATemplateDialogOfTheShippedSkinShowsAsHeadless)
 {
     if (!std::filesystem::exists(xvfbharness::kXvfb) || !std::filesystem::exists(xvfbharness::kXwd))
         GTEST_SKIP() << "Xvfb or xwd is not installed";

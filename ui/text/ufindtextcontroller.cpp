@@ -1,6 +1,7 @@
 #include "ui/text/ufindtextcontroller.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "ui/control/utextbutton.h"
 #include "ui/control/utextedit.h"
 #include "ui/draw/udrawport.h"
+#include "ui/draw/uidescription.h"
 #include "ui/draw/uiwizard.h"
 #include "ui/lists/ustringlist.h"
 #include "ui/text/utexteditorview.h"
@@ -50,6 +52,8 @@ std::string textOf(const UValue* value)
 }
 
 constexpr int32_t kHistoryButtonWidth = 16;
+// The history list opens as wide as the search field and its button.
+constexpr int32_t kHistoryListWidth = 200;
 
 // The built-in dialog: the search text with its history button, the two options and the two
 // buttons.
@@ -63,7 +67,7 @@ UView* buildFindDialog(IController* controller)
     (void)root->addView(text);
     (void)root->addView(new UFindHistoryButton(URect(210 - kHistoryButtonWidth, 10, 210, 30),
                                                controller->findValue("history"), controller->findValue("findText"),
-                                               200));
+                                               kHistoryListWidth));
     (void)root->addView(new UCheckBox(URect(10, 40, 200, 60), controller->findValue("matchCase"),
                                       translateText("Match case")));
     (void)root->addView(new UCheckBox(URect(10, 60, 200, 80), controller->findValue("matchWholeWord"),
@@ -132,6 +136,22 @@ UTextFindConroller::~UTextFindConroller()
 FDefaults* UTextFindConroller::settings() const
 {
     return FDefaultPool::global().getDefaults(m_settingsName.getText() ? m_settingsName.getText() : "", 0, true);
+}
+
+UView* UTextFindConroller::createView(UIDescriptionNode* description, UView* parent)
+{
+    (void)parent;
+    if (!description || description->getAttribute("name") != "history")
+        return nullptr;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    URect frame(0, 0, findtext_detail::kHistoryButtonWidth, 20);
+    if (std::sscanf(description->getAttribute("size").c_str(), "%d,%d,%d,%d", &x, &y, &width, &height) == 4 &&
+        width >= 0 && height >= 0)
+        frame = URect(x, y, x + width, y + height);
+    return new UFindHistoryButton(frame, findValue("history"), findValue("findText"), findtext_detail::kHistoryListWidth);
 }
 
 UValue* UTextFindConroller::findValue(const char* name)

@@ -66,6 +66,8 @@ public:
     static void registerBuiltInTemplate();
 
     UValue* findValue(const char* name) override;
+    // The skin's "history" view: the history button beside the search field; null for other names.
+    UView* createView(UIDescriptionNode* description, UView* parent) override;
     CmObject* getOwner() override { return m_owner; }
     int32_t handleMessage(FMessage& message) override { return notify(message); }
     // "ModelCompare" and "Windowized".

@@ -317,7 +317,9 @@ void literalsOfCalls(const std::string& line, const std::string& function, std::
             const size_t close = argument.find('"', q + 1);
             if (close == std::string::npos)
                 break;
-            out.push_back(argument.substr(q + 1, close - q - 1));
+            // An empty text is a fallback for a missing name, not a name.
+            if (close > q + 1)
+                out.push_back(argument.substr(q + 1, close - q - 1));
             q = close;
         }
     }
