@@ -1,4 +1,5 @@
 #include "platform/draw.h"
+#include "platform/hlscolor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,6 +91,36 @@ void copyRect(Surface& target, int32_t x, int32_t y, const Surface& source, cons
         const uint32_t* in = source.row(int32_t(ty - dy)) + (left - dx);
         std::memmove(target.row(int32_t(ty)) + left, in, size_t(right - left) * sizeof(uint32_t));
     }
+}
+
+double hlsHueToChannel(double m1, double m2, double hue)
+{
+    if (hue < 0)
+        hue += 360.0;
+    else if (hue > 360.0)
+        hue -= 360.0;
+    if (hue < 60.0)
+        return m1 + (m2 - m1) * hue / 60.0;
+    if (hue < 180.0)
+        return m2;
+    if (hue < 240.0)
+        return m1 + (m2 - m1) * (240.0 - hue) / 60.0;
+    return m1;
+}
+
+uint32_t colorFromHLS(int32_t hue, int32_t luminance, int32_t saturation)
+{
+    const auto channel = [](double value) { return uint32_t(std::clamp(static_cast<int32_t>(value * 255.0), 0, 255)); };
+    const double L = luminance / 255.0, S = saturation / 255.0;
+    if (saturation == 0) {
+        const uint32_t grey = channel(L);
+        return 0xFF000000u | (grey << 16) | (grey << 8) | grey;
+    }
+    const double m2 = L < 0.5 ? L * (1.0 + S) : L + S - L * S;
+    const double m1 = 2.0 * L - m2;
+    const double H = hue / 255.0 * 360.0;
+    return 0xFF000000u | (channel(hlsHueToChannel(m1, m2, H + 120.0)) << 16) |
+           (channel(hlsHueToChannel(m1, m2, H)) << 8) | channel(hlsHueToChannel(m1, m2, H - 120.0));
 }
 
 } // namespace platform

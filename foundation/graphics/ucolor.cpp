@@ -10,6 +10,7 @@
 #include "foundation/object/cmclassinfo.h"
 #include "foundation/stream/fstream.h"
 #include "foundation/text/ftranslationtable.h"
+#include "platform/hlscolor.h"
 
 CM_REGISTER_CLASS(UColor, 0)
 CM_REGISTER_PERSISTENT(UColor)
@@ -277,32 +278,15 @@ void UColor::getHLS(int32_t& hue, int32_t& lightness, int32_t& saturation) const
 
 double UColor::hueToChannel(double m1, double m2, double h)
 {
-    if (h < 0)
-        h += 360.0;
-    else if (h > 360.0)
-        h -= 360.0;
-    if (h < 60.0)
-        return m1 + (m2 - m1) * h / 60.0;
-    if (h < 180.0)
-        return m2;
-    if (h < 240.0)
-        return m1 + (m2 - m1) * (240.0 - h) / 60.0;
-    return m1;
+    return platform::hlsHueToChannel(m1, m2, h);
 }
 
 void UColor::setHLS(int32_t hue, int32_t lightness, int32_t saturation)
 {
-    const double L = lightness / 255.0, S = saturation / 255.0;
-    if (saturation == 0) {
-        red = green = blue = toColorChannel(static_cast<int32_t>(L * 255.0));
-        return;
-    }
-    const double m2 = L < 0.5 ? L * (1.0 + S) : L + S - L * S;
-    const double m1 = 2.0 * L - m2;
-    const double H = hue / 255.0 * 360.0;
-    red = toColorChannel(static_cast<int32_t>(hueToChannel(m1, m2, H + 120.0) * 255.0));
-    green = toColorChannel(static_cast<int32_t>(hueToChannel(m1, m2, H) * 255.0));
-    blue = toColorChannel(static_cast<int32_t>(hueToChannel(m1, m2, H - 120.0) * 255.0));
+    const uint32_t c = platform::colorFromHLS(hue, lightness, saturation);
+    red = toColorChannel(int32_t((c >> 16) & 0xFF));
+    green = toColorChannel(int32_t((c >> 8) & 0xFF));
+    blue = toColorChannel(int32_t(c & 0xFF));
 }
 
 void UColor::scaleLightness(float factor)

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/hlscolor.h"
+
 namespace ucolorpictures_detail {
 
 constexpr double kTurn = 6.2831853;
@@ -30,24 +32,6 @@ double angleFromUp(int32_t dx, int32_t dy)
     return a;
 }
 
-// The colour model's own conversion, kept step for step so that the generated picture and the
-// circle drawn in code agree to the pixel.
-double hueToChannel(double m1, double m2, double h)
-{
-    if (h < 0)
-        h += 360.0;
-    else if (h > 360.0)
-        h -= 360.0;
-    if (h < 60.0)
-        return m1 + (m2 - m1) * h / 60.0;
-    if (h < 180.0)
-        return m2;
-    if (h < 240.0)
-        return m1 + (m2 - m1) * (240.0 - h) / 60.0;
-    return m1;
-}
-
-uint32_t channel(double value) { return uint32_t(std::clamp(static_cast<int32_t>(value * 255.0), 0, 255)); }
 
 void fill(platform::Surface& s, int32_t x, int32_t y, int32_t w, int32_t h, platform::Color c)
 {
@@ -146,17 +130,7 @@ void thumbCap(platform::Surface& s, bool vertical, bool first)
 
 platform::Color UColorPictures::colorFromHLS(int32_t hue, int32_t luminance, int32_t saturation)
 {
-    using namespace ucolorpictures_detail;
-    const double L = luminance / 255.0, S = saturation / 255.0;
-    if (saturation == 0) {
-        const uint32_t grey = channel(L);
-        return 0xFF000000u | (grey << 16) | (grey << 8) | grey;
-    }
-    const double m2 = L < 0.5 ? L * (1.0 + S) : L + S - L * S;
-    const double m1 = 2.0 * L - m2;
-    const double H = hue / 255.0 * 360.0;
-    return 0xFF000000u | (channel(hueToChannel(m1, m2, H + 120.0)) << 16) | (channel(hueToChannel(m1, m2, H)) << 8)
-           | channel(hueToChannel(m1, m2, H - 120.0));
+    return platform::colorFromHLS(hue, luminance, saturation);
 }
 
 void UColorPictures::drawColorDisc(platform::PixelView target, int32_t luminance)
