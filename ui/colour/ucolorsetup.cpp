@@ -71,63 +71,6 @@ URect nodeFrame(const UIDescriptionNode& node)
     return URect(box[0], box[1], box[2], box[3]);
 }
 
-// The setup's layout until the skin's template is read: set names above their cells on the left,
-// the circle and the luminance bar on the right, the picked colour with its channel and HLS
-// fields below them, the buttons at the bottom. OK and Cancel come with the dialog.
-UView* buildSetupDialogView(IController* controller)
-{
-    if (!controller)
-        return nullptr;
-    auto root = Orvantide::IPtr<UView>::adopt(new UView(URect(0, 0, 488, 344), nullptr));
-    const struct {
-        const char* name;
-        URect frame;
-    } views[] = {
-        {"BasicSetName", URect(8, 8, 240, 24)},       {"BasicColors", URect(8, 28, 240, 132)},
-        {"CustomSetName", URect(8, 140, 240, 156)},   {"CustomColors", URect(8, 160, 240, 280)},
-        {"RoundSelector", URect(248, 8, 448, 208)},   {"LumSelector", URect(456, 8, 480, 208)},
-        {"ChooseColorCell", URect(248, 216, 288, 256)},
-    };
-    for (const auto& view : views) {
-        auto node = Orvantide::IPtr<UIDescriptionNode>::adopt(new UIDescriptionNode(UIDescriptionNode::kElement, "view"));
-        node->setAttribute("name", view.name);
-        const URect& f = view.frame;
-        char size[64];
-        std::snprintf(size, sizeof size, "%d,%d,%d,%d", int(f.left), int(f.top), int(f.getWidth()), int(f.getHeight()));
-        node->setAttribute("size", size);
-        if (UView* made = controller->createView(node.get(), root.get()))
-            (void)root->addView(made);
-    }
-    const struct {
-        const char* name;
-        const char* title;
-        int32_t x;
-        int32_t y;
-    } fields[] = {
-        {"red", "Red", 296, 216}, {"green", "Green", 296, 240}, {"blue", "Blue", 296, 264},
-        {"hue", "Hue", 392, 216}, {"sat", "Sat", 392, 240},     {"lum", "Lum", 392, 264},
-    };
-    for (const auto& field : fields) {
-        (void)root->addView(new ULabel(URect(field.x, field.y, field.x + 40, field.y + 20), translateText(field.title)));
-        (void)root->addView(new UValueBox(URect(field.x + 40, field.y, field.x + 88, field.y + 20), 0,
-                                          controller->findValue(field.name), nullptr));
-    }
-    const struct {
-        const char* name;
-        const char* title;
-    } buttons[] = {
-        {"apply", "Apply"},  {"insert", "Insert"}, {"remove", "Remove"}, {"reset", "Reset"},
-        {"incSat", "Sat +"}, {"decSat", "Sat -"},  {"incLum", "Lum +"},  {"decLum", "Lum -"},
-    };
-    for (int32_t i = 0; i < 8; ++i) {
-        const int32_t x = 8 + (i % 4) * 76;
-        const int32_t y = 288 + (i / 4) * 28;
-        (void)root->addView(new UTextButton(URect(x, y, x + 72, y + 22), 0, controller->findValue(buttons[i].name),
-                                            translateText(buttons[i].title)));
-    }
-    return root.take();
-}
-
 } // namespace ucolorsetup_detail
 
 
@@ -623,23 +566,12 @@ int32_t UColorSetupController::notify(FMessage& message)
     return UDialogController::notify(message);
 }
 
-void UColorSetupController::installTemplate()
-{
-    UIWizard& wizard = UIWizard::getOrCreate();
-    if (!wizard.hasTemplate(kTemplateName))
-        wizard.registerTemplate(kTemplateName, &ucolorsetup_detail::buildSetupDialogView);
-}
-
 bool UColorSetupController::runDialog()
 {
     const char* name = getName().empty() ? kTemplateName : getName().c_str();
     UIWizard& wizard = UIWizard::getOrCreate();
-    // The skin's template first; the layout built in code only where the skin has none.
+    // Built from the loaded skin only: without one there is no dialog.
     UView* view = wizard.createViewFromTemplate(name, this);
-    if (!view) {
-        installTemplate();
-        view = wizard.createViewFromTemplate(kTemplateName, this);
-    }
     if (!view)
         return false;
     // The dialog holds this controller only as a pointer: keep it while the dialog runs.

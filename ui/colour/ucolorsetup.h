@@ -127,7 +127,7 @@ public:
         kTagHls = 14523,
     };
 
-    // The dialog's template: the skin's, else a layout built in code (installTemplate).
+    // The dialog's template in the loaded skin.
     static constexpr const char* kTemplateName = "ColorSetupDialog";
 
     // dialogName names the template (kTemplateName when empty).
@@ -147,8 +147,6 @@ public:
     void update(CmObject* sender, int32_t message) override;
 
     void showColor(const UColor& color);
-    // Registers the layout built in code under kTemplateName unless a template of that name exists.
-    static void installTemplate();
     // Builds the template, runs it as a modal dialog with OK and Cancel, and confirms or cancels
     // (finish) as it ends; false when it could not be shown (then as cancelled).
     bool runDialog();

@@ -22,12 +22,6 @@
 
 namespace ucolumnchooser_detail {
 
-const char* translated(const char* text)
-{
-    const char* translation = FTranslationTable::instance().translate(text);
-    return translation ? translation : text;
-}
-
 // "x,y,width,height" as a rectangle; false unless four integers are given.
 bool parseSize(const std::string& text, URect& rect)
 {
@@ -39,63 +33,6 @@ bool parseSize(const std::string& text, URect& rect)
         return false;
     rect = URect(x, y, x + width, y + height);
     return true;
-}
-
-// The dialog as its description lays it out: the label, the list with the buttons beside it, the
-// width row, then OK and Cancel at the bottom right.
-UView* buildChooseColumnsView(IController* controller)
-{
-    if (!controller)
-        return nullptr;
-    const int32_t margin = 10;
-    const int32_t row = 22;
-    const int32_t buttonWidth = 90;
-    const int32_t listWidth = 200;
-    const int32_t listHeight = 300;
-    const int32_t width = margin + listWidth + margin + buttonWidth + margin;
-    const int32_t listTop = margin + row + 4;
-    const int32_t widthTop = listTop + listHeight + 8;
-    const int32_t buttonsTop = widthTop + row + 12;
-    const int32_t height = buttonsTop + row + margin;
-
-    auto root = Orvantide::IPtr<UView>::adopt(new UView(URect(0, 0, width, height), nullptr));
-    root->setTitle(translated("Choose Columns"));
-    (void)root->addView(new ULabel(URect(margin, margin, width - margin, margin + row),
-                                   translated("Select the columns you want to display.")));
-
-    auto node = Orvantide::IPtr<UIDescriptionNode>::adopt(new UIDescriptionNode(UIDescriptionNode::kElement, "view"));
-    node->setAttribute("name", "columns");
-    node->setAttribute("size", "0,0,200,300");
-    if (UView* list = controller->createView(node.get(), root.get())) {
-        (void)list->setFrame(URect(margin, listTop, margin + listWidth, listTop + listHeight), false);
-        (void)root->addView(list);
-    }
-
-    const struct {
-        const char* name;
-        const char* title;
-    } buttons[] = {{"up", "Move Up"}, {"down", "Move Down"}, {"show", "Show"}, {"hide", "Hide"}};
-    int32_t y = listTop;
-    const int32_t buttonLeft = margin + listWidth + margin;
-    for (const auto& button : buttons) {
-        (void)root->addView(new UTextButton(URect(buttonLeft, y, buttonLeft + buttonWidth, y + row), 0,
-                                            controller->findValue(button.name), translated(button.title)));
-        y += row + 6;
-    }
-
-    const int32_t fieldWidth = 40;
-    (void)root->addView(new ULabel(URect(margin, widthTop, width - margin - fieldWidth - 4, widthTop + row),
-                                   translated("Width of selected column (in pixels):")));
-    (void)root->addView(new UValueBox(URect(width - margin - fieldWidth, widthTop, width - margin, widthTop + row), 0,
-                                      controller->findValue("width"), nullptr));
-
-    const int32_t okLeft = width - margin - 2 * buttonWidth - 6;
-    (void)root->addView(new UTextButton(URect(okLeft, buttonsTop, okLeft + buttonWidth, buttonsTop + row), 0,
-                                        controller->findValue("ok"), translated("OK")));
-    (void)root->addView(new UTextButton(URect(width - margin - buttonWidth, buttonsTop, width - margin,
-                                              buttonsTop + row),
-                                        0, controller->findValue("cancel"), translated("Cancel")));
-    return root.take();
 }
 
 } // namespace ucolumnchooser_detail
@@ -135,17 +72,10 @@ UChooseColumnsController::~UChooseColumnsController()
     m_other->releaseReference();
 }
 
-void UChooseColumnsController::installTemplate()
-{
-    UIWizard::getOrCreate().registerTemplate(kTemplateName, &ucolumnchooser_detail::buildChooseColumnsView);
-}
-
 bool UChooseColumnsController::openChooseColumnsDialog()
 {
-    UIWizard& wizard = UIWizard::getOrCreate();
-    if (!wizard.hasTemplate(kTemplateName))
-        installTemplate();
-    UView* view = wizard.createViewFromTemplate(kTemplateName, this);
+    // Built from the loaded skin only: without one there is no dialog.
+    UView* view = UIWizard::getOrCreate().createViewFromTemplate(kTemplateName, this);
     if (!view)
         return false;
     // The dialog may outlive nothing of ours: hold this controller while it runs.

@@ -37,12 +37,9 @@ public:
     UChooseColumnsController& operator=(const UChooseColumnsController&) = delete;
     ~UChooseColumnsController() override;
 
-    // Builds the dialog from its template (installing the built-in one when the skin has none)
-    // and runs it. False when it could not be shown.
+    // Builds the dialog from the loaded skin's template and runs it. False when it could not be
+    // shown (no skin, or no such template).
     bool openChooseColumnsDialog();
-    // The dialog template built in code: the columns list, the four buttons, the width field and
-    // OK and Cancel, asking the controller for the list view and the values.
-    static void installTemplate();
 
     // The "columns" list view, built on the first request; null for any other name and after that.
     UView* createView(const char* name, const URect& placeholder);

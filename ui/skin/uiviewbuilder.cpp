@@ -22,6 +22,10 @@
 #include "ui/control/ubitmapscale.h"
 #include "ui/control/ubitmapslider.h"
 #include "ui/control/ubitmaptextdisplay.h"
+#include "ui/lists/ucolumnlist.h"
+#include "ui/lists/ucolumnview.h"
+#include "ui/lists/umatrixvalue.h"
+#include "ui/lists/umatrixview.h"
 #include "ui/lists/ustringlistkinds.h"
 #include "ui/text/utexteditorview.h"
 #include "ui/composite/uimage.h"
@@ -798,6 +802,44 @@ UView* makeElementView(FViewNode& node, IController* controller, UView* parent, 
         return new USizeHandleView(platform::Rect{frame.left, frame.top, frame.getWidth(), frame.getHeight()});
     case UIElement::kHoverPad:
         return new UHoverPad(frame, value, static_cast<uint32_t>(nodeAs<FHoverPadNode>(node).getStyle()));
+    case UIElement::kMatrix: {
+        auto* matrixValue = dynamic_cast<UMatrixValue*>(value);
+        if (!matrixValue)
+            return nullptr;
+        auto& matrix = nodeAs<FMatrixNode>(node);
+        UPlugMatrixDef* definition = matrixValue->getMatrixDef();
+        IPtr<UColumnList> columnList;
+        if (const FColumnsNode* columns = matrix.getColumns()) {
+            columnList = IPtr<UColumnList>::adopt(new UColumnList(columns->getStyle()));
+            for (int32_t i = 0, count = columns->countChildren(); i < count; ++i) {
+                const auto* column = dynamic_cast<const FColumnNode*>(columns->getChildNode(i));
+                if (!column)
+                    continue;
+                (void)columnList->addColumn(column->getWidth(), column->getTitle().c_str(), column->getMinWidth(),
+                                            static_cast<uint32_t>(column->getDisable()),
+                                            column->getTip().empty() ? nullptr : column->getTip().c_str());
+                UBitmap* picture = (column->getStyle() & FColumnNode::kBitmapColumn) != 0
+                                       ? findBitmap(column->getNodeText())
+                                       : nullptr;
+                (void)definition->addColumn(column->getNodeName().c_str(), static_cast<uint32_t>(column->getStyle()),
+                                            column->getWidth(), picture);
+            }
+        }
+        definition->addReference(); // the view's own
+        auto* made = new UMatrixView(frame, static_cast<uint64_t>(static_cast<uint32_t>(matrix.getStyle())), definition,
+                                     columnList.get(), 16, 0);
+        made->setTitle(title);
+        // The user's column setup is kept under the "columns" element's name.
+        if (const FColumnsNode* columns = matrix.getColumns(); columns && !columns->getNodeName().empty())
+            if (auto* header = dynamic_cast<UColumnView*>(made->getHeaderView()))
+                header->setSetupName(columns->getNodeName().c_str());
+        for (int32_t index = 0; index < static_cast<int32_t>(FMatrixNode::kColorNames.size()); ++index) {
+            UColor colour;
+            if (matrix.getMatrixColor(index, colour))
+                definition->setColor(index, colour);
+        }
+        return made;
+    }
     default:
         // "graphics" and switch scripts wait for a UI script context; the other kinds come with
         // their subsystems.

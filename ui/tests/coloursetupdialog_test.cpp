@@ -20,10 +20,15 @@
 #include "ui/colour/ucolorsetup.h"
 #include "ui/composite/ucolorcircle.h"
 #include "ui/control/ucontrol.h"
+#include "ui/dialog/idialogtemplates.h"
 #include "ui/dialog/umodaldialog.h"
 #include "ui/draw/udrawport.h"
 #include "ui/draw/uidescription.h"
 #include "ui/draw/uiwizard.h"
+#include "ui/skin/uiskinloader.h"
+#include "ui/skin/uiviewbuilder.h"
+#include "ui/tests/skinmanifest.h"
+#include "ui/view/uscheme.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/udesktop.h"
 #include "modalsteps.h"
@@ -74,7 +79,21 @@ protected:
     ~ColourSetupDialog() override
     {
         FMessenger::instance()->cancelPosted(&step);
+        setDialogTemplates(nullptr);
+        UIWizard::setTemplateBuildHook(nullptr);
+        UIViewBuilder::setDocument(nullptr);
         UIWizard::destroy();
+        UScheme::setTemporaryScheme(m_savedLook);
+    }
+    // The dialog's template comes from the shipped skin only; its look goes to a scratch scheme.
+    void loadShippedSkin()
+    {
+        UScheme::setTemporaryScheme(&m_look);
+        UISkinLoader::install();
+        UIViewBuilder::install();
+        UIWizard& wizard = UIWizard::getInstance();
+        ASSERT_TRUE(wizard.loadSkin((skinmanifest::builtSkinFolder() + "/skin.xml").c_str())) << wizard.getErrorText();
+        UISkinLoader::prepareAndNotify(wizard);
     }
     void postStep(std::function<void()> action)
     {
@@ -102,10 +121,13 @@ protected:
     platform::HeadlessDisplay display;
     UController controller;
     modalsteps::ActionStep step;
+    UScheme m_look;
+    UScheme* m_savedLook = UScheme::getTemporaryScheme();
 };
 
-TEST_F(ColourSetupDialog, BuiltInLayoutShowsEveryPartAndOkStoresTheAppliedColour)
+TEST_F(ColourSetupDialog, TheSkinsLayoutShowsEveryPartAndOkStoresTheAppliedColour)
 {
+    ASSERT_NO_FATAL_FAILURE(loadShippedSkin());
     auto custom = makeCustom(4);
     auto setup = IPtr<UColorSetupController>::adopt(new UColorSetupController(nullptr, custom.get(), ""));
     bool checked = false;
@@ -147,6 +169,7 @@ TEST_F(ColourSetupDialog, BuiltInLayoutShowsEveryPartAndOkStoresTheAppliedColour
 
 TEST_F(ColourSetupDialog, CancelAndEscapeLeaveTheSet)
 {
+    ASSERT_NO_FATAL_FAILURE(loadShippedSkin());
     for (const bool escape : {false, true}) {
         auto custom = makeCustom(3);
         auto setup = IPtr<UColorSetupController>::adopt(new UColorSetupController(nullptr, custom.get(), ""));
@@ -169,8 +192,14 @@ TEST_F(ColourSetupDialog, CancelAndEscapeLeaveTheSet)
     }
 }
 
-TEST_F(ColourSetupDialog, ATemplateOfTheSkinWinsOverTheBuiltInOne)
+TEST_F(ColourSetupDialog, WithoutTheSkinsTemplateNothingOpensElseTheWizardsTemplateBuilds)
 {
+    // No skin loaded: the dialog cannot be shown, and no window is left behind.
+    auto missing = IPtr<UColorSetupController>::adopt(new UColorSetupController(nullptr, makeCustom(1).get(), ""));
+    EXPECT_FALSE(missing->runDialog());
+    EXPECT_EQ(missing->getDialog(), nullptr);
+    EXPECT_TRUE(controller.desktop().windows(UDesktop::kModal).empty());
+
     int built = 0;
     UIWizard::getOrCreate().registerTemplate(UColorSetupController::kTemplateName, [&built](IController* controller) {
         ++built;
@@ -181,7 +210,6 @@ TEST_F(ColourSetupDialog, ATemplateOfTheSkinWinsOverTheBuiltInOne)
         (void)root->addView(controller->createView(&node, root.get()));
         return root.take();
     });
-    UColorSetupController::installTemplate();
     auto setup = IPtr<UColorSetupController>::adopt(new UColorSetupController(nullptr, makeCustom(1).get(), ""));
     postStep([&] {
         UWindow* dialog = openDialog();

@@ -18,14 +18,20 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "ui/draw/ucursor.h"
+#include "ui/dialog/idialogtemplates.h"
 #include "ui/draw/udrawport.h"
+#include "ui/draw/uiwizard.h"
 #include "ui/lists/ucolumnchooser.h"
 #include "ui/lists/ucolumnlist.h"
 #include "ui/lists/ucolumnview.h"
 #include "ui/lists/umatrixview.h"
 #include "ui/lists/uselectallnoneview.h"
 #include "ui/menu/umenu.h"
+#include "ui/skin/uiskinloader.h"
+#include "ui/skin/uiviewbuilder.h"
+#include "ui/tests/skinmanifest.h"
 #include "ui/tests/scriptedviewhost.h"
+#include "ui/view/uscheme.h"
 #include "ui/window/ucontroller.h"
 
 namespace columnheader_test {
@@ -478,6 +484,25 @@ protected:
         while (controller.hasPendingMessages())
             (void)controller.processMessage(0);
     }
+    // The dialog comes from the shipped skin only; its look goes to a scratch scheme.
+    void SetUp() override
+    {
+        m_savedLook = UScheme::getTemporaryScheme();
+        UScheme::setTemporaryScheme(&m_look);
+        UISkinLoader::install();
+        UIViewBuilder::install();
+        UIWizard& wizard = UIWizard::getInstance();
+        ASSERT_TRUE(wizard.loadSkin((skinmanifest::builtSkinFolder() + "/skin.xml").c_str())) << wizard.getErrorText();
+        UISkinLoader::prepareAndNotify(wizard);
+    }
+    void TearDown() override
+    {
+        setDialogTemplates(nullptr);
+        UIWizard::setTemplateBuildHook(nullptr);
+        UIViewBuilder::setDocument(nullptr);
+        UIWizard::destroy();
+        UScheme::setTemporaryScheme(m_savedLook);
+    }
     void pressKey(uint8_t keyIndex)
     {
         platform::DisplayEvent event;
@@ -489,6 +514,8 @@ protected:
     platform::ManualClock clock{0};
     platform::HeadlessDisplay display;
     UController controller;
+    UScheme m_look;
+    UScheme* m_savedLook = nullptr;
 };
 
 // Edits the list while the dialog runs, then closes it the way the test says.

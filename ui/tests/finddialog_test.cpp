@@ -22,12 +22,17 @@
 #include "project/gcommand.h"
 #include "project/gcommandmanager.h"
 #include "ui/control/ucontrol.h"
+#include "ui/dialog/idialogtemplates.h"
 #include "ui/dialog/ualerthandler.h"
 #include "ui/draw/uiwizard.h"
 #include "ui/menu/usystemmenu.h"
+#include "ui/skin/uiskinloader.h"
+#include "ui/skin/uiviewbuilder.h"
+#include "ui/tests/skinmanifest.h"
 #include "ui/text/ucommandcontainer.h"
 #include "ui/text/ufindtextcontroller.h"
 #include "ui/text/utexteditorview.h"
+#include "ui/view/uscheme.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/udesktop.h"
 #include "ui/window/udocwindow.h"
@@ -79,6 +84,25 @@ protected:
         editor->setText("alpha beta Alpha alphabet\nbeta");
     }
     ~FindWindow() override { controller.setFocusView(nullptr); }
+    // The dialog comes from the shipped skin only; its look goes to a scratch scheme.
+    void SetUp() override
+    {
+        m_savedLook = UScheme::getTemporaryScheme();
+        UScheme::setTemporaryScheme(&m_look);
+        UISkinLoader::install();
+        UIViewBuilder::install();
+        UIWizard& wizard = UIWizard::getInstance();
+        ASSERT_TRUE(wizard.loadSkin((skinmanifest::builtSkinFolder() + "/skin.xml").c_str())) << wizard.getErrorText();
+        UISkinLoader::prepareAndNotify(wizard);
+    }
+    void TearDown() override
+    {
+        setDialogTemplates(nullptr);
+        UIWizard::setTemplateBuildHook(nullptr);
+        UIViewBuilder::setDocument(nullptr);
+        UIWizard::destroy();
+        UScheme::setTemporaryScheme(m_savedLook);
+    }
     void drain()
     {
         while (controller.hasPendingMessages())
@@ -97,6 +121,8 @@ protected:
     UController controller;
     std::unique_ptr<UDocWindow> window;
     UTextEditorView* editor = nullptr;
+    UScheme m_look;
+    UScheme* m_savedLook = nullptr;
 };
 
 } // namespace
@@ -162,7 +188,7 @@ TEST_F(FindWindow, SearchesWithTheOptionsAndKeepsTheHistoryFreeOfDuplicates)
     EXPECT_EQ(find->notify(compare), 0);
 }
 
-TEST_F(FindWindow, TheBuiltInDialogClosesAndStoresHistoryAndOptions)
+TEST_F(FindWindow, TheSkinsDialogClosesAndStoresHistoryAndOptions)
 {
     FDefaults* set = freshSettings("FindTest.Close", {"one"});
     auto find = Orvantide::IPtr<UTextFindConroller>::adopt(new UTextFindConroller(editor, "FindTest.Close"));

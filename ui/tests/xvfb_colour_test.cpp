@@ -33,10 +33,15 @@
 #include "ui/composite/ucolorcircle.h"
 #include "ui/composite/ufontdialog.h"
 #include "ui/control/uscrollview.h"
+#include "ui/dialog/idialogtemplates.h"
 #include "ui/draw/ufonttable.h"
 #include "ui/draw/uiwizard.h"
 #include "ui/draw/uskinbitmap.h"
 #include "ui/lists/upopupselector.h"
+#include "ui/skin/uiskinloader.h"
+#include "ui/skin/uiviewbuilder.h"
+#include "ui/tests/skinmanifest.h"
+#include "ui/view/uscheme.h"
 #include "ui/window/ucontroller.h"
 #include "ui/window/udesktop.h"
 #include "ui/window/udocwindow.h"
@@ -123,8 +128,42 @@ void showPlain(UController& controller, UWindow& window, int32_t rounds, const C
         out = *shot;
 }
 
+// The shipped skin for one run of the scenes (the setup dialog's template comes from it); its look
+// goes to a scratch scheme.
+class ColourScenesSkin {
+public:
+    ColourScenesSkin()
+    {
+        UScheme::setTemporaryScheme(&m_look);
+        UISkinLoader::install();
+        UIViewBuilder::install();
+        UIWizard& wizard = UIWizard::getInstance();
+        loaded = wizard.loadSkin((skinmanifest::builtSkinFolder() + "/skin.xml").c_str());
+        EXPECT_TRUE(loaded) << wizard.getErrorText();
+        UISkinLoader::prepareAndNotify(wizard);
+    }
+    ~ColourScenesSkin()
+    {
+        setDialogTemplates(nullptr);
+        UIWizard::setTemplateBuildHook(nullptr);
+        UIViewBuilder::setDocument(nullptr);
+        UIWizard::destroy();
+        UScheme::setTemporaryScheme(m_saved);
+    }
+    ColourScenesSkin(const ColourScenesSkin&) = delete;
+    ColourScenesSkin& operator=(const ColourScenesSkin&) = delete;
+    bool loaded = false;
+
+private:
+    UScheme m_look;
+    UScheme* m_saved = UScheme::getTemporaryScheme();
+};
+
 void runColourScenes(UController& controller, int32_t rounds, const ColourGrab& grab, ColourShots& out)
 {
+    const ColourScenesSkin shipped;
+    ASSERT_TRUE(shipped.loaded);
+    // The generated pictures stand in for the skin's own, as both displays draw them alike.
     UIWizard::getOrCreate().setDescription(colourSkin().get());
     EXPECT_TRUE(UColorCircle::installAsPickers());
     UScrollView::setScrollBarMaker(&UBitmapScrollBar::makeSchemeBar);
@@ -201,7 +240,6 @@ void runColourScenes(UController& controller, int32_t rounds, const ColourGrab& 
         showPlain(controller, *window, rounds, grab, "scroll", out.scroll);
     }
     UScrollView::setScrollBarMaker(nullptr);
-    UIWizard::destroy();
 }
 
 // Pixels that differ, counting only those inside the outline when there is one.

@@ -23,11 +23,16 @@
 #include "platform/image.h"
 #include "ui/composite/utoolbox.h"
 #include "ui/control/uscrollview.h"
+#include "ui/dialog/idialogtemplates.h"
 #include "ui/draw/udrawport.h"
+#include "ui/draw/uiwizard.h"
 #include "ui/lists/umatrixdef.h"
 #include "ui/lists/umatrixview.h"
 #include "ui/lists/upopupselector.h"
 #include "ui/lists/ustringlist.h"
+#include "ui/skin/uiskinloader.h"
+#include "ui/skin/uiviewbuilder.h"
+#include "ui/tests/skinmanifest.h"
 #include "ui/text/ufindtextcontroller.h"
 #include "ui/text/utexteditorview.h"
 #include "ui/text/utextstreamviewer.h"
@@ -74,6 +79,37 @@ public:
 
 constexpr platform::Point kToolBoxAt{10, 290};   // in the window
 constexpr platform::Point kWindowAt{40, 40};     // on the screen
+
+// The shipped skin while a scene is shown (the find panel's template comes from it); its look goes
+// to a scratch scheme.
+class TextSceneSkin {
+public:
+    TextSceneSkin()
+    {
+        UScheme::setTemporaryScheme(&m_look);
+        UISkinLoader::install();
+        UIViewBuilder::install();
+        UIWizard& wizard = UIWizard::getInstance();
+        loaded = wizard.loadSkin((skinmanifest::builtSkinFolder() + "/skin.xml").c_str());
+        EXPECT_TRUE(loaded) << wizard.getErrorText();
+        UISkinLoader::prepareAndNotify(wizard);
+    }
+    ~TextSceneSkin()
+    {
+        setDialogTemplates(nullptr);
+        UIWizard::setTemplateBuildHook(nullptr);
+        UIViewBuilder::setDocument(nullptr);
+        UIWizard::destroy();
+        UScheme::setTemporaryScheme(m_saved);
+    }
+    TextSceneSkin(const TextSceneSkin&) = delete;
+    TextSceneSkin& operator=(const TextSceneSkin&) = delete;
+    bool loaded = false;
+
+private:
+    UScheme m_look;
+    UScheme* m_saved = UScheme::getTemporaryScheme();
+};
 
 struct TextScene {
     UIntValue tools{0, 6};
@@ -253,6 +289,8 @@ TEST(XvfbText, TextViewsShowAsHeadless)
         UController::Setup setup;
         setup.displayName = "XvfbText";
         ASSERT_TRUE(controller.initWindowSystem(setup));
+        const TextSceneSkin shipped;
+        ASSERT_TRUE(shipped.loaded);
         TextScene scene;
         showEverything(controller, *display, scene,
                        [] { std::this_thread::sleep_for(std::chrono::milliseconds(UToolBox::kTooltipDelay + 100)); });
@@ -278,6 +316,8 @@ TEST(XvfbText, TextViewsShowAsHeadless)
     UController::Setup setup;
     setup.displayName = "XvfbText";
     ASSERT_TRUE(controller.initWindowSystem(setup));
+    const TextSceneSkin shipped;
+    ASSERT_TRUE(shipped.loaded);
     TextScene scene;
     // The idle handlers run every 10 ms of the clock.
     showEverything(controller, headless, scene, [&] {

@@ -55,30 +55,6 @@ constexpr int32_t kHistoryButtonWidth = 16;
 // The history list opens as wide as the search field and its button.
 constexpr int32_t kHistoryListWidth = 200;
 
-// The built-in dialog: the search text with its history button, the two options and the two
-// buttons.
-UView* buildFindDialog(IController* controller)
-{
-    if (!controller)
-        return nullptr;
-    auto* root = new UView(URect(0, 0, 320, 90), nullptr);
-    auto* text = new UTextEdit(URect(10, 10, 210 - kHistoryButtonWidth, 30),
-                               UTextEdit::kNoSizeToFit | UTextEdit::kLiveUpdate, controller->findValue("findText"), nullptr);
-    (void)root->addView(text);
-    (void)root->addView(new UFindHistoryButton(URect(210 - kHistoryButtonWidth, 10, 210, 30),
-                                               controller->findValue("history"), controller->findValue("findText"),
-                                               kHistoryListWidth));
-    (void)root->addView(new UCheckBox(URect(10, 40, 200, 60), controller->findValue("matchCase"),
-                                      translateText("Match case")));
-    (void)root->addView(new UCheckBox(URect(10, 60, 200, 80), controller->findValue("matchWholeWord"),
-                                      translateText("Match whole word")));
-    (void)root->addView(new UTextButton(URect(230, 10, 310, 30), 0, controller->findValue("findNext"),
-                                        translateText("Find Next")));
-    (void)root->addView(new UTextButton(URect(230, 35, 310, 55), 0, controller->findValue("close"),
-                                        translateText("Close")));
-    return root;
-}
-
 } // namespace findtext_detail
 
 UTextFindConroller::UTextFindConroller(CmObject* owner, const char* settingsName)
@@ -177,19 +153,12 @@ UTextEditorView* UTextFindConroller::getEditor() const
     return found.empty() ? nullptr : static_cast<UTextEditorView*>(found.front());
 }
 
-void UTextFindConroller::registerBuiltInTemplate()
-{
-    UIWizard::getOrCreate().registerTemplate(kTemplateName, &findtext_detail::buildFindDialog);
-}
-
 Orvantide::IPtr<UWindow> UTextFindConroller::openDialog(UWindow* ownerWindow, const char* templateName)
 {
     UIWizard& wizard = UIWizard::getOrCreate();
-    if (!templateName) {
-        if (!wizard.hasTemplate(kTemplateName))
-            registerBuiltInTemplate();
+    // Built from the loaded skin only: without one there is no dialog.
+    if (!templateName)
         templateName = kTemplateName;
-    }
     UView* view = wizard.createViewFromTemplate(templateName, this);
     if (!view)
         return {};

@@ -60,10 +60,8 @@ public:
     ~UTextFindConroller() override;
 
     // The dialog in a floating panel owned by the window (null: the desktop's); the caller holds the
-    // panel's reference. Null name: the skin's "FindTextDialog", built in when the skin lacks it.
+    // panel's reference. Null name: the skin's "FindTextDialog"; null without it.
     [[nodiscard]] Orvantide::IPtr<UWindow> openDialog(UWindow* ownerWindow, const char* templateName);
-    // Registers the built-in "FindTextDialog" with the UI builder.
-    static void registerBuiltInTemplate();
 
     UValue* findValue(const char* name) override;
     // The skin's "history" view: the history button beside the search field; null for other names.
