@@ -1,12 +1,15 @@
-// What the engine benchmarks share: a sound-card port with a buffer of its own, and the stereo
-// arrangement their channels use.
+// What the engine benchmarks share: a sound-card port with a buffer of its own, the stereo
+// arrangement their channels use and a pass-through insert.
 
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "foundation/object/cminterfaces.h"
+#include "studio/engine/zykoperator.h"
+#include "studio/kernels/optaudioprimitives.h"
 #include "studio/ports/aspeakerarrangement.h"
 #include "studio/ports/iaudioport.h"
 #include "studio/ports/pport.h"
@@ -20,6 +23,25 @@ inline ASpeakerArrangement stereo()
     a.appendSpeaker(2);
     return a;
 }
+
+// The insert: copies its input to its output.
+class PassThrough : public ZykOperator {
+public:
+    PassThrough() : ZykOperator("pass-through")
+    {
+        setInputArrangement(0, stereo());
+        setOutputArrangement(0, stereo());
+    }
+    bool process() override
+    {
+        const OptAudioprimitives& dsp = OptAudioprimitives::instance();
+        const int32_t n = std::min(getMainInputChannels(), getMainOutputChannels());
+        for (int32_t c = 0; c < n; ++c)
+            if (outputBuffer(0, c) != inputBuffer(0, c))
+                dsp.copyFloats(m_blockSize, inputBuffer(0, c), outputBuffer(0, c));
+        return true;
+    }
+};
 
 // `playback` marks a device input (the engine writes it); `multi` lets several buses share it.
 class Port : public PPort, private Orvantide::IAudioPort {

@@ -35,28 +35,9 @@ constexpr int32_t kFrames = 64;
 constexpr int32_t kChannels = 128;
 constexpr int32_t kGroups = 4;
 
-// The insert: copies its input to its output.
-class PassThroughInsert : public ZykOperator {
-public:
-    PassThroughInsert() : ZykOperator("pass-through")
-    {
-        setInputArrangement(0, benchaudioport::stereo());
-        setOutputArrangement(0, benchaudioport::stereo());
-    }
-    bool process() override
-    {
-        const OptAudioprimitives& dsp = OptAudioprimitives::instance();
-        const int32_t n = std::min(getMainInputChannels(), getMainOutputChannels());
-        for (int32_t c = 0; c < n; ++c)
-            if (outputBuffer(0, c) != inputBuffer(0, c))
-                dsp.copyFloats(m_blockSize, inputBuffer(0, c), outputBuffer(0, c));
-        return true;
-    }
-};
-
 struct SlotChannel {
     ZykOpWexilInputBus in{"In"};
-    PassThroughInsert insert;
+    benchaudioport::PassThrough insert;
     ASlotFolder inserts{"Inserts"}, sends{"Sends"};
     std::unique_ptr<ZykProcessChannel> unit;
 };

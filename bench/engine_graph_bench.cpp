@@ -58,28 +58,9 @@ float graphInputValue(int32_t k, int32_t c)
     return 0.25f + 1e-3f * float(k * 2 + c);
 }
 
-// The insert: copies its input to its output.
-class GraphPassThrough : public ZykOperator {
-public:
-    GraphPassThrough() : ZykOperator("pass-through")
-    {
-        setInputArrangement(0, benchaudioport::stereo());
-        setOutputArrangement(0, benchaudioport::stereo());
-    }
-    bool process() override
-    {
-        const OptAudioprimitives& dsp = OptAudioprimitives::instance();
-        const int32_t n = std::min(getMainInputChannels(), getMainOutputChannels());
-        for (int32_t c = 0; c < n; ++c)
-            if (outputBuffer(0, c) != inputBuffer(0, c))
-                dsp.copyFloats(m_blockSize, inputBuffer(0, c), outputBuffer(0, c));
-        return true;
-    }
-};
-
 struct InputChannel {
     ZykOpWexilInputBus in{"In"};
-    GraphPassThrough insert;
+    benchaudioport::PassThrough insert;
     ASlotFolder inserts{"Inserts"}, sends{"Sends"};
     std::unique_ptr<ZykProcessChannel> unit;
 };
