@@ -18,12 +18,25 @@
 #include "ui/menu/umenu.h"
 #include "ui/window/umenubar.h"
 #include "ui/window/uwindowsizer.h"
+#include "studio/engine/wexil/pwexilmanager.h"
+#include "ui/window/iperiodiccallback.h"
 
 CM_REGISTER_ABSTRACT_CLASS(UApplication, 0)
 
 namespace {
 
 UApplication* s_application = nullptr;
+
+// The audio device manager's idle step: its driver's removal and arrival notices arrive here.
+class UApplicationWexilIdle : public IPeriodicCallback {
+public:
+    void onPeriodic() override
+    {
+        if (PWexilManager* manager = PWexilManager::instance())
+            (void)manager->idle();
+    }
+};
+UApplicationWexilIdle s_applicationWexilIdle;
 
 // The text with its blanks at both ends cut and every double quote removed.
 std::string trimmedWithoutQuotes(const std::string& text)
@@ -189,7 +202,9 @@ void UApplication::run()
     }
     createMenuBar();
     waitForSplash(start);
+    (void)m_controller->addPeriodicCallback(&s_applicationWexilIdle);
     m_controller->run(this);
+    (void)m_controller->removePeriodicCallback(&s_applicationWexilIdle);
 }
 
 void UApplication::waitForSplash(int64_t startMs)

@@ -347,8 +347,13 @@ void PWexilManager::handleDeviceRemoved(PWexilDevice* device)
 {
     if (!m_driverManager || !device)
         return;
-    device->setDriverDevice(nullptr);
+    // The dead device is closed at once: the host opens one device at a time, and the dialog's
+    // answer (a retry or another driver) opens the next.
+    Orvantide::Wexil::IDriverDevice* gone = device->getDriverDevice();
     device->detachPorts();
+    device->setDriverDevice(nullptr);
+    if (gone)
+        (void)m_driverManager->closeDevice(gone);
     notifyBlockSizeChanged();
     const int32_t index = indexOfChild(device);
     device->addRef(); // the device may be replaced while the dialog runs
@@ -365,6 +370,19 @@ void PWexilManager::handleDeviceRemoved(PWexilDevice* device)
             break;
     }
     device->release();
+}
+
+int32_t PWexilManager::idle()
+{
+    auto* driverHost = dynamic_cast<WexilDriverHost*>(m_driverManager);
+    if (!driverHost || m_inIdle)
+        return 0;
+    m_inIdle = true;
+    addRef(); // a notice may end in the manager's release
+    const int32_t delivered = driverHost->idle();
+    m_inIdle = false;
+    release();
+    return delivered;
 }
 
 bool PWexilManager::startDriver()

@@ -55,6 +55,9 @@ public:
     void removeAllDevices();
     bool reopenDevices(int32_t index);
     void handleDeviceRemoved(PWexilDevice* device);
+    // UI thread, at each idle step: the driver host looks after its stream and hands on its notices
+    // (a removed or returning device among them). Not re-entered from a dialog run meanwhile.
+    int32_t idle();
 
     bool startDriver();
     bool stopDriver(int32_t flag);
@@ -97,4 +100,5 @@ private:
     CmObject* m_listener = nullptr;
     double m_rateFactor = 1.0;
     uint8_t m_started = 0;
+    bool m_inIdle = false;
 };

@@ -1,5 +1,6 @@
 #include "studio/engine/wexil/wexildriverhost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,7 @@ namespace {
 struct WexilBackendEntry {
     std::string name;
     WexilDriverHost::HostFactory factory;
+    bool first;
 };
 
 std::unique_ptr<platform::audio::Host> wexilMakeNullHost()
@@ -22,7 +24,7 @@ std::unique_ptr<platform::audio::Host> wexilMakeNullHost()
 
 std::vector<WexilBackendEntry>& wexilBackends()
 {
-    static std::vector<WexilBackendEntry> list{{WexilDriverHost::kNullDriverName, &wexilMakeNullHost}};
+    static std::vector<WexilBackendEntry> list;
     return list;
 }
 
@@ -157,11 +159,18 @@ public:
     bool isDirectMonitorOn() override { return false; }
     Orvantide::tresult setDirectMonitor(bool on) override { return on ? Orvantide::kNotImplemented : Orvantide::kResultOk; }
 
+    // Only queued here: a receiver may close this device, which must not happen inside the host's
+    // own dispatch.
     void onAudioNotice(const platform::audio::Notice& notice) override
+    {
+        m_owner.m_pending.push_back(PendingNotice{notice.kind, m_owner.m_deviceSerial});
+    }
+
+    void deliver(platform::audio::NoticeKind kind)
     {
         using platform::audio::NoticeKind;
         FMessage message;
-        switch (notice.kind) {
+        switch (kind) {
         case NoticeKind::kRemoved:
             message.setName("deviceWasRemoved");
             message.setObjectArg("devicePointer", this);
@@ -208,7 +217,41 @@ private:
     Orvantide::Wexil::IProcessor* m_target;
 };
 
-WexilDriverHost::WexilDriverHost() = default;
+WexilDriverHost::WexilDriverHost()
+{
+    refreshDrivers();
+}
+
+void WexilDriverHost::refreshDrivers()
+{
+    std::vector<Driver> drivers;
+    bool haveNull = false;
+    for (platform::audio::DriverInfo& info : platform::audio::listDrivers()) {
+        if (info.api == platform::audio::DriverApi::kNull) {
+            if (!haveNull)
+                drivers.push_back(Driver{kNullDriverName, &wexilMakeNullHost, {}});
+            haveNull = true;
+            continue;
+        }
+        std::string name = info.name;
+        drivers.push_back(Driver{std::move(name), nullptr, std::move(info)});
+    }
+    if (!haveNull)
+        drivers.push_back(Driver{kNullDriverName, &wexilMakeNullHost, {}});
+    size_t front = 0;
+    for (const WexilBackendEntry& entry : wexilBackends()) {
+        bool listed = false;
+        for (const Driver& driver : drivers)
+            listed = listed || driver.name == entry.name;
+        if (listed)
+            continue;
+        if (entry.first)
+            drivers.insert(drivers.begin() + static_cast<std::ptrdiff_t>(front++), Driver{entry.name, entry.factory, {}});
+        else
+            drivers.push_back(Driver{entry.name, entry.factory, {}});
+    }
+    m_drivers = std::move(drivers);
+}
 
 WexilDriverHost::~WexilDriverHost()
 {
@@ -229,7 +272,7 @@ void WexilDriverHost::addBackend(const char* name, HostFactory factory, bool fir
     for (const auto& entry : list)
         if (entry.name == name)
             return;
-    list.insert(first ? list.begin() : list.end(), WexilBackendEntry{name, factory});
+    list.push_back(WexilBackendEntry{name, factory, first});
 }
 
 Orvantide::tresult WexilDriverHost::queryInterface(const Orvantide::TUID iid, void** obj)
@@ -244,7 +287,29 @@ Orvantide::tresult WexilDriverHost::queryInterface(const Orvantide::TUID iid, vo
 
 int32_t WexilDriverHost::dispatchNotices()
 {
-    return m_device ? m_device->host().dispatchNotices() : 0;
+    if (m_device)
+        (void)m_device->host().dispatchNotices();
+    std::vector<PendingNotice> pending;
+    pending.swap(m_pending);
+    int32_t delivered = 0;
+    for (const PendingNotice& notice : pending) {
+        // A device closed by an earlier message takes its later notices with it.
+        if (!m_device || notice.serial != m_deviceSerial)
+            continue;
+        if (notice.kind == platform::audio::NoticeKind::kRemoved ||
+            notice.kind == platform::audio::NoticeKind::kArrived)
+            refreshDrivers();
+        m_device->deliver(notice.kind);
+        ++delivered;
+    }
+    return delivered;
+}
+
+int32_t WexilDriverHost::idle()
+{
+    if (m_device)
+        m_device->host().poll();
+    return dispatchNotices();
 }
 
 platform::audio::Host* WexilDriverHost::getOpenHost() const
@@ -287,12 +352,12 @@ bool WexilDriverHost::isRunning()
 
 int32_t WexilDriverHost::getDriverCount()
 {
-    return static_cast<int32_t>(wexilBackends().size());
+    return static_cast<int32_t>(m_drivers.size());
 }
 
 const char* WexilDriverHost::getDriverName(int32_t index)
 {
-    const auto& list = wexilBackends();
+    const auto& list = m_drivers;
     return index >= 0 && index < static_cast<int32_t>(list.size()) ? list[static_cast<size_t>(index)].name.c_str()
                                                                    : nullptr;
 }
@@ -306,20 +371,27 @@ Orvantide::Wexil::IDriverDevice* WexilDriverHost::openDevice(const char* name, s
     };
     if (m_device)
         return fail("Another audio device is open.");
-    for (const auto& entry : wexilBackends()) {
+    for (const Driver& entry : m_drivers) {
         if (!name || entry.name != name)
             continue;
-        std::unique_ptr<platform::audio::Host> host = entry.factory();
+        platform::audio::HostOptions options;
+        std::unique_ptr<platform::audio::Host> host =
+            entry.factory ? entry.factory() : platform::audio::createHost(entry.info, options);
         if (!host)
             return fail("The audio driver is not available.");
         platform::audio::Format format;
         format.sampleRate = m_rate;
         format.blockSize = m_blockSize;
+        // A device with rates of its own (a JACK server) opens at its rate; the manager then asks.
+        const std::vector<double>& rates = entry.info.sampleRates;
+        if (!rates.empty() && std::find(rates.begin(), rates.end(), m_rate) == rates.end())
+            format.sampleRate = entry.info.preferredRate > 0.0 ? entry.info.preferredRate : rates.front();
         std::string reason;
         if (!host->open(format, &reason))
             return fail(reason.empty() ? "The audio device could not be opened." : reason.c_str());
         if (m_processor)
             host->setProcessor(m_processor.get());
+        ++m_deviceSerial;
         m_device = std::make_unique<Device>(*this, entry.name, std::move(host));
         return m_device.get();
     }

@@ -7,12 +7,13 @@
 
 #include "foundation/object/cmobject.h"
 #include "platform/audio.h"
+#include "platform/audiodrivers.h"
 #include "studio/engine/wexil/wexildriver.h"
 
 class FComponentRegistry;
 
-// The driver host component ("Wexil" / "Device Manager"): the drivers are the platform's audio
-// hosts, the null host always among them. One device is open at a time; its notices become the
+// The driver host component ("Wexil" / "Device Manager"): the drivers are the platform's sound
+// devices (platform::audio::listDrivers, in its order), the null host among them as "Null Audio". One device is open at a time; its notices become the
 // host's messages, handed to the message receiver by dispatchNotices on the user-interface thread.
 class WexilDriverHost : public CmObject, public Orvantide::Wexil::IDriverManager {
 public:
@@ -27,8 +28,10 @@ public:
 
     // Enters the component into the registry once.
     static void registerComponent(FComponentRegistry& registry);
-    // Further drivers (a sound-card backend); listed after the null host unless first is set.
+    // Further drivers; listed after the platform's devices unless first is set.
     static void addBackend(const char* name, HostFactory factory, bool first);
+    // Lists the drivers again (made at construction, and again when a device goes or comes back).
+    void refreshDrivers();
 
     Orvantide::tresult queryInterface(const Orvantide::TUID iid, void** obj) override;
     uint32_t addRef() override { return CmObject::addRef(); }
@@ -36,6 +39,8 @@ public:
 
     // UI thread: the open host's pending notices, as messages to the receiver.
     int32_t dispatchNotices();
+    // UI thread, at each idle step: lets the open host look after its stream, then dispatches.
+    int32_t idle();
     platform::audio::Host* getOpenHost() const;
 
     Orvantide::tresult initialize(Orvantide::FUnknown* hostContext) override;
@@ -75,6 +80,19 @@ public:
 
 private:
     Orvantide::tresult reopen(double rate, int32_t blockSize);
+
+    struct Driver {
+        std::string name;
+        HostFactory factory = nullptr; // null: a platform device, made from info
+        platform::audio::DriverInfo info;
+    };
+    std::vector<Driver> m_drivers;
+    struct PendingNotice {
+        platform::audio::NoticeKind kind;
+        uint64_t serial; // of the device that posted it
+    };
+    std::vector<PendingNotice> m_pending;
+    uint64_t m_deviceSerial = 0;
 
     std::unique_ptr<Device> m_device;
     std::unique_ptr<Processor> m_processor;
